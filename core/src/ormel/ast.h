@@ -1,0 +1,216 @@
+// The schema tree: positions, locations, annotations and type expressions,
+// with the located error that every schema failure carries.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace ormel::ast {
+
+struct position {
+  std::string pos_fname;
+  std::int64_t pos_lnum = 0;
+  std::int64_t pos_bol = 0;
+  std::int64_t pos_cnum = 0;
+  bool operator==(const position&) const = default;
+};
+
+// (start, end); the end lies just after the construct's last byte.
+using loc = std::pair<position, position>;
+
+struct annot_field {
+  std::string name;
+  ast::loc loc;
+  std::optional<std::string> value;  // absent when written without "=" and a string
+  bool operator==(const annot_field&) const = default;
+};
+
+struct annot_section {
+  std::string name;
+  ast::loc loc;
+  std::vector<annot_field> fields;
+  bool operator==(const annot_section&) const = default;
+};
+
+using annot = std::vector<annot_section>;
+
+struct type_expr;
+// Subtrees are shared between trees, never changed after they are built.
+using type_ptr = std::shared_ptr<const type_expr>;
+
+enum class field_kind { Required, Optional, With_default };
+
+// An inherit clause; the same shape inside a sum and inside a record.
+struct Inherit {
+  ast::loc loc;
+  type_ptr type;
+};
+
+struct Variant {
+  ast::loc loc;
+  std::string name;
+  ast::annot annot;
+  type_ptr payload;  // null for a case without "of"
+};
+
+struct Field {
+  ast::loc loc;
+  std::string name;
+  field_kind kind = field_kind::Required;
+  ast::annot annot;
+  type_ptr type;
+};
+
+using variant = std::variant<Variant, Inherit>;
+using field = std::variant<Field, Inherit>;
+
+struct cell {
+  ast::loc loc;
+  type_ptr type;
+  ast::annot annot;
+};
+
+struct type_inst {
+  ast::loc loc;
+  std::string name;
+  std::vector<type_ptr> args;
+};
+
+struct Sum {
+  ast::loc loc;
+  std::vector<variant> variants;
+  ast::annot annot;
+};
+struct Record {
+  ast::loc loc;
+  std::vector<field> fields;
+  ast::annot annot;
+};
+struct Tuple {
+  ast::loc loc;
+  std::vector<cell> cells;
+  ast::annot annot;
+};
+struct List {
+  ast::loc loc;
+  type_ptr type;
+  ast::annot annot;
+};
+struct Option {
+  ast::loc loc;
+  type_ptr type;
+  ast::annot annot;
+};
+struct Nullable {
+  ast::loc loc;
+  type_ptr type;
+  ast::annot annot;
+};
+struct Shared {
+  ast::loc loc;
+  type_ptr type;
+  ast::annot annot;
+};
+struct Wrap {
+  ast::loc loc;
+  type_ptr type;
+  ast::annot annot;
+};
+struct Name {
+  ast::loc loc;
+  type_inst inst;
+  ast::annot annot;
+};
+struct Tvar {
+  ast::loc loc;
+  std::string name;  // without the leading quote
+};
+
+using type_expr_variant =
+    std::variant<Sum, Record, Tuple, List, Option, Nullable, Shared, Wrap, Name, Tvar>;
+
+struct type_expr : type_expr_variant {
+  using type_expr_variant::type_expr_variant;
+};
+
+template <typename T>
+type_ptr make_type(T&& node) {
+  return std::make_shared<const type_expr>(std::forward<T>(node));
+}
+
+using type_param = std::vector<std::string>;  // variable names without the quote
+
+struct type_def {
+  ast::loc loc;
+  std::string name;
+  type_param param;
+  ast::annot annot;
+  type_ptr expr;
+};
+
+// The only kind of module item: a type definition.
+struct module_item {
+  type_def def;
+};
+
+using module_body = std::vector<module_item>;
+
+struct module_head {
+  ast::loc loc;
+  ast::annot annot;
+};
+
+struct full_module {
+  module_head head;
+  module_body body;
+};
+
+// One node of the tree with its kind, in the order Full_module, Module_head, Module_body,
+// Module_item, Type_def, Type_expr, Variant, Cell, Field. Nodes are borrowed, not owned.
+using ast_node = std::variant<const full_module*, const module_head*, const module_body*,
+                              const module_item*, const type_def*, const type_expr*,
+                              const variant*, const cell*, const field*>;
+
+// The failure for errors in a schema; its text is the complete message.
+class Ormel_error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The location of predefined and generated definitions: file "", line 0, offset -1.
+inline const loc dummy_loc{position{"", 0, 0, -1}, position{"", 0, 0, -1}};
+
+// "File %S, line %i, characters %i-%i", both characters counted from the start line's start.
+std::string string_of_loc(const loc& l);
+[[noreturn]] void error(const std::string& message);
+[[noreturn]] void error_at(const loc& l, const std::string& message);
+
+const loc& loc_of_type_expr(const type_expr& e);
+type_ptr set_type_expr_loc(const loc& l, const type_expr& e);
+const annot& annot_of_type_expr(const type_expr& e);  // empty for Tvar
+const annot& annot_of_variant(const variant& v);      // empty for Inherit
+const annot& annot_of_field(const field& f);          // empty for Inherit
+
+using annot_map = std::function<annot(const annot&)>;
+// Replaces the node's own annotation only; a Tvar comes back unchanged and f is not called.
+type_ptr map_annot(const annot_map& f, const type_ptr& e);
+full_module map_all_annot(const annot_map& f, const full_module& m);
+
+// Calls f on the expression, then folds its children from the last to the first.
+template <typename A>
+A fold(const std::function<A(const type_expr&, A)>& f, const type_expr& e, A value);
+
+// Names of all Name nodes not in `ignorable`, once each, in byte order.
+std::vector<std::string> extract_type_names(const type_expr& e,
+                                            const std::vector<std::string>& ignorable = {});
+bool is_parametrized(const type_expr& e);
+bool is_required(field_kind k);
+
+}  // namespace ormel::ast
