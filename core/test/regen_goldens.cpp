@@ -1,0 +1,15 @@
+// Rewrites the expected text of every golden case from the probe's current output,
+// so that an intended change shows up as a diff of the fixture files.
+#include <fstream>
+#include <iostream>
+
+#include "golden_case.h"
+
+int main() {
+  for (const auto& c : ormel_test::find_golden_cases(ORMEL_GOLDEN_DIR)) {
+    const auto result = ormel_test::run_probe(ORMEL_PROBE, c);
+    std::ofstream(c.expected, std::ios::binary) << (c.expect_failure ? result.err : result.out);
+    if (result.status != (c.expect_failure ? 1 : 0))
+      std::cerr << c.input.string() << ": unexpected status " << result.status << "\n";
+  }
+}
