@@ -1,0 +1,113 @@
+#include "ormel/unique_name.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "ormel/quote.h"
+
+namespace ormel::unique_name {
+
+namespace {
+
+constexpr std::size_t initial_table_size = 100;
+
+bool has_prefix(const std::string& prefix, const std::string& text) {
+  return text.starts_with(prefix);
+}
+
+// The suffixes "", "_", "2", "3", ...: "_" stands in for "1".
+class enumerate_suffixes {
+ public:
+  std::string next() {
+    const long n = count_++;
+    if (n == 0) return "";
+    if (n == 1) return "_";
+    return std::to_string(n);
+  }
+
+ private:
+  long count_ = 0;
+};
+
+bool starts_with_reserved_prefix(const t& tr, const std::string& candidate) {
+  return std::any_of(tr.reserved_prefixes.begin(), tr.reserved_prefixes.end(),
+                     [&](const std::string& p) { return has_prefix(p, candidate); });
+}
+
+std::string register_name(t& tr, const std::string& src) {
+  enumerate_suffixes suffixes;
+  for (;;) {
+    std::string candidate = src + suffixes.next();
+    // The safe prefix goes in front once; the result is not tested against the prefixes again.
+    if (starts_with_reserved_prefix(tr, candidate)) candidate = tr.safe_prefix + candidate;
+    if (tr.reserved_identifiers.contains(candidate) ||
+        tr.reverse_translations.contains(candidate)) {
+      continue;
+    }
+    tr.translations.emplace(src, candidate);
+    tr.reverse_translations.emplace(candidate, src);
+    return candidate;
+  }
+}
+
+}  // namespace
+
+t init(const std::vector<std::string>& reserved_identifiers,
+       const std::vector<std::string>& reserved_prefixes, const std::string& safe_prefix) {
+  t tr;
+  tr.reserved_identifiers.reserve(initial_table_size);
+  tr.reserved_identifiers.insert(reserved_identifiers.begin(), reserved_identifiers.end());
+  for (const auto& prefix : reserved_prefixes) {
+    if (has_prefix(prefix, safe_prefix)) {
+      throw std::invalid_argument(fmt::format(
+          "Unique_name.init: safe_prefix {} is not safe as it conflicts with reserved prefix {}",
+          quote(safe_prefix), quote(prefix)));
+    }
+  }
+  tr.reserved_prefixes = reserved_prefixes;
+  tr.safe_prefix = safe_prefix;
+  tr.translations.reserve(initial_table_size);
+  tr.reverse_translations.reserve(initial_table_size);
+  return tr;
+}
+
+std::string create(t& tr, const std::string& src) {
+  enumerate_suffixes suffixes;
+  for (;;) {
+    std::string candidate = src + suffixes.next();
+    if (tr.translations.contains(candidate)) continue;
+    register_name(tr, candidate);
+    return candidate;
+  }
+}
+
+std::string translate(t& tr, const std::string& src) {
+  if (const auto found = tr.translations.find(src); found != tr.translations.end()) {
+    return found->second;
+  }
+  return register_name(tr, src);
+}
+
+std::optional<std::string> translate_only(const t& tr, const std::string& src) {
+  const auto found = tr.translations.find(src);
+  if (found == tr.translations.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<std::string> reverse_translate(const t& tr, const std::string& dst) {
+  const auto found = tr.reverse_translations.find(dst);
+  if (found == tr.reverse_translations.end()) return std::nullopt;
+  return found->second;
+}
+
+std::vector<std::pair<std::string, std::string>> all(const t& tr) {
+  std::vector<std::pair<std::string, std::string>> pairs(tr.translations.begin(),
+                                                         tr.translations.end());
+  // std::string compares bytes as unsigned char, a proper prefix first.
+  std::sort(pairs.begin(), pairs.end());
+  return pairs;
+}
+
+}  // namespace ormel::unique_name
