@@ -1,0 +1,41 @@
+#include "ormel/predef.h"
+
+namespace ormel::predef {
+
+namespace {
+
+// type 'a K = 'a K, with the structural node K on the right, every location the dummy one.
+template <typename K>
+predefined_type constructor(const std::string& name) {
+  const ast::type_ptr var = ast::make_type(ast::Tvar{ast::dummy_loc, "a"});
+  const ast::type_ptr body = ast::make_type(K{ast::dummy_loc, var, {}});
+  return {name, 1, ast::type_def{ast::dummy_loc, name, {"a"}, {}, body}};
+}
+
+}  // namespace
+
+namespace detail {
+
+std::vector<predefined_type> make_predefined_types() {
+  std::vector<predefined_type> types;
+  for (const char* scalar : {"unit", "bool", "int", "float", "string", "abstract"}) {
+    types.push_back({scalar, 0, std::nullopt});
+  }
+  types.push_back(constructor<ast::List>("list"));
+  types.push_back(constructor<ast::Option>("option"));
+  types.push_back(constructor<ast::Nullable>("nullable"));
+  types.push_back(constructor<ast::Shared>("shared"));
+  types.push_back(constructor<ast::Wrap>("wrap"));
+  return types;
+}
+
+}  // namespace detail
+
+table make_table() {
+  table t;
+  t.reserve(20);
+  for (const auto& p : predefined_types) t.emplace(p.name, std::make_pair(p.arity, p.def));
+  return t;
+}
+
+}  // namespace ormel::predef
