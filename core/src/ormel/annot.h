@@ -109,4 +109,15 @@ ast::annot merge(const ast::annot& a);
 // "0", "1", ... across the whole run; never reset.
 std::string create_id();
 
+// The kinds of node that carry an annotation.
+enum class annot_target { Module_head, Type_def, Type_expr, Variant, Cell, Field };
+
+// Per section: the field names allowed on each target. Sections named by no entry are free.
+using annot_schema =
+    std::vector<std::pair<std::string, std::vector<std::pair<annot_target, std::string>>>>;
+
+// Fails with a located Ormel_error at the first field of a governed section that its schema
+// entries do not allow where it stands; every entry naming a section must allow the field.
+void validate(const annot_schema& schema, const ast::ast_node& node);
+
 }  // namespace ormel::annot
