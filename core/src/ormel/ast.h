@@ -14,6 +14,12 @@
 
 namespace ormel::ast {
 
+// Matches a tree node with std::visit: one lambda per alternative.
+template <class... F>
+struct overloaded : F... {
+  using F::operator()...;
+};
+
 struct position {
   std::string pos_fname;
   std::int64_t pos_lnum = 0;
@@ -174,9 +180,9 @@ struct full_module {
 
 // One node of the tree with its kind, in the order Full_module, Module_head, Module_body,
 // Module_item, Type_def, Type_expr, Variant, Cell, Field. Nodes are borrowed, not owned.
-using ast_node = std::variant<const full_module*, const module_head*, const module_body*,
-                              const module_item*, const type_def*, const type_expr*,
-                              const variant*, const cell*, const field*>;
+using ast_node =
+    std::variant<const full_module*, const module_head*, const module_body*, const module_item*,
+                 const type_def*, const type_expr*, const variant*, const cell*, const field*>;
 
 // The failure for errors in a schema; its text is the complete message.
 class Ormel_error : public std::runtime_error {
@@ -203,6 +209,50 @@ using annot_map = std::function<annot(const annot&)>;
 type_ptr map_annot(const annot_map& f, const type_ptr& e);
 full_module map_all_annot(const annot_map& f, const full_module& m);
 
+// Walks a tree from any node. A handler is called as handler(cont, node); `cont` walks the
+// children of the node it is given, so the handler chooses pre-order, post-order, skipping,
+// or going on in another node of the same kind. A missing handler calls `cont` at once.
+template <typename T>
+using visit_cont = std::function<void(const T&)>;
+template <typename T>
+using visit_handler = std::function<void(const visit_cont<T>&, const T&)>;
+
+struct visit_handlers {
+  visit_handler<ast::full_module> full_module;
+  visit_handler<ast::module_head> module_head;
+  visit_handler<ast::module_body> module_body;
+  visit_handler<ast::module_item> module_item;
+  visit_handler<ast::type_def> type_def;
+  visit_handler<ast::type_expr> type_expr;
+  visit_handler<ast::variant> variant;
+  visit_handler<ast::cell> cell;
+  visit_handler<ast::field> field;
+};
+
+std::function<void(const ast_node&)> visit(visit_handlers handlers);
+
+// Each function is called as f(node, annotation of node, value) and returns the new value.
+template <typename A, typename T>
+using fold_annot_fn = std::function<A(const T&, const annot&, A)>;
+
+template <typename A>
+struct fold_annot_fns {
+  fold_annot_fn<A, ast::module_head> module_head;
+  fold_annot_fn<A, ast::type_def> type_def;
+  fold_annot_fn<A, ast::type_expr> type_expr;
+  fold_annot_fn<A, ast::variant> variant;
+  fold_annot_fn<A, ast::cell> cell;
+  fold_annot_fn<A, ast::field> field;
+};
+
+// Visits every node reachable from `node` before its children, children left to right.
+template <typename A>
+A fold_annot(const fold_annot_fns<A>& fns, const ast_node& node, A init);
+
+// The type expressions directly below `e`, in the order written (payloads, field and inherit
+// types, cell types, the inner type or the arguments).
+std::vector<const type_expr*> type_expr_children(const type_expr& e);
+
 // Calls f on the expression, then folds its children from the last to the first.
 template <typename A>
 A fold(const std::function<A(const type_expr&, A)>& f, const type_expr& e, A value);
@@ -212,5 +262,50 @@ std::vector<std::string> extract_type_names(const type_expr& e,
                                             const std::vector<std::string>& ignorable = {});
 bool is_parametrized(const type_expr& e);
 bool is_required(field_kind k);
+
+// Template definitions.
+
+namespace detail {
+
+// The fold_annot handler of one kind: update the cell, then descend.
+template <typename A, typename T>
+visit_handler<T> fold_step(const fold_annot_fn<A, T>& f, A& cell,
+                           const annot& (*annot_of)(const T&)) {
+  if (!f) return nullptr;
+  return [&f, &cell, annot_of](const visit_cont<T>& cont, const T& node) {
+    cell = f(node, annot_of(node), std::move(cell));
+    cont(node);
+  };
+}
+
+inline const annot& annot_of_head(const module_head& h) { return h.annot; }
+inline const annot& annot_of_def(const type_def& d) { return d.annot; }
+inline const annot& annot_of_cell(const cell& c) { return c.annot; }
+
+}  // namespace detail
+
+template <typename A>
+A fold_annot(const fold_annot_fns<A>& fns, const ast_node& node, A init) {
+  A cell = std::move(init);
+  visit_handlers h;
+  h.module_head = detail::fold_step(fns.module_head, cell, &detail::annot_of_head);
+  h.type_def = detail::fold_step(fns.type_def, cell, &detail::annot_of_def);
+  h.type_expr = detail::fold_step(fns.type_expr, cell, &annot_of_type_expr);
+  h.variant = detail::fold_step(fns.variant, cell, &annot_of_variant);
+  h.cell = detail::fold_step(fns.cell, cell, &detail::annot_of_cell);
+  h.field = detail::fold_step(fns.field, cell, &annot_of_field);
+  visit(std::move(h))(node);
+  return cell;
+}
+
+template <typename A>
+A fold(const std::function<A(const type_expr&, A)>& f, const type_expr& e, A value) {
+  value = f(e, std::move(value));
+  const auto children = type_expr_children(e);
+  for (auto child = children.rbegin(); child != children.rend(); ++child) {
+    value = fold(f, **child, std::move(value));
+  }
+  return value;
+}
 
 }  // namespace ormel::ast

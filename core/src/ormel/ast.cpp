@@ -1,0 +1,123 @@
+#include "ormel/ast.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <set>
+
+#include "ormel/quote.h"
+
+namespace ormel::ast {
+
+namespace {
+
+const annot no_annot;
+
+}  // namespace
+
+std::string string_of_loc(const loc& l) {
+  const position& s = l.first;
+  return fmt::format("File {}, line {}, characters {}-{}", quote(s.pos_fname), s.pos_lnum,
+                     s.pos_cnum - s.pos_bol, l.second.pos_cnum - s.pos_bol);
+}
+
+void error(const std::string& message) { throw Ormel_error(message); }
+
+void error_at(const loc& l, const std::string& message) {
+  error(string_of_loc(l) + ":\n" + message);
+}
+
+const loc& loc_of_type_expr(const type_expr& e) {
+  return std::visit([](const auto& node) -> const loc& { return node.loc; }, e);
+}
+
+type_ptr set_type_expr_loc(const loc& l, const type_expr& e) {
+  return std::visit(
+      [&l](auto node) {
+        node.loc = l;
+        return make_type(std::move(node));
+      },
+      e);
+}
+
+const annot& annot_of_type_expr(const type_expr& e) {
+  return std::visit(overloaded{[](const Tvar&) -> const annot& { return no_annot; },
+                               [](const auto& node) -> const annot& { return node.annot; }},
+                    e);
+}
+
+const annot& annot_of_variant(const variant& v) {
+  const auto* x = std::get_if<Variant>(&v);
+  return x ? x->annot : no_annot;
+}
+
+const annot& annot_of_field(const field& f) {
+  const auto* x = std::get_if<Field>(&f);
+  return x ? x->annot : no_annot;
+}
+
+type_ptr map_annot(const annot_map& f, const type_ptr& e) {
+  return std::visit(overloaded{[&e](const Tvar&) { return e; },
+                               [&f](auto node) {
+                                 node.annot = f(node.annot);
+                                 return make_type(std::move(node));
+                               }},
+                    *e);
+}
+
+std::vector<const type_expr*> type_expr_children(const type_expr& e) {
+  std::vector<const type_expr*> out;
+  const auto add = [&out](const type_ptr& t) {
+    if (t) out.push_back(t.get());
+  };
+  std::visit(overloaded{
+                 [&](const Sum& s) {
+                   for (const auto& v : s.variants) {
+                     std::visit(overloaded{[&](const Variant& x) { add(x.payload); },
+                                           [&](const Inherit& x) { add(x.type); }},
+                                v);
+                   }
+                 },
+                 [&](const Record& r) {
+                   for (const auto& fld : r.fields) {
+                     std::visit([&](const auto& x) { add(x.type); }, fld);
+                   }
+                 },
+                 [&](const Tuple& t) {
+                   for (const auto& c : t.cells) add(c.type);
+                 },
+                 [&](const Name& n) {
+                   for (const auto& a : n.inst.args) add(a);
+                 },
+                 [](const Tvar&) {},
+                 [&](const auto& unary) { add(unary.type); },
+             },
+             e);
+  return out;
+}
+
+bool is_required(field_kind k) { return k == field_kind::Required; }
+
+std::vector<std::string> extract_type_names(const type_expr& e,
+                                            const std::vector<std::string>& ignorable) {
+  using names = std::set<std::string>;  // std::string orders bytes as unsigned values
+  const std::function<names(const type_expr&, names)> add = [&ignorable](const type_expr& x,
+                                                                         names acc) {
+    if (const auto* n = std::get_if<Name>(&x)) {
+      const auto& name = n->inst.name;
+      if (std::find(ignorable.begin(), ignorable.end(), name) == ignorable.end()) acc.insert(name);
+    }
+    return acc;
+  };
+  const names found = fold(add, e, names{});
+  return {found.begin(), found.end()};
+}
+
+bool is_parametrized(const type_expr& e) {
+  const std::function<bool(const type_expr&, bool)> step = [](const type_expr& x, bool acc) {
+    return acc || std::holds_alternative<Tvar>(x);
+  };
+  return fold(step, e, false);
+}
+
+}  // namespace ormel::ast
