@@ -1,0 +1,1 @@
+let version = Ormelgen_runtime.Version.version

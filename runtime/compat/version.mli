@@ -1,0 +1,3 @@
+(** The version of the compatibility library. *)
+
+val version : string

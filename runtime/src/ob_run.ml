@@ -1,0 +1,184 @@
+exception Error of string
+
+let error msg = raise (Error msg)
+let read_error () = error "Read error"
+let read_error_at (ib : Bi_inbuf.t) = error (Printf.sprintf "Read error (%i)" ib.i_pos)
+let tag_error tag name = error (Printf.sprintf "Found wrong tag %i for %s" tag name)
+
+let unsupported_variant h has_arg =
+  error (Printf.sprintf "Unsupported variant (hash=%i, arg=%B)" h has_arg)
+
+let plural = function _ :: _ :: _ -> "s" | _ -> ""
+
+let missing_fields bits names =
+  let missing = ref [] in
+  for i = Array.length names - 1 downto 0 do
+    if bits.(i / 31) land (1 lsl (i mod 31)) = 0 then missing := names.(i) :: !missing
+  done;
+  error
+    (Printf.sprintf "Missing record field%s %s" (plural !missing)
+       (String.concat ", " !missing))
+
+let missing_tuple_fields len required =
+  let missing = List.filter (fun i -> i >= len) required in
+  error
+    (Printf.sprintf "Missing tuple field%s %s" (plural missing)
+       (String.concat ", " (List.map string_of_int missing)))
+
+(* Numeric variant 0, without or with its argument. *)
+let write_untagged_option write ob = function
+  | None -> Bi_outbuf.add_char ob '\x00'
+  | Some x ->
+      Bi_outbuf.add_char ob '\x80';
+      write ob x
+
+let write_untagged_seq length iter tag write ob xs =
+  let len = length xs in
+  Bi_vint.write_uvint ob len;
+  if len > 0 then (
+    Bi_io.write_tag ob tag;
+    iter (write ob) xs)
+
+let write_untagged_list tag write ob l = write_untagged_seq List.length List.iter tag write ob l
+let write_untagged_array tag write ob a = write_untagged_seq Array.length Array.iter tag write ob a
+
+(* The scalar readers: accepted tags, with the untagged reader of each. *)
+let scalar name readers =
+  let get_reader tag =
+    match List.assoc_opt tag readers with Some read -> read | None -> tag_error tag name
+  in
+  let read ib =
+    let tag = Bi_io.read_tag ib in
+    match List.assoc_opt tag readers with Some read -> read ib | None -> read_error_at ib
+  in
+  (get_reader, read)
+
+let get_unit_reader, read_unit = scalar "unit" [ (Bi_io.unit_tag, Bi_io.read_untagged_unit) ]
+let get_bool_reader, read_bool = scalar "bool" [ (Bi_io.bool_tag, Bi_io.read_untagged_bool) ]
+
+let get_int_reader, read_int =
+  scalar "int"
+    [
+      (Bi_io.int8_tag, Bi_io.read_untagged_int8);
+      (Bi_io.int16_tag, Bi_io.read_untagged_int16);
+      (Bi_io.uvint_tag, Bi_io.read_untagged_uvint);
+      (Bi_io.svint_tag, Bi_io.read_untagged_svint);
+    ]
+
+let get_char_reader, read_char = scalar "char" [ (Bi_io.int8_tag, Bi_io.read_untagged_char) ]
+let get_int32_reader, read_int32 = scalar "int32" [ (Bi_io.int32_tag, Bi_io.read_untagged_int32) ]
+let get_int64_reader, read_int64 = scalar "int64" [ (Bi_io.int64_tag, Bi_io.read_untagged_int64) ]
+
+let get_float32_reader, read_float32 =
+  scalar "float32" [ (Bi_io.float32_tag, Bi_io.read_untagged_float32) ]
+
+let get_float64_reader, read_float64 =
+  scalar "float64" [ (Bi_io.float64_tag, Bi_io.read_untagged_float64) ]
+
+let get_string_reader, read_string =
+  scalar "string" [ (Bi_io.string_tag, Bi_io.read_untagged_string) ]
+
+(* A length that no array can have comes from corrupted input. *)
+let read_length ib =
+  let n = Bi_vint.read_uvint ib in
+  if n < 0 || n > Sys.max_array_length then read_error_at ib;
+  n
+
+let read_array_value get_reader ib =
+  let n = read_length ib in
+  if n = 0 then [||]
+  else
+    let read = get_reader (Bi_io.read_tag ib) in
+    let a = Array.make n (read ib) in
+    for i = 1 to n - 1 do
+      a.(i) <- read ib
+    done;
+    a
+
+let read_list_value get_reader ib = Array.to_list (read_array_value get_reader ib)
+
+let read_array get_reader ib =
+  if Bi_io.read_tag ib <> Bi_io.array_tag then read_error_at ib;
+  read_array_value get_reader ib
+
+let read_list get_reader ib = Array.to_list (read_array get_reader ib)
+
+let get_array_reader get_reader tag =
+  if tag <> Bi_io.array_tag then tag_error tag "array";
+  read_array_value get_reader
+
+let get_list_reader get_reader tag =
+  if tag <> Bi_io.array_tag then tag_error tag "list";
+  read_list_value get_reader
+
+let array_iter2 f x a = Array.iter (f x) a
+let list_iter2 f x l = List.iter (f x) l
+
+let array_init2 n x f =
+  if n = 0 then [||]
+  else
+    let a = Array.make n (f 0 x) in
+    for i = 1 to n - 1 do
+      a.(i) <- f i x
+    done;
+    a
+
+(* Skipping reads nothing into memory: long strings are consumed in chunks. *)
+let rec skip_bytes ib n =
+  if n < 0 then read_error_at ib
+  else if n > 0 then (
+    let chunk = min n 4096 in
+    ignore (Bi_inbuf.read ib chunk);
+    skip_bytes ib (n - chunk))
+
+let rec skip ib = skip_untagged (Bi_io.read_tag ib) ib
+
+and skip_untagged tag ib =
+  match tag with
+  | 0 (* bool *) | 1 (* int8 *) | 24 (* unit *) -> skip_bytes ib 1
+  | 2 (* int16 *) -> skip_bytes ib 2
+  | 3 (* int32 *) | 11 (* float32 *) -> skip_bytes ib 4
+  | 4 (* int64 *) | 12 (* float64 *) -> skip_bytes ib 8
+  | 16 (* uvint *) -> ignore (Bi_vint.read_uvint ib)
+  | 17 (* svint *) -> ignore (Bi_vint.read_svint ib)
+  | 18 (* string *) -> skip_bytes ib (Bi_vint.read_uvint ib)
+  | 19 (* array *) -> skip_array ib
+  | 20 (* tuple *) -> repeat (Bi_vint.read_uvint ib) skip ib
+  | 21 (* record *) -> repeat (Bi_vint.read_uvint ib) skip_field ib
+  | 22 (* num_variant *) -> if Char.code (Bi_inbuf.read_char ib) >= 0x80 then skip ib
+  | 23 (* variant *) -> Bi_io.read_hashtag ib (fun ib _ has_arg -> if has_arg then skip ib)
+  | 25 (* table *) -> skip_table ib
+  | _ -> read_error_at ib
+
+and repeat n f ib =
+  for _ = 1 to n do
+    f ib
+  done
+
+and skip_field ib =
+  ignore (Bi_io.read_field_hashtag ib);
+  skip ib
+
+and skip_array ib =
+  let n = Bi_vint.read_uvint ib in
+  if n > 0 then repeat n (skip_untagged (Bi_io.read_tag ib)) ib
+
+and skip_table ib =
+  let rows = Bi_vint.read_uvint ib in
+  if rows > 0 then
+    let column_tag _ =
+      ignore (Bi_io.read_field_hashtag ib);
+      Bi_io.read_tag ib
+    in
+    let tags = List.init (read_length ib) column_tag in
+    repeat rows (fun ib -> List.iter (fun tag -> skip_untagged tag ib) tags) ib
+
+(* Generated readers start field references from a placeholder of any type
+   and store real values over it later; check once that such a store reads
+   back unchanged. *)
+let () =
+  let placeholder = Obj.new_block 0 (Sys.opaque_identity 2) in
+  Obj.set_field placeholder 0 (Obj.repr (Some 17));
+  let pass = Sys.opaque_identity (fun x -> x) in
+  let (value : int option * int) = Obj.obj (pass placeholder) in
+  assert (fst value = Some 17)

@@ -1,0 +1,3 @@
+(** The version of the run-time library. *)
+
+val version : string

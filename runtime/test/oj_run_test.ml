@@ -1,0 +1,190 @@
+open Ormelgen_runtime
+
+let write f x () =
+  let ob = Buffer.create 16 in
+  f ob x;
+  Buffer.contents ob
+
+let int = Yojson.Safe.write_int
+let str = Yojson.Safe.write_string
+
+let () =
+  Check.table "writers"
+    [
+      ("empty list", write (Oj_run.write_list int) [], "[]");
+      ("one element", write (Oj_run.write_list int) [ 1 ], "[1]");
+      ("two elements", write (Oj_run.write_list int) [ 1; 2 ], "[1,2]");
+      ("array", write (Oj_run.write_array int) [| 1; 2; 3 |], "[1,2,3]");
+      ("empty array", write (Oj_run.write_array int) [||], "[]");
+      ("assoc list", write (Oj_run.write_assoc_list str int) [ ("a", 1); ("b", 2) ], {|{"a":1,"b":2}|});
+      ("assoc array", write (Oj_run.write_assoc_array str int) [| ("a", 1) |], {|{"a":1}|});
+      ("empty assoc", write (Oj_run.write_assoc_list str int) [], "{}");
+      ("option none", write (Oj_run.write_option int) None, {|<"None">|});
+      ("option some", write (Oj_run.write_option int) (Some 3), {|<"Some":3>|});
+      ("std option none", write (Oj_run.write_std_option int) None, {|"None"|});
+      ("std option some", write (Oj_run.write_std_option int) (Some 3), {|["Some",3]|});
+      ("nullable none", write (Oj_run.write_nullable int) None, "null");
+      ("nullable some", write (Oj_run.write_nullable int) (Some 3), "3");
+      ("int8", write Oj_run.write_int8 '\255', "255");
+      ("int8 zero", write Oj_run.write_int8 '\000', "0");
+      ("int32", write Oj_run.write_int32 (-5l), "-5");
+      ("int64", write Oj_run.write_int64 (-5L), {|"-5"|});
+      ("int64 max", write Oj_run.write_int64 Int64.max_int, {|"9223372036854775807"|});
+      ( "nested",
+        write
+          (Oj_run.write_list (Oj_run.write_option (Oj_run.write_nullable Oj_run.write_int32)))
+          [ None; Some None; Some (Some 7l) ],
+        {|[<"None">,<"Some":null>,<"Some":7>]|} );
+      ( "assoc of arrays",
+        write (Oj_run.write_assoc_list str (Oj_run.write_array Oj_run.write_int64)) [ ("k", [| 1L |]) ],
+        {|{"k":["1"]}|} );
+    ]
+
+let two_62 = 4611686018427387904.0
+
+let () =
+  let f x = write Oj_run.write_float_as_int x in
+  Check.table "float as int"
+    [
+      ("half up", f 2.5, "3");
+      ("negative half", f (-2.5), "-3");
+      ("below half", f 0.49, "0");
+      ("minus zero", f (-0.0), "0");
+      ("largest double below a half", f (Float.pred 0.5), "1");
+      ("minus half", f (-0.5), "-1");
+      ("two to the 62", f two_62, "4611686018427387904");
+      ("minus two to the 62", f (-.two_62), "-4611686018427387904");
+      ("1e20", f 1e20, "100000000000000000000");
+      ("-1e20", f (-1e20), "-100000000000000000000");
+      ("inf", f infinity, {|exception Ormelgen_runtime.Oj_run.Error("Cannot convert inf or -inf into a JSON int")|});
+      ("-inf", f neg_infinity, {|exception Ormelgen_runtime.Oj_run.Error("Cannot convert inf or -inf into a JSON int")|});
+      ("nan", f nan, {|exception Ormelgen_runtime.Oj_run.Error("Cannot convert NaN into a JSON int")|});
+    ]
+
+let read ?fname ?(lnum = 1) reader show text () =
+  let p = Yojson.Safe.init_lexer ?fname ~lnum () in
+  show (reader p (Lexing.from_string text))
+
+let json = Yojson.Safe.to_string
+
+let () =
+  let id x = x in
+  Check.table "readers"
+    [
+      ("null", read Oj_run.read_null (fun () -> "()") "  null", "()");
+      ("bool", read Oj_run.read_bool string_of_bool " true", "true");
+      ("int", read Oj_run.read_int string_of_int "\n -12", "-12");
+      ("int8", read Oj_run.read_int8 (fun c -> string_of_int (Char.code c)) " 255", "255");
+      ( "int8 overflow",
+        Check.json_error (read Oj_run.read_int8 (fun _ -> "") "256"),
+        "Json_error" );
+      ("int32", read Oj_run.read_int32 Int32.to_string " -2147483648", "-2147483648");
+      ("int64 quoted", read Oj_run.read_int64 Int64.to_string {| "9223372036854775807"|}, "9223372036854775807");
+      ("int64 bare", read Oj_run.read_int64 Int64.to_string " 42", "42");
+      ("number", read Oj_run.read_number string_of_float " 1e3", "1000.");
+      ("number from int", read Oj_run.read_number string_of_float "7", "7.");
+      ("string", read Oj_run.read_string id {| "a\"b"|}, {|a"b|});
+      ("json", read Oj_run.read_json json {| {"a": [1, null]}|}, {|{"a":[1,null]}|});
+      ("list", read (Oj_run.read_list Oj_run.read_int) Check.ints " [1, 2,3] ", "[1; 2; 3]");
+      ("empty list", read (Oj_run.read_list Oj_run.read_int) Check.ints "[ ]", "[]");
+      ( "array",
+        read (Oj_run.read_array Oj_run.read_int) (fun a -> Check.ints (Array.to_list a)) " [3,2,1]",
+        "[3; 2; 1]" );
+      ( "assoc list keeps duplicates in order",
+        read (Oj_run.read_assoc_list Oj_run.read_string Oj_run.read_int) Check.pairs
+          {| {"a": 1, "b": 3, "a" : 2}|},
+        "a=1; b=3; a=2" );
+      ( "assoc array",
+        read (Oj_run.read_assoc_array Oj_run.read_string Oj_run.read_int)
+          (fun a -> Check.pairs (Array.to_list a))
+          {|{"x":1,"y":2,"z":3}|},
+        "x=1; y=2; z=3" );
+      ( "empty assoc array",
+        read (Oj_run.read_assoc_array Oj_run.read_string Oj_run.read_int)
+          (fun a -> string_of_int (Array.length a))
+          " {}",
+        "0" );
+      ( "until field value",
+        read
+          (fun p lb ->
+            Oj_run.read_until_field_value p lb;
+            Oj_run.read_int p lb)
+          string_of_int " :  4",
+        "4" );
+      ( "until field value without colon",
+        Check.json_error (read Oj_run.read_until_field_value (fun () -> "") " 4"),
+        "Json_error" );
+      ( "write_int64 reads back",
+        read Oj_run.read_int64 Int64.to_string (write Oj_run.write_int64 Int64.min_int ()),
+        "-9223372036854775808" );
+      ( "malformed list",
+        Check.json_error (read (Oj_run.read_list Oj_run.read_int) Check.ints "[1,,2]"),
+        "Json_error" );
+    ]
+
+let error_text msg = Printf.sprintf "exception Ormelgen_runtime.Oj_run.Error(%S)" msg
+let fails ?fname ?lnum f = read ?fname ?lnum (fun p _ -> f p) (fun () -> "returned") ""
+
+let () =
+  Check.table "error reporters"
+    [
+      ("error has no position", (fun () -> Oj_run.error "plain"), error_text "plain");
+      ("missing field, no file", fails ~lnum:7 (fun p -> Oj_run.missing_field p "id"), error_text "Line 7:\nMissing record field id");
+      ( "missing field in a file",
+        fails ~fname:"data.json" ~lnum:3 (fun p -> Oj_run.missing_field p "id"),
+        error_text "File data.json, line 3:\nMissing record field id" );
+      ( "invalid variant tag is quoted",
+        fails (fun p -> Oj_run.invalid_variant_tag p {|a"b|}),
+        error_text "Line 1:\nUnsupported variant \"a\\\"b\"" );
+      ("one tuple field", fails (fun p -> Oj_run.missing_tuple_fields p 1 [ 0; 2 ]), error_text "Line 1:\nMissing tuple field 2");
+      ("tuple fields", fails (fun p -> Oj_run.missing_tuple_fields p 2 [ 0; 1; 2; 3 ]), error_text "Line 1:\nMissing tuple fields 2, 3");
+      ("no tuple field left", fails (fun p -> Oj_run.missing_tuple_fields p 1 [ 0 ]), error_text "Line 1:\nMissing tuple field ");
+      ( "record fields",
+        fails (fun p -> Oj_run.missing_fields p [| 1 |] [| "a"; "b"; "c" |]),
+        error_text "Line 1:\nMissing record fields b, c" );
+      ( "second word",
+        fails (fun p -> Oj_run.missing_fields p [| 0x7fffffff; 0x7fffffff lxor (1 lsl 9) |] (Array.init 41 (Printf.sprintf "f%i"))),
+        error_text "Line 1:\nMissing record field f40" );
+      ( "bits beyond the names are ignored",
+        fails (fun p -> Oj_run.missing_fields p [| 0b110; 0 |] [| "a"; "b" |]),
+        error_text "Line 1:\nMissing record field a" );
+    ]
+
+(* The line in messages is the one the lexer has reached. *)
+let () =
+  let reader p lb =
+    ignore (Oj_run.read_list Oj_run.read_int p lb);
+    Oj_run.missing_field p "x"
+  in
+  Check.table "position"
+    [ ("line reached", read ~fname:"in.json" reader (fun () -> "") "\n[1,\n2]", error_text "File in.json, line 3:\nMissing record field x") ]
+
+(* A normalize function that wraps the value in an array, and its inverse. *)
+let wrap j = `List [ j ]
+let unwrap = function `List [ j ] -> j | j -> j
+
+let () =
+  let ints_in_list = Oj_run.read_list Oj_run.read_int in
+  let fail_after p lb =
+    ignore (Oj_run.read_int p lb);
+    Oj_run.missing_field p "x"
+  in
+  Check.table "adapters"
+    [
+      ("read through normalize", read (Oj_run.read_with_adapter wrap ints_in_list) Check.ints " 5", "[5]");
+      ( "inner error at the line where the value ends",
+        read (Oj_run.read_with_adapter unwrap fail_after) (fun () -> "") "\n[\n1\n]",
+        error_text "Line 4:\nMissing record field x" );
+      ( "write through restore",
+        write (Oj_run.write_with_adapter unwrap (Oj_run.write_list (Oj_run.write_option int))) [ Some 1 ],
+        {|<"Some":1>|} );
+      ( "unparsable writer text",
+        Check.json_error (write (Oj_run.write_with_adapter unwrap (fun ob () -> Buffer.add_string ob "[1,")) ()),
+        "Json_error" );
+    ];
+  let ob = Buffer.create 16 in
+  Buffer.add_string ob "kept";
+  (try Oj_run.write_with_adapter unwrap (fun ob () -> Buffer.add_string ob "{") ob () with Yojson.Json_error _ -> ());
+  Check.is_true "adapters" "failed write appends nothing" (Buffer.contents ob = "kept")
+
+let () = Check.finish ()
