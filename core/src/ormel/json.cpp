@@ -1,0 +1,180 @@
+#include "ormel/json.h"
+
+#include <fmt/format.h>
+
+#include "ormel/quote.h"
+
+namespace ormel::json {
+
+namespace {
+
+const std::vector<std::string> json_section = {"json"};
+
+std::optional<std::string> any_text(const std::string& s) { return s; }
+
+int digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+struct int_syntax {
+  bool negative = false;
+  int base = 10;
+  bool is_signed = true;  // decimal without "0u": bounded as a signed integer
+  std::size_t start = 0;
+};
+
+int_syntax sign_and_base(const std::string& s) {
+  int_syntax syntax;
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) syntax.negative = s[i++] == '-';
+  if (i + 1 < s.size() && s[i] == '0') {
+    switch (s[i + 1]) {
+      case 'x':
+      case 'X':
+        syntax.base = 16;
+        break;
+      case 'o':
+      case 'O':
+        syntax.base = 8;
+        break;
+      case 'b':
+      case 'B':
+        syntax.base = 2;
+        break;
+      case 'u':
+      case 'U':
+        break;
+      default:
+        syntax.start = i;
+        return syntax;
+    }
+    syntax.is_signed = false;
+    i += 2;
+  }
+  syntax.start = i;
+  return syntax;
+}
+
+// The integer syntax of the target language's native 63-bit integers: sign, base prefix,
+// underscores after the first digit; too large a value is refused.
+std::optional<std::int64_t> native_int_of_string(const std::string& s) {
+  constexpr int bits = 63;
+  const int_syntax syntax = sign_and_base(s);
+  const auto base = static_cast<std::uint64_t>(syntax.base);
+  std::size_t i = syntax.start;
+  if (i >= s.size()) return std::nullopt;
+  int d = digit_value(s[i]);
+  if (d < 0 || d >= syntax.base) return std::nullopt;
+  std::uint64_t value = static_cast<std::uint64_t>(d);
+  for (++i; i < s.size(); ++i) {
+    if (s[i] == '_') continue;
+    d = digit_value(s[i]);
+    if (d < 0 || d >= syntax.base) return std::nullopt;
+    if (value > UINT64_MAX / base) return std::nullopt;
+    value = value * base + static_cast<std::uint64_t>(d);
+    if (value < static_cast<std::uint64_t>(d)) return std::nullopt;
+  }
+  const std::uint64_t half = std::uint64_t{1} << (bits - 1);
+  if (syntax.is_signed ? (syntax.negative ? value > half : value >= half)
+                       : value >= (std::uint64_t{1} << bits)) {
+    return std::nullopt;
+  }
+  if (syntax.negative) value = ~value + 1;
+  // Keep 63 bits, sign-extended: hexadecimal values past the signed range wrap as they do there.
+  return static_cast<std::int64_t>(value << 1) >> 1;
+}
+
+std::optional<std::string> opt_text(const std::string& field_name, const ast::annot& a) {
+  return annot::get_opt_field(any_text, json_section, field_name, a);
+}
+
+ast::loc field_loc(const std::string& field_name, const ast::annot& a) {
+  return annot::get_loc_exn(json_section, field_name, a);
+}
+
+std::optional<std::pair<std::string, std::string>> get_ocaml_adapter(const ast::annot& a) {
+  const auto module = opt_text("adapter.ocaml", a);
+  const auto to_ocaml = opt_text("adapter.to_ocaml", a);
+  const auto from_ocaml = opt_text("adapter.from_ocaml", a);
+  if (module) {
+    if (to_ocaml || from_ocaml) {
+      ast::error_at(
+          field_loc("adapter.ocaml", a),
+          fmt::format("Cannot use {} field together with {} or {}", quote("adapter.ocaml"),
+                      quote("adapter.to_ocaml"), quote("adapter.from_ocaml")));
+    }
+    return std::pair{*module + ".normalize", *module + ".restore"};
+  }
+  const auto missing_counterpart = [&](const std::string& given, const std::string& missing) {
+    ast::error_at(field_loc(given, a), fmt::format("{} is used without required counterpart {}",
+                                                   quote(given), quote(missing)));
+  };
+  if (to_ocaml && !from_ocaml) missing_counterpart("adapter.to_ocaml", "adapter.from_ocaml");
+  if (from_ocaml && !to_ocaml) missing_counterpart("adapter.from_ocaml", "adapter.to_ocaml");
+  if (!to_ocaml) return std::nullopt;
+  return std::pair{"(" + *to_ocaml + ")", "(" + *from_ocaml + ")"};
+}
+
+}  // namespace
+
+std::optional<json_list> json_list_of_string(const std::string& s) {
+  if (s == "array") return json_list::Array;
+  if (s == "object") return json_list::Object;
+  return std::nullopt;
+}
+
+std::optional<json_float> json_float_of_string(const std::string& s) {
+  if (s == "float") return Float{};
+  if (s == "int") return Int{};
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> json_precision_of_string(const std::string& s) {
+  return native_int_of_string(s);
+}
+
+json_list get_json_list(const ast::annot& a) {
+  return annot::get_field(json_list_of_string, json_list::Array, json_section, "repr", a);
+}
+
+json_float get_json_float(const ast::annot& a) {
+  const json_float form = annot::get_field(json_float_of_string, Float{}, json_section, "repr", a);
+  // The integer form never looks at "precision".
+  if (std::holds_alternative<Int>(form)) return form;
+  return Float{annot::get_opt_field(json_precision_of_string, json_section, "precision", a)};
+}
+
+std::string get_json_cons(const std::string& default_name, const ast::annot& a) {
+  return annot::get_field(any_text, default_name, json_section, "name", a);
+}
+
+std::string get_json_fname(const std::string& default_name, const ast::annot& a) {
+  return annot::get_field(any_text, default_name, json_section, "name", a);
+}
+
+json_adapter get_json_adapter(const ast::annot& a) {
+  json_adapter adapter;
+  adapter.ocaml_adapter = get_ocaml_adapter(a);
+  adapter.java_adapter = opt_text("adapter.java", a);
+  return adapter;
+}
+
+json_record get_json_record(const ast::annot& a) {
+  json_record record;
+  record.json_record_adapter = get_json_adapter(a);
+  record.json_keep_nulls = annot::get_flag(json_section, "keep_nulls", a);
+  return record;
+}
+
+json_sum get_json_sum(const ast::annot& a) {
+  json_sum sum;
+  sum.json_lowercase_tags = annot::get_flag(json_section, "lowercase_tags", a);
+  sum.json_open_enum = annot::get_flag(json_section, "open_enum", a);
+  sum.json_sum_adapter = get_json_adapter(a);
+  return sum;
+}
+
+}  // namespace ormel::json
