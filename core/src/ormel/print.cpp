@@ -1,0 +1,220 @@
+#include "ormel/print.h"
+
+#include <utility>
+
+#include "ormel/quote.h"
+
+namespace ormel::print {
+
+namespace {
+
+namespace ef = easy_format;
+using ef::node_ptr;
+
+ef::list_param make_list_param(bool after_opening, bool after_separator, bool before_separator,
+                               bool stick_left, bool before_closing, bool stick_to_label,
+                               bool align_closing, ef::wrap wrap, int indent) {
+  return {after_opening,  after_separator, before_separator, stick_left,
+          before_closing, stick_to_label,  align_closing,    wrap,
+          indent};
+}
+
+// The closing is aligned (unlike the other unaligned lists) so that the breaks after the
+// empty opening and before the empty closing put the module between two newlines.
+const auto module_list =
+    make_list_param(false, true, false, true, false, true, true, ef::wrap::Force_breaks, 0);
+const auto sequence =
+    make_list_param(false, true, false, true, false, false, true, ef::wrap::No_breaks, 2);
+// Also the annotation list and the parameter list.
+const auto plain_list =
+    make_list_param(false, true, false, true, false, true, false, ef::wrap::Wrap_atoms, 2);
+const auto sum_list =
+    make_list_param(true, true, true, false, true, true, true, ef::wrap::Wrap_atoms, 2);
+const ef::list_param record_list{};
+const auto tuple_list =
+    make_list_param(false, true, true, false, false, true, true, ef::wrap::Wrap_atoms, 2);
+const auto field_name_list =
+    make_list_param(false, false, false, true, false, false, true, ef::wrap::No_breaks, 2);
+
+const ef::label_param default_label{};
+const ef::label_param tight_label{false, 2};
+
+node_ptr horizontal_sequence(std::vector<node_ptr> children) {
+  return ef::list("", "", "", sequence, std::move(children));
+}
+
+node_ptr make_var(const std::string& name) { return ef::atom("'" + name); }
+
+// No parameter gives nothing, one gives its node alone, more give `(a, b)`.
+void prepend(std::vector<node_ptr>& nodes, std::vector<node_ptr> params) {
+  if (params.empty()) return;
+  auto first = params.size() == 1 ? std::move(params.front())
+                                  : ef::list("(", ",", ")", plain_list, std::move(params));
+  nodes.insert(nodes.begin(), std::move(first));
+}
+
+void prepend_type_param(std::vector<node_ptr>& nodes, const ast::type_param& param) {
+  std::vector<node_ptr> vars;
+  for (const auto& name : param) vars.push_back(make_var(name));
+  prepend(nodes, std::move(vars));
+}
+
+node_ptr format_prop(const ast::annot_field& f) {
+  if (!f.value) return ef::atom(f.name);
+  return ef::label(ef::atom(f.name + "="), tight_label, ef::atom(quote(*f.value)));
+}
+
+// The node formatters around one annotation printer.
+class closures {
+ public:
+  explicit closures(annot_printer printer) : annot_printer_(std::move(printer)) {}
+
+  node_ptr format_full_module(const ast::full_module& m) const {
+    auto children = format_sections(m.head.annot);
+    for (const auto& item : m.body) children.push_back(format_module_item(item.def));
+    return ef::list("", "", "", module_list, std::move(children));
+  }
+
+  node_ptr format_type_name(const std::string& name, const std::vector<ast::type_ptr>& args,
+                            const ast::annot& a) const {
+    std::vector<node_ptr> nodes{ef::atom(name)};
+    prepend_type_args(nodes, args);
+    return append_annots(horizontal_sequence(std::move(nodes)), a);
+  }
+
+  node_ptr format_type_expr(const ast::type_expr& e) const {
+    return std::visit([this](const auto& x) { return format(x); }, e);
+  }
+
+ private:
+  std::vector<node_ptr> format_sections(const ast::annot& a) const {
+    std::vector<node_ptr> nodes;
+    for (const auto& section : a) nodes.push_back(annot_printer_(section));
+    return nodes;
+  }
+
+  node_ptr append_annots(node_ptr node, const ast::annot& a) const {
+    if (a.empty()) return node;
+    return ef::label(std::move(node), default_label,
+                     ef::list("", "", "", plain_list, format_sections(a)));
+  }
+
+  // `type t =` or, annotated, `type t <a> =`.
+  node_ptr format_module_item(const ast::type_def& d) const {
+    std::vector<node_ptr> head{ef::atom(d.annot.empty() ? d.name + " =" : d.name)};
+    prepend_type_param(head, d.param);
+    head.insert(head.begin(), ef::atom("type"));
+    auto head_node = horizontal_sequence(std::move(head));
+    if (!d.annot.empty()) {
+      head_node =
+          horizontal_sequence({append_annots(std::move(head_node), d.annot), ef::atom("=")});
+    }
+    return ef::label(std::move(head_node), default_label, format_type_expr(*d.expr));
+  }
+
+  void prepend_type_args(std::vector<node_ptr>& nodes,
+                         const std::vector<ast::type_ptr>& args) const {
+    std::vector<node_ptr> arg_nodes;
+    for (const auto& arg : args) arg_nodes.push_back(format_type_expr(*arg));
+    prepend(nodes, std::move(arg_nodes));
+  }
+
+  node_ptr format(const ast::Sum& s) const {
+    std::vector<node_ptr> variants;
+    for (const auto& v : s.variants) variants.push_back(format_variant(v));
+    return append_annots(ef::list("[", "|", "]", sum_list, std::move(variants)), s.annot);
+  }
+  node_ptr format(const ast::Record& r) const {
+    std::vector<node_ptr> fields;
+    for (const auto& f : r.fields) fields.push_back(format_field(f));
+    return append_annots(ef::list("{", ";", "}", record_list, std::move(fields)), r.annot);
+  }
+  node_ptr format(const ast::Tuple& t) const {
+    std::vector<node_ptr> cells;
+    for (const auto& c : t.cells) cells.push_back(format_tuple_field(c));
+    return append_annots(ef::list("(", "*", ")", tuple_list, std::move(cells)), t.annot);
+  }
+  node_ptr format(const ast::List& x) const { return format_type_name("list", {x.type}, x.annot); }
+  node_ptr format(const ast::Option& x) const {
+    return format_type_name("option", {x.type}, x.annot);
+  }
+  node_ptr format(const ast::Nullable& x) const {
+    return format_type_name("nullable", {x.type}, x.annot);
+  }
+  node_ptr format(const ast::Shared& x) const {
+    return format_type_name("shared", {x.type}, x.annot);
+  }
+  node_ptr format(const ast::Wrap& x) const { return format_type_name("wrap", {x.type}, x.annot); }
+  node_ptr format(const ast::Name& x) const {
+    return format_type_name(x.inst.name, x.inst.args, x.annot);
+  }
+  node_ptr format(const ast::Tvar& x) const { return make_var(x.name); }
+
+  node_ptr format_inherit(const ast::Inherit& i) const {
+    return horizontal_sequence({ef::atom("inherit"), format_type_expr(*i.type)});
+  }
+
+  // `A`, `A <a>`, `A of int`, `A <a> of int`.
+  node_ptr format_variant(const ast::variant& v) const {
+    if (const auto* i = std::get_if<ast::Inherit>(&v)) return format_inherit(*i);
+    const auto& x = std::get<ast::Variant>(v);
+    auto node = append_annots(ef::atom(x.name), x.annot);
+    if (!x.payload) return node;
+    return ef::label(std::move(node), default_label,
+                     ef::label(ef::atom("of"), default_label, format_type_expr(*x.payload)));
+  }
+
+  // `?a <a>: int option`: no blank and no break before the colon.
+  node_ptr format_field(const ast::field& f) const {
+    if (const auto* i = std::get_if<ast::Inherit>(&f)) return format_inherit(*i);
+    const auto& x = std::get<ast::Field>(f);
+    const char* prefix = x.kind == ast::field_kind::Optional       ? "?"
+                         : x.kind == ast::field_kind::With_default ? "~"
+                                                                   : "";
+    auto name = append_annots(ef::atom(prefix + x.name), x.annot);
+    auto name_colon = ef::list("", "", "", field_name_list, {std::move(name), ef::atom(":")});
+    return ef::label(std::move(name_colon), default_label, format_type_expr(*x.type));
+  }
+
+  // `int` or `<a>: int`.
+  node_ptr format_tuple_field(const ast::cell& c) const {
+    auto type = format_type_expr(*c.type);
+    if (c.annot.empty()) return type;
+    auto sections = ef::list("", "", "", plain_list, format_sections(c.annot));
+    return ef::label(ef::label(std::move(sections), tight_label, ef::atom(":")), default_label,
+                     std::move(type));
+  }
+
+  annot_printer annot_printer_;
+};
+
+const closures& default_closures() {
+  static const closures instance(default_annot);
+  return instance;
+}
+
+}  // namespace
+
+node_ptr default_annot(const ast::annot_section& section) {
+  if (section.fields.empty()) return ef::atom("<" + section.name + ">");
+  std::vector<node_ptr> fields;
+  for (const auto& f : section.fields) fields.push_back(format_prop(f));
+  auto body = ef::label(ef::atom(section.name), default_label,
+                        ef::list("", "", "", plain_list, std::move(fields)));
+  return ef::list("<", "", ">", plain_list, {std::move(body)});
+}
+
+node_ptr format(const ast::full_module& m, const annot_printer& annot_printer) {
+  return closures(annot_printer).format_full_module(m);
+}
+
+std::string string_of_type_name(const std::string& name, const std::vector<ast::type_ptr>& args,
+                                const ast::annot& a) {
+  return ef::pretty::to_string(*default_closures().format_type_name(name, args, a));
+}
+
+std::string string_of_type_expr(const ast::type_expr& e) {
+  return ef::pretty::to_string(*default_closures().format_type_expr(e));
+}
+
+}  // namespace ormel::print
