@@ -1,0 +1,10 @@
+type t = { name : string; repr : string option; count : int }
+type pos = { x : int }
+type shape = [ `Point of pos | `Empty ]
+type pos_list = pos list
+type ids = int Ormelgen_runtime.Util.ocaml_array
+type pair = int * int
+type row = { id : int; label : string option; score : float }
+type rows = row list
+type color = Red | Rgb of (int * int * int)
+type bag = { items : int list; extra : int option; big : Int64.t; small : char; ratio : float }
