@@ -1,0 +1,182 @@
+#include "ormel/check.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "ormel/predef.h"
+
+namespace ormel::check {
+
+namespace {
+
+using namespace ormel::ast;
+
+bool is_builtin_constructor(const std::string& name) {
+  return name == "list" || name == "option" || name == "nullable" || name == "shared" ||
+         name == "wrap";
+}
+
+class checker {
+ public:
+  void add_name(const type_def& def) {
+    if (!table_.contains(def.name)) {
+      table_.emplace(def.name, std::make_pair(static_cast<int>(def.param.size()), def));
+      return;
+    }
+    if (predefined_.contains(def.name))
+      error_at(def.loc, def.name + " is a predefined type, it cannot be redefined.");
+    error_at(def.loc, fmt::format("Type {} is defined for the second time.", def.name));
+  }
+
+  void check_def(const type_def& def) {
+    bound_ = &def.param;
+    check_type_expr(*def.expr);
+  }
+
+ private:
+  void check_type_expr(const type_expr& e) {
+    std::visit([&](const auto& node) { check_node(node); }, e);
+  }
+
+  void check_node(const Sum& s) {
+    std::set<std::string> seen;
+    for (const variant& v : s.variants) {
+      if (const auto* c = std::get_if<Variant>(&v)) {
+        if (!seen.insert(c->name).second)
+          error_at(c->loc, "Multiple definitions of the same variant constructor " + c->name);
+        if (c->payload) check_type_expr(*c->payload);
+      } else {
+        check_type_expr(*std::get<Inherit>(v).type);
+      }
+    }
+    check_inheritance(s.loc, /*is_sum=*/true, clauses(s.variants));
+  }
+
+  void check_node(const Record& r) {
+    std::set<std::string> seen;
+    for (const field& f : r.fields) {
+      if (const auto* c = std::get_if<Field>(&f)) {
+        if (!seen.insert(c->name).second)
+          error_at(c->loc, "Multiple definitions of the same field " + c->name);
+        check_type_expr(*c->type);
+      } else {
+        check_type_expr(*std::get<Inherit>(f).type);
+      }
+    }
+    check_inheritance(r.loc, /*is_sum=*/false, clauses(r.fields));
+  }
+
+  void check_node(const Tuple& t) {
+    for (const cell& c : t.cells) check_type_expr(*c.type);
+  }
+  void check_node(const List& n) { check_type_expr(*n.type); }
+  void check_node(const Option& n) { check_type_expr(*n.type); }
+  void check_node(const Nullable& n) { check_type_expr(*n.type); }
+  void check_node(const Wrap& n) { check_type_expr(*n.type); }
+
+  void check_node(const Shared& n) {
+    if (is_parametrized(*n.type)) error_at(n.loc, "Shared type cannot be polymorphic");
+    check_type_expr(*n.type);
+  }
+
+  void check_node(const Name& n) {
+    const type_inst& inst = n.inst;
+    if (is_builtin_constructor(inst.name))
+      throw std::logic_error("Assertion failed in src/check: a name node for " + inst.name);
+    const auto entry = table_.find(inst.name);
+    if (entry == table_.end()) error_at(inst.loc, "Undefined type " + inst.name);
+    const int params = entry->second.first;
+    const auto args = static_cast<int>(inst.args.size());
+    if (args != params)
+      error_at(inst.loc,
+               fmt::format("Type {} was defined to take {} parameters, but {} argument{}.",
+                           inst.name, params, args, args <= 1 ? " is given" : "s are given"));
+    for (const type_ptr& arg : inst.args) check_type_expr(*arg);
+  }
+
+  void check_node(const Tvar& v) {
+    if (std::find(bound_->begin(), bound_->end(), v.name) == bound_->end())
+      error_at(v.loc, "Unbound type variable '" + v.name);
+  }
+
+  template <typename Item>
+  static std::vector<const type_expr*> clauses(const std::vector<Item>& items) {
+    std::vector<const type_expr*> out;
+    for (const Item& item : items)
+      if (const auto* clause = std::get_if<Inherit>(&item)) out.push_back(clause->type.get());
+    return out;
+  }
+
+  // Follows every inherit clause of the node at `at`, one path at a time and depth first,
+  // down to the types it reaches. An explicit stack keeps long chains of inheritance off
+  // the call stack; a marker closes the definition that a name led into.
+  void check_inheritance(const loc& at, bool is_sum, const std::vector<const type_expr*>& items) {
+    const char* kind = is_sum ? "variant" : "record";
+    auto& done = is_sum ? followed_by_sums_ : followed_by_records_;
+    std::vector<step> stack;
+    push_clauses(stack, items);
+    std::unordered_set<std::string> chain;
+    while (!stack.empty()) {
+      const step s = stack.back();
+      stack.pop_back();
+      if (s.leave != nullptr) {
+        chain.erase(*s.leave);
+        done.insert(*s.leave);
+        continue;
+      }
+      const type_expr& e = *s.follow;
+      if (const auto* sum = std::get_if<Sum>(&e)) {
+        if (!is_sum) error_at(at, "Cannot inherit from non-record type");
+        push_clauses(stack, clauses(sum->variants));
+      } else if (const auto* record = std::get_if<Record>(&e)) {
+        if (is_sum) error_at(at, "Cannot inherit from non-variant type");
+        push_clauses(stack, clauses(record->fields));
+      } else if (const auto* name = std::get_if<Name>(&e)) {
+        const type_inst& inst = name->inst;
+        if (chain.contains(inst.name)) error_at(at, "Cyclic inheritance");
+        const auto entry = table_.find(inst.name);
+        if (entry == table_.end()) error_at(inst.loc, "Undefined type " + inst.name);
+        const auto& def = entry->second.second;
+        // A name once followed to its end without fault would be followed without fault
+        // again, whatever the chain: remembering it keeps diamond-shaped inheritance linear.
+        if (!def || done.contains(inst.name)) continue;
+        chain.insert(inst.name);
+        stack.push_back({nullptr, &entry->first});
+        stack.push_back({def->expr.get(), nullptr});
+      } else if (std::holds_alternative<Tvar>(e)) {
+        error_at(at, "Cannot inherit from a type variable");
+      } else {
+        error_at(at, fmt::format("Cannot inherit from non-{} type", kind));
+      }
+    }
+  }
+
+  struct step {
+    const type_expr* follow;   // an expression to follow, or
+    const std::string* leave;  // the name whose definition has been followed to its end
+  };
+
+  static void push_clauses(std::vector<step>& stack, const std::vector<const type_expr*>& items) {
+    for (auto clause = items.rbegin(); clause != items.rend(); ++clause)
+      stack.push_back({*clause, nullptr});
+  }
+
+  predef::table table_ = predef::make_table();
+  const predef::table predefined_ = predef::make_table();
+  const type_param* bound_ = nullptr;
+  std::unordered_set<std::string> followed_by_sums_, followed_by_records_;
+};
+
+}  // namespace
+
+void check(const module_body& body) {
+  checker c;
+  for (const module_item& item : body) c.add_name(item.def);
+  for (const module_item& item : body) c.check_def(item.def);
+}
+
+}  // namespace ormel::check

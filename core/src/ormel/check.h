@@ -1,0 +1,13 @@
+// Semantic checks of a freshly parsed module body: names, arities, type variables, shared
+// types, duplicate constructors and fields, and inherit clauses.
+#pragma once
+
+#include "ormel/ast.h"
+
+namespace ormel::check {
+
+// Returns when the body is sound; otherwise throws ast::Ormel_error, located, for the first
+// fault in a fixed order: every naming fault first, then the definitions in source order.
+void check(const ast::module_body& body);
+
+}  // namespace ormel::check

@@ -1,0 +1,275 @@
+#include "ormel/expand.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
+#include "ormel/annot.h"
+#include "ormel/expand_names.h"
+#include "ormel/predef.h"
+#include "ormel/print.h"
+
+namespace ormel::expand {
+
+namespace {
+
+using namespace ormel::ast;
+using ast::annot;  // not the namespace of annotation lookups
+
+[[noreturn]] void broken(const char* what) {
+  throw std::logic_error(std::string("Assertion failed in src/expand: ") + what);
+}
+
+struct entry {
+  int seqnum;
+  int arity;
+  std::optional<type_def> written_def;
+  std::optional<type_def> expanded_def;
+};
+
+using environment = std::vector<std::pair<std::string, type_ptr>>;
+
+bool is_builtin(const std::string& name) {
+  return name == "list" || name == "option" || name == "nullable" || name == "shared" ||
+         name == "wrap";
+}
+
+template <typename Node>
+constexpr const char* builtin_name() {
+  if constexpr (std::is_same_v<Node, List>) return "list";
+  if constexpr (std::is_same_v<Node, Option>) return "option";
+  if constexpr (std::is_same_v<Node, Nullable>) return "nullable";
+  if constexpr (std::is_same_v<Node, Shared>) return "shared";
+  if constexpr (std::is_same_v<Node, Wrap>) return "wrap";
+}
+
+template <typename Node>
+concept builtin_node = std::is_same_v<Node, List> || std::is_same_v<Node, Option> ||
+    std::is_same_v<Node, Nullable> || std::is_same_v<Node, Shared> || std::is_same_v<Node, Wrap>;
+
+type_ptr builtin_of_name(const std::string& name, const loc& l, type_ptr inner, const annot& a) {
+  if (name == "list") return make_type(List{l, std::move(inner), a});
+  if (name == "option") return make_type(Option{l, std::move(inner), a});
+  if (name == "nullable") return make_type(Nullable{l, std::move(inner), a});
+  if (name == "shared") return make_type(Shared{l, std::move(inner), a});
+  return make_type(Wrap{l, std::move(inner), a});
+}
+
+// One application to expand: the applied name, its already expanded arguments, its own
+// annotation and its two locations.
+struct application {
+  const loc& l;
+  const loc& l2;
+  const std::string& name;
+  std::vector<type_ptr> args;
+  const annot& a;
+};
+
+class expander {
+ public:
+  expander() {
+    for (const auto& row : predef::predefined_types) register_def(row.name, row.arity, row.def);
+  }
+
+  void register_def(const std::string& name, int arity, std::optional<type_def> def) {
+    table_.insert_or_assign(name, entry{++seqnum_, arity, std::move(def), std::nullopt});
+  }
+
+  void expand_def(const type_def& def) {
+    type_def expanded = def;
+    expanded.expr = subst({}, def.expr);
+    table_.at(def.name).expanded_def = std::move(expanded);
+  }
+
+  // The expanded definitions of A.4: in order of registration.
+  std::vector<type_def> returned(bool keep_parametrized) const {
+    std::vector<const entry*> kept;
+    for (const auto& [name, e] : table_)
+      if (e.expanded_def && (e.arity == 0 || keep_parametrized)) kept.push_back(&e);
+    std::sort(kept.begin(), kept.end(),
+              [](const entry* x, const entry* y) { return x->seqnum < y->seqnum; });
+    std::vector<type_def> defs;
+    for (const entry* e : kept) defs.push_back(*e->expanded_def);
+    return defs;
+  }
+
+  type_origins origins;
+
+ private:
+  type_ptr subst(const environment& env, const type_ptr& x) {
+    return std::visit([&](const auto& node) { return subst_node(env, x, node); }, *x);
+  }
+
+  type_ptr subst_node(const environment& env, const type_ptr&, const Sum& n) {
+    std::vector<variant> items;
+    for (const variant& v : n.variants) {
+      if (const auto* c = std::get_if<Variant>(&v)) {
+        items.push_back(c->payload ? Variant{c->loc, c->name, c->annot, subst(env, c->payload)}
+                                   : *c);
+      } else {
+        const auto& i = std::get<Inherit>(v);
+        items.push_back(Inherit{i.loc, subst(env, i.type)});
+      }
+    }
+    return make_type(Sum{n.loc, std::move(items), n.annot});
+  }
+
+  type_ptr subst_node(const environment& env, const type_ptr&, const Record& n) {
+    std::vector<field> items;
+    for (const field& f : n.fields) {
+      if (const auto* c = std::get_if<Field>(&f)) {
+        items.push_back(Field{c->loc, c->name, c->kind, c->annot, subst(env, c->type)});
+      } else {
+        const auto& i = std::get<Inherit>(f);
+        items.push_back(Inherit{i.loc, subst(env, i.type)});
+      }
+    }
+    return make_type(Record{n.loc, std::move(items), n.annot});
+  }
+
+  type_ptr subst_node(const environment& env, const type_ptr&, const Tuple& n) {
+    std::vector<cell> cells;
+    for (const cell& c : n.cells) cells.push_back({c.loc, subst(env, c.type), c.annot});
+    return make_type(Tuple{n.loc, std::move(cells), n.annot});
+  }
+
+  template <builtin_node Node>
+  type_ptr subst_node(const environment& env, const type_ptr&, const Node& n) {
+    return subst_type_name({n.loc, n.loc, builtin_name<Node>(), {subst(env, n.type)}, n.annot});
+  }
+
+  type_ptr subst_node(const environment& env, const type_ptr& x, const Name& n) {
+    std::vector<type_ptr> args;
+    for (const type_ptr& arg : n.inst.args) args.push_back(subst(env, arg));
+    const bool builtin = is_builtin(n.inst.name) && args.size() == 1;
+    const bool all_vars = std::all_of(args.begin(), args.end(), [](const type_ptr& arg) {
+      return std::holds_alternative<Tvar>(*arg);
+    });
+    if (!builtin && all_vars) {
+      if (args == n.inst.args) return x;
+      return make_type(Name{n.loc, type_inst{n.inst.loc, n.inst.name, std::move(args)}, n.annot});
+    }
+    return subst_type_name({n.loc, n.inst.loc, n.inst.name, std::move(args), n.annot});
+  }
+
+  type_ptr subst_node(const environment& env, const type_ptr& x, const Tvar& v) {
+    for (const auto& [name, replacement] : env)
+      if (name == v.name) return replacement;
+    return x;
+  }
+
+  // A reference to the definition generated for the application, created if new.
+  type_ptr subst_type_name(application app) {
+    normalised norm = normalise(app.args);
+    const std::string key = "@(" + print::string_of_type_name(app.name, norm.args, app.a) + ")";
+    if (!table_.contains(key)) create_type_def(app, norm, key);
+    std::vector<type_ptr> vars;
+    for (const auto& [original, letter] : norm.vars)
+      vars.push_back(make_type(Tvar{app.l2, original}));
+    return make_type(Name{app.l, type_inst{app.l2, key, std::move(vars)}, {}});
+  }
+
+  void create_type_def(const application& app, const normalised& norm, const std::string& key) {
+    if (nesting_ == max_nesting || key.size() > max_key_size) refuse(app);
+    const auto arity = static_cast<int>(norm.vars.size());
+    register_def(key, arity, std::nullopt);
+    const int seqnum = seqnum_;
+    origins.insert_or_assign(key, std::make_pair(app.name, static_cast<int>(app.args.size())));
+    const auto applied = table_.find(app.name);
+    if (applied == table_.end() || !applied->second.written_def)
+      broken("an applied type has no definition");
+    const type_def& d = *applied->second.written_def;
+
+    const annot& own = annot_of_type_expr(*d.expr);
+    const type_ptr merged = map_annot(
+        [&](const annot&) {
+          annot both = app.a;
+          both.insert(both.end(), own.begin(), own.end());
+          return ormel::annot::merge(both);
+        },
+        d.expr);
+    const type_ptr body = set_type_expr_loc(app.l, *merged);
+
+    environment letters;
+    for (const auto& [original, letter] : norm.vars)
+      letters.emplace_back(original, make_type(Tvar{app.l2, letter}));
+    environment env;
+    for (std::size_t i = 0; i < d.param.size() && i < app.args.size(); ++i)
+      env.emplace_back(d.param[i], subst(letters, app.args[i]));
+
+    ++nesting_;
+    type_ptr expanded = generated_body(app, d, body, env, key);
+    --nesting_;
+    entry& e = table_.at(key);
+    if (e.seqnum != seqnum) broken("a generated name was registered twice");
+    e.expanded_def = type_def{app.l, key, vars_of_int(arity), d.annot, std::move(expanded)};
+  }
+
+  type_ptr generated_body(const application& app, const type_def& d, const type_ptr& body,
+                          const environment& env, const std::string& key) {
+    if (const auto* n = std::get_if<Name>(body.get()); n != nullptr && n->inst.name == "abstract") {
+      std::vector<type_ptr> params;
+      for (const std::string& p : d.param) params.push_back(make_type(Tvar{app.l, p}));
+      return subst_only_args(
+          env, make_type(Name{app.l, type_inst{app.l, app.name, std::move(params)}, n->annot}));
+    }
+    type_ptr expanded = subst(env, body);
+    if (const auto* n = std::get_if<Name>(expanded.get()); n != nullptr && n->inst.name == key)
+      return subst_only_args(env, body);
+    return expanded;
+  }
+
+  // Keeps the top-level application or built-in node, substituting only its arguments.
+  type_ptr subst_only_args(const environment& env, const type_ptr& x) {
+    return std::visit(
+        [&](const auto& n) -> type_ptr {
+          using Node = std::decay_t<decltype(n)>;
+          if constexpr (builtin_node<Node>) {
+            return make_type(Node{n.loc, subst(env, n.type), n.annot});
+          } else if constexpr (std::is_same_v<Node, Name>) {
+            if (is_builtin(n.inst.name) && n.inst.args.size() == 1)
+              return builtin_of_name(n.inst.name, n.loc, subst(env, n.inst.args[0]), n.annot);
+            std::vector<type_ptr> args;
+            for (const type_ptr& arg : n.inst.args) args.push_back(subst(env, arg));
+            return make_type(
+                Name{n.loc, type_inst{n.inst.loc, n.inst.name, std::move(args)}, n.annot});
+          } else {
+            broken("only applications keep their top-level node");
+          }
+        },
+        *x);
+  }
+
+  [[noreturn]] static void refuse(const application& app) {
+    error_at(app.l, fmt::format("Cannot expand this application of type {}: expansion nests more "
+                                "than {} applications deep or makes one longer than {} bytes, as "
+                                "a type applied to ever-growing arguments in its own definition "
+                                "does",
+                                app.name, max_nesting, max_key_size));
+  }
+
+  std::unordered_map<std::string, entry> table_;
+  int seqnum_ = 0;
+  int nesting_ = 0;
+};
+
+}  // namespace
+
+std::pair<module_body, type_origins> expand_module_body(const module_body& body,
+                                                        const std::string& prefix,
+                                                        bool keep_parametrized, bool debug_names) {
+  expander x;
+  for (const module_item& item : body)
+    x.register_def(item.def.name, static_cast<int>(item.def.param.size()), item.def);
+  for (const module_item& item : body)
+    if (item.def.param.empty() || keep_parametrized) x.expand_def(item.def);
+  std::vector<type_def> defs = x.returned(keep_parametrized);
+  if (!debug_names) defs = standardize_type_names(prefix, std::move(defs), x.origins);
+  module_body out;
+  for (type_def& def : defs) out.push_back({std::move(def)});
+  return {std::move(out), std::move(x.origins)};
+}
+
+}  // namespace ormel::expand

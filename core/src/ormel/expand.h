@@ -1,0 +1,32 @@
+// Monomorphising expansion: every application of a parameterized or built-in type is replaced
+// by a reference to a definition generated for that application, shared by equal applications.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "ormel/ast.h"
+
+namespace ormel::expand {
+
+// Each generated name to (the type constructor it was made from, the number of arguments
+// of the application); a name that is not a key was not generated.
+using type_origins = std::unordered_map<std::string, std::pair<std::string, int>>;
+
+// Applications nested deeper than this, or whose text grows longer than `max_key_size`, fail
+// with a located Ormel_error: a type applied to ever-growing arguments within its own
+// definition has no finite expansion.
+inline constexpr int max_nesting = 1000;
+inline constexpr std::size_t max_key_size = 100000;
+
+// The module's own returned definitions in source order (those without parameters, or all
+// of them with `keep_parametrized`), then the generated ones in order of creation, named
+// `prefix` and a number ("_1", "_2", ...) unless `debug_names` keeps their application keys.
+// The body must have passed the semantic checks.
+std::pair<ast::module_body, type_origins> expand_module_body(const ast::module_body& body,
+                                                             const std::string& prefix = "_",
+                                                             bool keep_parametrized = false,
+                                                             bool debug_names = false);
+
+}  // namespace ormel::expand

@@ -1,0 +1,32 @@
+// Names inside the monomorphising expansion: letters for type variables, the normalised
+// arguments of an application, and the final names of generated definitions.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ormel/ast.h"
+#include "ormel/expand.h"
+
+namespace ormel::expand {
+
+// 0 is "a", 25 "z", 26 "a1", 27 "b1", 52 "a2".
+std::string var_of_int(int i);
+std::vector<std::string> vars_of_int(int n);
+
+// The arguments of an application with their type variables renamed to letters in order of
+// first occurrence (left to right, depth first), and each distinct variable with its letter.
+struct normalised {
+  std::vector<ast::type_ptr> args;
+  std::vector<std::pair<std::string, std::string>> vars;
+};
+normalised normalise(const std::vector<ast::type_ptr>& args);
+
+// Gives every generated definition (a name starting with "@") the next free name `prefix`N,
+// renames the references to it in every body and moves its entry in `origins`.
+std::vector<ast::type_def> standardize_type_names(const std::string& prefix,
+                                                  std::vector<ast::type_def> defs,
+                                                  type_origins& origins);
+
+}  // namespace ormel::expand

@@ -1,0 +1,178 @@
+#include "ormel/inherit.h"
+
+#include <map>
+#include <set>
+
+#include "ormel/failure.h"
+#include "ormel/predef.h"
+
+namespace ormel::inherit {
+
+namespace {
+
+using namespace ormel::ast;
+
+// Type variable to the expression that replaces it; the first pair of a name counts.
+using substitution = std::vector<std::pair<std::string, type_ptr>>;
+
+// The name of a written variant or field; none for an inherit clause.
+const std::string* item_name(const variant& item) {
+  const auto* v = std::get_if<Variant>(&item);
+  return v != nullptr ? &v->name : nullptr;
+}
+const std::string* item_name(const field& item) {
+  const auto* f = std::get_if<Field>(&item);
+  return f != nullptr ? &f->name : nullptr;
+}
+
+// Keeps only the last occurrence of each name, the survivors in their relative order.
+template <typename Item>
+std::vector<Item> keep_last_defined(std::vector<Item> items) {
+  std::set<std::string> seen;
+  std::vector<Item> kept;
+  for (auto item = items.rbegin(); item != items.rend(); ++item) {
+    const std::string* name = item_name(*item);
+    if (name != nullptr && !seen.insert(*name).second) continue;
+    kept.push_back(std::move(*item));
+  }
+  return {kept.rbegin(), kept.rend()};
+}
+
+type_ptr builtin(const std::string& name, const loc& l, type_ptr inner, const annot& a) {
+  if (name == "list") return make_type(List{l, std::move(inner), a});
+  if (name == "option") return make_type(Option{l, std::move(inner), a});
+  if (name == "nullable") return make_type(Nullable{l, std::move(inner), a});
+  if (name == "shared") return make_type(Shared{l, std::move(inner), a});
+  if (name == "wrap") return make_type(Wrap{l, std::move(inner), a});
+  return nullptr;
+}
+
+class expander {
+ public:
+  expander(const module_body& body, bool inherit_fields, bool inherit_variants)
+      : fields_(inherit_fields), variants_(inherit_variants) {
+    for (const module_item& item : body)
+      table_.insert_or_assign(item.def.name,
+                              std::make_pair(static_cast<int>(item.def.param.size()), item.def));
+  }
+
+  // Rebuilds `e` under `s`; `deref` is set when `e` is what an inherit clause names, so that a
+  // name must be followed to its definition. Unchanged subtrees are shared, not copied.
+  type_ptr subst(bool deref, const substitution& s, const type_ptr& e) {
+    return std::visit([&](const auto& node) { return rebuild(deref, s, e, node); }, *e);
+  }
+
+ private:
+  type_ptr rebuild(bool, const substitution& s, const type_ptr&, const Sum& n) {
+    std::vector<variant> items;
+    for (const variant& v : n.variants)
+      for (variant& out : subst_variant(s, v)) items.push_back(std::move(out));
+    if (variants_) items = keep_last_defined(std::move(items));
+    return make_type(Sum{n.loc, std::move(items), n.annot});
+  }
+
+  type_ptr rebuild(bool, const substitution& s, const type_ptr&, const Record& n) {
+    std::vector<field> items;
+    for (const field& f : n.fields)
+      for (field& out : subst_field(s, f)) items.push_back(std::move(out));
+    if (fields_) items = keep_last_defined(std::move(items));
+    return make_type(Record{n.loc, std::move(items), n.annot});
+  }
+
+  type_ptr rebuild(bool, const substitution& s, const type_ptr&, const Tuple& n) {
+    std::vector<cell> cells;
+    for (const cell& c : n.cells) cells.push_back({c.loc, subst(false, s, c.type), c.annot});
+    return make_type(Tuple{n.loc, std::move(cells), n.annot});
+  }
+
+  template <typename Node>
+  requires std::is_same_v<Node, List> || std::is_same_v<Node, Option> ||
+      std::is_same_v<Node, Nullable> || std::is_same_v<Node, Shared> || std::is_same_v<Node, Wrap>
+          type_ptr rebuild(bool, const substitution& s, const type_ptr& e, const Node& n) {
+    type_ptr inner = subst(false, s, n.type);
+    if (inner == n.type) return e;
+    return make_type(Node{n.loc, std::move(inner), n.annot});
+  }
+
+  type_ptr rebuild(bool deref, const substitution& s, const type_ptr& e, const Name& n) {
+    const type_inst& inst = n.inst;
+    if (inst.args.size() == 1)
+      if (type_ptr b = builtin(inst.name, n.loc, subst(false, s, inst.args[0]), n.annot)) return b;
+    std::vector<type_ptr> args;
+    for (const type_ptr& arg : inst.args) args.push_back(subst(false, s, arg));
+    if (deref) return follow(inst.name, args);
+    if (args == inst.args) return e;
+    return make_type(Name{n.loc, type_inst{inst.loc, inst.name, std::move(args)}, n.annot});
+  }
+
+  type_ptr rebuild(bool, const substitution& s, const type_ptr& e, const Tvar& v) {
+    for (const auto& [name, replacement] : s)
+      if (name == v.name) return replacement;
+    return e;
+  }
+
+  // The definition of `name` applied to `args`, expanded. Unchanged arguments keep their
+  // identity, so one inherited application met again along another path is expanded once.
+  type_ptr follow(const std::string& name, const std::vector<type_ptr>& args) {
+    const auto entry = table_.find(name);
+    if (entry == table_.end()) throw Failure("Missing type definition for " + name);
+    const auto& def = entry->second.second;
+    if (!def) throw Failure("Cannot inherit from type " + name);
+    std::vector<const type_expr*> key_args;
+    for (const type_ptr& arg : args) key_args.push_back(arg.get());
+    auto key = std::make_pair(name, std::move(key_args));
+    if (auto known = memo_.find(key); known != memo_.end()) return known->second.second;
+    substitution s;
+    for (std::size_t i = 0; i < def->param.size() && i < args.size(); ++i)
+      s.emplace_back(def->param[i], args[i]);
+    type_ptr result = subst(true, s, def->expr);
+    memo_.emplace(std::move(key), std::make_pair(args, result));
+    return result;
+  }
+
+  std::vector<field> subst_field(const substitution& s, const field& item) {
+    if (const auto* f = std::get_if<Field>(&item))
+      return {Field{f->loc, f->name, f->kind, f->annot, subst(false, s, f->type)}};
+    const type_ptr inherited = subst(true, s, std::get<Inherit>(item).type);
+    const auto* record = std::get_if<Record>(inherited.get());
+    if (record == nullptr) throw Failure("Not a record type");
+    if (!fields_) return {item};
+    return record->fields;
+  }
+
+  std::vector<variant> subst_variant(const substitution& s, const variant& item) {
+    if (const auto* v = std::get_if<Variant>(&item)) {
+      if (!v->payload) return {item};
+      return {Variant{v->loc, v->name, v->annot, subst(false, s, v->payload)}};
+    }
+    const type_ptr inherited = subst(true, s, std::get<Inherit>(item).type);
+    const auto* sum = std::get_if<Sum>(inherited.get());
+    if (sum == nullptr) throw Failure("Not a sum type");
+    if (!variants_) return {item};
+    return sum->variants;
+  }
+
+  predef::table table_ = predef::make_table();
+  bool fields_, variants_;
+  // The arguments are kept alive with the result, so that no other expression can take
+  // their addresses while the key names them.
+  std::map<std::pair<std::string, std::vector<const type_expr*>>,
+           std::pair<std::vector<type_ptr>, type_ptr>>
+      memo_;
+};
+
+}  // namespace
+
+module_body expand_module_body(const module_body& body, bool inherit_fields,
+                               bool inherit_variants) {
+  expander x(body, inherit_fields, inherit_variants);
+  module_body out;
+  for (const module_item& item : body) {
+    type_def def = item.def;
+    def.expr = x.subst(false, {}, def.expr);
+    out.push_back({std::move(def)});
+  }
+  return out;
+}
+
+}  // namespace ormel::inherit
