@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ormel/annot.h"
+#include "ormel/doc.h"
 
 namespace {
 
@@ -41,11 +42,7 @@ ast::type_ptr tuple_of(ast::annot cell_annot) {
   return make_type(ast::Tuple{line(0), {{line(0), name("int"), std::move(cell_annot)}}, {}});
 }
 
-const annot::annot_schema doc_schema = {{"doc",
-                                         {{annot_target::Module_head, "text"},
-                                          {annot_target::Type_def, "text"},
-                                          {annot_target::Variant, "text"},
-                                          {annot_target::Field, "text"}}}};
+const annot::annot_schema& doc_schema = doc::doc_annot_schema;
 
 const std::string misplaced_doc_text = "Invalid or misplaced annotation <doc ... text... >";
 
