@@ -1,0 +1,31 @@
+type json = Yojson.Safe.t
+type 'a t = 'a -> json
+type field = (string * json) option
+
+let unit () = `Null
+let bool b = `Bool b
+let int i = `Int i
+let char c = `Int (Char.code c)
+let int32 i = `Intlit (Int32.to_string i)
+let int64 i = `Intlit (Int64.to_string i)
+let float x = `Float x
+let string s = `String s
+let make f = f
+let obj fields = `Assoc (List.filter_map Fun.id fields)
+let field encode ~name x = Some (name, encode x)
+let field_o encode ~name = Option.map (fun x -> (name, encode x))
+let constr0 name = `String name
+let constr1 name encode x = `List [ `String name; encode x ]
+let tuple2 ea eb (a, b) = `List [ ea a; eb b ]
+let tuple3 ea eb ec (a, b, c) = `List [ ea a; eb b; ec c ]
+let tuple4 ea eb ec ed (a, b, c, d) = `List [ ea a; eb b; ec c; ed d ]
+let list encode l = `List (List.map encode l)
+let array encode a = list encode (Array.to_list a)
+
+let option_as_constr encode = function
+  | None -> constr0 "None"
+  | Some x -> constr1 "Some" encode x
+
+let nullable encode = function None -> `Null | Some x -> encode x
+let contramap unwrap encode x = encode (unwrap x)
+let adapter restore encode x = restore (encode x)
