@@ -1,0 +1,314 @@
+#include "ormel/lexer.h"
+
+#include <optional>
+#include <string_view>
+
+#include "ormel/quote.h"
+
+namespace ormel::lexer {
+
+namespace {
+
+using parser::token_kind;
+
+// Byte classes, on unsigned bytes and independent of the locale.
+bool is_lower(unsigned char c) { return c >= 'a' && c <= 'z'; }
+bool is_upper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool is_ident(unsigned char c) {
+  return is_lower(c) || is_upper(c) || is_digit(c) || c == '_' || c == '\'';
+}
+bool is_blank(unsigned char c) { return c == ' ' || c == '\t'; }
+
+int hex_value(unsigned char c) {
+  if (is_digit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool has(const lexbuf& lb, std::size_t offset) { return offset < lb.text.size(); }
+
+// The byte at `offset`, 0 past the end: no class and no expected byte below is 0, so a
+// look past the end never matches.
+unsigned char at(const lexbuf& lb, std::size_t offset) {
+  return has(lb, offset) ? static_cast<unsigned char>(lb.text[offset]) : 0;
+}
+
+// Records a match of `length` bytes at the reading offset. The file name is the same in
+// both positions (only init_fname sets it), so only the numbers move.
+void matched(lexbuf& lb, std::size_t length) {
+  ast::position& s = lb.lex_start_p;
+  const ast::position& c = lb.lex_curr_p;
+  s.pos_lnum = c.pos_lnum;
+  s.pos_bol = c.pos_bol;
+  s.pos_cnum = c.pos_cnum;
+  lb.pos += length;
+  lb.lex_curr_p.pos_cnum = static_cast<std::int64_t>(lb.pos);
+}
+
+// Length of the lowercase identifier at `offset`, 0 when there is none.
+std::size_t lowercase_length(const lexbuf& lb, std::size_t offset) {
+  std::size_t end = offset;
+  if (is_lower(at(lb, end))) {
+    end += 1;
+  } else if (at(lb, end) == '_' && is_ident(at(lb, end + 1))) {
+    end += 2;
+  } else {
+    return 0;
+  }
+  while (is_ident(at(lb, end))) ++end;
+  return end - offset;
+}
+
+// Length of a line break (LF or CR LF) at `offset`, 0 when there is none.
+std::size_t line_break_length(const lexbuf& lb, std::size_t offset) {
+  if (at(lb, offset) == '\n') return 1;
+  if (at(lb, offset) == '\r' && at(lb, offset + 1) == '\n') return 2;
+  return 0;
+}
+
+parser::token simple(lexbuf& lb, token_kind kind, std::size_t length = 1) {
+  matched(lb, length);
+  return parser::token{kind, {}};
+}
+
+parser::token word(lexbuf& lb, token_kind kind, std::size_t skip, std::size_t length) {
+  std::string text = lb.text.substr(lb.pos + skip, length - skip);
+  matched(lb, length);
+  return parser::token{kind, std::move(text)};
+}
+
+parser::token lowercase_word(lexbuf& lb, std::size_t length) {
+  const std::string_view text(lb.text.data() + lb.pos, length);
+  if (text == "type") return simple(lb, token_kind::TYPE, length);
+  if (text == "of") return simple(lb, token_kind::OF, length);
+  if (text == "inherit") return simple(lb, token_kind::INHERIT, length);
+  return word(lb, token_kind::LIDENT, 0, length);
+}
+
+[[noreturn]] void illegal_character(lexbuf& lb) {
+  const char c = lb.text[lb.pos];
+  matched(lb, 1);
+  lexing_error(lb, "Illegal character " + quote(std::string_view(&c, 1)));
+}
+
+std::optional<token_kind> punctuation(unsigned char c) {
+  switch (c) {
+    case ')':
+      return token_kind::CL_PAREN;
+    case '[':
+      return token_kind::OP_BRACK;
+    case ']':
+      return token_kind::CL_BRACK;
+    case '{':
+      return token_kind::OP_CURL;
+    case '}':
+      return token_kind::CL_CURL;
+    case '<':
+      return token_kind::LT;
+    case '>':
+      return token_kind::GT;
+    case ';':
+      return token_kind::SEMICOLON;
+    case ',':
+      return token_kind::COMMA;
+    case ':':
+      return token_kind::COLON;
+    case '*':
+      return token_kind::STAR;
+    case '|':
+      return token_kind::BAR;
+    case '=':
+      return token_kind::EQ;
+    case '?':
+      return token_kind::QUESTION;
+    case '~':
+      return token_kind::TILDE;
+    case '.':
+      return token_kind::DOT;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The escape after a backslash at the reading offset; false when it is invalid.
+bool escape(lexbuf& lb, std::string& buf) {
+  const std::size_t p = lb.pos;
+  const unsigned char c = at(lb, p + 1);
+  switch (c) {
+    case '"':
+    case '\'':
+    case '\\':
+      buf += static_cast<char>(c);
+      matched(lb, 2);
+      return true;
+    case 'n':
+      buf += '\n';
+      matched(lb, 2);
+      return true;
+    case 'r':
+      buf += '\r';
+      matched(lb, 2);
+      return true;
+    case 't':
+      buf += '\t';
+      matched(lb, 2);
+      return true;
+    case 'b':
+      buf += '\b';
+      matched(lb, 2);
+      return true;
+    default:
+      break;
+  }
+  if (c == 'x' && hex_value(at(lb, p + 2)) >= 0 && hex_value(at(lb, p + 3)) >= 0) {
+    buf += static_cast<char>(16 * hex_value(at(lb, p + 2)) + hex_value(at(lb, p + 3)));
+    matched(lb, 4);
+    return true;
+  }
+  if (is_digit(c) && is_digit(at(lb, p + 2)) && is_digit(at(lb, p + 3))) {
+    const int value = 100 * (c - '0') + 10 * (at(lb, p + 2) - '0') + (at(lb, p + 3) - '0');
+    matched(lb, 4);
+    if (value > 255) lexing_error(lb, "Invalid escape sequence");
+    buf += static_cast<char>(value);
+    return true;
+  }
+  if (const std::size_t br = line_break_length(lb, p + 1)) {
+    // A continuation: the break and the next line's indentation vanish.
+    std::size_t end = p + 1 + br;
+    while (is_blank(at(lb, end))) ++end;
+    matched(lb, end - p);
+    newline(lb);
+    return true;
+  }
+  return false;
+}
+
+// Length of the run of bytes at the reading offset that a string adds unchanged.
+std::size_t plain_run(const lexbuf& lb) {
+  std::size_t end = lb.pos;
+  while (has(lb, end)) {
+    const unsigned char c = at(lb, end);
+    if (c == '"' || c == '\'' || c == '\\' || c == '\n') break;
+    ++end;
+  }
+  return end - lb.pos;
+}
+
+}  // namespace
+
+void init_fname(lexbuf& lb, const std::string& fname, std::int64_t lnum) {
+  lb.lex_start_p.pos_fname = fname;
+  lb.lex_start_p.pos_lnum = lnum;
+  lb.lex_curr_p.pos_fname = fname;
+  lb.lex_curr_p.pos_lnum = lnum;
+}
+
+void newline(lexbuf& lb) {
+  lb.lex_curr_p.pos_lnum += 1;
+  lb.lex_curr_p.pos_bol = lb.lex_curr_p.pos_cnum;
+}
+
+void lexing_error(const lexbuf& lb, const std::string& message) {
+  ast::error(ast::string_of_loc({lb.lex_start_p, lb.lex_curr_p}) + "\n" + message);
+}
+
+std::string string(char closing, std::string& buf, lexbuf& lb) {
+  for (;;) {
+    if (!has(lb, lb.pos)) {
+      matched(lb, 0);
+      lexing_error(lb, "Unterminated string");
+    }
+    const unsigned char c = at(lb, lb.pos);
+    if (c == '"' || c == '\'') {
+      matched(lb, 1);
+      if (c == static_cast<unsigned char>(closing)) return buf;
+      buf += static_cast<char>(c);
+    } else if (c == '\\') {
+      if (!escape(lb, buf)) {
+        matched(lb, 1);
+        lexing_error(lb, "Invalid escape sequence");
+      }
+    } else if (c == '\n') {
+      buf += '\n';
+      matched(lb, 1);
+      newline(lb);
+    } else {
+      const std::size_t run = plain_run(lb);
+      buf.append(lb.text, lb.pos, run);
+      matched(lb, run);
+    }
+  }
+}
+
+void comment(int depth, lexbuf& lb) {
+  for (;;) {
+    if (!has(lb, lb.pos)) {
+      matched(lb, 0);
+      lexing_error(lb, "Unterminated comment");
+    }
+    const unsigned char c = at(lb, lb.pos);
+    const unsigned char next = at(lb, lb.pos + 1);
+    if (c == '*' && next == ')') {
+      matched(lb, 2);
+      if (--depth == 0) return;
+    } else if (c == '(' && next == '*') {
+      matched(lb, 2);
+      ++depth;
+    } else if (c == '"') {
+      matched(lb, 1);
+      std::string discarded;
+      string('"', discarded, lb);
+    } else if (const std::size_t br = line_break_length(lb, lb.pos)) {
+      matched(lb, br);
+      newline(lb);
+    } else {
+      matched(lb, 1);
+    }
+  }
+}
+
+parser::token token(lexbuf& lb) {
+  for (;;) {
+    if (!has(lb, lb.pos)) return simple(lb, token_kind::EOF_, 0);
+    const unsigned char c = at(lb, lb.pos);
+    if (c == '(') {
+      if (at(lb, lb.pos + 1) != '*') return simple(lb, token_kind::OP_PAREN);
+      matched(lb, 2);
+      comment(1, lb);
+      continue;
+    }
+    if (const auto kind = punctuation(c)) return simple(lb, *kind);
+    if (const std::size_t n = lowercase_length(lb, lb.pos)) return lowercase_word(lb, n);
+    if (is_upper(c)) {
+      std::size_t end = lb.pos + 1;
+      while (is_ident(at(lb, end))) ++end;
+      return word(lb, token_kind::UIDENT, 0, end - lb.pos);
+    }
+    if (c == '\'') {
+      if (const std::size_t n = lowercase_length(lb, lb.pos + 1)) {
+        return word(lb, token_kind::TIDENT, 1, n + 1);
+      }
+    }
+    if (const std::size_t br = line_break_length(lb, lb.pos)) {
+      matched(lb, br);
+      newline(lb);
+      continue;
+    }
+    if (is_blank(c)) {
+      std::size_t end = lb.pos + 1;
+      while (is_blank(at(lb, end))) ++end;
+      matched(lb, end - lb.pos);
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      matched(lb, 1);
+      std::string buf;
+      return parser::token{token_kind::STRING, string(static_cast<char>(c), buf, lb)};
+    }
+    illegal_character(lb);
+  }
+}
+
+}  // namespace ormel::lexer

@@ -1,0 +1,44 @@
+// The schema lexer: bytes in, tokens out, with the line count and the positions that
+// locate every token and every lexical error.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ormel/ast.h"
+#include "ormel/token.h"
+
+namespace ormel::lexer {
+
+// The whole input held in memory, with the positions of the text matched last:
+// `lex_start_p` where it begins, `lex_curr_p` where it ends.
+struct lexbuf {
+  explicit lexbuf(std::string input) : text(std::move(input)) {}
+
+  std::string text;
+  std::size_t pos = 0;  // reading offset
+  ast::position lex_start_p{"", 1, 0, 0};
+  ast::position lex_curr_p{"", 1, 0, 0};
+};
+
+// Sets the file name and line number of both positions; called once before the first token.
+void init_fname(lexbuf& lb, const std::string& fname, std::int64_t lnum);
+
+// The next token; EOF_ again on every call after the end of input. On return the positions
+// span the token (a string literal: its closing quote only). Fails with Ormel_error.
+parser::token token(lexbuf& lb);
+
+// The rest of a string literal whose opening quote was just matched: appends the decoded bytes
+// to `buf` and returns its contents once `closing` (a double or single quote) is read.
+std::string string(char closing, std::string& buf, lexbuf& lb);
+
+// Skips the rest of a comment whose opener was just matched; `depth` levels are still open.
+void comment(int depth, lexbuf& lb);
+
+// Counts a line break that ends where the text matched last ends.
+void newline(lexbuf& lb);
+
+// Fails with the location of the text matched last, "\n" and the message.
+[[noreturn]] void lexing_error(const lexbuf& lb, const std::string& message);
+
+}  // namespace ormel::lexer
