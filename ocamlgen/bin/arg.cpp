@@ -1,0 +1,160 @@
+#include "arg.h"
+
+#include <limits>
+
+namespace og_main::arg {
+
+namespace {
+
+constexpr const char* help_doc = " Display this list of options";
+
+// The two help options that the parser always understands, after the program's own.
+std::vector<entry> with_help(const std::vector<entry>& specs) {
+  auto all = specs;
+  auto help = [] { throw Help(""); };
+  all.push_back({"-help", Unit{help}, help_doc});
+  all.push_back({"--help", Unit{help}, help_doc});
+  return all;
+}
+
+const entry* find(const std::vector<entry>& specs, const std::string& key) {
+  for (const auto& e : specs) {
+    if (e.key == key) return &e;
+  }
+  return nullptr;
+}
+
+int digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A command-line error: the parser's line, then the usage text.
+[[noreturn]] void stop(const std::string& line, const std::vector<entry>& specs,
+                       const std::string& usage_msg) {
+  throw Bad(line + usage_string(specs, usage_msg));
+}
+
+}  // namespace
+
+std::optional<std::int64_t> int_of_string_opt(const std::string& text) {
+  std::size_t i = 0;
+  int sign = 1;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) sign = text[i++] == '-' ? -1 : 1;
+  unsigned base = 10;
+  bool is_signed = true;
+  if (i + 1 < text.size() && text[i] == '0') {
+    switch (text[i + 1]) {
+      case 'x':
+      case 'X':
+        base = 16;
+        is_signed = false;
+        i += 2;
+        break;
+      case 'o':
+      case 'O':
+        base = 8;
+        is_signed = false;
+        i += 2;
+        break;
+      case 'b':
+      case 'B':
+        base = 2;
+        is_signed = false;
+        i += 2;
+        break;
+      case 'u':
+      case 'U':
+        is_signed = false;
+        i += 2;
+        break;
+      default:
+        break;
+    }
+  }
+  if (i >= text.size()) return std::nullopt;
+  const int first = digit_value(text[i]);
+  if (first < 0 || static_cast<unsigned>(first) >= base) return std::nullopt;
+  constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t value = static_cast<std::uint64_t>(first);
+  for (++i; i < text.size(); ++i) {
+    if (text[i] == '_') continue;
+    const int d = digit_value(text[i]);
+    if (d < 0 || static_cast<unsigned>(d) >= base) return std::nullopt;
+    if (value > max / base) return std::nullopt;
+    const std::uint64_t next = value * base + static_cast<std::uint64_t>(d);
+    if (next < static_cast<std::uint64_t>(d)) return std::nullopt;
+    value = next;
+  }
+  constexpr std::uint64_t limit = std::uint64_t{1} << 62;  // OCaml ints have 63 bits
+  if (is_signed && (sign < 0 ? value > limit : value >= limit)) return std::nullopt;
+  if (!is_signed && value >= (limit << 1)) return std::nullopt;
+  const std::int64_t n =
+      sign < 0 ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+  // Unsigned forms wrap around into the negative range, as OCaml's 63-bit ints do.
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(n) << 1) >> 1;
+}
+
+std::string usage_string(const std::vector<entry>& specs, const std::string& usage_msg) {
+  std::string text = usage_msg + "\n";
+  for (const auto& e : with_help(specs)) {
+    if (!e.doc.empty()) text += "  " + e.key + " " + e.doc + "\n";
+  }
+  return text;
+}
+
+void parse_argv(const std::vector<std::string>& argv, const std::vector<entry>& own_specs,
+                const std::function<void(const std::string&)>& anon, const std::string& usage_msg) {
+  const auto specs = with_help(own_specs);
+  const std::string progname = argv.empty() ? "(?)" : argv[0];
+  auto fail = [&](const std::string& line) { stop(progname + ": " + line, own_specs, usage_msg); };
+  for (std::size_t current = 1; current < argv.size(); ++current) {
+    const auto& s = argv[current];
+    if (s.empty() || s[0] != '-') {
+      anon(s);
+      continue;
+    }
+    const entry* e = find(specs, s);
+    std::optional<std::string> follow;
+    if (!e) {
+      const auto eq = s.find('=');
+      if (eq != std::string::npos) e = find(specs, s.substr(0, eq));
+      if (!e) fail("unknown option '" + s + "'.\n");
+      follow = s.substr(eq + 1);
+    }
+    auto get_arg = [&]() -> std::string {
+      if (follow) return *follow;
+      if (current + 1 < argv.size()) return argv[current + 1];
+      fail("option '" + s + "' needs an argument.\n");
+      return {};
+    };
+    auto consume_arg = [&] {
+      if (!follow) ++current;
+    };
+    auto wrong = [&](const std::string& value, const std::string& expected) {
+      fail("wrong argument '" + value + "'; option '" + s + "' expects " + expected + ".\n");
+    };
+    try {
+      if (const auto* u = std::get_if<Unit>(&e->action)) {
+        if (follow) wrong(*follow, "no argument");
+        u->f();
+      } else if (const auto* str = std::get_if<String>(&e->action)) {
+        const auto value = get_arg();
+        str->f(value);
+        consume_arg();
+      } else {
+        const auto value = get_arg();
+        const auto number = int_of_string_opt(value);
+        if (!number) wrong(value, "an integer");
+        std::get<Int>(e->action).f(*number);
+        consume_arg();
+      }
+    } catch (const Help&) {
+      throw Help(usage_string(own_specs, usage_msg));
+    }
+  }
+}
+
+}  // namespace og_main::arg

@@ -1,0 +1,50 @@
+// A command-line parser with the conventions of OCaml's Arg module: keyword options with
+// unit, string or integer actions, "-opt=value", anonymous arguments, and its usage text.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace og_main::arg {
+
+struct Unit {
+  std::function<void()> f;
+};
+struct String {
+  std::function<void(const std::string&)> f;
+};
+struct Int {
+  std::function<void(std::int64_t)> f;
+};
+using spec = std::variant<Unit, String, Int>;
+
+struct entry {
+  std::string key;
+  spec action;
+  std::string doc;
+};
+
+// A malformed command line: the finished text (error line and usage) for standard error.
+struct Bad : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// -help or --help: the usage text for standard output.
+struct Help : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// argv[0] is the invocation name; the actions run left to right as options are met.
+void parse_argv(const std::vector<std::string>& argv, const std::vector<entry>& specs,
+                const std::function<void(const std::string&)>& anon, const std::string& usage_msg);
+
+std::string usage_string(const std::vector<entry>& specs, const std::string& usage_msg);
+
+// OCaml's int_of_string on 63-bit integers: sign, 0x/0o/0b/0u prefixes, underscores.
+std::optional<std::int64_t> int_of_string_opt(const std::string& text);
+
+}  // namespace og_main::arg

@@ -1,0 +1,191 @@
+#include "og_main.h"
+
+#include <cstdio>
+#include <regex>
+
+#include "arg.h"
+#include "og_options.h"
+#include "ormel/failure.h"
+#include "ormelgen_emit/ob_emit.h"
+#include "ormelgen_emit/obuckle_emit.h"
+#include "ormelgen_emit/oj_emit.h"
+#include "ormelgen_emit/ov_emit.h"
+#include "ormelgen_emit/version.h"
+
+namespace og_main {
+
+namespace emit = ormelgen_emit;
+
+std::optional<std::pair<int, int>> parse_ocaml_version() {
+  static const std::regex version_re("^([0-9]+)\\.([0-9]+)");
+  const std::string text(emit::version::ocaml_version_text);
+  std::smatch m;
+  if (!std::regex_search(text, m, version_re)) return std::nullopt;
+  return std::make_pair(std::stoi(m[1]), std::stoi(m[2]));
+}
+
+std::vector<std::string> get_file_list(const std::string& prefix) {
+  std::vector<std::string> names;
+  for (const char* suffix : {"_t", "_b", "_j", "_v"}) {
+    for (const char* ext : {".mli", ".ml"}) names.push_back(prefix + suffix + ext);
+  }
+  return names;
+}
+
+namespace {
+
+void print_file_list(const std::string& prefix) {
+  std::string line;
+  for (const auto& name : get_file_list(prefix)) line += (line.empty() ? "" : " ") + name;
+  std::fputs((line + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+void print_deps(const std::string& prefix) {
+  for (const auto& name : get_file_list(prefix))
+    std::fputs((name + ": " + prefix + ".ormel\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+const char* suffix_of(output_mode m) {
+  switch (m) {
+    case output_mode::T:
+      return "_t";
+    case output_mode::B:
+      return "_b";
+    case output_mode::J:
+      return "_j";
+    case output_mode::V:
+      return "_v";
+    case output_mode::Bucklescript:
+      return "_bs";
+    default:
+      return "";
+  }
+}
+
+bool with_create_of(output_mode m) {
+  switch (m) {
+    case output_mode::T:
+    case output_mode::B:
+    case output_mode::J:
+    case output_mode::Bucklescript:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// The modes whose output sits beside a type-definition module.
+bool uses_type_module(output_mode m) {
+  return m == output_mode::B || m == output_mode::J || m == output_mode::V ||
+         m == output_mode::Bucklescript;
+}
+
+// Filename.basename: the last component, trailing separators ignored.
+std::string basename(const std::string& name) {
+  if (name.empty()) return ".";
+  auto end = name.find_last_not_of('/');
+  if (end == std::string::npos) return "/";
+  const auto start = name.find_last_of('/', end);
+  return name.substr(start == std::string::npos ? 0 : start + 1,
+                     start == std::string::npos ? end + 1 : end - start);
+}
+
+std::string type_module_of(const std::string& prefix) {
+  auto base = basename(prefix);
+  if (!base.empty() && base[0] >= 'a' && base[0] <= 'z') base[0] = static_cast<char>(base[0] - 32);
+  return base + "_t";
+}
+
+std::optional<std::string> type_aliases_of(const plan& p,
+                                           const std::optional<std::string>& extend) {
+  if (!p.prefix) return uses_type_module(p.mode) ? std::optional<std::string>("T") : std::nullopt;
+  if (extend) return extend;
+  if (uses_type_module(p.mode)) return type_module_of(*p.prefix);
+  return std::nullopt;
+}
+
+std::optional<std::string> prefix_of(const options& o) {
+  if (o.output_prefix.value)
+    return *o.output_prefix.value == "-" ? std::nullopt
+                                         : std::optional<std::string>(*o.output_prefix.value);
+  if (o.input_files.empty()) return std::nullopt;
+  const auto& file = o.input_files.front();
+  const std::string ext = ".ormel";
+  if (file.size() >= ext.size() && file.compare(file.size() - ext.size(), ext.size(), ext) == 0)
+    return file.substr(0, file.size() - ext.size());
+  return file;
+}
+
+}  // namespace
+
+plan make_plan(const std::vector<std::string>& argv) {
+  const auto ocaml_version = parse_ocaml_version();
+  options o;
+  const auto usage_msg = usage_message(argv.empty() ? "" : argv[0]);
+  const auto table = option_table(o);
+  arg::parse_argv(
+      argv, table,
+      [&](const std::string& file) { o.input_files.insert(o.input_files.begin(), file); },
+      usage_msg);
+  if ((o.json.std_json || o.unknown_field_handler_expr.value) && !o.mode.value)
+    o.mode.set("output mode", output_mode::Json);
+  plan p;
+  p.mode = o.mode.value.value_or(output_mode::Biniou);
+  p.json = {o.json.std_json, o.unknown_field_handler_expr.value, o.preprocess_input.value};
+  auto& s = p.settings;
+  s.with_create = with_create_of(p.mode);
+  s.force_defaults = (p.mode == output_mode::J || p.mode == output_mode::Json) && o.j_defaults;
+  if (o.input_files.size() > 1) {
+    std::fputs(arg::usage_string(table, usage_msg).c_str(), stderr);
+    throw exit_now{1};
+  }
+  if (!o.input_files.empty()) s.input_file = o.input_files.front();
+  p.prefix = prefix_of(o);
+  if (p.prefix) s.output_base = *p.prefix + suffix_of(p.mode);
+  s.type_aliases = type_aliases_of(p, o.extend);
+  s.opens.assign(o.opens.rbegin(), o.opens.rend());
+  s.with_typedefs = o.with_typedefs.value.value_or(true);
+  s.with_fundefs = o.with_fundefs.value.value_or(true);
+  s.all_rec = o.all_rec;
+  s.pos_fname = o.pos_fname.value;
+  s.pos_lnum = o.pos_lnum.value;
+  s.ocaml_version = ocaml_version;
+  s.pp_convs = o.pp_convs;
+  return p;
+}
+
+void execute(const plan& p) {
+  if (p.mode == output_mode::Dep || p.mode == output_mode::File_list) {
+    if (!p.prefix) throw ormel::Failure("Undefined output file names");
+    p.mode == output_mode::Dep ? print_deps(*p.prefix) : print_file_list(*p.prefix);
+    return;
+  }
+  switch (p.mode) {
+    case output_mode::T:
+    case output_mode::B:
+    case output_mode::Biniou:
+      return emit::ob_emit::make_ocaml_files(p.settings);
+    case output_mode::J:
+    case output_mode::Json: {
+      const auto json = p.json;
+      const auto entry = [json](const emit::ox_emit::settings& s) {
+        emit::oj_emit::make_ocaml_files(s, json.std_json, json.unknown_field_handler_expr,
+                                        json.preprocess_input);
+      };
+      return entry(p.settings);
+    }
+    case output_mode::V:
+    case output_mode::Validate:
+      return emit::ov_emit::make_ocaml_files(p.settings);
+    case output_mode::Bucklescript:
+      return emit::obuckle_emit::make_ocaml_files(p.settings);
+    default:
+      return;
+  }
+}
+
+void main(const std::vector<std::string>& argv) { execute(make_plan(argv)); }
+
+}  // namespace og_main

@@ -1,0 +1,47 @@
+// The program ormelgen: the driver's run under the top-level handler, which turns each kind
+// of failure into its message and exit status.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "arg.h"
+#include "og_main.h"
+#include "ormel/ast.h"
+#include "ormel/failure.h"
+#include "ormel/quote.h"
+
+namespace {
+
+int report(const char* message, int status) {
+  std::fflush(stdout);
+  std::fputs(message, stderr);
+  std::fflush(stderr);
+  return status;
+}
+
+int run(const std::vector<std::string>& argv) {
+  try {
+    og_main::main(argv);
+    return 0;
+  } catch (const og_main::arg::Help& e) {
+    std::fputs(e.what(), stdout);
+    return 0;
+  } catch (const og_main::arg::Bad& e) {
+    return report(e.what(), 2);
+  } catch (const og_main::exit_now& e) {
+    return e.status;
+  } catch (const ormel::ast::Ormel_error& e) {
+    return report((std::string(e.what()) + "\n").c_str(), 1);
+  } catch (const ormel::Failure& e) {
+    return report((std::string(e.what()) + "\n").c_str(), 1);
+  } catch (const std::invalid_argument& e) {
+    const auto text = "Fatal error: exception Invalid_argument(" + ormel::quote(e.what()) + ")\n";
+    return report(text.c_str(), 2);
+  } catch (const std::exception& e) {
+    return report(("Fatal error: exception " + std::string(e.what()) + "\n").c_str(), 2);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return run(std::vector<std::string>(argv, argv + argc)); }

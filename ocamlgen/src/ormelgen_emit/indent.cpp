@@ -1,0 +1,84 @@
+#include "ormelgen_emit/indent.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "ormelgen_emit/overloaded.h"
+
+namespace ormelgen_emit::indent {
+
+t line(std::string text) { return Line{std::move(text)}; }
+t block(std::vector<t> children) { return Block{std::move(children)}; }
+t inline_(std::vector<t> children) { return Inline{std::move(children)}; }
+t annot(std::string label, t node) {
+  return Annot{std::move(label), std::make_shared<const t>(std::move(node))};
+}
+
+namespace {
+
+std::vector<t> strip_all(const std::vector<t>& nodes) {
+  std::vector<t> stripped;
+  stripped.reserve(nodes.size());
+  for (const auto& n : nodes) stripped.push_back(strip(n));
+  return stripped;
+}
+
+void print(std::string& buffer, const t& node, int depth, int indent) {
+  std::visit(
+      overloaded{
+          [&](const Line& l) {
+            if (depth > 0) buffer.append(static_cast<std::size_t>(depth), ' ');
+            buffer += l.text;
+            buffer += '\n';
+          },
+          [&](const Block& b) {
+            for (const auto& c : b.children) print(buffer, c, depth + indent, indent);
+          },
+          [&](const Inline& i) {
+            for (const auto& c : i.children) print(buffer, c, depth, indent);
+          },
+          [](const Annot&) { throw std::logic_error("Indent: an Annot node reached the printer"); },
+      },
+      static_cast<const std::variant<Line, Block, Inline, Annot>&>(node));
+}
+
+}  // namespace
+
+t strip(const t& node) {
+  return std::visit(overloaded{
+                        [](const Line& l) -> t { return l; },
+                        [](const Block& b) -> t { return Block{strip_all(b.children)}; },
+                        [](const Inline& i) -> t { return Inline{strip_all(i.children)}; },
+                        [](const Annot& a) -> t { return strip(*a.node); },
+                    },
+                    static_cast<const std::variant<Line, Block, Inline, Annot>&>(node));
+}
+
+t paren(t node) { return Inline{{line("("), std::move(node), line(")")}}; }
+
+std::vector<t> concat(const t& sep, const std::vector<t>& nodes) {
+  std::vector<t> result;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (i > 0) result.push_back(sep);
+    result.push_back(nodes[i]);
+  }
+  return result;
+}
+
+void to_buffer(std::string& buffer, const std::vector<t>& nodes, int offset, int indent) {
+  for (const auto& n : nodes) print(buffer, n, offset, indent);
+}
+
+std::string to_string(const std::vector<t>& nodes, int offset, int indent) {
+  std::string buffer;
+  buffer.reserve(1000);
+  to_buffer(buffer, nodes, offset, indent);
+  return buffer;
+}
+
+void to_stdout(const std::vector<t>& nodes, int offset, int indent) {
+  const auto text = to_string(nodes, offset, indent);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+}  // namespace ormelgen_emit::indent

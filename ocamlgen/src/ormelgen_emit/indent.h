@@ -1,0 +1,48 @@
+// Generated code as a tree of lines and indented blocks, and its printing into text:
+// every emitter builds its function definitions this way.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace ormelgen_emit::indent {
+
+struct t;
+
+struct Line {
+  std::string text;
+};
+// Children one indentation step deeper.
+struct Block {
+  std::vector<t> children;
+};
+// Children at the current indentation.
+struct Inline {
+  std::vector<t> children;
+};
+// A labelled node, never printed; the label "fun" marks a function expression.
+struct Annot {
+  std::string label;
+  std::shared_ptr<const t> node;
+};
+
+struct t : std::variant<Line, Block, Inline, Annot> {
+  using std::variant<Line, Block, Inline, Annot>::variant;
+};
+
+t line(std::string text);
+t block(std::vector<t> children);
+t inline_(std::vector<t> children);
+t annot(std::string label, t node);
+
+t strip(const t& node);
+t paren(t node);
+std::vector<t> concat(const t& sep, const std::vector<t>& nodes);
+
+void to_buffer(std::string& buffer, const std::vector<t>& nodes, int offset = 0, int indent = 2);
+std::string to_string(const std::vector<t>& nodes, int offset = 0, int indent = 2);
+void to_stdout(const std::vector<t>& nodes, int offset = 0, int indent = 2);
+
+}  // namespace ormelgen_emit::indent

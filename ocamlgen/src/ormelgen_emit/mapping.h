@@ -1,0 +1,340 @@
+// The generator's view of a schema type, shared by every OCaml target: a mapping tree with
+// two representation slots (OCaml, target), type-variable substitution and dereferencing.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "ormel/ast.h"
+#include "ormelgen_emit/error.h"
+
+namespace ormelgen_emit::mapping {
+
+using ormel::ast::loc;
+
+// R names the two slot types: R::ocaml (the OCaml representation) and R::target.
+template <class R>
+struct mapping;
+template <class R>
+using ptr = std::shared_ptr<const mapping<R>>;
+
+template <class R>
+struct variant_mapping {
+  ormelgen_emit::mapping::loc loc;
+  std::string cons;
+  ptr<R> arg;  // null without payload
+  typename R::ocaml ocaml_repr;
+  typename R::target target_repr;
+};
+
+template <class R>
+struct field_mapping {
+  ormelgen_emit::mapping::loc loc;
+  std::string name;
+  ormel::ast::field_kind kind;
+  ptr<R> value;
+  typename R::ocaml ocaml_repr;
+  typename R::target target_repr;
+};
+
+template <class R>
+struct cell_mapping {
+  ormelgen_emit::mapping::loc loc;
+  ptr<R> value;
+  typename R::ocaml ocaml_repr;
+  typename R::target target_repr;
+};
+
+// The six scalar kinds carry their location and both slots only.
+template <class R>
+struct scalar {
+  ormelgen_emit::mapping::loc loc;
+  typename R::ocaml ocaml_repr;
+  typename R::target target_repr;
+};
+template <class R>
+struct Unit : scalar<R> {};
+template <class R>
+struct Bool : scalar<R> {};
+template <class R>
+struct Int : scalar<R> {};
+template <class R>
+struct Float : scalar<R> {};
+template <class R>
+struct String : scalar<R> {};
+template <class R>
+struct Abstract : scalar<R> {};
+
+template <class R>
+struct Sum {
+  ormelgen_emit::mapping::loc loc;
+  std::vector<variant_mapping<R>> variants;
+  typename R::ocaml ocaml_repr;
+  typename R::target target_repr;
+};
+template <class R>
+struct Record {
+  ormelgen_emit::mapping::loc loc;
+  std::vector<field_mapping<R>> fields;
+  typename R::ocaml ocaml_repr;
+  typename R::target target_repr;
+};
+template <class R>
+struct Tuple {
+  ormelgen_emit::mapping::loc loc;
+  std::vector<cell_mapping<R>> cells;
+  typename R::ocaml ocaml_repr;
+  typename R::target target_repr;
+};
+
+// List, Option, Nullable and Wrap hold one element.
+template <class R>
+struct unary {
+  ormelgen_emit::mapping::loc loc;
+  ptr<R> elt;
+  typename R::ocaml ocaml_repr;
+  typename R::target target_repr;
+};
+template <class R>
+struct List : unary<R> {};
+template <class R>
+struct Option : unary<R> {};
+template <class R>
+struct Nullable : unary<R> {};
+template <class R>
+struct Wrap : unary<R> {};
+
+template <class R>
+struct Name {
+  ormelgen_emit::mapping::loc loc;
+  std::string name;
+  std::vector<ptr<R>> args;
+  std::optional<typename R::ocaml> ocaml_repr;
+  std::optional<typename R::target> target_repr;
+};
+template <class R>
+struct External {
+  ormelgen_emit::mapping::loc loc;
+  std::string name;
+  std::vector<ptr<R>> args;
+  typename R::ocaml ocaml_repr;
+  typename R::target target_repr;
+};
+template <class R>
+struct Tvar {
+  ormelgen_emit::mapping::loc loc;
+  std::string name;
+};
+
+template <class R>
+using mapping_variant =
+    std::variant<Unit<R>, Bool<R>, Int<R>, Float<R>, String<R>, Abstract<R>, Sum<R>, Record<R>,
+                 Tuple<R>, List<R>, Option<R>, Nullable<R>, Wrap<R>, Name<R>, External<R>, Tvar<R>>;
+
+template <class R>
+struct mapping : mapping_variant<R> {
+  using mapping_variant<R>::mapping_variant;
+  const mapping_variant<R>& base() const { return *this; }
+};
+
+template <class R, class Node>
+ptr<R> make(Node node) {
+  return std::make_shared<const mapping<R>>(std::move(node));
+}
+
+template <class R>
+struct def {
+  ormelgen_emit::mapping::loc loc;
+  std::string name;
+  std::vector<std::string> params;
+  ptr<R> value;  // null when the target does not map the body
+  typename R::ocaml ocaml_repr;
+  typename R::target target_repr;
+};
+
+template <class R>
+using def_group = std::pair<bool, std::vector<def<R>>>;
+
+template <class R>
+using deref_fn = std::function<ptr<R>(const ptr<R>&)>;
+
+template <class R>
+const loc& loc_of_mapping(const mapping<R>& m) {
+  return std::visit([](const auto& node) -> const loc& { return node.loc; }, m.base());
+}
+
+template <class R>
+using substitution = std::unordered_map<std::string, ptr<R>>;
+
+template <class R>
+ptr<R> subst(const substitution<R>& env, const ptr<R>& x);
+
+template <class R>
+variant_mapping<R> subst_variant(const substitution<R>& env, variant_mapping<R> v) {
+  if (v.arg) v.arg = subst(env, v.arg);
+  return v;
+}
+template <class R>
+field_mapping<R> subst_field(const substitution<R>& env, field_mapping<R> f) {
+  f.value = subst(env, f.value);
+  return f;
+}
+template <class R>
+cell_mapping<R> subst_cell(const substitution<R>& env, cell_mapping<R> c) {
+  c.value = subst(env, c.value);
+  return c;
+}
+
+namespace detail {
+
+template <class R, class T, class F>
+std::vector<T> map_all(const std::vector<T>& items, const F& f) {
+  std::vector<T> out;
+  out.reserve(items.size());
+  for (const auto& item : items) out.push_back(f(item));
+  return out;
+}
+
+template <class T>
+inline constexpr bool is_scalar = false;
+template <class R>
+inline constexpr bool is_scalar<Unit<R>> = true;
+template <class R>
+inline constexpr bool is_scalar<Bool<R>> = true;
+template <class R>
+inline constexpr bool is_scalar<Int<R>> = true;
+template <class R>
+inline constexpr bool is_scalar<Float<R>> = true;
+template <class R>
+inline constexpr bool is_scalar<String<R>> = true;
+template <class R>
+inline constexpr bool is_scalar<Abstract<R>> = true;
+
+template <class T>
+inline constexpr bool is_unary = false;
+template <class R>
+inline constexpr bool is_unary<List<R>> = true;
+template <class R>
+inline constexpr bool is_unary<Option<R>> = true;
+template <class R>
+inline constexpr bool is_unary<Nullable<R>> = true;
+template <class R>
+inline constexpr bool is_unary<Wrap<R>> = true;
+
+}  // namespace detail
+
+template <class R>
+ptr<R> subst(const substitution<R>& env, const ptr<R>& x) {
+  return std::visit(
+      [&](const auto& node) -> ptr<R> {
+        using N = std::decay_t<decltype(node)>;
+        if constexpr (detail::is_scalar<N>) {
+          return x;
+        } else if constexpr (std::is_same_v<N, Sum<R>>) {
+          N copy = node;
+          copy.variants = detail::map_all<R>(
+              node.variants, [&](const auto& v) { return subst_variant<R>(env, v); });
+          return make<R>(std::move(copy));
+        } else if constexpr (std::is_same_v<N, Record<R>>) {
+          N copy = node;
+          copy.fields = detail::map_all<R>(node.fields,
+                                           [&](const auto& f) { return subst_field<R>(env, f); });
+          return make<R>(std::move(copy));
+        } else if constexpr (std::is_same_v<N, Tuple<R>>) {
+          N copy = node;
+          copy.cells =
+              detail::map_all<R>(node.cells, [&](const auto& c) { return subst_cell<R>(env, c); });
+          return make<R>(std::move(copy));
+        } else if constexpr (detail::is_unary<N>) {
+          N copy = node;
+          copy.elt = subst(env, node.elt);
+          return make<R>(std::move(copy));
+        } else if constexpr (std::is_same_v<N, Name<R>> || std::is_same_v<N, External<R>>) {
+          N copy = node;
+          copy.args = detail::map_all<R>(node.args, [&](const auto& a) { return subst(env, a); });
+          return make<R>(std::move(copy));
+        } else {
+          const auto found = env.find(node.name);
+          if (found == env.end()) throw std::invalid_argument("Mapping.subst_var: '" + node.name);
+          return found->second;
+        }
+      },
+      x->base());
+}
+
+template <class R>
+ptr<R> apply(const std::vector<std::string>& params, const std::vector<ptr<R>>& args,
+             const ptr<R>& body) {
+  if (params.size() != args.size()) throw std::invalid_argument("Mapping.apply");
+  substitution<R> env;
+  for (std::size_t i = 0; i < params.size(); ++i) env.emplace(params[i], args[i]);
+  return subst(env, body);
+}
+
+// Definition name to (params, body), for the definitions that have a body.
+template <class R>
+using deref_table = std::unordered_map<std::string, std::pair<std::vector<std::string>, ptr<R>>>;
+
+template <class R>
+ptr<R> deref_expr(const deref_table<R>& table, const std::vector<std::string>& visited,
+                  const ptr<R>& x);
+
+// Follows a chain of aliases; none when the name has no definition with a body.
+template <class R>
+std::optional<std::pair<std::vector<std::string>, ptr<R>>> find_name(
+    const loc& l, const deref_table<R>& table, const std::vector<std::string>& visited,
+    const std::string& name) {
+  for (const auto& v : visited) {
+    if (v == name) error::error(l, "Cyclic type definition");
+  }
+  const auto found = table.find(name);
+  if (found == table.end()) return std::nullopt;
+  std::vector<std::string> deeper{name};
+  deeper.insert(deeper.end(), visited.begin(), visited.end());
+  const auto& [params, body] = found->second;
+  const auto inner = deref_expr(table, deeper, body);
+  if (!inner) return std::nullopt;
+  return std::make_pair(params, inner);
+}
+
+// Null stands for "missing name" inside the chain; the caller then keeps its own node.
+template <class R>
+ptr<R> deref_expr(const deref_table<R>& table, const std::vector<std::string>& visited,
+                  const ptr<R>& x) {
+  const auto* name = std::get_if<Name<R>>(&x->base());
+  if (!name) return x;
+  const auto found = find_name(name->loc, table, visited, name->name);
+  if (!found) return visited.empty() ? x : nullptr;
+  return apply(found->first, name->args, found->second);
+}
+
+template <class R>
+deref_fn<R> make_deref(const std::vector<def_group<R>>& groups) {
+  auto table = std::make_shared<deref_table<R>>();
+  for (const auto& [is_rec, defs] : groups) {
+    for (const auto& d : defs) {
+      if (d.value) (*table)[d.name] = {d.params, d.value};
+    }
+  }
+  return [table](const ptr<R>& x) { return deref_expr(*table, {}, x); };
+}
+
+template <class R>
+ptr<R> unwrap(const deref_fn<R>& deref, const ptr<R>& x) {
+  auto current = deref(x);
+  while (const auto* w = std::get_if<Wrap<R>>(&current->base())) current = deref(w->elt);
+  return current;
+}
+
+// Some (location, annotation) for the predefined name abstract; fails when it has arguments.
+std::optional<std::pair<loc, ormel::ast::annot>> as_abstract(const ormel::ast::type_expr& e);
+bool is_abstract(const ormel::ast::type_expr& e);
+
+}  // namespace ormelgen_emit::mapping

@@ -1,0 +1,11 @@
+// Biniou serializer generator: entry point of -t, -b and the default legacy mode.
+// Only the entry point exists so far; it refuses to run.
+#pragma once
+
+#include "ormelgen_emit/ox_emit.h"
+
+namespace ormelgen_emit::ob_emit {
+
+void make_ocaml_files(const ox_emit::settings& s);
+
+}  // namespace ormelgen_emit::ob_emit

@@ -1,0 +1,196 @@
+// The OCaml side of every target: annotation sections and readers, the OCaml representation
+// of mapping nodes, OCaml type expressions and the printer of OCaml type definitions.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "ormel/annot.h"
+#include "ormel/ast.h"
+#include "ormel/doc_types.h"
+#include "ormelgen_emit/error.h"
+#include "ormelgen_emit/mapping.h"
+
+namespace ormelgen_emit::ocaml {
+
+using ormel::ast::annot;
+using ormel::ast::loc;
+using doc_opt = std::optional<ormel::doc_types::doc>;
+
+enum class target { Default, Biniou, Json, Validate, Bucklescript };
+
+enum class ocaml_int { Int, Char, Int32, Int64, Float };
+enum class ocaml_sum { Classic, Poly };
+enum class ocaml_record { Record, Object };
+enum class ocaml_list { List, Array };
+
+struct ocaml_wrap {
+  std::string t, wrap, unwrap;
+  bool operator==(const ocaml_wrap&) const = default;
+};
+struct ocaml_field {
+  std::optional<std::string> default_;
+  std::string fname;  // empty for a tuple cell
+  bool mutable_ = false;
+  doc_opt doc;
+};
+struct ocaml_variant {
+  std::string cons;
+  doc_opt doc;
+};
+struct ocaml_def {
+  bool predef = false;
+  doc_opt doc;
+};
+
+// The OCaml representation of a mapping node.
+namespace repr {
+struct Unit {};
+struct Bool {};
+struct Int {
+  ocaml_int kind;
+};
+struct Float {};
+struct String {};
+struct Abstract {};
+struct Sum {
+  ocaml_sum kind;
+};
+struct Record {
+  ocaml_record kind;
+};
+struct Tuple {};
+struct List {
+  ocaml_list kind;
+};
+struct Option {};
+struct Nullable {};
+struct Wrap {
+  std::optional<ocaml_wrap> wrap;
+};
+struct External {
+  std::string types_module, functions_module, type_name;
+};
+struct Cell {
+  ocaml_field field;
+};
+struct Field {
+  ocaml_field field;
+};
+struct Variant {
+  ocaml_variant variant;
+};
+struct Def {
+  ocaml_def def;
+};
+using t = std::variant<Unit, Bool, Int, Float, String, Abstract, Sum, Record, Tuple, List, Option,
+                       Nullable, Wrap, External, Cell, Field, Variant, Def>;
+}  // namespace repr
+
+// Names put after OCaml type definitions: "with a, b", "[@@deriving a, b]" or "[@@a][@@b]".
+struct Type_conv {
+  std::vector<std::string> names;
+};
+struct Deriving_conv {
+  std::vector<std::string> names;
+};
+struct Type_attr {
+  std::vector<std::string> names;
+};
+using pp_convs = std::variant<Type_conv, Deriving_conv, Type_attr>;
+const std::vector<std::string>& pp_conv_names(const pp_convs& p);
+bool operator==(const pp_convs& a, const pp_convs& b);
+
+// The sections searched for the target: its own, then "ocaml".
+std::vector<std::string> get_ocaml_type_path(target t);
+ormel::annot::annot_schema annot_schema_of_target(target t);
+
+ocaml_sum get_ocaml_sum(target t, const annot& a);
+ocaml_record get_ocaml_record(target t, const annot& a);
+std::string get_ocaml_field_prefix(target t, const annot& a);
+ocaml_list get_ocaml_list(target t, const annot& a);
+ocaml_int get_ocaml_int(target t, const annot& a);
+std::optional<std::string> get_ocaml_default(target t, const annot& a);
+std::string get_ocaml_cons(target t, const std::string& default_name, const annot& a);
+std::string get_ocaml_fname(target t, const std::string& default_name, const annot& a);
+bool get_ocaml_mutable(target t, const annot& a);
+bool get_ocaml_predef(target t, const annot& a);
+std::optional<ocaml_wrap> get_ocaml_wrap(const std::vector<std::string>& type_params, target t,
+                                         const loc& l, const annot& a);
+// (types module, functions module, type name) of a definition named elsewhere.
+std::optional<std::tuple<std::string, std::string, std::string>> get_ocaml_module_and_t(
+    target t, const std::string& default_name, const annot& a);
+
+std::string ocaml_int_type(ocaml_int k);
+std::string ocaml_list_type(ocaml_list k);
+std::string tick(ocaml_sum k);
+std::string dot(ocaml_record k);
+void obj_unimplemented(const loc& l, ocaml_record k);
+bool is_ocaml_keyword(const std::string& word);
+
+template <class R>
+std::optional<std::string> get_implicit_ocaml_default(const mapping::mapping<R>& m);
+template <class R>
+mapping::ptr<R> unwrap_option(const mapping::ptr<R>& m);
+
+// OCaml type expressions, as the type-definition printer and the record creators write them.
+struct ocaml_expr;
+using expr_ptr = std::shared_ptr<const ocaml_expr>;
+struct ocaml_variant_expr {
+  std::string cons;  // without the backquote
+  expr_ptr arg;      // null without argument
+  doc_opt doc;
+};
+struct ocaml_field_expr {
+  std::string name;  // possibly followed by a comment naming the schema field
+  bool is_mutable = false;
+  expr_ptr type;
+  doc_opt doc;
+};
+struct Sum {
+  ocaml_sum kind;
+  std::vector<ocaml_variant_expr> variants;
+};
+struct Record {
+  ocaml_record kind;
+  std::vector<ocaml_field_expr> fields;
+};
+struct Tuple {
+  std::vector<expr_ptr> elements;
+};
+struct Name {
+  std::string name;
+  std::vector<expr_ptr> args;
+};
+struct Tvar {
+  std::string name;
+};
+struct ocaml_expr : std::variant<Sum, Record, Tuple, Name, Tvar> {
+  using std::variant<Sum, Record, Tuple, Name, Tvar>::variant;
+};
+
+expr_ptr map_expr(target t, const std::vector<std::string>& type_params,
+                  const ormel::ast::type_expr& e);
+template <class R>
+expr_ptr ocaml_of_expr_mapping(const mapping::mapping<R>& m);
+std::string ocaml_of_expr(const ocaml_expr& e);
+
+// The text of all OCaml type definitions of the groups, in group order.
+using module_groups = std::vector<std::pair<bool, ormel::ast::module_body>>;
+std::string ocaml_of_ormel(const pp_convs& convs, target t,
+                           const std::optional<std::string>& type_aliases,
+                           const ormel::ast::module_head& head, const module_groups& groups);
+
+// The three pieces that one field gives a create_ function: declaration, parameter, field.
+template <class R>
+std::tuple<std::string, std::string, std::string> map_record_creator_field(
+    const mapping::deref_fn<R>& deref, const mapping::field_mapping<R>& field);
+
+}  // namespace ormelgen_emit::ocaml
+
+#include "ormelgen_emit/ocaml_templates.h"

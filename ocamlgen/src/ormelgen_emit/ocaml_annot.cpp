@@ -1,0 +1,274 @@
+// Readers of the OCaml annotation sections and the small operations on the representation.
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "ormel/json.h"
+#include "ormelgen_emit/biniou.h"
+#include "ormelgen_emit/ocaml.h"
+
+namespace ormelgen_emit::ocaml {
+
+namespace {
+
+using ormel::annot::annot_target;
+
+const char* own_section(target t) {
+  switch (t) {
+    case target::Default:
+      return "ocaml";
+    case target::Biniou:
+      return "ocaml_biniou";
+    case target::Json:
+      return "ocaml_json";
+    case target::Validate:
+      return "ocaml_validate";
+    case target::Bucklescript:
+      return "ocaml_bs";
+  }
+  detail::broken("target");
+}
+
+const char* functions_suffix(target t) {
+  switch (t) {
+    case target::Default:
+      return "_t";
+    case target::Biniou:
+      return "_b";
+    case target::Json:
+      return "_j";
+    case target::Validate:
+      return "_v";
+    case target::Bucklescript:
+      return "_bs";
+  }
+  detail::broken("target");
+}
+
+std::vector<std::pair<annot_target, std::string>> ocaml_annot_fields() {
+  return {
+      {annot_target::Type_def, "attr"},    {annot_target::Type_def, "from"},
+      {annot_target::Type_def, "module"},  {annot_target::Type_def, "predef"},
+      {annot_target::Type_def, "t"},       {annot_target::Type_expr, "field_prefix"},
+      {annot_target::Type_expr, "module"}, {annot_target::Type_expr, "repr"},
+      {annot_target::Type_expr, "t"},      {annot_target::Type_expr, "unwrap"},
+      {annot_target::Type_expr, "valid"},  {annot_target::Type_expr, "validator"},
+      {annot_target::Type_expr, "wrap"},   {annot_target::Variant, "name"},
+      {annot_target::Cell, "default"},     {annot_target::Field, "default"},
+      {annot_target::Field, "mutable"},    {annot_target::Field, "name"},
+      {annot_target::Field, "repr"},
+  };
+}
+
+// One entry per section: the loader applies each entry on its own, so a section named twice
+// must carry the union of its entries' fields.
+ormel::annot::annot_schema join_sections(const ormel::annot::annot_schema& schema) {
+  ormel::annot::annot_schema joined;
+  for (const auto& [section, fields] : schema) {
+    auto same = std::find_if(joined.begin(), joined.end(),
+                             [&](const auto& entry) { return entry.first == section; });
+    if (same == joined.end()) {
+      joined.emplace_back(section, fields);
+      continue;
+    }
+    for (const auto& f : fields) {
+      if (std::find(same->second.begin(), same->second.end(), f) == same->second.end())
+        same->second.push_back(f);
+    }
+  }
+  return joined;
+}
+
+template <class T, std::size_t N>
+std::optional<T> parse_enum(const std::array<std::pair<std::string_view, T>, N>& table,
+                            const std::string& text) {
+  for (const auto& [word, value] : table) {
+    if (word == text) return value;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> any_string(const std::string& s) { return s; }
+
+std::optional<std::string> string_field(target t, const std::string& field, const annot& a) {
+  return ormel::annot::get_opt_field(any_string, get_ocaml_type_path(t), field, a);
+}
+
+constexpr std::array<std::string_view, 56> keywords{
+    "and",     "as",      "asr",         "assert",   "begin",   "class",     "constraint",
+    "do",      "done",    "downto",      "else",     "end",     "exception", "external",
+    "false",   "for",     "fun",         "function", "functor", "if",        "in",
+    "include", "inherit", "initializer", "land",     "lazy",    "let",       "lor",
+    "lsl",     "lsr",     "lxor",        "match",    "method",  "mod",       "module",
+    "mutable", "new",     "nonrec",      "object",   "of",      "open",      "or",
+    "private", "rec",     "sig",         "struct",   "then",    "to",        "true",
+    "try",     "type",    "val",         "virtual",  "when",    "while",     "with"};
+
+}  // namespace
+
+std::vector<std::string> get_ocaml_type_path(target t) {
+  if (t == target::Default) return {"ocaml"};
+  return {own_section(t), "ocaml"};
+}
+
+ormel::annot::annot_schema annot_schema_of_target(target t) {
+  ormel::annot::annot_schema schema;
+  for (const auto& section : get_ocaml_type_path(t))
+    schema.emplace_back(section, ocaml_annot_fields());
+  ormel::annot::annot_schema extra;
+  if (t == target::Biniou) extra = biniou::biniou_annot_schema();
+  if (t == target::Json || t == target::Bucklescript) extra = ormel::json::json_annot_schema;
+  schema.insert(schema.end(), extra.begin(), extra.end());
+  return join_sections(schema);
+}
+
+ocaml_sum get_ocaml_sum(target t, const annot& a) {
+  static constexpr std::array<std::pair<std::string_view, ocaml_sum>, 2> table{
+      {{"classic", ocaml_sum::Classic}, {"poly", ocaml_sum::Poly}}};
+  return ormel::annot::get_field([](const std::string& s) { return parse_enum(table, s); },
+                                 ocaml_sum::Poly, get_ocaml_type_path(t), "repr", a);
+}
+
+ocaml_record get_ocaml_record(target t, const annot& a) {
+  static constexpr std::array<std::pair<std::string_view, ocaml_record>, 2> table{
+      {{"record", ocaml_record::Record}, {"object", ocaml_record::Object}}};
+  return ormel::annot::get_field([](const std::string& s) { return parse_enum(table, s); },
+                                 ocaml_record::Record, get_ocaml_type_path(t), "repr", a);
+}
+
+std::string get_ocaml_field_prefix(target t, const annot& a) {
+  return string_field(t, "field_prefix", a).value_or("");
+}
+
+ocaml_list get_ocaml_list(target t, const annot& a) {
+  static constexpr std::array<std::pair<std::string_view, ocaml_list>, 2> table{
+      {{"list", ocaml_list::List}, {"array", ocaml_list::Array}}};
+  return ormel::annot::get_field([](const std::string& s) { return parse_enum(table, s); },
+                                 ocaml_list::List, get_ocaml_type_path(t), "repr", a);
+}
+
+ocaml_int get_ocaml_int(target t, const annot& a) {
+  static constexpr std::array<std::pair<std::string_view, ocaml_int>, 5> table{
+      {{"int", ocaml_int::Int},
+       {"char", ocaml_int::Char},
+       {"int32", ocaml_int::Int32},
+       {"int64", ocaml_int::Int64},
+       {"float", ocaml_int::Float}}};
+  return ormel::annot::get_field([](const std::string& s) { return parse_enum(table, s); },
+                                 ocaml_int::Int, get_ocaml_type_path(t), "repr", a);
+}
+
+std::optional<std::string> get_ocaml_default(target t, const annot& a) {
+  return string_field(t, "default", a);
+}
+
+std::string get_ocaml_cons(target t, const std::string& default_name, const annot& a) {
+  return string_field(t, "name", a).value_or(default_name);
+}
+
+std::string get_ocaml_fname(target t, const std::string& default_name, const annot& a) {
+  return string_field(t, "name", a).value_or(default_name);
+}
+
+bool get_ocaml_mutable(target t, const annot& a) {
+  return ormel::annot::get_flag(get_ocaml_type_path(t), "mutable", a);
+}
+
+bool get_ocaml_predef(target t, const annot& a) {
+  return ormel::annot::get_flag(get_ocaml_type_path(t), "predef", a);
+}
+
+std::optional<ocaml_wrap> get_ocaml_wrap(const std::vector<std::string>& type_params, target t,
+                                         const loc& l, const annot& a) {
+  const auto module = string_field(t, "module", a);
+  std::optional<std::string> t_text, wrap, unwrap;
+  if (module) {
+    std::string prefix;
+    if (type_params.size() == 1) prefix = "'" + type_params[0] + " ";
+    if (type_params.size() > 1) {
+      for (const auto& p : type_params) prefix += (prefix.empty() ? "('" : ", '") + p;
+      prefix += ") ";
+    }
+    t_text = prefix + *module + ".t";
+    wrap = *module + ".wrap";
+    unwrap = *module + ".unwrap";
+  }
+  if (auto v = string_field(t, "t", a)) t_text = v;
+  if (auto v = string_field(t, "wrap", a)) wrap = v;
+  if (auto v = string_field(t, "unwrap", a)) unwrap = v;
+  if (t_text && wrap && unwrap) return ocaml_wrap{*t_text, *wrap, *unwrap};
+  if (!t_text && !wrap && !unwrap) return std::nullopt;
+  error::error(l, "Incomplete annotation. Missing t, wrap or unwrap");
+}
+
+std::optional<std::tuple<std::string, std::string, std::string>> get_ocaml_module_and_t(
+    target t, const std::string& default_name, const annot& a) {
+  std::pair<std::string, std::string> modules;
+  if (auto m = string_field(t, "module", a)) {
+    modules = {*m, *m};
+  } else if (auto f = string_field(t, "from", a)) {
+    modules = {*f + "_t", *f + functions_suffix(t)};
+  } else {
+    return std::nullopt;
+  }
+  return std::make_tuple(modules.first, modules.second,
+                         string_field(t, "t", a).value_or(default_name));
+}
+
+std::string ocaml_int_type(ocaml_int k) {
+  switch (k) {
+    case ocaml_int::Int:
+      return "int";
+    case ocaml_int::Char:
+      return "Char.t";
+    case ocaml_int::Int32:
+      return "Int32.t";
+    case ocaml_int::Int64:
+      return "Int64.t";
+    case ocaml_int::Float:
+      return "float";
+  }
+  detail::broken("int kind");
+}
+
+std::string detail::implicit_int_default(ocaml_int k) {
+  switch (k) {
+    case ocaml_int::Int:
+      return "0";
+    case ocaml_int::Char:
+      return std::string("'\0'", 3);
+    case ocaml_int::Int32:
+      return "0l";
+    case ocaml_int::Int64:
+      return "0L";
+    case ocaml_int::Float:
+      return "0.";
+  }
+  broken("int kind");
+}
+
+std::string ocaml_list_type(ocaml_list k) {
+  return k == ocaml_list::List ? "list" : "Ormelgen_runtime.Util.ocaml_array";
+}
+
+std::string tick(ocaml_sum k) { return k == ocaml_sum::Classic ? "" : "`"; }
+
+std::string dot(ocaml_record k) { return k == ocaml_record::Record ? "." : "#"; }
+
+void obj_unimplemented(const loc& l, ocaml_record k) {
+  if (k == ocaml_record::Object) error::error(l, "Sorry, OCaml objects are not supported");
+}
+
+bool is_ocaml_keyword(const std::string& word) {
+  return std::find(keywords.begin(), keywords.end(), word) != keywords.end();
+}
+
+const std::vector<std::string>& pp_conv_names(const pp_convs& p) {
+  return std::visit([](const auto& c) -> const std::vector<std::string>& { return c.names; }, p);
+}
+
+bool operator==(const pp_convs& a, const pp_convs& b) {
+  return a.index() == b.index() && pp_conv_names(a) == pp_conv_names(b);
+}
+
+}  // namespace ormelgen_emit::ocaml

@@ -1,0 +1,98 @@
+// Schema type expressions turned into OCaml type expressions for one target.
+#include "ormel/doc.h"
+#include "ormel/failure.h"
+#include "ormelgen_emit/ocaml.h"
+
+namespace ormelgen_emit::ocaml {
+
+namespace ast = ormel::ast;
+
+namespace {
+
+expr_ptr make(ocaml_expr e) { return std::make_shared<const ocaml_expr>(std::move(e)); }
+
+ocaml_variant_expr map_variant(ocaml_sum kind, target t, const ast::variant& v) {
+  const auto* variant = std::get_if<ast::Variant>(&v);
+  if (!variant) detail::broken("inherit clause in a sum");
+  if (kind == ocaml_sum::Poly && variant->payload &&
+      std::holds_alternative<ast::Record>(*variant->payload))
+    error::error(variant->loc,
+                 "Inline records are not allowed in polymorphic variants (not valid in OCaml)");
+  auto cons = get_ocaml_cons(t, variant->name, variant->annot);
+  auto doc = ormel::doc::get_doc(variant->loc, variant->annot);
+  return {std::move(cons), variant->payload ? map_expr(t, {}, *variant->payload) : nullptr,
+          std::move(doc)};
+}
+
+ocaml_field_expr map_field(target t, const std::string& prefix, const ast::field& f) {
+  const auto* field = std::get_if<ast::Field>(&f);
+  if (!field) detail::broken("inherit clause in a record");
+  const auto name = get_ocaml_fname(t, prefix + field->name, field->annot);
+  if (is_ocaml_keyword(name))
+    error::error(field->loc,
+                 "\"" + name + "\" cannot be used as field name (reserved OCaml keyword)");
+  auto text = name == field->name ? name : name + " (*ormel " + field->name + " *)";
+  const bool is_mutable = get_ocaml_mutable(t, field->annot);
+  auto doc = ormel::doc::get_doc(field->loc, field->annot);
+  return {std::move(text), is_mutable, map_expr(t, {}, *field->type), std::move(doc)};
+}
+
+std::string name_text(target t, const ast::Name& n) {
+  const auto& name = n.inst.name;
+  if (name == "int") return ocaml_int_type(get_ocaml_int(t, n.annot));
+  if (name == "abstract") return "Yojson.Safe.t";
+  return name;
+}
+
+}  // namespace
+
+expr_ptr map_expr(target t, const std::vector<std::string>& type_params, const ast::type_expr& e) {
+  auto element = [&](const ast::type_ptr& inner) { return map_expr(t, {}, *inner); };
+  return std::visit(
+      overloaded{
+          [&](const ast::Sum& s) {
+            const auto kind = get_ocaml_sum(t, s.annot);
+            std::vector<ocaml_variant_expr> variants;
+            for (const auto& v : s.variants) variants.push_back(map_variant(kind, t, v));
+            return make(Sum{kind, std::move(variants)});
+          },
+          [&](const ast::Record& r) {
+            const auto kind = get_ocaml_record(t, r.annot);
+            const auto prefix = get_ocaml_field_prefix(t, r.annot);
+            if (r.fields.empty()) error::error(r.loc, "Empty record (not valid in OCaml)");
+            std::vector<ocaml_field_expr> fields;
+            for (const auto& f : r.fields) fields.push_back(map_field(t, prefix, f));
+            return make(Record{kind, std::move(fields)});
+          },
+          [&](const ast::Tuple& tu) {
+            std::vector<expr_ptr> elements;
+            for (const auto& c : tu.cells) elements.push_back(element(c.type));
+            return make(Tuple{std::move(elements)});
+          },
+          [&](const ast::List& l) {
+            return make(Name{ocaml_list_type(get_ocaml_list(t, l.annot)), {element(l.type)}});
+          },
+          [&](const ast::Option& o) {
+            return make(Name{"option", {element(o.type)}});
+          },
+          [&](const ast::Nullable& n) {
+            return make(Name{"option", {element(n.type)}});
+          },
+          [&](const ast::Shared&) -> expr_ptr { throw ormel::Failure("Sharing is not supported"); },
+          [&](const ast::Wrap& w) {
+            if (const auto wrap = get_ocaml_wrap(type_params, t, w.loc, w.annot))
+              return make(Name{wrap->t, {}});
+            return element(w.type);
+          },
+          [&](const ast::Name& n) {
+            auto text = name_text(t, n);
+            std::vector<expr_ptr> args;
+            for (const auto& a : n.inst.args) args.push_back(element(a));
+            return make(Name{std::move(text), std::move(args)});
+          },
+          [&](const ast::Tvar& v) { return make(Tvar{v.name}); },
+      },
+      static_cast<const ast::type_expr_variant&>(e));
+}
+
+}  // namespace ormelgen_emit::ocaml

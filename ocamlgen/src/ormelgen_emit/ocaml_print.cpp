@@ -1,0 +1,330 @@
+// The printer of OCaml type definitions: schema definitions mapped for one target, laid out
+// as an easy-format document and rendered with its line-breaking rules.
+#include "easy_format/easy_format.h"
+#include "ormel/doc.h"
+#include "ormelgen_emit/ocaml.h"
+
+namespace ormelgen_emit::ocaml {
+
+namespace ast = ormel::ast;
+namespace ef = easy_format;
+namespace dt = ormel::doc_types;
+
+namespace {
+
+struct ocaml_type_def {
+  std::string name;
+  std::vector<std::string> params;
+  std::optional<std::pair<std::string, std::vector<std::string>>> alias;
+  expr_ptr rhs;  // null without a right-hand side
+  doc_opt doc;
+  std::vector<std::string> attrs;
+};
+
+using mapped_group = std::pair<bool, std::vector<ocaml_type_def>>;
+
+// The parameter sets of the layout, in the order of the fields of `ef::list_param`.
+ef::list_param params_of(bool after_open, bool after_sep, bool before_sep, bool stick_left,
+                         bool before_close, bool stick_to_label, bool align_closing, ef::wrap wrap,
+                         int indent) {
+  return {after_open,     after_sep,     before_sep, stick_left, before_close,
+          stick_to_label, align_closing, wrap,       indent};
+}
+const ef::list_param vertical =
+    params_of(false, true, false, true, false, true, false, ef::wrap::Force_breaks, 0);
+const ef::list_param horizontal =
+    params_of(false, true, false, true, false, false, true, ef::wrap::No_breaks, 2);
+const ef::list_param type_params =
+    params_of(false, true, false, true, false, true, false, ef::wrap::Wrap_atoms, 2);
+const ef::list_param tuple_params =
+    params_of(false, true, true, false, false, true, true, ef::wrap::Wrap_atoms, 2);
+const ef::list_param sum_params =
+    params_of(true, true, true, false, true, true, true, ef::wrap::Wrap_atoms, 2);
+const ef::list_param record_params{};
+const ef::list_param paragraph =
+    params_of(false, true, false, true, false, true, false, ef::wrap::Wrap_atoms, 2);
+ef::list_param comment_params(std::size_t blocks) {
+  return params_of(true, true, false, true, true, false, true,
+                   blocks >= 2 ? ef::wrap::Force_breaks : ef::wrap::Wrap_atoms, 2);
+}
+
+ef::node_ptr make_atom(std::string s) { return ef::atom(std::move(s)); }
+ef::node_ptr label(ef::node_ptr a, ef::node_ptr b) {
+  return ef::label(std::move(a), ef::label_param{}, std::move(b));
+}
+ef::node_ptr horizontal_sequence(std::vector<ef::node_ptr> nodes) {
+  return ef::list("", "", "", horizontal, std::move(nodes));
+}
+ef::node_ptr vertical_sequence(std::vector<ef::node_ptr> nodes) {
+  return ef::list("", "", "", vertical, std::move(nodes));
+}
+
+std::string escape(const std::string& s, const std::string& special) {
+  std::string out;
+  for (const char c : s) {
+    if (special.find(c) != std::string::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+std::string ocamldoc_escape(const std::string& s) { return escape(s, "@[\\]{}"); }
+std::string ocamldoc_verbatim_escape(const std::string& s) { return escape(s, "\\{}"); }
+
+// Str-style split at single blanks: a leading blank is dropped, inner empty words are kept.
+std::vector<std::string> split(const std::string& s) {
+  std::vector<std::string> words;
+  std::size_t start = !s.empty() && s[0] == ' ' ? 1 : 0;
+  while (start < s.size()) {
+    const auto blank = s.find(' ', start);
+    if (blank == std::string::npos) {
+      words.push_back(s.substr(start));
+      break;
+    }
+    words.push_back(s.substr(start, blank - start));
+    start = blank + 1;
+  }
+  return words;
+}
+
+ef::node_ptr make_ocamldoc_block(const dt::block& b) {
+  if (const auto* pre = std::get_if<dt::Pre>(&b))
+    return make_atom("\n{v\n" + ocamldoc_verbatim_escape(pre->text) + "\nv}");
+  std::string text;
+  for (const auto& piece : std::get<dt::Paragraph>(b).inlines) {
+    if (const auto* t = std::get_if<dt::Text>(&piece)) text += ocamldoc_escape(t->text);
+    if (const auto* c = std::get_if<dt::Code>(&piece)) text += "[" + ocamldoc_escape(c->text) + "]";
+  }
+  std::vector<ef::node_ptr> words;
+  for (auto& w : split(text)) words.push_back(make_atom(std::move(w)));
+  return ef::list("", "", "", paragraph, std::move(words));
+}
+
+ef::node_ptr make_ocamldoc_comment(const dt::doc& blocks) {
+  std::vector<ef::node_ptr> nodes;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    if (i > 0 && std::holds_alternative<dt::Paragraph>(blocks[i])) nodes.push_back(make_atom(""));
+    nodes.push_back(make_ocamldoc_block(blocks[i]));
+  }
+  return ef::list("(**", "", "*)", comment_params(blocks.size()), std::move(nodes));
+}
+
+ef::node_ptr append_ocamldoc_comment(ef::node_ptr node, const doc_opt& doc) {
+  if (!doc) return node;
+  return label(std::move(node), make_ocamldoc_comment(*doc));
+}
+
+ef::node_ptr prepend_ocamldoc_comment(ef::node_ptr node, const doc_opt& doc) {
+  if (!doc) return node;
+  return vertical_sequence({make_ocamldoc_comment(*doc), std::move(node)});
+}
+
+std::string make_var(const std::string& name) { return "'" + name; }
+
+std::vector<ef::node_ptr> prepend_type_param(const std::vector<std::string>& params,
+                                             std::vector<ef::node_ptr> nodes) {
+  if (params.empty()) return nodes;
+  ef::node_ptr front;
+  if (params.size() == 1) {
+    front = make_atom(make_var(params[0]));
+  } else {
+    std::vector<ef::node_ptr> vars;
+    for (const auto& p : params) vars.push_back(make_atom(make_var(p)));
+    front = ef::list("(", ",", ")", type_params, std::move(vars));
+  }
+  nodes.insert(nodes.begin(), front);
+  return nodes;
+}
+
+ef::node_ptr format_type_expr(const ocaml_expr& e);
+
+std::vector<ef::node_ptr> prepend_type_args(const std::vector<expr_ptr>& args,
+                                            std::vector<ef::node_ptr> nodes) {
+  if (args.empty()) return nodes;
+  ef::node_ptr front;
+  if (args.size() == 1) {
+    front = format_type_expr(*args[0]);
+  } else {
+    std::vector<ef::node_ptr> formatted;
+    for (const auto& a : args) formatted.push_back(format_type_expr(*a));
+    front = ef::list("(", ",", ")", type_params, std::move(formatted));
+  }
+  nodes.insert(nodes.begin(), front);
+  return nodes;
+}
+
+ef::node_ptr format_type_name(const std::string& name, const std::vector<expr_ptr>& args) {
+  return horizontal_sequence(prepend_type_args(args, {make_atom(name)}));
+}
+
+ef::node_ptr format_field(const ocaml_field_expr& f) {
+  std::vector<ef::node_ptr> head;
+  if (f.is_mutable) head.push_back(make_atom("mutable"));
+  head.push_back(make_atom(f.name + ":"));
+  return append_ocamldoc_comment(
+      label(horizontal_sequence(std::move(head)), format_type_expr(*f.type)), f.doc);
+}
+
+ef::node_ptr format_variant(ocaml_sum kind, const ocaml_variant_expr& v) {
+  auto node = make_atom(tick(kind) + v.cons);
+  if (v.arg) node = label(std::move(node), label(make_atom("of"), format_type_expr(*v.arg)));
+  return append_ocamldoc_comment(std::move(node), v.doc);
+}
+
+ef::node_ptr format_type_expr(const ocaml_expr& e) {
+  return std::visit(overloaded{
+                        [](const Tvar& v) { return make_atom(make_var(v.name)); },
+                        [](const Name& n) { return format_type_name(n.name, n.args); },
+                        [](const Record& r) {
+                          std::vector<ef::node_ptr> fields;
+                          for (const auto& f : r.fields) fields.push_back(format_field(f));
+                          const bool plain = r.kind == ocaml_record::Record;
+                          return ef::list(plain ? "{" : "<", ";", plain ? "}" : ">", record_params,
+                                          std::move(fields));
+                        },
+                        [](const Sum& s) {
+                          std::vector<ef::node_ptr> variants;
+                          for (const auto& v : s.variants)
+                            variants.push_back(format_variant(s.kind, v));
+                          const bool poly = s.kind == ocaml_sum::Poly;
+                          return ef::list(poly ? "[" : "", "|", poly ? "]" : "", sum_params,
+                                          std::move(variants));
+                        },
+                        [](const Tuple& t) {
+                          std::vector<ef::node_ptr> elements;
+                          for (const auto& x : t.elements) elements.push_back(format_type_expr(*x));
+                          return ef::list("(", "*", ")", tuple_params, std::move(elements));
+                        },
+                    },
+                    static_cast<const std::variant<Sum, Record, Tuple, Name, Tvar>&>(e));
+}
+
+std::string join(const std::vector<std::string>& names, const std::string& sep) {
+  std::string text;
+  for (const auto& n : names) text += (text.empty() ? "" : sep) + n;
+  return text;
+}
+
+ef::node_ptr format_pp_conv_node(ef::node_ptr node, const pp_convs& convs) {
+  const auto& names = pp_conv_names(convs);
+  if (names.empty()) return node;
+  std::string text;
+  if (std::holds_alternative<Type_conv>(convs)) text = "with " + join(names, ", ");
+  if (std::holds_alternative<Deriving_conv>(convs)) text = "[@@deriving " + join(names, ", ") + "]";
+  if (std::holds_alternative<Type_attr>(convs)) {
+    for (const auto& a : names) text += "[@@" + a + "]";
+  }
+  return label(std::move(node), make_atom(text));
+}
+
+ef::node_ptr format_module_item(const pp_convs& convs, bool is_first, const ocaml_type_def& d) {
+  const pp_convs suffix = d.attrs.empty() ? convs : pp_convs{Type_attr{d.attrs}};
+  const bool has_rhs = d.rhs != nullptr;
+  std::vector<ef::node_ptr> left{make_atom(is_first ? "type" : "and")};
+  for (auto& n :
+       prepend_type_param(d.params, {make_atom(d.name + (d.alias || has_rhs ? " =" : ""))}))
+    left.push_back(n);
+  auto node = horizontal_sequence(std::move(left));
+  if (d.alias) {
+    const auto& [text, params] = *d.alias;
+    node = label(std::move(node), horizontal_sequence(prepend_type_param(
+                                      params, {make_atom(text + (has_rhs ? " =" : ""))})));
+  }
+  if (has_rhs) node = label(std::move(node), format_type_expr(*d.rhs));
+  node = prepend_ocamldoc_comment(std::move(node), d.doc);
+  return format_pp_conv_node(std::move(node), suffix);
+}
+
+bool lhs_has_possibly_relevant_annotation(const ast::type_def& d) {
+  for (const auto t :
+       {target::Default, target::Biniou, target::Json, target::Validate, target::Bucklescript}) {
+    if (get_ocaml_module_and_t(t, d.name, d.annot)) return true;
+  }
+  return false;
+}
+
+bool rhs_is_just_abstract(const ast::type_def& d) {
+  const auto* name = std::get_if<ast::Name>(d.expr.get());
+  if (!name || name->inst.name != "abstract") return false;
+  if (!name->inst.args.empty())
+    error::error(name->inst.loc, "\"abstract\" takes no type parameters");
+  return true;
+}
+
+bool is_abstract_def(const ast::type_def& d) {
+  return lhs_has_possibly_relevant_annotation(d) && rhs_is_just_abstract(d);
+}
+
+std::vector<std::string> get_type_attrs(const ast::annot& a) {
+  return ormel::annot::get_fields([](const std::string& s) { return std::optional(s); }, {"ocaml"},
+                                  "attr", a);
+}
+
+std::optional<ocaml_type_def> map_def(target t, const std::optional<std::string>& type_aliases,
+                                      const ast::type_def& d) {
+  if (is_ocaml_keyword(d.name))
+    error::error(d.loc, "\"" + d.name + "\" cannot be used as type name (reserved OCaml keyword)");
+  const bool predef = get_ocaml_predef(t, d.annot);
+  const bool abstract = is_abstract_def(d);
+  std::optional<std::pair<std::string, std::string>> alias;
+  if (predef || abstract || type_aliases) {
+    if (const auto m = get_ocaml_module_and_t(t, d.name, d.annot)) {
+      alias = {std::get<0>(*m), std::get<2>(*m)};
+    } else if (type_aliases) {
+      alias = {*type_aliases, d.name};
+    }
+  }
+  if (predef && !alias) return std::nullopt;
+  auto annots = d.annot;
+  const auto& body_annot = ast::annot_of_type_expr(*d.expr);
+  annots.insert(annots.end(), body_annot.begin(), body_annot.end());
+  auto doc = ormel::doc::get_doc(d.loc, annots);
+  ocaml_type_def result{d.name, d.param, std::nullopt, nullptr, std::move(doc), {}};
+  if (alias) {
+    result.alias = {{alias->first + "." + alias->second, d.param}};
+    auto rhs = map_expr(t, d.param, *d.expr);
+    const auto* sum = std::get_if<Sum>(rhs.get());
+    const auto* record = std::get_if<Record>(rhs.get());
+    if ((sum && sum->kind == ocaml_sum::Classic) ||
+        (record && record->kind == ocaml_record::Record))
+      result.rhs = std::move(rhs);
+  } else {
+    if (abstract) return std::nullopt;
+    result.rhs = map_expr(t, d.param, *d.expr);
+  }
+  result.attrs = get_type_attrs(d.annot);
+  return result;
+}
+
+}  // namespace
+
+std::string ocaml_of_expr(const ocaml_expr& e) {
+  return ef::pretty::to_string(*format_type_expr(e));
+}
+
+std::string ocaml_of_ormel(const pp_convs& convs, target t,
+                           const std::optional<std::string>& type_aliases,
+                           const ast::module_head& head, const module_groups& groups) {
+  std::vector<ef::node_ptr> nodes;
+  if (auto doc = ormel::doc::get_doc(head.loc, head.annot))
+    nodes.push_back(make_ocamldoc_comment(*doc));
+  std::vector<mapped_group> mapped;
+  for (const auto& [is_rec, items] : groups) {
+    std::vector<ocaml_type_def> defs;
+    for (const auto& item : items) {
+      if (auto d = map_def(t, type_aliases, item.def)) defs.push_back(std::move(*d));
+    }
+    mapped.emplace_back(is_rec, std::move(defs));
+  }
+  for (const auto& [is_rec, defs] : mapped) {
+    for (std::size_t i = 0; i < defs.size(); ++i)
+      nodes.push_back(format_module_item(convs, i == 0, defs[i]));
+  }
+  std::vector<ef::node_ptr> spaced;
+  for (auto& n : nodes) {
+    if (!spaced.empty()) spaced.push_back(make_atom(""));
+    spaced.push_back(std::move(n));
+  }
+  return ef::pretty::to_string(*vertical_sequence(std::move(spaced)));
+}
+
+}  // namespace ormelgen_emit::ocaml

@@ -1,0 +1,38 @@
+// The validator emitter (-v and -validate): one validate_ function per definition, built as
+// layout trees from the validation mapping, with the interface declarations and the driver.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ormel/expand.h"
+#include "ormelgen_emit/indent.h"
+#include "ormelgen_emit/ov_mapping.h"
+#include "ormelgen_emit/ox_emit.h"
+
+namespace ormelgen_emit::ov_emit {
+
+using ov_mapping::vdef;
+using ov_mapping::vdef_group;
+using ov_mapping::vmapping;
+
+const ormel::annot::annot_schema& annot_schema();
+
+std::string get_validator_name(const vmapping& node, bool paren = false);
+std::string get_left_validator_name(const std::string& name,
+                                    const std::vector<std::string>& params);
+std::vector<indent::t> make_validator(const vmapping& node);
+std::vector<indent::t> make_ocaml_validator(const ormel::expand::type_origins& origins, bool is_rec,
+                                            bool is_first, const vdef& d);
+void make_ocaml_validate_impl(bool with_create, const ormel::expand::type_origins& origins,
+                              std::string& buffer,
+                              const mapping::deref_fn<ov_mapping::reprs>& deref,
+                              const std::vector<vdef_group>& groups);
+void make_ocaml_validate_intf(bool with_create, std::string& buffer,
+                              const mapping::deref_fn<ov_mapping::reprs>& deref,
+                              const std::vector<vdef_group>& groups);
+
+void make_ocaml_files(const ox_emit::settings& s);
+
+}  // namespace ormelgen_emit::ov_emit

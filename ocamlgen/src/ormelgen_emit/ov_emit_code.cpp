@@ -1,0 +1,255 @@
+// The code of generated validators: expressions for names and scalars, function bodies for
+// sums, records and tuples, the runtime's list and option walkers, and one binding per
+// definition.
+#include <fmt/format.h>
+
+#include "ormel/quote.h"
+#include "ormelgen_emit/ov_emit.h"
+#include "ormelgen_emit/overloaded.h"
+
+namespace ormelgen_emit::ov_emit {
+
+namespace mp = mapping;
+namespace repr = ocaml::repr;
+using indent::block;
+using indent::line;
+using ov_mapping::reprs;
+using ov_mapping::validate_repr;
+using nodes = std::vector<indent::t>;
+
+namespace {
+
+const char* const trivial = "(fun _ _ -> None)";
+
+nodes opt_validator(const std::optional<std::string>& v) {
+  return {line(v ? *v : "fun _ _ -> None")};
+}
+
+std::string opt_validator_s(const std::optional<std::string>& v) {
+  return v ? "( " + *v + " )" : trivial;
+}
+
+nodes prepend_validator(const std::optional<std::string>& v, nodes body) {
+  if (!v) return body;
+  return {line("match ( " + *v + " ) path x with"),
+          block({line("| Some _ as err -> err"), line("| None ->"), block(std::move(body))})};
+}
+
+std::string prepend_validator_s(const std::string& v, const std::string& s) {
+  return "(fun path x -> match ( " + v + " ) path x with | Some _ as err -> err | None -> (" + s +
+         ") path x)";
+}
+
+nodes prepend_validator_f(const std::optional<std::string>& v, nodes body) {
+  if (!v) return body;
+  return {line("(fun path x ->"),
+          block({line("(match ( " + *v + " ) path x with"),
+                 block({line("| Some _ as err -> err"), line("| None -> ("),
+                        block({block(std::move(body)), line(") path x")})}),
+                 line(")")}),
+          line(")")};
+}
+
+// The first error of the checks, in order; later checks do not run.
+nodes forall(const nodes& checks, std::size_t from = 0) {
+  if (from >= checks.size()) return {};
+  if (from + 1 == checks.size()) return {checks[from]};
+  return {
+      line("match"), block({checks[from]}), line("with"),
+      block({line("| Some _ as err -> err"), line("| None ->"), block(forall(checks, from + 1))})};
+}
+
+nodes function_form(nodes body) {
+  return {indent::annot("fun", line("fun path x ->")), block(std::move(body))};
+}
+
+std::string call_text(const std::string& head, const std::vector<mp::ptr<reprs>>& args,
+                      bool paren) {
+  std::string s = head;
+  for (const auto& a : args) s += " " + get_validator_name(*a, true);
+  return paren && !args.empty() ? "(" + s + ")" : s;
+}
+
+template <class Node>
+const validate_repr& pair_of(const Node& n) {
+  return n.target_repr;
+}
+
+nodes make_variant_validator(const std::string& tick, const mp::variant_mapping<reprs>& v) {
+  const auto& cons = std::get<repr::Variant>(v.ocaml_repr).variant.cons;
+  if (!v.arg) return {line("| " + tick + cons + " -> None")};
+  // An inline record cannot leave its constructor, so it cannot be handed to a validator.
+  if (std::holds_alternative<mp::Record<reprs>>(v.arg->base()))
+    error::error(v.loc,
+                 "Cannot validate a variant whose argument is an inline record "
+                 "(not supported by OCaml); use a named record type instead");
+  return {line("| " + tick + cons + " x ->"),
+          block({line("("), block(make_validator(*v.arg)), line(") path x")})};
+}
+
+nodes make_record_validator(const std::vector<mp::field_mapping<reprs>>& fields,
+                            ocaml::ocaml_record style) {
+  const auto sep = ocaml::dot(style);
+  nodes checks;
+  for (const auto& f : fields) {
+    if (f.target_repr.shallow) continue;
+    const auto& name = std::get<repr::Field>(f.ocaml_repr).field.fname;
+    checks.push_back(
+        indent::inline_({line("("), block(make_validator(*f.value)),
+                         line(") (`Field " + ormel::quote(name) + " :: path) x" + sep + name)}));
+  }
+  return forall(checks);
+}
+
+nodes make_tuple_validator(const std::vector<mp::cell_mapping<reprs>>& cells) {
+  nodes checks;
+  const int n = static_cast<int>(cells.size());
+  for (int i = 0; i < n; ++i) {
+    const auto& c = cells[static_cast<std::size_t>(i)];
+    if (c.target_repr.shallow) continue;
+    checks.push_back(indent::inline_({line("(let " + ox_emit::nth("x", i, n) + " = x in"),
+                                      line("("), block(make_validator(*c.value)),
+                                      line(fmt::format(") (`Index {} :: path) x", i)), line(")")}));
+  }
+  return forall(checks);
+}
+
+nodes walker(const char* function, const vmapping& element) {
+  return {line(std::string("Ormelgen_runtime.Ov_run.") + function + " ("),
+          block(make_validator(element)), line(")")};
+}
+
+}  // namespace
+
+std::string get_validator_name(const vmapping& node, bool paren) {
+  return std::visit(
+      overloaded{
+          [&](const mp::Name<reprs>& n) {
+            const auto s = call_text("validate_" + n.name, n.args, paren);
+            if (!n.target_repr) return s;
+            const auto& [v, shallow] = *n.target_repr;
+            if (shallow) return opt_validator_s(v);
+            return v ? prepend_validator_s(*v, s) : s;
+          },
+          [&](const mp::External<reprs>& n) {
+            const auto& e = std::get<repr::External>(n.ocaml_repr);
+            const auto s =
+                call_text(e.functions_module + ".validate_" + e.type_name, n.args, paren);
+            const auto& v = n.target_repr.validator;
+            return v ? prepend_validator_s(*v, s) : s;
+          },
+          [&](const mp::Tvar<reprs>& n) { return "validate_" + ox_emit::name_of_var(n.name); },
+          [&](const auto& n) -> std::string {
+            using N = std::decay_t<decltype(n)>;
+            if constexpr (std::is_base_of_v<mp::scalar<reprs>, N>) {
+              const auto& v = n.target_repr.validator;
+              // A check is a whole function text; as an argument it needs parentheses.
+              if (v && paren) return "(" + *v + ")";
+              return v ? *v : trivial;
+            } else {
+              throw std::logic_error("Ov_emit: a composite node has no validator name");
+            }
+          },
+      },
+      node.base());
+}
+
+std::string get_left_validator_name(const std::string& name,
+                                    const std::vector<std::string>& params) {
+  std::vector<mp::ptr<reprs>> args;
+  for (const auto& p : params)
+    args.push_back(mp::make<reprs>(mp::Tvar<reprs>{ormel::ast::dummy_loc, p}));
+  return get_validator_name(
+      mp::Name<reprs>{ormel::ast::dummy_loc, name, std::move(args), std::nullopt, std::nullopt});
+}
+
+std::vector<indent::t> make_validator(const vmapping& node) {
+  return std::visit(
+      overloaded{
+          [&](const mp::Sum<reprs>& s) {
+            const auto& [v, shallow] = s.target_repr;
+            if (shallow) return opt_validator(v);
+            const auto tick = ocaml::tick(std::get<repr::Sum>(s.ocaml_repr).kind);
+            nodes cases;
+            for (const auto& variant : s.variants)
+              cases.push_back(indent::inline_(make_variant_validator(tick, variant)));
+            return function_form(prepend_validator(v, {line("match x with"), block(cases)}));
+          },
+          [&](const mp::Record<reprs>& r) {
+            const auto& [v, shallow] = r.target_repr;
+            if (shallow) return opt_validator(v);
+            const auto style = std::get<repr::Record>(r.ocaml_repr).kind;
+            return function_form(prepend_validator(v, make_record_validator(r.fields, style)));
+          },
+          [&](const mp::Tuple<reprs>& t) {
+            const auto& [v, shallow] = t.target_repr;
+            if (shallow) return opt_validator(v);
+            return function_form(prepend_validator(v, make_tuple_validator(t.cells)));
+          },
+          [&](const mp::List<reprs>& l) {
+            const auto& [v, shallow] = l.target_repr;
+            if (shallow) return opt_validator(v);
+            const bool array = std::get<repr::List>(l.ocaml_repr).kind == ocaml::ocaml_list::Array;
+            return prepend_validator_f(v,
+                                       walker(array ? "validate_array" : "validate_list", *l.elt));
+          },
+          [&](const mp::Option<reprs>& o) {
+            const auto& [v, shallow] = o.target_repr;
+            if (shallow) return opt_validator(v);
+            return prepend_validator_f(v, walker("validate_option", *o.elt));
+          },
+          [&](const mp::Nullable<reprs>& o) {
+            const auto& [v, shallow] = o.target_repr;
+            if (shallow) return opt_validator(v);
+            return prepend_validator_f(v, walker("validate_option", *o.elt));
+          },
+          [&](const mp::Wrap<reprs>& w) {
+            const auto& [v, shallow] = w.target_repr;
+            if (shallow) return opt_validator(v);
+            return prepend_validator_f(v, make_validator(*w.elt));
+          },
+          [&](const auto&) { return nodes{line(get_validator_name(node))}; },
+      },
+      node.base());
+}
+
+std::vector<indent::t> make_ocaml_validator(const ormel::expand::type_origins& origins, bool is_rec,
+                                            bool is_first, const vdef& d) {
+  const auto code = make_validator(*d.value);
+  const auto name = get_left_validator_name(d.name, d.params);
+  const auto tc = ox_emit::get_type_constraint(origins, d);
+  const bool eta = is_rec && !ox_emit::is_lambda(code);
+  const bool annot = ox_emit::needs_type_annot(*d.value);
+  std::string params, application;
+  std::optional<std::string> type_annot;
+  if (eta) {
+    params = annot ? " path (x : " + tc + ")" : " path x";
+    application = " path x";
+  } else if (annot) {
+    type_annot = "_ -> " + tc + " -> _";
+  }
+  nodes stripped;
+  for (const auto& n : code) stripped.push_back(indent::strip(n));
+  const auto keyword = ox_emit::get_let(is_rec, is_first).first;
+  return {line(keyword + " " + ox_emit::opt_annot_def(type_annot, name + params) + " = ("),
+          block(std::move(stripped)), line(")" + application)};
+}
+
+void make_ocaml_validate_impl(bool with_create, const ormel::expand::type_origins& origins,
+                              std::string& buffer, const mapping::deref_fn<reprs>& deref,
+                              const std::vector<vdef_group>& groups) {
+  nodes bindings;
+  for (const auto& [is_rec, defs] : groups) {
+    bool first = true;
+    for (const auto& d : defs) {
+      if (!d.value) continue;
+      for (auto& n : make_ocaml_validator(origins, is_rec, first, d))
+        bindings.push_back(std::move(n));
+      first = false;
+    }
+  }
+  indent::to_buffer(buffer, bindings, 0, 2);
+  ox_emit::maybe_write_creator_impl(with_create, deref, buffer, groups);
+}
+
+}  // namespace ormelgen_emit::ov_emit

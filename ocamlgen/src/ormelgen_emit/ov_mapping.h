@@ -1,0 +1,33 @@
+// The validation mapping: definition groups whose nodes carry the pair (own validator,
+// shallow), where shallow means that nothing below the node can fail validation.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ormel/ast.h"
+#include "ormelgen_emit/mapping.h"
+#include "ormelgen_emit/ocaml.h"
+
+namespace ormelgen_emit::ov_mapping {
+
+struct validate_repr {
+  std::optional<std::string> validator;
+  bool shallow = false;
+};
+
+struct reprs {
+  using ocaml = ocaml::repr::t;
+  using target = validate_repr;
+};
+
+using vmapping = mapping::mapping<reprs>;
+using vptr = mapping::ptr<reprs>;
+using vdef = mapping::def<reprs>;
+using vdef_group = mapping::def_group<reprs>;
+
+std::vector<vdef_group> defs_of_ormel_modules(const ocaml::module_groups& groups);
+
+}  // namespace ormelgen_emit::ov_mapping

@@ -1,0 +1,100 @@
+#include "ormelgen_emit/ox_emit.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "ormel/quote.h"
+#include "ormelgen_emit/overloaded.h"
+
+namespace ormelgen_emit::ox_emit {
+
+std::string insert_annot(const std::optional<std::string>& type) {
+  return type ? " : " + *type : "";
+}
+
+std::string opt_annot(const std::optional<std::string>& type, const std::string& expr) {
+  return type ? "(" + expr + " : " + *type + ")" : expr;
+}
+
+std::string opt_annot_def(const std::optional<std::string>& type, const std::string& name) {
+  return type ? name + " : " + *type : name;
+}
+
+bool is_lambda(const std::vector<indent::t>& nodes) {
+  if (nodes.empty()) return false;
+  return std::visit(
+      overloaded{
+          [](const indent::Line&) { return false; },
+          [](const indent::Block& b) { return is_lambda(b.children); },
+          [](const indent::Inline& i) { return is_lambda(i.children); },
+          [](const indent::Annot& a) { return a.label == "fun" || is_lambda({*a.node}); },
+      },
+      static_cast<const std::variant<indent::Line, indent::Block, indent::Inline, indent::Annot>&>(
+          nodes.front()));
+}
+
+std::string name_of_var(const std::string& var) { return "_" + var; }
+
+std::string nth(const std::string& name, int i, int n) {
+  std::string text;
+  for (int k = 0; k < n; ++k) {
+    if (k > 0) text += ", ";
+    text += k == i ? name : "_";
+  }
+  return text;
+}
+
+std::pair<std::string, std::string> get_let(bool is_rec, bool is_first) {
+  if (!is_first) return {"and", "and"};
+  if (is_rec) return {"let rec", "and"};
+  return {"let", "let"};
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), path);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const auto n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      throw std::system_error(err, std::generic_category(), path);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) throw std::system_error(errno, std::generic_category(), path);
+}
+
+void write_ocaml(const std::optional<std::string>& output_base, const std::string& intf,
+                 const std::string& impl) {
+  if (output_base) {
+    write_file(*output_base + ".mli", intf);
+    write_file(*output_base + ".ml", impl);
+    return;
+  }
+  const auto text = "struct\n" + impl + "\nend :\nsig\n" + intf + "\nend\n";
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void write_opens(std::string& buffer, const std::vector<std::string>& modules) {
+  for (const auto& m : modules) buffer += "open " + m + "\n";
+  buffer += "\n";
+}
+
+std::string header(const std::optional<std::string>& input_file) {
+  std::string name = "stdin";
+  if (input_file) {
+    const auto slash = input_file->find_last_of('/');
+    name = ormel::quote(slash == std::string::npos ? *input_file : input_file->substr(slash + 1));
+  }
+  return "(* Auto-generated from " + name + " *)\n[@@@ocaml.warning \"-27-32-33-35-39\"]";
+}
+
+}  // namespace ormelgen_emit::ox_emit

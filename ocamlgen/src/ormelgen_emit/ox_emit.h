@@ -1,0 +1,99 @@
+// What every OCaml emitter shares below whole generated functions: the emitter settings,
+// definitions from schema items, field defaults, small text pieces, the output writer and
+// the record creators.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ormel/ast.h"
+#include "ormelgen_emit/indent.h"
+#include "ormelgen_emit/mapping.h"
+#include "ormelgen_emit/ocaml.h"
+
+namespace ormelgen_emit::ox_emit {
+
+// The 13 settings that the driver hands to an entry point, in their order.
+struct settings {
+  std::vector<std::string> opens;
+  bool with_typedefs = true;
+  bool with_create = false;
+  bool with_fundefs = true;
+  bool all_rec = false;
+  std::optional<std::string> pos_fname;
+  std::optional<std::int64_t> pos_lnum;
+  std::optional<std::string> type_aliases;
+  bool force_defaults = false;
+  std::optional<std::pair<int, int>> ocaml_version;
+  ocaml::pp_convs pp_convs = ocaml::Deriving_conv{};
+  std::optional<std::string> input_file;   // none: standard input
+  std::optional<std::string> output_base;  // none: standard output
+};
+
+// A definition through the target's own mapping function; an abstract body becomes an
+// External node when the definition names its module, else the value stays empty.
+template <class R, class MapExpr>
+mapping::def<R> def_of_ormel(const ormel::ast::type_def& d, ocaml::target t,
+                             const typename R::target& def_repr,
+                             const typename R::target& external_repr,
+                             const MapExpr& mapping_of_expr);
+
+template <class R>
+std::optional<std::string> default_value(const mapping::field_mapping<R>& f,
+                                         const mapping::deref_fn<R>& deref);
+
+template <class R>
+bool is_string(const mapping::deref_fn<R>& deref, const mapping::ptr<R>& m);
+
+template <class R>
+std::string get_full_type_name(const mapping::def<R>& d);
+
+// `origins` maps a type made by expansion to (its type constructor, number of arguments).
+template <class R, class Origins>
+std::string get_type_constraint(const Origins& origins, const mapping::def<R>& d);
+
+template <class R>
+bool needs_type_annot(const mapping::mapping<R>& m);
+
+std::string insert_annot(const std::optional<std::string>& type);
+std::string opt_annot(const std::optional<std::string>& type, const std::string& expr);
+std::string opt_annot_def(const std::optional<std::string>& type, const std::string& name);
+bool is_lambda(const std::vector<indent::t>& nodes);
+std::string name_of_var(const std::string& var);
+std::string nth(const std::string& name, int i, int n);
+std::pair<std::string, std::string> get_let(bool is_rec, bool is_first);
+
+template <class R>
+bool include_intf(const mapping::def<R>& d);
+
+// Output writer and record creators.
+void write_file(const std::string& path, const std::string& text);
+void write_ocaml(const std::optional<std::string>& output_base, const std::string& intf,
+                 const std::string& impl);
+void write_opens(std::string& buffer, const std::vector<std::string>& modules);
+
+template <class R>
+bool is_exportable(const mapping::def<R>& d) {
+  return include_intf(d);
+}
+
+template <class R>
+std::pair<std::string, std::string> make_record_creator(const mapping::deref_fn<R>& deref,
+                                                        const mapping::def<R>& d);
+template <class R>
+void maybe_write_creator_impl(bool with_create, const mapping::deref_fn<R>& deref,
+                              std::string& buffer,
+                              const std::vector<mapping::def_group<R>>& groups);
+template <class R>
+void maybe_write_creator_intf(bool with_create, const mapping::deref_fn<R>& deref,
+                              std::string& buffer, const mapping::def<R>& d);
+
+// The generated-file header naming the schema file, or stdin.
+std::string header(const std::optional<std::string>& input_file);
+
+}  // namespace ormelgen_emit::ox_emit
+
+#include "ormelgen_emit/ox_emit_templates.h"

@@ -1,0 +1,140 @@
+// The operations of Ox_emit that work on mapping trees of any target; included by
+// ox_emit.h only.
+#pragma once
+
+#include <fmt/format.h>
+
+#include "ormel/doc.h"
+
+namespace ormelgen_emit::ox_emit {
+
+template <class R, class MapExpr>
+mapping::def<R> def_of_ormel(const ormel::ast::type_def& d, ocaml::target t,
+                             const typename R::target& def_repr,
+                             const typename R::target& external_repr,
+                             const MapExpr& mapping_of_expr) {
+  const bool predef = ocaml::get_ocaml_predef(t, d.annot);
+  auto doc = ormel::doc::get_doc(d.loc, d.annot);
+  mapping::ptr<R> value;
+  if (mapping::is_abstract(*d.expr)) {
+    if (const auto m = ocaml::get_ocaml_module_and_t(t, d.name, d.annot)) {
+      std::vector<mapping::ptr<R>> args;
+      for (const auto& p : d.param) args.push_back(mapping::make<R>(mapping::Tvar<R>{d.loc, p}));
+      const auto& [types_module, functions_module, type_name] = *m;
+      value = mapping::make<R>(mapping::External<R>{
+          d.loc, d.name, std::move(args),
+          ocaml::repr::External{types_module, functions_module, type_name}, external_repr});
+    }
+  } else {
+    value = mapping_of_expr(*d.expr);
+  }
+  return {d.loc, d.name, d.param, value, ocaml::repr::Def{{predef, std::move(doc)}}, def_repr};
+}
+
+template <class R>
+std::optional<std::string> default_value(const mapping::field_mapping<R>& f,
+                                         const mapping::deref_fn<R>& deref) {
+  const auto* r = std::get_if<ocaml::repr::Field>(&f.ocaml_repr);
+  if (!r) throw std::logic_error("Ox_emit.default_value");
+  switch (f.kind) {
+    case ormel::ast::field_kind::Required:
+      return std::nullopt;
+    case ormel::ast::field_kind::Optional:
+      return "None";
+    case ormel::ast::field_kind::With_default:
+      break;
+  }
+  if (r->field.default_) return r->field.default_;
+  if (auto implicit = ocaml::get_implicit_ocaml_default(*deref(f.value))) return implicit;
+  error::error(f.loc, "Missing default field value");
+}
+
+template <class R>
+bool is_string(const mapping::deref_fn<R>& deref, const mapping::ptr<R>& m) {
+  return std::holds_alternative<mapping::String<R>>(mapping::unwrap(deref, m)->base());
+}
+
+template <class R>
+std::string get_full_type_name(const mapping::def<R>& d) {
+  const auto& params = d.params;
+  if (params.empty()) return d.name;
+  if (params.size() == 1) return "'" + params[0] + " " + d.name;
+  std::string joined;
+  for (const auto& p : params) joined += (joined.empty() ? "'" : ", '") + p;
+  return "(" + joined + ") " + d.name;
+}
+
+template <class R, class Origins>
+std::string get_type_constraint(const Origins& origins, const mapping::def<R>& d) {
+  const auto found = origins.find(d.name);
+  if (found == origins.end()) return get_full_type_name(d);
+  const auto& [constructor, n] = found->second;
+  if (n == 0) return constructor;
+  if (n == 1) return "_ " + constructor;
+  std::string holes;
+  for (int i = 0; i < static_cast<int>(n); ++i) holes += i == 0 ? "_" : ", _";
+  return "(" + holes + ") " + constructor;
+}
+
+template <class R>
+bool needs_type_annot(const mapping::mapping<R>& m) {
+  if (const auto* s = std::get_if<mapping::Sum<R>>(&m.base())) {
+    const auto* r = std::get_if<ocaml::repr::Sum>(&s->ocaml_repr);
+    return r && r->kind == ocaml::ocaml_sum::Classic;
+  }
+  if (const auto* rec = std::get_if<mapping::Record<R>>(&m.base())) {
+    const auto* r = std::get_if<ocaml::repr::Record>(&rec->ocaml_repr);
+    return r && r->kind == ocaml::ocaml_record::Record;
+  }
+  return false;
+}
+
+template <class R>
+bool include_intf(const mapping::def<R>& d) {
+  return !d.name.empty() && d.name[0] != '_' && d.value != nullptr;
+}
+
+template <class R>
+std::pair<std::string, std::string> make_record_creator(const mapping::deref_fn<R>& deref,
+                                                        const mapping::def<R>& d) {
+  if (!d.value) return {};
+  const auto* record = std::get_if<mapping::Record<R>>(&d.value->base());
+  if (!record) return {};
+  const auto* r = std::get_if<ocaml::repr::Record>(&record->ocaml_repr);
+  if (!r || r->kind != ocaml::ocaml_record::Record) return {};
+  std::string decls, params, fields;
+  for (const auto& f : record->fields) {
+    auto [decl, param, field] = ocaml::map_record_creator_field(deref, f);
+    decls += decl;
+    params += param;
+    fields += field;
+  }
+  const auto full = get_full_type_name(d);
+  return {
+      fmt::format("val create_{} :{}\n  unit -> {}\n  (** Create a record of type "
+                  "{{!type:{}}}. *)\n\n",
+                  d.name, decls, full, d.name),
+      fmt::format("let create_{} {}\n  () : {} =\n  {{{}\n  }}\n", d.name, params, full, fields)};
+}
+
+template <class R>
+void maybe_write_creator_impl(bool with_create, const mapping::deref_fn<R>& deref,
+                              std::string& buffer,
+                              const std::vector<mapping::def_group<R>>& groups) {
+  if (!with_create) return;
+  for (const auto& [is_rec, defs] : groups) {
+    for (const auto& d : defs) {
+      if (is_exportable(d)) buffer += make_record_creator(deref, d).second;
+    }
+  }
+}
+
+template <class R>
+void maybe_write_creator_intf(bool with_create, const mapping::deref_fn<R>& deref,
+                              std::string& buffer, const mapping::def<R>& d) {
+  if (!with_create || !is_exportable(d)) return;
+  buffer += make_record_creator(deref, d).first;
+  buffer += "\n";
+}
+
+}  // namespace ormelgen_emit::ox_emit
