@@ -71,20 +71,30 @@ module Json = struct
         pending := false;
         fin ())
 
-  let stream_from_lexbuf ?(fin = fun () -> ()) read p lb =
+  (* [reread] says whether a failed stream that is pulled again reads
+     again; a stream over a file that its finaliser has closed must not, so
+     it raises its failure again instead. *)
+  let make_stream ~reread fin read p lb =
     let fin = once fin in
+    let failure = ref None in
     let next _ =
-      match from_lexbuf ~stream:true read p lb with
-      | x -> Some x
-      | exception Yojson.End_of_input ->
-          fin ();
-          None
-      | exception e ->
-          let bt = Printexc.get_raw_backtrace () in
-          (try fin () with _ -> ());
-          Printexc.raise_with_backtrace e bt
+      match !failure with
+      | Some (e, bt) -> Printexc.raise_with_backtrace e bt
+      | None -> (
+          match from_lexbuf ~stream:true read p lb with
+          | x -> Some x
+          | exception Yojson.End_of_input ->
+              fin ();
+              None
+          | exception e ->
+              let bt = Printexc.get_raw_backtrace () in
+              (try fin () with _ -> ());
+              if not reread then failure := Some (e, bt);
+              Printexc.raise_with_backtrace e bt)
     in
     Stream.from next
+
+  let stream_from_lexbuf ?(fin = fun () -> ()) read p lb = make_stream ~reread:true fin read p lb
 
   let stream_from_string ?buf ?fin ?fname ?lnum read s =
     let p = Yojson.Safe.init_lexer ?buf ?fname ?lnum () in
@@ -101,7 +111,8 @@ module Json = struct
   let stream_from_file ?buf ?(fin = fun () -> ()) ?fname ?lnum read path =
     let fname = Option.value fname ~default:path in
     let ic = open_in_bin path in
-    stream_from_channel ?buf ~fin:(closing_fin ic fin) ~fname ?lnum read ic
+    let p = Yojson.Safe.init_lexer ?buf ~fname ?lnum () in
+    make_stream ~reread:false (closing_fin ic fin) read p (Lexing.from_channel ic)
 
   let list_of_stream stream =
     let acc = ref [] in

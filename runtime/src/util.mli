@@ -58,7 +58,8 @@ module Json : sig
   val stream_from_file :
     ?buf:Buffer.t -> ?fin:(unit -> unit) -> ?fname:string -> ?lnum:int ->
     (Yojson.Safe.lexer_state -> Lexing.lexbuf -> 'a) -> string -> 'a Stream.t
-  (** The file stays open until the stream ends or fails. *)
+  (** The file stays open until the stream ends or fails; pulled again after
+      a failure, the stream raises that failure again. *)
 
   val list_from_string :
     ?buf:Buffer.t -> ?fin:(unit -> unit) -> ?fname:string -> ?lnum:int ->

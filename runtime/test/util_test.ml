@@ -123,6 +123,10 @@ let () =
       ("empty list file", closing (json_list ""), "[]");
       ("malformed second value", closing (Check.json_error (json_list "1 [ 3")), "Json_error");
       ("stream closes at its end", closing stream_stays_open, "[1; 2] open=true closed before fin=true");
+      (* Its file is closed by then: the failure comes again, with no read. *)
+      ( "failed file stream pulled again",
+        closing (pulls string_of_int 3 (fun fin -> Util.Json.stream_from_file ~fin int (temp_file "1 x 2"))),
+        "1 error error fin=1" );
       ("missing file", closing (sys_error (fun () -> Util.Json.from_file fail_a missing)), "Sys_error");
       ("missing list file", closing (sys_error (fun () -> Check.ints (Util.Json.list_from_file int missing))), "Sys_error");
       ( "missing stream file",
