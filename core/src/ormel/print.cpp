@@ -204,8 +204,8 @@ node_ptr default_annot(const ast::annot_section& section) {
   return ef::list("<", "", ">", plain_list, {std::move(body)});
 }
 
-node_ptr format(const ast::full_module& m, const annot_printer& annot_printer) {
-  return closures(annot_printer).format_full_module(m);
+node_ptr format(const ast::full_module& m, const annot_printer& printer) {
+  return closures(printer).format_full_module(m);
 }
 
 std::string string_of_type_name(const std::string& name, const std::vector<ast::type_ptr>& args,

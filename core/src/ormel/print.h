@@ -20,7 +20,7 @@ easy_format::node_ptr default_annot(const ast::annot_section& section);
 // The whole module: every head section and every definition on a line of its own, the text
 // starting and ending with a newline (the empty module is the empty text).
 easy_format::node_ptr format(const ast::full_module& m,
-                             const annot_printer& annot_printer = default_annot);
+                             const annot_printer& printer = default_annot);
 
 // The application of `name` to `args` with annotation `a`, e.g. "(int, string) t".
 // Generated type names are made from this text, so it must not change.
