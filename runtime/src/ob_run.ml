@@ -42,6 +42,35 @@ let write_untagged_seq length iter tag write ob xs =
 let write_untagged_list tag write ob l = write_untagged_seq List.length List.iter tag write ob l
 let write_untagged_array tag write ob a = write_untagged_seq Array.length Array.iter tag write ob a
 
+(* A length that no array or string can have comes from corrupted input. *)
+let read_length limit ib =
+  let n = Bi_vint.read_uvint ib in
+  if n < 0 || n > limit then read_error_at ib;
+  n
+
+(* Memory grows with the bytes actually read, never with a length that
+   corrupted input may claim; and no piece asks a channel buffer for more
+   than it holds, which the Biniou library refuses. *)
+let chunk = 4096
+
+let consume (ib : Bi_inbuf.t) len f =
+  let step = max 1 (min chunk ib.i_max_len) in
+  let rec loop rest =
+    if rest > 0 then (
+      let n = Bi_inbuf.try_preread ib (min rest step) in
+      if n = 0 then raise Bi_inbuf.End_of_input;
+      f ib.i_s ib.i_pos n;
+      ib.i_pos <- ib.i_pos + n;
+      loop (rest - n))
+  in
+  loop len
+
+let read_untagged_string ib =
+  let len = read_length Sys.max_string_length ib in
+  let text = Buffer.create (min len chunk) in
+  consume ib len (Buffer.add_subbytes text);
+  Buffer.contents text
+
 (* The scalar readers: accepted tags, with the untagged reader of each. *)
 let scalar name readers =
   let get_reader tag =
@@ -76,24 +105,23 @@ let get_float64_reader, read_float64 =
   scalar "float64" [ (Bi_io.float64_tag, Bi_io.read_untagged_float64) ]
 
 let get_string_reader, read_string =
-  scalar "string" [ (Bi_io.string_tag, Bi_io.read_untagged_string) ]
-
-(* A length that no array can have comes from corrupted input. *)
-let read_length ib =
-  let n = Bi_vint.read_uvint ib in
-  if n < 0 || n > Sys.max_array_length then read_error_at ib;
-  n
+  scalar "string" [ (Bi_io.string_tag, read_untagged_string) ]
 
 let read_array_value get_reader ib =
-  let n = read_length ib in
+  let n = read_length Sys.max_array_length ib in
   if n = 0 then [||]
   else
     let read = get_reader (Bi_io.read_tag ib) in
-    let a = Array.make n (read ib) in
+    let first = read ib in
+    let a = ref (Array.make (min n chunk) first) in
     for i = 1 to n - 1 do
-      a.(i) <- read ib
+      if i = Array.length !a then (
+        let bigger = Array.make (min n (2 * i)) first in
+        Array.blit !a 0 bigger 0 i;
+        a := bigger);
+      !a.(i) <- read ib
     done;
-    a
+    !a
 
 let read_list_value get_reader ib = Array.to_list (read_array_value get_reader ib)
 
@@ -123,13 +151,7 @@ let array_init2 n x f =
     done;
     a
 
-(* Skipping reads nothing into memory: long strings are consumed in chunks. *)
-let rec skip_bytes ib n =
-  if n < 0 then read_error_at ib
-  else if n > 0 then (
-    let chunk = min n 4096 in
-    ignore (Bi_inbuf.read ib chunk);
-    skip_bytes ib (n - chunk))
+let skip_bytes ib n = consume ib n (fun _ _ _ -> ())
 
 let rec skip ib = skip_untagged (Bi_io.read_tag ib) ib
 
@@ -141,7 +163,7 @@ and skip_untagged tag ib =
   | 4 (* int64 *) | 12 (* float64 *) -> skip_bytes ib 8
   | 16 (* uvint *) -> ignore (Bi_vint.read_uvint ib)
   | 17 (* svint *) -> ignore (Bi_vint.read_svint ib)
-  | 18 (* string *) -> skip_bytes ib (Bi_vint.read_uvint ib)
+  | 18 (* string *) -> skip_bytes ib (read_length max_int ib)
   | 19 (* array *) -> skip_array ib
   | 20 (* tuple *) -> repeat (Bi_vint.read_uvint ib) skip ib
   | 21 (* record *) -> repeat (Bi_vint.read_uvint ib) skip_field ib
@@ -170,7 +192,7 @@ and skip_table ib =
       ignore (Bi_io.read_field_hashtag ib);
       Bi_io.read_tag ib
     in
-    let tags = List.init (read_length ib) column_tag in
+    let tags = List.init (read_length max_int ib) column_tag in
     repeat rows (fun ib -> List.iter (fun tag -> skip_untagged tag ib) tags) ib
 
 (* Generated readers start field references from a placeholder of any type

@@ -35,6 +35,9 @@ let () =
       ("float32", read Ob_run.read_float32 string_of_float (tree (`Float32 0.5)), "0.5");
       ("float64", read Ob_run.read_float64 string_of_float (tree (`Float64 (-1.25))), "-1.25");
       ("string", read Ob_run.read_string Fun.id (tree (`String "abc")), "abc");
+      ("long string", read Ob_run.read_string (fun s -> string_of_int (String.length s)) (tree (`String (String.make 10_000 'a'))), "10000");
+      ("claim of a 2^40-byte string", read Ob_run.read_string Fun.id "\x12\x80\x80\x80\x80\x80\x20", "exception Bi_inbuf.End_of_input");
+      ("string longer than any", read Ob_run.read_string Fun.id "\x12\xff\xff\xff\xff\xff\xff\xff\xff\x3f", error "Read error (10)");
       ("string refuses int8", read Ob_run.read_string Fun.id (tree (`Int8 'a')), error "Read error (1)");
       ("truncated int32", read Ob_run.read_int32 Int32.to_string "\x03\x00", "exception Bi_inbuf.End_of_input");
       ("empty input", read Ob_run.read_int string_of_int "", "exception Bi_inbuf.End_of_input");
@@ -109,6 +112,14 @@ let () =
           (tree (`Array (Some (19, [| `Array (Some (18, [| `String "a"; `String "b" |])); `Array None |])))), "a,b");
       ("truncated array", read (Ob_run.read_list Ob_run.get_int_reader) Check.ints (String.sub ints_array 0 4),
         {|exception Bi_util.Error("Unterminated vint or vint exceeding range of OCaml ints")|} );
+      ( "longer than one chunk",
+        read (Ob_run.read_array Ob_run.get_int_reader) (fun a -> string_of_int (Array.fold_left ( + ) 0 a))
+          (tagged_array svint Bi_io.svint_tag (Array.init 10_000 Fun.id)),
+        "49995000" );
+      (* A claimed length allocates nothing before its elements are read. *)
+      ( "claim of 2^30 elements",
+        read (Ob_run.read_list Ob_run.get_unit_reader) (fun l -> string_of_int (List.length l)) "\x13\x80\x80\x80\x80\x04\x18\x00",
+        "exception Bi_inbuf.End_of_input" );
       ( "length beyond any array",
         read (Ob_run.read_list Ob_run.get_int_reader) Check.ints "\x13\xff\xff\xff\xff\xff\xff\xff\xff\x3f",
         error "Read error (10)" );

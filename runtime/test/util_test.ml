@@ -200,6 +200,12 @@ let () =
             Util.Biniou.to_file svint path (-300);
             string_of_int (Util.Biniou.from_file Ob_run.read_int path)),
         "-300" );
+      ( "long string through a small buffer",
+        closing (fun () ->
+            let path = temp_file "" in
+            Util.Biniou.to_file ~len:16 Bi_io.write_string path (String.make 10_000 'b');
+            string_of_int (String.length (Util.Biniou.from_file ~len:16 Ob_run.read_string path))),
+        "10000" );
       ( "reads one value only",
         closing (fun () -> string_of_int (Util.Biniou.from_file Ob_run.read_int (temp_file (bytes [ 1; 2 ])))),
         "1" );
