@@ -1,0 +1,288 @@
+// The ormelgen command line as a user meets it: exact output, error text and exit status of
+// every option, conflict and mistake, and the settings each command line gives the emitters.
+#include "og_main.h"
+
+#include <gtest/gtest.h>
+
+#include "arg.h"
+#include "og_options.h"
+#include "ormel/failure.h"
+#include "run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ocaml = ormelgen_emit::ocaml;
+using og_main::output_mode;
+
+const std::string prog = "ormelgen";
+
+std::string usage() {
+  auto text = og_test::read_file(fs::path(ORMEL_TEST_DATA) / "usage.txt");
+  for (auto at = text.find("PROG"); at != std::string::npos; at = text.find("PROG"))
+    text.replace(at, 4, prog);
+  return text;
+}
+
+std::string conflict(const std::string& label) {
+  return "Command-line parameter \"" + label +
+         "\" is set multiple times\nto incompatible values.\n";
+}
+
+struct cli_case {
+  std::vector<std::string> args;
+  int status;
+  std::string out;
+  std::string err;  // "USAGE" stands for the full usage text
+};
+
+class CommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = og_test::fresh_dir("cli");
+    og_test::write_file(dir_ / "foo.ormel", "type t = int\n");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  og_test::result run(std::vector<std::string> args) {
+    args.insert(args.begin(), prog);
+    return og_test::run_program(ORMELGEN, args, dir_);
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(CommandLine, OutputsErrorsAndStatuses) {
+  const std::string pp_conflict =
+      "Only one of `-type-conv`, `-deriving-conv`, `-type-attr` could be specified. `-type-attr` "
+      "may be used muliple times\n";
+  const std::vector<cli_case> cases = {
+      {{"-help"}, 0, "USAGE", ""},
+      {{"--help"}, 0, "USAGE", ""},
+      {{"-rec", "-help", "-zzz"}, 0, "USAGE", ""},
+      {{"-version"}, 0, "2.9.1\n", ""},
+      {{"-o", "x", "-version", "-zzz", "a", "b"}, 0, "2.9.1\n", ""},
+      {{"-zzz"}, 2, "", prog + ": unknown option '-zzz'.\nUSAGE"},
+      {{"-"}, 2, "", prog + ": unknown option '-'.\nUSAGE"},
+      {{"-zzz=1"}, 2, "", prog + ": unknown option '-zzz=1'.\nUSAGE"},
+      {{"-o"}, 2, "", prog + ": option '-o' needs an argument.\nUSAGE"},
+      {{"-pos-lnum", "abc"},
+       2,
+       "",
+       prog + ": wrong argument 'abc'; option '-pos-lnum' expects an integer.\nUSAGE"},
+      {{"-pos-lnum=abc"},
+       2,
+       "",
+       prog + ": wrong argument 'abc'; option '-pos-lnum=abc' expects an integer.\nUSAGE"},
+      {{"-pos-lnum", "4611686018427387904"},
+       2,
+       "",
+       prog +
+           ": wrong argument '4611686018427387904'; option '-pos-lnum' expects an integer.\nUSAGE"},
+      {{"-rec=1"},
+       2,
+       "",
+       prog + ": wrong argument '1'; option '-rec=1' expects no argument.\nUSAGE"},
+      {{"-help=x"},
+       2,
+       "",
+       prog + ": wrong argument 'x'; option '-help=x' expects no argument.\nUSAGE"},
+      {{"-j", "-b", "foo.ormel"}, 1, "", conflict("output type")},
+      {{"-t", "-v"}, 1, "", conflict("output type")},
+      {{"-o", "a", "-o", "b"}, 1, "", conflict("output prefix")},
+      {{"-j-custom-fields", "f", "-j-strict-fields"}, 1, "", conflict("unknown field handler")},
+      {{"-pos-fname", "a", "-pos-fname", "b"}, 1, "", conflict("pos-fname")},
+      {{"-pos-lnum", "1", "-pos-lnum", "0x2"}, 1, "", conflict("pos-lnum")},
+      {{"-j-pp", "f", "-j-pp", "g"}, 1, "", conflict("-j-pp")},
+      {{"-type-conv", "a", "-type-attr", "b"}, 1, "", pp_conflict},
+      {{"-deriving-conv", "a", "-type-conv", "b"}, 1, "", pp_conflict},
+      // A conflict ends the parsing at once: the unknown option after it is never seen.
+      {{"-o", "a", "-o", "b", "-zzz"}, 1, "", conflict("output prefix")},
+      {{"foo.ormel", "bar.ormel"}, 1, "", "USAGE"},
+      {{"-list"}, 1, "", "Undefined output file names\n"},
+      {{"-dep", "-o", "-", "foo.ormel"}, 1, "", "Undefined output file names\n"},
+      {{"-list", "foo.ormel"},
+       0,
+       "foo_t.mli foo_t.ml foo_b.mli foo_b.ml foo_j.mli foo_j.ml foo_v.mli foo_v.ml\n",
+       ""},
+      // Neither mode opens the schema: a missing file is no error.
+      {{"-list", "gone/x.ormel", "-o", "gen/foo"},
+       0,
+       "gen/foo_t.mli gen/foo_t.ml gen/foo_b.mli gen/foo_b.ml gen/foo_j.mli gen/foo_j.ml "
+       "gen/foo_v.mli gen/foo_v.ml\n",
+       ""},
+      {{"-dep", "-o", "gen/foo", "other.ormel"},
+       0,
+       "gen/foo_t.mli: gen/foo.ormel\ngen/foo_t.ml: gen/foo.ormel\ngen/foo_b.mli: gen/foo.ormel\n"
+       "gen/foo_b.ml: gen/foo.ormel\ngen/foo_j.mli: gen/foo.ormel\ngen/foo_j.ml: gen/foo.ormel\n"
+       "gen/foo_v.mli: gen/foo.ormel\ngen/foo_v.ml: gen/foo.ormel\n",
+       ""},
+      {{"-dep", "lib.json"},
+       0,
+       "lib.json_t.mli: lib.json.ormel\nlib.json_t.ml: lib.json.ormel\n"
+       "lib.json_b.mli: lib.json.ormel\nlib.json_b.ml: lib.json.ormel\n"
+       "lib.json_j.mli: lib.json.ormel\nlib.json_j.ml: lib.json.ormel\n"
+       "lib.json_v.mli: lib.json.ormel\nlib.json_v.ml: lib.json.ormel\n",
+       ""},
+      // Modes of the serializer generators end cleanly until they exist.
+      {{"-t", "foo.ormel"},
+       1,
+       "",
+       "ormelgen: the Biniou output modes (-t, -b, -biniou) are not implemented yet\n"},
+      {{"foo.ormel"},
+       1,
+       "",
+       "ormelgen: the Biniou output modes (-t, -b, -biniou) are not implemented yet\n"},
+      {{"-j-std", "foo.ormel"},
+       1,
+       "",
+       "ormelgen: the JSON output modes (-j, -json) are not implemented yet\n"},
+      {{"-bs", "foo.ormel"},
+       1,
+       "",
+       "ormelgen: the BuckleScript output mode (-bs) is not implemented yet\n"},
+  };
+  const auto text = usage();
+  for (const auto& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    const auto r = run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out == "USAGE" ? text : c.out);
+    auto err = c.err;
+    if (const auto at = err.find("USAGE"); at != std::string::npos) err.replace(at, 5, text);
+    EXPECT_EQ(r.err, err);
+  }
+}
+
+TEST_F(CommandLine, UnreadableSchemaIsAFatalErrorWithStatusTwo) {
+  const auto r = run({"-v", "missing.ormel"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.err.starts_with("Fatal error: exception ")) << r.err;
+  EXPECT_NE(r.err.find("missing.ormel"), std::string::npos) << r.err;
+}
+
+// The settings that reach the entry point, read from the plan without running it.
+TEST(Plan, ModesNamesAndSettings) {
+  struct plan_case {
+    std::vector<std::string> args;
+    output_mode mode;
+    std::optional<std::string> output_base;
+    std::optional<std::string> type_aliases;
+    bool with_create;
+  };
+  const std::vector<plan_case> cases = {
+      {{"foo.ormel"}, output_mode::Biniou, "foo", std::nullopt, true},
+      {{"-j-std", "foo.ormel"}, output_mode::Json, "foo", std::nullopt, true},
+      {{"-j-strict-fields", "foo.ormel"}, output_mode::Json, "foo", std::nullopt, true},
+      {{"-j", "-j-std", "foo.ormel"}, output_mode::J, "foo_j", "Foo_t", false},
+      {{"-j", "-j", "foo.ormel"}, output_mode::J, "foo_j", "Foo_t", false},
+      {{"-j", "-o", "-", "-extend", "M", "foo.ormel"}, output_mode::J, std::nullopt, "T", false},
+      {{"-j", "-extend", "M", "foo.ormel"}, output_mode::J, "foo_j", "M", false},
+      {{"-t", "-extend", "M", "foo.ormel"}, output_mode::T, "foo_t", "M", false},
+      {{"-t", "foo.ormel"}, output_mode::T, "foo_t", std::nullopt, false},
+      {{"-bs", "dir/foo.ormel"}, output_mode::Bucklescript, "dir/foo_bs", "Foo_t", false},
+      {{"-j", "foo.json"}, output_mode::J, "foo.json_j", "Foo.json_t", false},
+      {{"-v", "gen/_x.ormel"}, output_mode::V, "gen/_x_v", "_x_t", true},
+      {{"-v"}, output_mode::V, std::nullopt, "T", true},
+      {{"-v", "-o", "-", "foo.ormel"}, output_mode::V, std::nullopt, "T", true},
+      {{"-validate", "-o", "out/", "foo.ormel"}, output_mode::Validate, "out/", std::nullopt, true},
+      {{"-b", "-o", "out/", "foo.ormel"}, output_mode::B, "out/_b", "Out_t", false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{prog};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(argv.back());
+    const auto p = og_main::make_plan(argv);
+    EXPECT_EQ(p.mode, c.mode);
+    EXPECT_EQ(p.settings.output_base, c.output_base);
+    EXPECT_EQ(p.settings.type_aliases, c.type_aliases);
+    EXPECT_EQ(p.settings.with_create, c.with_create);
+  }
+}
+
+og_main::plan plan_of(std::vector<std::string> args) {
+  args.insert(args.begin(), prog);
+  return og_main::make_plan(args);
+}
+
+TEST(Plan, FlagsAndValues) {
+  EXPECT_FALSE(plan_of({"-j-defaults", "-b", "f.ormel"}).settings.force_defaults);
+  EXPECT_TRUE(plan_of({"-j-defaults", "-j", "f.ormel"}).settings.force_defaults);
+  EXPECT_TRUE(plan_of({"-j-defaults", "-json", "f.ormel"}).settings.force_defaults);
+
+  const auto t = plan_of({"-t"}).settings;
+  EXPECT_FALSE(t.with_fundefs);
+  EXPECT_TRUE(t.with_typedefs);
+  const auto p =
+      plan_of({"-ntd", "-nfd", "-ntd", "-rec", "-pos-fname", "x", "-pos-lnum", "-0x1_f"});
+  EXPECT_FALSE(p.settings.with_typedefs);
+  EXPECT_FALSE(p.settings.with_fundefs);
+  EXPECT_TRUE(p.settings.all_rec);
+  EXPECT_EQ(p.settings.pos_fname, "x");
+  EXPECT_EQ(p.settings.pos_lnum, -31);
+  EXPECT_EQ(p.settings.ocaml_version, std::make_pair(4, 13));
+
+  const auto j = plan_of({"-j", "-std-json", "-j-pp", "pp", "-j-strict-fields"}).json;
+  EXPECT_TRUE(j.std_json);
+  EXPECT_EQ(j.preprocess_input, "pp");
+  EXPECT_EQ(j.unknown_field_handler_expr, "!Ormelgen_runtime.Util.Json.unknown_field_handler");
+  EXPECT_EQ(
+      plan_of({"-j-custom-fields=f", "-j-custom-fields", "f"}).json.unknown_field_handler_expr,
+      "f");
+  EXPECT_EQ(plan_of({"-extend", "A", "-extend", "B", "x.ormel"}).settings.type_aliases, "B");
+}
+
+TEST(Plan, OpensKeepCommandLineOrder) {
+  EXPECT_EQ(plan_of({"-open", "A, B  C", "-open", "D"}).settings.opens,
+            (std::vector<std::string>{"A", "B", "C", "D"}));
+  EXPECT_EQ(plan_of({"-open=,A ,B,"}).settings.opens, (std::vector<std::string>{"A", "B"}));
+}
+
+TEST(Plan, PpConvs) {
+  using names = std::vector<std::string>;
+  EXPECT_EQ(plan_of({"-type-attr", "a", "-type-attr", "b"}).settings.pp_convs,
+            ocaml::pp_convs(ocaml::Type_attr{names{"a", "b"}}));
+  EXPECT_EQ(plan_of({"-type-conv", "", "-deriving-conv", "x"}).settings.pp_convs,
+            ocaml::pp_convs(ocaml::Deriving_conv{names{"x"}}));
+  EXPECT_EQ(plan_of({"-type-conv", "a,,b,"}).settings.pp_convs,
+            ocaml::pp_convs(ocaml::Type_conv{names{"a", "", "b"}}));
+  EXPECT_EQ(plan_of({}).settings.pp_convs, ocaml::pp_convs(ocaml::Deriving_conv{}));
+}
+
+TEST(Split, FollowsTheStrRules) {
+  using og_main::split;
+  using names = std::vector<std::string>;
+  EXPECT_EQ(split("a,,b,", ","), (names{"a", "", "b"}));
+  EXPECT_EQ(split(",,a", ","), (names{"", "a"}));
+  EXPECT_EQ(split("", ","), names{});
+  EXPECT_EQ(split(" A , B  C ", " *, *| +"), (names{"A", "B", "C"}));
+}
+
+TEST(IntOfString, AcceptsOCamlIntegerSyntaxWithin63Bits) {
+  const std::vector<std::pair<std::string, std::optional<std::int64_t>>> cases = {
+      {"12", 12},
+      {"+1_000", 1000},
+      {"-0x1F", -31},
+      {"0o17", 15},
+      {"0B101", 5},
+      {"0u7", 7},
+      {"4611686018427387903", 4611686018427387903},
+      {"-4611686018427387904", -4611686018427387904},
+      {"4611686018427387904", std::nullopt},
+      {"0x7fffffffffffffff", -1},
+      {"0x8000000000000000", std::nullopt},
+      {"_1", std::nullopt},
+      {"1a", std::nullopt},
+      {"0x", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+  };
+  for (const auto& [text, value] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(og_main::arg::int_of_string_opt(text), value);
+  }
+}
+
+}  // namespace
