@@ -163,6 +163,55 @@ TEST_F(CommandLine, UnreadableSchemaIsAFatalErrorWithStatusTwo) {
   EXPECT_NE(r.err.find("missing.ormel"), std::string::npos) << r.err;
 }
 
+TEST_F(CommandLine, SchemaErrorLeavesNoOutputBehind) {
+  og_test::write_file(dir_ / "bad.ormel", "type t = int\ntype u = { }\n");
+  og_test::write_file(dir_ / "bad_v.ml", "old text");
+  const auto r = run({"-v", "bad.ormel"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "File \"bad.ormel\", line 2, characters 9-12:\nEmpty record (not valid in OCaml)\n");
+  EXPECT_EQ(og_test::read_file(dir_ / "bad_v.ml"), "old text");
+  EXPECT_FALSE(fs::exists(dir_ / "bad_v.mli"));
+}
+
+TEST_F(CommandLine, WritesBothFilesWholeAndTruncatesOldOnes) {
+  fs::create_directories(dir_ / "sub");
+  og_test::write_file(dir_ / "sub" / "a b.ormel", "type t = int\n");
+  og_test::write_file(dir_ / "sub" / "a b_v.ml", std::string(10000, 'x'));
+  const auto r = run({"-v", "sub/a b.ormel"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto header =
+      "(* Auto-generated from \"a b.ormel\" *)\n[@@@ocaml.warning \"-27-32-33-35-39\"]\n";
+  const auto ml = og_test::read_file(dir_ / "sub" / "a b_v.ml");
+  const auto mli = og_test::read_file(dir_ / "sub" / "a b_v.mli");
+  EXPECT_TRUE(ml.starts_with(header)) << ml;
+  EXPECT_TRUE(mli.starts_with(header)) << mli;
+  EXPECT_EQ(ml.find('x'), std::string::npos);
+  EXPECT_NE(mli.find("val validate_t :"), std::string::npos);
+}
+
+TEST_F(CommandLine, SchemaOnStandardInput) {
+  auto run_stdin = [&](std::vector<std::string> args, const std::string& input) {
+    args.insert(args.begin(), prog);
+    return og_test::run_program(ORMELGEN, args, dir_, input);
+  };
+  const auto ok = run_stdin({"-v"}, "type t = int\n");
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_TRUE(ok.out.starts_with("struct\n(* Auto-generated from stdin *)\n")) << ok.out;
+  EXPECT_TRUE(ok.out.ends_with("\nend\n"));
+  EXPECT_NE(ok.out.find("\nend :\nsig\n(* Auto-generated from stdin *)\n"), std::string::npos);
+
+  const auto bad = run_stdin({"-v"}, "type u = { }\n");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err,
+            "File \"<stdin>\", line 1, characters 9-12:\nEmpty record (not valid in OCaml)\n");
+  const auto renamed =
+      run_stdin({"-v", "-pos-fname", "x.ormel", "-pos-lnum", "10"}, "type u = { }\n");
+  EXPECT_EQ(renamed.err,
+            "File \"x.ormel\", line 10, characters 9-12:\nEmpty record (not valid in OCaml)\n");
+}
+
 // The settings that reach the entry point, read from the plan without running it.
 TEST(Plan, ModesNamesAndSettings) {
   struct plan_case {
