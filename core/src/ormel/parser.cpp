@@ -1,0 +1,147 @@
+// The parser's driver and the constructs around type expressions: the module, definitions
+// and annotations.
+#include "ormel/parser.h"
+
+#include <fmt/format.h>
+
+#include "ormel/parser_state.h"
+
+namespace ormel::parser {
+
+namespace detail {
+
+namespace {
+
+[[noreturn]] void syntax_error(const std::string& message, const ast::loc& l) {
+  ast::error(fmt::format("{}:\n{}", ast::string_of_loc(l), message));
+}
+
+}  // namespace
+
+state::state(const token_fn& next_token, lexer::lexbuf& lb)
+    : next_token_(next_token), lb_(lb), prev_end_(lb.lex_curr_p) {}
+
+token_kind state::kind() {
+  if (!lookahead_) {
+    lookahead_ = next_token_(lb_);
+    la_start_ = lb_.lex_start_p;
+    la_end_ = lb_.lex_curr_p;
+  }
+  return lookahead_->kind;
+}
+
+token state::shift() {
+  kind();
+  token t = std::move(*lookahead_);
+  lookahead_.reset();
+  prev_end_ = la_end_;
+  return t;
+}
+
+void state::fail(const std::string& message) {
+  kind();
+  syntax_error(message, {la_start_, la_end_});
+}
+
+void state::fail_at(const std::string& message, const ast::loc& l) { syntax_error(message, l); }
+
+ast::full_module state::full_module() {
+  const ast::position start = kind() == token_kind::LT ? la_start_ : prev_end_;
+  ast::annot head = annot();
+  ast::full_module m{ast::module_head{span_from(start), std::move(head)}, {}};
+  for (;;) {
+    switch (kind()) {
+      case token_kind::EOF_:
+        shift();
+        return m;
+      case token_kind::TYPE:
+        m.body.push_back(definition());
+        break;
+      default:
+        fail("Syntax error");
+    }
+  }
+}
+
+ast::module_item state::definition() {
+  const ast::position start = la_start_;
+  shift();
+  ast::type_param param = type_param();
+  if (kind() != token_kind::LIDENT) fail(param.empty() ? "Expecting type name" : "Syntax error");
+  std::string name = shift().text;
+  ast::annot a = annot();
+  if (kind() != token_kind::EQ) fail("Expecting '='");
+  shift();
+  static constexpr expr_context rhs{"Expecting type expression", true, 0};
+  typed e = type_expr(rhs);
+  return ast::module_item{
+      ast::type_def{span_from(start), std::move(name), std::move(param), std::move(a), e.e}};
+}
+
+ast::type_param state::type_param() {
+  switch (kind()) {
+    case token_kind::LIDENT:
+      return {};
+    case token_kind::TIDENT:
+      return {shift().text};
+    case token_kind::OP_PAREN:
+      break;
+    default:
+      fail("Expecting type name");
+  }
+  shift();
+  ast::type_param vars;
+  for (;;) {
+    if (kind() != token_kind::TIDENT) fail("Syntax error");
+    vars.push_back(shift().text);
+    if (kind() == token_kind::CL_PAREN) break;
+    if (kind() != token_kind::COMMA) fail("Expecting ')'");
+    shift();
+  }
+  shift();
+  return vars;
+}
+
+ast::annot state::annot() {
+  ast::annot a;
+  while (kind() == token_kind::LT) a.push_back(asection());
+  return a;
+}
+
+ast::annot_section state::asection() {
+  const ast::position start = la_start_;
+  shift();
+  if (kind() != token_kind::LIDENT) fail("Expecting lowercase identifier");
+  ast::annot_section s{shift().text, {}, {}};
+  while (kind() == token_kind::LIDENT) s.fields.push_back(afield());
+  if (kind() != token_kind::GT) fail("Expecting '>'");
+  shift();
+  s.loc = span_from(start);
+  return s;
+}
+
+ast::annot_field state::afield() {
+  const ast::position start = la_start_;
+  ast::annot_field f{shift().text, {}, std::nullopt};
+  while (kind() == token_kind::DOT) {
+    shift();
+    if (kind() != token_kind::LIDENT) fail("Syntax error");
+    f.name += '.';
+    f.name += shift().text;
+  }
+  if (kind() == token_kind::EQ) {
+    shift();
+    if (kind() != token_kind::STRING) fail("Syntax error");
+    f.value = shift().text;
+  }
+  f.loc = span_from(start);
+  return f;
+}
+
+}  // namespace detail
+
+ast::full_module full_module(const token_fn& next_token, lexer::lexbuf& lb) {
+  return detail::state(next_token, lb).full_module();
+}
+
+}  // namespace ormel::parser

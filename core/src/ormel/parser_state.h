@@ -1,0 +1,79 @@
+// The parser's working state, shared by the construct-sized sources of the parser:
+// the lookahead token with its positions, and one function per construct.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ormel/parser.h"
+
+namespace ormel::parser::detail {
+
+// A type expression with the depth of its tree, which bounds the recursion of every pass.
+struct typed {
+  ast::type_ptr e;
+  int depth = 0;
+};
+
+// Where a type expression stands decides what ends it well. Closing it where a message point
+// is reached always builds its node; elsewhere (the first element inside parentheses) an
+// unexpected token gives "Syntax error" before the pending application is built, so neither
+// an arity failure nor a share id comes of it.
+struct expr_context {
+  const char* missing;  // the message when no type expression starts here
+  bool closable;
+  std::uint32_t followers;  // tokens that may follow when not closable
+};
+
+constexpr std::uint32_t bit(token_kind k) { return std::uint32_t{1} << static_cast<int>(k); }
+
+// An application whose name has been read but whose node is not built yet.
+struct pending_app {
+  std::vector<typed> args;
+  ast::position inst_start;
+};
+
+class state {
+ public:
+  state(const token_fn& next_token, lexer::lexbuf& lb);
+
+  ast::full_module full_module();
+
+ private:
+  const token_fn& next_token_;
+  lexer::lexbuf& lb_;
+  std::optional<token> lookahead_;
+  ast::position la_start_, la_end_;
+  ast::position prev_end_;  // the end of the last token consumed
+  int level_ = 0;           // type expressions open around the current one
+
+  token_kind kind();
+  token shift();
+  [[noreturn]] void fail(const std::string& message);  // at the lookahead token
+  [[noreturn]] static void fail_at(const std::string& message, const ast::loc& l);
+
+  ast::loc span_from(const ast::position& start) const { return {start, prev_end_}; }
+
+  ast::module_item definition();
+  ast::type_param type_param();
+  ast::annot annot();
+  ast::annot_section asection();
+  ast::annot_field afield();
+
+  typed type_expr(const expr_context& ctx);
+  typed primary(const expr_context& ctx, std::optional<pending_app>& app);
+  typed sum();
+  ast::variant variant(int& depth);
+  typed record();
+  ast::field field(int& depth);
+  typed parenthesised(std::optional<pending_app>& app);
+  ast::cell annotated_cell(bool first, int& depth);
+  typed tuple(const ast::position& start, std::vector<ast::cell> cells, int depth);
+  pending_app arguments(const ast::position& open, typed first);
+  typed build_application(pending_app app, const ast::loc& inst_loc, std::string name,
+                          ast::annot a);
+};
+
+}  // namespace ormel::parser::detail

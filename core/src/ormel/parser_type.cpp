@@ -1,0 +1,287 @@
+// The parser's type expressions: sums, records, tuples, type variables and applications.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "ormel/annot.h"
+#include "ormel/parser_state.h"
+
+namespace ormel::parser::detail {
+
+namespace {
+
+bool starts_field(token_kind k) {
+  return k == token_kind::LIDENT || k == token_kind::QUESTION || k == token_kind::TILDE ||
+         k == token_kind::INHERIT;
+}
+
+// Inside a record, a sum or an argument list, and after the first "*" of a product, a
+// complete type expression closes into a construct at a message point.
+constexpr expr_context inherit_ctx{"Syntax error", true, 0};
+constexpr expr_context payload_ctx{"Expecting type expression after 'of'", true, 0};
+constexpr expr_context field_ctx{"Expecting type expression after ':'", true, 0};
+constexpr expr_context argument_ctx{"Syntax error", true, 0};
+constexpr expr_context later_cell_ctx{"Expecting ')'", true, 0};
+constexpr expr_context later_annotated_cell_ctx{"Syntax error", true, 0};
+// "(" and one element is at no message point: "(a" may go on as a tuple or as arguments.
+constexpr expr_context first_cell_ctx{
+    "Expecting ')'", false,
+    bit(token_kind::STAR) | bit(token_kind::CL_PAREN) | bit(token_kind::COMMA)};
+constexpr expr_context first_annotated_cell_ctx{"Syntax error", false,
+                                                bit(token_kind::STAR) | bit(token_kind::CL_PAREN)};
+
+std::string too_deep() {
+  return fmt::format("Type expression nested more than {} levels deep", max_type_depth);
+}
+
+// Counts the type expressions open around the current one.
+class level_guard {
+ public:
+  explicit level_guard(int& level) : level_(level) { ++level_; }
+  ~level_guard() { --level_; }
+  level_guard(const level_guard&) = delete;
+  level_guard& operator=(const level_guard&) = delete;
+
+ private:
+  int& level_;
+};
+
+template <typename Node>
+typed unary(ast::loc l, const typed& arg, ast::annot a) {
+  return {ast::make_type(Node{std::move(l), arg.e, std::move(a)}), arg.depth + 1};
+}
+
+}  // namespace
+
+typed state::type_expr(const expr_context& ctx) {
+  const level_guard guard(level_);
+  if (level_ > max_type_depth) fail(too_deep());
+  std::optional<pending_app> app;
+  typed cur = primary(ctx, app);
+  for (;;) {
+    if (!app) {
+      if (kind() != token_kind::LIDENT) return cur;
+      app = pending_app{{cur}, ast::loc_of_type_expr(*cur.e).first};
+    }
+    if (kind() != token_kind::LIDENT) fail("Syntax error");
+    const ast::loc inst_loc{app->inst_start, la_end_};
+    std::string name = shift().text;
+    ast::annot a = annot();
+    const token_kind next = kind();
+    if (next != token_kind::LIDENT && !ctx.closable && !(ctx.followers & bit(next))) {
+      fail("Syntax error");
+    }
+    cur = build_application(std::move(*app), inst_loc, std::move(name), std::move(a));
+    app.reset();
+  }
+}
+
+// A type expression up to its first application; sets `app` instead when the first thing
+// read is the argument part of an application (nothing, or a parenthesised list).
+typed state::primary(const expr_context& ctx, std::optional<pending_app>& app) {
+  switch (kind()) {
+    case token_kind::OP_BRACK:
+      return sum();
+    case token_kind::OP_CURL:
+      return record();
+    case token_kind::OP_PAREN:
+      return parenthesised(app);
+    case token_kind::TIDENT: {
+      const ast::loc l{la_start_, la_end_};
+      return {ast::make_type(ast::Tvar{l, shift().text}), 1};
+    }
+    case token_kind::LIDENT:
+      app = pending_app{{}, prev_end_};
+      return {};
+    default:
+      fail(ctx.missing);
+  }
+}
+
+typed state::build_application(pending_app app, const ast::loc& inst_loc, std::string name,
+                               ast::annot a) {
+  const ast::loc l = span_from(app.inst_start);
+  int depth = 0;
+  for (const auto& arg : app.args) depth = std::max(depth, arg.depth);
+  depth += 1;
+  static const char* const builtins[] = {"list", "option", "nullable", "shared", "wrap"};
+  const bool builtin =
+      std::find(std::begin(builtins), std::end(builtins), name) != std::end(builtins);
+  if (builtin && app.args.size() != 1) fail_at(name + " expects one argument", l);
+  if (depth > max_type_depth) fail_at(too_deep(), l);
+  if (!builtin) {
+    std::vector<ast::type_ptr> args;
+    args.reserve(app.args.size());
+    for (const auto& arg : app.args) args.push_back(arg.e);
+    return {ast::make_type(ast::Name{l, ast::type_inst{inst_loc, std::move(name), std::move(args)},
+                                     std::move(a)}),
+            depth};
+  }
+  const typed& arg = app.args.front();
+  if (name == "list") return unary<ast::List>(l, arg, std::move(a));
+  if (name == "option") return unary<ast::Option>(l, arg, std::move(a));
+  if (name == "nullable") return unary<ast::Nullable>(l, arg, std::move(a));
+  if (name == "wrap") return unary<ast::Wrap>(l, arg, std::move(a));
+  // An id written in the schema is kept as it is; otherwise the next one is taken.
+  if (!annot::has_field({"share"}, "id", a)) {
+    a = annot::set_field(l, "share", "id", annot::create_id(), a);
+  }
+  return unary<ast::Shared>(l, arg, std::move(a));
+}
+
+typed state::sum() {
+  const ast::position start = la_start_;
+  shift();
+  std::vector<ast::variant> variants;
+  int depth = 0;
+  if (kind() != token_kind::CL_BRACK) {
+    if (kind() == token_kind::BAR) shift();
+    for (;;) {
+      if (kind() != token_kind::UIDENT && kind() != token_kind::INHERIT) fail("Syntax error");
+      variants.push_back(variant(depth));
+      if (kind() == token_kind::CL_BRACK) break;
+      if (kind() != token_kind::BAR) fail("Expecting ']'");
+      shift();
+    }
+  }
+  shift();
+  ast::annot a = annot();
+  return {ast::make_type(ast::Sum{span_from(start), std::move(variants), std::move(a)}), depth + 1};
+}
+
+// Raises `depth` to the depth of the case's type, if any.
+ast::variant state::variant(int& depth) {
+  const ast::position start = la_start_;
+  token first = shift();
+  if (first.kind == token_kind::INHERIT) {
+    typed e = type_expr(inherit_ctx);
+    depth = std::max(depth, e.depth);
+    return ast::Inherit{span_from(start), e.e};
+  }
+  ast::annot a = annot();
+  ast::type_ptr payload;
+  if (kind() == token_kind::OF) {
+    shift();
+    typed e = type_expr(payload_ctx);
+    depth = std::max(depth, e.depth);
+    payload = e.e;
+  }
+  return ast::Variant{span_from(start), std::move(first.text), std::move(a), payload};
+}
+
+typed state::record() {
+  const ast::position start = la_start_;
+  shift();
+  std::vector<ast::field> fields;
+  int depth = 0;
+  if (kind() != token_kind::CL_CURL) {
+    if (!starts_field(kind())) fail("Syntax error");
+    for (;;) {
+      fields.push_back(field(depth));
+      if (kind() == token_kind::SEMICOLON) {
+        shift();
+        if (kind() == token_kind::CL_CURL) break;
+        if (starts_field(kind())) continue;
+      }
+      if (kind() != token_kind::CL_CURL) fail("Expecting '}'");
+      break;
+    }
+  }
+  shift();
+  ast::annot a = annot();
+  return {ast::make_type(ast::Record{span_from(start), std::move(fields), std::move(a)}),
+          depth + 1};
+}
+
+ast::field state::field(int& depth) {
+  const ast::position start = la_start_;
+  if (kind() == token_kind::INHERIT) {
+    shift();
+    typed e = type_expr(inherit_ctx);
+    depth = std::max(depth, e.depth);
+    return ast::Inherit{span_from(start), e.e};
+  }
+  ast::field_kind fk = ast::field_kind::Required;
+  if (kind() != token_kind::LIDENT) {
+    fk = shift().kind == token_kind::QUESTION ? ast::field_kind::Optional
+                                              : ast::field_kind::With_default;
+    if (kind() != token_kind::LIDENT) fail("Syntax error");
+  }
+  std::string name = shift().text;
+  ast::annot a = annot();
+  if (kind() != token_kind::COLON) fail("Expecting ':'");
+  shift();
+  typed e = type_expr(field_ctx);
+  depth = std::max(depth, e.depth);
+  return ast::Field{span_from(start), std::move(name), fk, std::move(a), e.e};
+}
+
+// "(" opens a tuple, or the argument list of an application (then `app` is set).
+typed state::parenthesised(std::optional<pending_app>& app) {
+  const ast::position open = la_start_;
+  shift();
+  std::vector<ast::cell> cells;
+  int depth = 0;
+  if (kind() == token_kind::CL_PAREN) {
+    shift();
+    return tuple(open, std::move(cells), depth);
+  }
+  if (kind() == token_kind::LT || kind() == token_kind::COLON) {
+    cells.push_back(annotated_cell(true, depth));
+  } else {
+    typed first = type_expr(first_cell_ctx);
+    if (kind() == token_kind::COMMA) {
+      app = arguments(open, std::move(first));
+      return {};
+    }
+    depth = first.depth;
+    cells.push_back(ast::cell{ast::loc_of_type_expr(*first.e), first.e, {}});
+  }
+  if (kind() != token_kind::CL_PAREN) {
+    if (kind() != token_kind::STAR) fail("Syntax error");
+    // From here on the product is complete after each "*" and after each later cell.
+    for (shift(); kind() != token_kind::CL_PAREN; shift()) {
+      if (kind() == token_kind::LT || kind() == token_kind::COLON) {
+        cells.push_back(annotated_cell(false, depth));
+      } else {
+        typed e = type_expr(later_cell_ctx);
+        depth = std::max(depth, e.depth);
+        cells.push_back(ast::cell{ast::loc_of_type_expr(*e.e), e.e, {}});
+      }
+      if (kind() == token_kind::CL_PAREN) break;
+      if (kind() != token_kind::STAR) fail("Expecting ')'");
+    }
+  }
+  shift();
+  return tuple(open, std::move(cells), depth);
+}
+
+// A cell written with an annotation before ":", which may be empty.
+ast::cell state::annotated_cell(bool first, int& depth) {
+  const ast::position start = kind() == token_kind::LT ? la_start_ : prev_end_;
+  ast::annot a = annot();
+  if (kind() != token_kind::COLON) fail("Syntax error");
+  shift();
+  typed e = type_expr(first ? first_annotated_cell_ctx : later_annotated_cell_ctx);
+  depth = std::max(depth, e.depth);
+  return ast::cell{span_from(start), e.e, std::move(a)};
+}
+
+typed state::tuple(const ast::position& start, std::vector<ast::cell> cells, int depth) {
+  ast::annot a = annot();
+  return {ast::make_type(ast::Tuple{span_from(start), std::move(cells), std::move(a)}), depth + 1};
+}
+
+// The rest of "(" a "," b ... ")": two or more arguments, the name follows.
+pending_app state::arguments(const ast::position& open, typed first) {
+  pending_app app{{std::move(first)}, open};
+  while (kind() == token_kind::COMMA) {
+    shift();
+    app.args.push_back(type_expr(argument_ctx));
+  }
+  if (kind() != token_kind::CL_PAREN) fail("Expecting ')'");
+  shift();
+  return app;
+}
+
+}  // namespace ormel::parser::detail
