@@ -48,6 +48,28 @@ std::optional<std::string> default_value(const mapping::field_mapping<R>& f,
 template <class R>
 bool is_string(const mapping::deref_fn<R>& deref, const mapping::ptr<R>& m);
 
+// What the JSON record readers and writers need of one field, for mappings whose target
+// slot is the JSON representation.
+template <class R>
+struct json_field_info {
+  mapping::field_mapping<R> field;
+  std::string ocaml_fname;
+  std::string json_fname;
+  std::optional<std::string> default_value;
+  bool optional;
+  bool unwrapped;
+};
+
+template <class R>
+std::vector<json_field_info<R>> get_fields(const mapping::deref_fn<R>& deref,
+                                           const std::vector<mapping::field_mapping<R>>& fields);
+
+// The (key, value) mappings of a list written as a JSON object.
+template <class R>
+std::pair<mapping::ptr<R>, mapping::ptr<R>> get_assoc_type(const mapping::deref_fn<R>& deref,
+                                                           const ormel::ast::loc& l,
+                                                           const mapping::ptr<R>& element);
+
 template <class R>
 std::string get_full_type_name(const mapping::def<R>& d);
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "ormel/doc.h"
+#include "ormel/json.h"
 
 namespace ormelgen_emit::ox_emit {
 
@@ -52,6 +53,36 @@ std::optional<std::string> default_value(const mapping::field_mapping<R>& f,
 template <class R>
 bool is_string(const mapping::deref_fn<R>& deref, const mapping::ptr<R>& m) {
   return std::holds_alternative<mapping::String<R>>(mapping::unwrap(deref, m)->base());
+}
+
+template <class R>
+std::vector<json_field_info<R>> get_fields(const mapping::deref_fn<R>& deref,
+                                           const std::vector<mapping::field_mapping<R>>& fields) {
+  std::vector<json_field_info<R>> infos;
+  for (const auto& f : fields) {
+    const auto* ocaml_field = std::get_if<ocaml::repr::Field>(&f.ocaml_repr);
+    const auto* json_field = std::get_if<ormel::json::repr::Field>(&f.target_repr);
+    if (!ocaml_field || !json_field) throw std::logic_error("Ox_emit.get_fields");
+    infos.push_back({f, ocaml_field->field.fname, json_field->field.json_fname,
+                     default_value(f, deref), f.kind != ormel::ast::field_kind::Required,
+                     json_field->field.json_unwrapped});
+  }
+  return infos;
+}
+
+template <class R>
+std::pair<mapping::ptr<R>, mapping::ptr<R>> get_assoc_type(const mapping::deref_fn<R>& deref,
+                                                           const ormel::ast::loc& l,
+                                                           const mapping::ptr<R>& element) {
+  const auto pair = deref(element);
+  const auto* tuple = std::get_if<mapping::Tuple<R>>(&pair->base());
+  if (!tuple || tuple->cells.size() != 2 ||
+      !std::holds_alternative<ocaml::repr::Tuple>(tuple->ocaml_repr) ||
+      !std::holds_alternative<ormel::json::repr::Tuple>(tuple->target_repr))
+    error::error(l, "Expected due to <json repr=\"object\">: (string * _) list");
+  const auto& key = tuple->cells[0].value;
+  if (!is_string(deref, key)) error::error(l, "Due to <json repr=\"object\"> keys must be strings");
+  return {key, tuple->cells[1].value};
 }
 
 template <class R>

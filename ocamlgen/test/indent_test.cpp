@@ -1,0 +1,66 @@
+// Printing of layout trees and the located generation errors.
+#include "ormelgen_emit/indent.h"
+
+#include <gtest/gtest.h>
+
+#include "ormel/failure.h"
+#include "ormelgen_emit/error.h"
+
+namespace {
+
+using namespace ormelgen_emit::indent;
+
+TEST(Indent, PrintsLinesAtTheirDepth) {
+  const std::vector<t> tree{line("a"),
+                            block({line("b"), inline_({line("c")}), block({line("d")}), line("")})};
+  EXPECT_EQ(to_string(tree), "a\n  b\n  c\n    d\n  \n");
+  EXPECT_EQ(to_string({line("a"), block({line("b")})}, 4, 3), "    a\n       b\n");
+  EXPECT_EQ(to_string({}), "");
+  EXPECT_EQ(to_string({block({}), inline_({})}), "");
+  EXPECT_EQ(to_string({block({line("x\ny")})}), "  x\ny\n");
+  EXPECT_EQ(to_string({paren(line("x"))}), "(\nx\n)\n");
+}
+
+TEST(Indent, StripRemovesEveryAnnotation) {
+  const auto tree = annot("fun", annot("other", block({line("a"), annot("fun", line("b"))})));
+  EXPECT_EQ(to_string({strip(tree)}), "  a\n  b\n");
+  EXPECT_THROW(to_string({tree}), std::logic_error);
+}
+
+TEST(Indent, ConcatPutsTheSeparatorBetweenNeighboursOnly) {
+  const auto sep = line(",");
+  EXPECT_EQ(concat(sep, {}).size(), 0u);
+  EXPECT_EQ(to_string(concat(sep, {line("a")})), "a\n");
+  EXPECT_EQ(to_string(concat(sep, {line("a"), line("b"), line("c")})), "a\n,\nb\n,\nc\n");
+}
+
+ormel::ast::loc at(int line_no, int bol, int start, int end) {
+  return {{"foo.ormel", line_no, bol, start}, {"foo.ormel", line_no, bol, end}};
+}
+
+std::string message_of(void (*f)()) {
+  try {
+    f();
+  } catch (const ormel::Failure& e) {
+    return e.what();
+  }
+  return "no failure";
+}
+
+TEST(Error, LocatedMessagesForOneTwoAndThreePlaces) {
+  EXPECT_EQ(message_of([] { ormelgen_emit::error::error(at(3, 10, 15, 19), "Cyclic"); }),
+            "File \"foo.ormel\", line 3, characters 5-9:\nCyclic");
+  EXPECT_EQ(
+      message_of([] { ormelgen_emit::error::error2(at(1, 0, 0, 1), "m1", at(2, 5, 6, 8), "m2"); }),
+      "File \"foo.ormel\", line 1, characters 0-1:\nm1\n"
+      "File \"foo.ormel\", line 2, characters 1-3:\nm2");
+  EXPECT_EQ(message_of([] {
+              ormelgen_emit::error::error3(at(1, 0, 0, 1), "a", at(1, 0, 1, 2), "b", at(1, 0, 2, 3),
+                                           "c");
+            }),
+            "File \"foo.ormel\", line 1, characters 0-1:\na\n"
+            "File \"foo.ormel\", line 1, characters 1-2:\nb\n"
+            "File \"foo.ormel\", line 1, characters 2-3:\nc");
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// The OCaml annotation readers of each target, the representation's small operations and
+// the pieces that record fields give their create_ functions.
+#include "ormelgen_emit/ocaml.h"
+
+#include <gtest/gtest.h>
+
+#include "ormel/failure.h"
+#include "ormel/util.h"
+#include "ormelgen_emit/biniou.h"
+#include "ormelgen_emit/ov_mapping.h"
+
+namespace {
+
+namespace ocaml = ormelgen_emit::ocaml;
+namespace mp = ormelgen_emit::mapping;
+using ocaml::target;
+using ormelgen_emit::ov_mapping::reprs;
+
+ormel::ast::module_body load(const std::string& schema) {
+  return ormel::util::load_string(schema).first.body;
+}
+// The annotation of the first definition's name, or of its body.
+ormel::ast::annot def_annot(const std::string& schema) { return load(schema).front().def.annot; }
+ormel::ast::annot body_annot(const std::string& schema) {
+  return ormel::ast::annot_of_type_expr(*load(schema).front().def.expr);
+}
+
+std::string failure_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const ormel::Failure& e) {
+    const std::string text = e.what();
+    return text.substr(text.find(":\n") + 2);  // the message without its location
+  }
+  return "no failure";
+}
+
+const ormel::ast::loc here = ormel::ast::dummy_loc;
+
+TEST(OcamlAnnot, WrapTextsFromModuleOrFields) {
+  const auto m = body_annot("type t = int wrap <ocaml module=\"M\">");
+  EXPECT_EQ(ocaml::get_ocaml_wrap({}, target::Json, here, m),
+            (ocaml::ocaml_wrap{"M.t", "M.wrap", "M.unwrap"}));
+  EXPECT_EQ(ocaml::get_ocaml_wrap({"a"}, target::Json, here, m)->t, "'a M.t");
+  EXPECT_EQ(ocaml::get_ocaml_wrap({"a", "b"}, target::Json, here, m)->t, "('a, 'b) M.t");
+  const auto own = body_annot("type t = int wrap <ocaml t=\"T\" wrap=\"W\" unwrap=\"U\">");
+  EXPECT_EQ(ocaml::get_ocaml_wrap({}, target::Biniou, here, own),
+            (ocaml::ocaml_wrap{"T", "W", "U"}));
+  const auto mixed = body_annot("type t = int wrap <ocaml module=\"M\" unwrap=\"U\">");
+  EXPECT_EQ(ocaml::get_ocaml_wrap({}, target::Json, here, mixed),
+            (ocaml::ocaml_wrap{"M.t", "M.wrap", "U"}));
+  EXPECT_FALSE(ocaml::get_ocaml_wrap({}, target::Json, here, body_annot("type t = int wrap")));
+  EXPECT_EQ(failure_of([] {
+              ocaml::get_ocaml_wrap({}, target::Json, here,
+                                    body_annot("type t = int wrap <ocaml t=\"T\">"));
+            }),
+            "Incomplete annotation. Missing t, wrap or unwrap");
+}
+
+TEST(OcamlAnnot, TargetSectionComesBeforeOcaml) {
+  const auto a = body_annot("type t = [ A ] <ocaml_json repr=\"classic\"> <ocaml repr=\"poly\">");
+  EXPECT_EQ(ocaml::get_ocaml_sum(target::Json, a), ocaml::ocaml_sum::Classic);
+  EXPECT_EQ(ocaml::get_ocaml_sum(target::Biniou, a), ocaml::ocaml_sum::Poly);
+  EXPECT_EQ(ocaml::get_ocaml_sum(target::Json, {}), ocaml::ocaml_sum::Poly);
+  EXPECT_EQ(ocaml::get_ocaml_list(target::Validate,
+                                  body_annot("type t = int list <ocaml_validate repr=\"array\">")),
+            ocaml::ocaml_list::Array);
+}
+
+TEST(OcamlAnnot, ModuleAndTypeOfDefinitionsNamedElsewhere) {
+  using triple = std::tuple<std::string, std::string, std::string>;
+  const auto from = def_annot("type n <ocaml from=\"F\"> = abstract");
+  EXPECT_EQ(ocaml::get_ocaml_module_and_t(target::Json, "n", from), (triple{"F_t", "F_j", "n"}));
+  EXPECT_EQ(ocaml::get_ocaml_module_and_t(target::Bucklescript, "n", from),
+            (triple{"F_t", "F_bs", "n"}));
+  EXPECT_EQ(ocaml::get_ocaml_module_and_t(target::Validate, "n", from),
+            (triple{"F_t", "F_v", "n"}));
+  EXPECT_EQ(ocaml::get_ocaml_module_and_t(target::Default, "n", from), (triple{"F_t", "F_t", "n"}));
+  const auto both = def_annot("type n <ocaml module=\"M\" from=\"F\" t=\"u\"> = abstract");
+  EXPECT_EQ(ocaml::get_ocaml_module_and_t(target::Json, "n", both), (triple{"M", "M", "u"}));
+  EXPECT_FALSE(
+      ocaml::get_ocaml_module_and_t(target::Json, "n", def_annot("type n <ocaml t=\"u\"> = int")));
+}
+
+TEST(OcamlAnnot, FlagsAndInvalidValues) {
+  const std::vector<std::pair<std::string, bool>> flags = {{"<ocaml predef>", true},
+                                                           {"<ocaml predef=\"true\">", true},
+                                                           {"<ocaml predef=\"false\">", false},
+                                                           {"", false}};
+  for (const auto& [annot, value] : flags)
+    EXPECT_EQ(ocaml::get_ocaml_predef(target::Json, def_annot("type t " + annot + " = int")), value)
+        << annot;
+  EXPECT_EQ(failure_of([] {
+              ocaml::get_ocaml_predef(target::Json,
+                                      def_annot("type t <ocaml predef=\"yes\"> = int"));
+            }),
+            "Invalid value \"yes\" for flag ocaml.predef");
+  EXPECT_EQ(failure_of([] {
+              ocaml::get_ocaml_int(target::Json, body_annot("type t = int <ocaml repr=\"int16\">"));
+            }),
+            "Invalid annotation <ocaml repr=\"int16\">");
+}
+
+TEST(BiniouAnnot, ReadsOnlyTheBiniouSection) {
+  namespace b = ormelgen_emit::biniou;
+  EXPECT_EQ(b::get_biniou_int(body_annot("type t = int <biniou repr=\"int16\">")),
+            b::biniou_int::Int16);
+  EXPECT_EQ(b::get_biniou_int(body_annot("type t = int <ocaml_biniou repr=\"uvint\">")),
+            b::biniou_int::Svint);
+  EXPECT_EQ(b::get_biniou_float({}), b::biniou_float::Float64);
+  EXPECT_EQ(b::get_biniou_list(body_annot("type t = int list <biniou repr=\"table\">")),
+            b::biniou_list::Table);
+}
+
+TEST(OcamlAnnot, SchemaOfEachTargetHasOneEntryPerSection) {
+  auto sections = [](target t) {
+    std::vector<std::string> names;
+    for (const auto& [section, fields] : ocaml::annot_schema_of_target(t)) names.push_back(section);
+    return names;
+  };
+  using names = std::vector<std::string>;
+  EXPECT_EQ(sections(target::Default), names{"ocaml"});
+  EXPECT_EQ(sections(target::Validate), (names{"ocaml_validate", "ocaml"}));
+  EXPECT_EQ(sections(target::Json), (names{"ocaml_json", "ocaml", "json"}));
+  EXPECT_EQ(sections(target::Bucklescript), (names{"ocaml_bs", "ocaml", "json", "ocaml_json"}));
+  EXPECT_EQ(sections(target::Biniou), (names{"ocaml_biniou", "ocaml", "biniou"}));
+  EXPECT_EQ(ocaml::annot_schema_of_target(target::Json).front().second.size(), 19u);
+
+  // With the joined schema the loader allows the fields of every entry of a section.
+  ormel::util::load_options options;
+  options.annot_schema = ocaml::annot_schema_of_target(target::Json);
+  EXPECT_NO_THROW(
+      ormel::util::load_string("type t <ocaml_json attr=\"a\" from=\"F\"> = abstract\ntype u = { x "
+                               "<ocaml_json mutable> : int }",
+                               options));
+  EXPECT_THROW(ormel::util::load_string("type t = [ A ] <json lowercase_tags>", options),
+               ormel::ast::Ormel_error);
+}
+
+TEST(OcamlAnnot, Keywords) {
+  for (const auto* w : {"and", "type", "val", "mutable", "nonrec", "with"})
+    EXPECT_TRUE(ocaml::is_ocaml_keyword(w)) << w;
+  for (const auto* w : {"Type", "type_", "t", ""}) EXPECT_FALSE(ocaml::is_ocaml_keyword(w)) << w;
+}
+
+// Field mappings of the first record of a schema, as the validation target maps them.
+std::vector<mp::field_mapping<reprs>> record_fields(const std::string& schema) {
+  const auto body = load(schema);
+  const auto groups = ormelgen_emit::ov_mapping::defs_of_ormel_modules({{false, body}});
+  return std::get<mp::Record<reprs>>(groups.front().second.front().value->base()).fields;
+}
+
+TEST(OcamlRepr, ImplicitDefaults) {
+  const auto fields = record_fields(
+      "type r = { a : int; b : int <ocaml repr=\"char\">; c : int <ocaml repr=\"int32\">; "
+      "d : int <ocaml repr=\"int64\">; e : int <ocaml repr=\"float\">; f : float; g : string; "
+      "h : bool; i : unit; j : int list; k : int list <ocaml repr=\"array\">; l : int option; "
+      "m : int nullable; n : (int * int); o : r }");
+  const std::vector<std::optional<std::string>> expected = {"0",         std::string("'\0'", 3),
+                                                            "0l",        "0L",
+                                                            "0.",        "0.0",
+                                                            "\"\"",      "false",
+                                                            "()",        "[]",
+                                                            "[||]",      "None",
+                                                            "None",      std::nullopt,
+                                                            std::nullopt};
+  ASSERT_EQ(fields.size(), expected.size());
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    EXPECT_EQ(ocaml::get_implicit_ocaml_default(*fields[i].value), expected[i]) << fields[i].name;
+}
+
+TEST(OcamlRepr, UnwrapOption) {
+  const auto fields =
+      record_fields("type r = { a : int option; b : foo; c : int list }\ntype foo = int");
+  EXPECT_TRUE(
+      std::holds_alternative<mp::Int<reprs>>(ocaml::unwrap_option(fields[0].value)->base()));
+  EXPECT_EQ(failure_of([&] { ocaml::unwrap_option(fields[1].value); }), "Not an option type: foo");
+  EXPECT_EQ(failure_of([&] { ocaml::unwrap_option(fields[2].value); }), "Not an option type");
+}
+
+TEST(OcamlRepr, SmallOperations) {
+  EXPECT_EQ(ocaml::tick(ocaml::ocaml_sum::Poly), "`");
+  EXPECT_EQ(ocaml::tick(ocaml::ocaml_sum::Classic), "");
+  EXPECT_EQ(ocaml::dot(ocaml::ocaml_record::Record), ".");
+  EXPECT_EQ(ocaml::dot(ocaml::ocaml_record::Object), "#");
+  EXPECT_NO_THROW(ocaml::obj_unimplemented(here, ocaml::ocaml_record::Record));
+  EXPECT_EQ(failure_of([] { ocaml::obj_unimplemented(here, ocaml::ocaml_record::Object); }),
+            "Sorry, OCaml objects are not supported");
+}
+
+TEST(RecordCreator, FieldFragmentsByKind) {
+  using fragments = std::tuple<std::string, std::string, std::string>;
+  const auto fields = record_fields(
+      "type r = { x : int; ?o : int option; ~l : int list; ~w <ocaml default=\"W.zero\"> : int "
+      "wrap <ocaml module=\"W\">; "
+      "~e <ocaml default=\"E.zero\"> : e; ?m : maybe; ~q : q }\n"
+      "type e = abstract\ntype maybe = string option\ntype q = { y : int }");
+  const auto deref = mp::make_deref<reprs>(ormelgen_emit::ov_mapping::defs_of_ormel_modules(
+      {{false, load("type maybe = string option")}}));
+  auto frag = [&](std::size_t i) {
+    return ocaml::map_record_creator_field<reprs>(deref, fields[i]);
+  };
+  EXPECT_EQ(frag(0), (fragments{"\n  x: int ->", "\n  ~x", "\n    x = x;"}));
+  EXPECT_EQ(frag(1), (fragments{"\n  ?o: int ->", "\n  ?o", "\n    o = o;"}));
+  EXPECT_EQ(frag(2), (fragments{"\n  ?l: int list ->", "\n  ?(l = [])", "\n    l = l;"}));
+  EXPECT_EQ(frag(3), (fragments{"\n  ?w: W.t ->", "\n  ?(w = W.zero)", "\n    w = w;"}));
+  EXPECT_EQ(frag(4), (fragments{"\n  ?e: e ->", "\n  ?(e = E.zero)", "\n    e = e;"}));
+  EXPECT_EQ(std::get<0>(frag(5)), "\n  ?m: string ->");
+  EXPECT_EQ(failure_of([&] { frag(6); }), "Missing default field value");
+}
+
+}  // namespace
