@@ -1,0 +1,245 @@
+// The shared emitter pieces: definitions from schema items, field defaults and analysis,
+// JSON object keys, generated-text fragments, record creators and the output writer.
+#include "ormelgen_emit/ox_emit.h"
+
+#include <gtest/gtest.h>
+
+#include "ormel/failure.h"
+#include "ormel/util.h"
+#include "ormelgen_emit/ov_mapping.h"
+#include "ormelgen_emit/ox_mapping.h"
+#include "run_program.h"
+
+namespace {
+
+namespace ox = ormelgen_emit::ox_emit;
+namespace mp = ormelgen_emit::mapping;
+namespace ocaml = ormelgen_emit::ocaml;
+namespace repr = ocaml::repr;
+namespace json = ormel::json;
+using ormel::ast::field_kind;
+
+struct json_reprs {
+  using ocaml = repr::t;
+  using target = json::json_repr;
+};
+using jptr = mp::ptr<json_reprs>;
+const ormel::ast::loc here = ormel::ast::dummy_loc;
+
+std::string failure_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const ormel::Failure& e) {
+    const std::string text = e.what();
+    return text.substr(text.find(":\n") + 2);
+  }
+  return "no failure";
+}
+
+jptr string_node() {
+  return mp::make<json_reprs>(mp::String<json_reprs>{{here, repr::String{}, json::repr::String{}}});
+}
+jptr int_node() {
+  return mp::make<json_reprs>(
+      mp::Int<json_reprs>{{here, repr::Int{ocaml::ocaml_int::Int}, json::repr::Int{}}});
+}
+jptr tuple_node(std::vector<jptr> elements) {
+  std::vector<mp::cell_mapping<json_reprs>> cells;
+  for (auto& e : elements) cells.push_back({here, e, repr::Cell{}, json::repr::Cell{}});
+  return mp::make<json_reprs>(
+      mp::Tuple<json_reprs>{here, std::move(cells), repr::Tuple{}, json::repr::Tuple{}});
+}
+jptr wrap_node(jptr inner) {
+  return mp::make<json_reprs>(
+      mp::Wrap<json_reprs>{{here, std::move(inner), repr::Wrap{}, json::repr::Wrap{}}});
+}
+mp::field_mapping<json_reprs> field(const std::string& name, field_kind kind, jptr value,
+                                    std::optional<std::string> default_value = std::nullopt) {
+  return {here,
+          name,
+          kind,
+          std::move(value),
+          repr::Field{{std::move(default_value), "o_" + name, false, std::nullopt}},
+          json::repr::Field{{"j_" + name, kind == field_kind::Optional}}};
+}
+
+TEST(OxEmit, GetFieldsAndDefaults) {
+  const auto deref = mp::make_deref<json_reprs>({});
+  const std::vector<mp::field_mapping<json_reprs>> fields = {
+      field("a", field_kind::Required, int_node()),
+      field("b", field_kind::Optional, int_node()),
+      field("c", field_kind::With_default, int_node()),
+      field("d", field_kind::With_default, int_node(), "42"),
+  };
+  const auto infos = ox::get_fields(deref, fields);
+  ASSERT_EQ(infos.size(), 4u);
+  EXPECT_EQ(infos[0].ocaml_fname, "o_a");
+  EXPECT_EQ(infos[0].json_fname, "j_a");
+  EXPECT_EQ(infos[0].default_value, std::nullopt);
+  EXPECT_FALSE(infos[0].optional);
+  EXPECT_EQ(infos[1].default_value, "None");
+  EXPECT_TRUE(infos[1].optional && infos[1].unwrapped);
+  EXPECT_EQ(infos[2].default_value, "0");
+  EXPECT_TRUE(infos[2].optional && !infos[2].unwrapped);
+  EXPECT_EQ(ox::default_value(fields[3], deref), "42");
+  EXPECT_EQ(failure_of([&] {
+              ox::default_value(field("t", field_kind::With_default, tuple_node({int_node()})),
+                                deref);
+            }),
+            "Missing default field value");
+}
+
+TEST(OxEmit, AssocKeysMustBeStrings) {
+  const auto deref = mp::make_deref<json_reprs>({});
+  const auto key = wrap_node(string_node());
+  const auto [k, v] = ox::get_assoc_type(deref, here, tuple_node({key, int_node()}));
+  EXPECT_EQ(k, key);  // the key keeps its wrap
+  EXPECT_EQ(failure_of([&] {
+              ox::get_assoc_type(deref, here, tuple_node({int_node(), string_node()}));
+            }),
+            "Due to <json repr=\"object\"> keys must be strings");
+  for (const auto& bad : {tuple_node({string_node(), int_node(), int_node()}), string_node()})
+    EXPECT_EQ(failure_of([&] { ox::get_assoc_type(deref, here, bad); }),
+              "Expected due to <json repr=\"object\">: (string * _) list");
+}
+
+TEST(OxEmit, AnalyzeField) {
+  using result = std::pair<std::optional<std::string>, bool>;
+  const auto t = ocaml::target::Json;
+  auto annot = [](const std::string& a) {
+    const auto body = ormel::util::load_string("type r = { x " + a + " : int option }").first.body;
+    return std::get<ormel::ast::Field>(
+               std::get<ormel::ast::Record>(*body.front().def.expr).fields.front())
+        .annot;
+  };
+  EXPECT_EQ(ormelgen_emit::ox_mapping::analyze_field(t, here, field_kind::Required, {}),
+            (result{std::nullopt, false}));
+  EXPECT_EQ(ormelgen_emit::ox_mapping::analyze_field(t, here, field_kind::Optional, {}),
+            (result{"None", true}));
+  EXPECT_EQ(ormelgen_emit::ox_mapping::analyze_field(t, here, field_kind::With_default,
+                                                     annot("<ocaml_json default=\"1\">")),
+            (result{"1", false}));
+  for (const auto kind : {field_kind::Required, field_kind::Optional})
+    EXPECT_EQ(failure_of([&] {
+                ormelgen_emit::ox_mapping::analyze_field(t, here, kind,
+                                                         annot("<ocaml default=\"None\">"));
+              }),
+              "Superfluous default OCaml value");
+}
+
+TEST(OxEmit, DefinitionsFromSchemaItems) {
+  const auto body = ormel::util::load_string(
+                        "type ('a, 'b) e <ocaml_json module=\"M\" t=\"u\"> = abstract\n"
+                        "type raw = abstract\ntype p <ocaml_json predef> = int")
+                        .first.body;
+  const auto map_expr = [](const ormel::ast::type_expr&) { return int_node(); };
+  auto def_of = [&](std::size_t i) {
+    return ox::def_of_ormel<json_reprs>(body[i].def, ocaml::target::Json, json::repr::Def{},
+                                        json::repr::External{}, map_expr);
+  };
+  const auto e = def_of(0);
+  const auto& ext = std::get<mp::External<json_reprs>>(e.value->base());
+  EXPECT_EQ(ext.args.size(), 2u);
+  const auto& names = std::get<repr::External>(ext.ocaml_repr);
+  EXPECT_EQ(names.types_module + " " + names.functions_module + " " + names.type_name, "M M u");
+  EXPECT_TRUE(ox::include_intf(e));
+  const auto raw = def_of(1);
+  EXPECT_EQ(raw.value, nullptr);
+  EXPECT_FALSE(ox::include_intf(raw));
+  const auto p = def_of(2);
+  EXPECT_TRUE(std::get<repr::Def>(p.ocaml_repr).def.predef);
+  EXPECT_TRUE(ox::include_intf(p));
+  auto renamed = p;
+  renamed.name = "_1";
+  EXPECT_FALSE(ox::include_intf(renamed));
+
+  EXPECT_EQ(ox::get_full_type_name(p), "p");
+  EXPECT_EQ(ox::get_full_type_name(e), "('a, 'b) e");
+  auto one = p;
+  one.params = {"a"};
+  EXPECT_EQ(ox::get_full_type_name(one), "'a p");
+  const ormel::expand::type_origins origins{
+      {"_1", {"foo", 2}}, {"_2", {"bar", 1}}, {"_3", {"baz", 0}}};
+  const std::vector<std::pair<std::string, std::string>> constraints = {
+      {"_1", "(_, _) foo"}, {"_2", "_ bar"}, {"_3", "baz"}, {"p", "p"}};
+  for (const auto& [name, text] : constraints) {
+    auto d = p;
+    d.name = name;
+    EXPECT_EQ(ox::get_type_constraint(origins, d), text);
+  }
+}
+
+TEST(OxEmit, TextPieces) {
+  EXPECT_EQ(ox::insert_annot(std::nullopt), "");
+  EXPECT_EQ(ox::insert_annot("t"), " : t");
+  EXPECT_EQ(ox::opt_annot(std::nullopt, "e"), "e");
+  EXPECT_EQ(ox::opt_annot("t", "e"), "(e : t)");
+  EXPECT_EQ(ox::opt_annot_def("t", "f x"), "f x : t");
+  EXPECT_EQ(ox::name_of_var("a"), "_a");
+  EXPECT_EQ(ox::nth("x", 2, 4), "_, _, x, _");
+  EXPECT_EQ(ox::nth("x", 5, 2), "_, _");
+  EXPECT_EQ(ox::nth("x", 0, 0), "");
+  using kw = std::pair<std::string, std::string>;
+  EXPECT_EQ(ox::get_let(true, true), (kw{"let rec", "and"}));
+  EXPECT_EQ(ox::get_let(false, true), (kw{"let", "let"}));
+  EXPECT_EQ(ox::get_let(true, false), (kw{"and", "and"}));
+
+  namespace in = ormelgen_emit::indent;
+  EXPECT_FALSE(ox::is_lambda({}));
+  EXPECT_FALSE(ox::is_lambda({in::line("x"), in::annot("fun", in::line("y"))}));
+  EXPECT_TRUE(ox::is_lambda(
+      {in::block({in::inline_({in::annot("other", in::annot("fun", in::line("y")))})})}));
+  EXPECT_FALSE(ox::is_lambda({in::annot("other", in::line("y"))}));
+}
+
+TEST(RecordCreators, WorkedExample) {
+  namespace ov = ormelgen_emit::ov_mapping;
+  const auto body = ormel::util::load_string(
+                        "type point = { x : int; ?label : string option; ~z : float }\n"
+                        "type s = [ A ]\ntype o = { f : int } <ocaml repr=\"object\">\n"
+                        "type 'a box = { v : 'a }")
+                        .first.body;
+  const auto groups = ov::defs_of_ormel_modules({{false, body}});
+  const auto deref = mp::make_deref(groups);
+  const auto& defs = groups.front().second;
+  const auto [intf, impl] = ox::make_record_creator(deref, defs[0]);
+  EXPECT_EQ(intf,
+            "val create_point :\n  x: int ->\n  ?label: string ->\n  ?z: float ->\n"
+            "  unit -> point\n  (** Create a record of type {!type:point}. *)\n\n");
+  EXPECT_EQ(impl,
+            "let create_point \n  ~x\n  ?label\n  ?(z = 0.0)\n  () : point =\n  {\n"
+            "    x = x;\n    label = label;\n    z = z;\n  }\n");
+  EXPECT_EQ(ox::make_record_creator(deref, defs[1]), (std::pair<std::string, std::string>{}));
+  EXPECT_EQ(ox::make_record_creator(deref, defs[2]), (std::pair<std::string, std::string>{}));
+  const auto box = ox::make_record_creator(deref, defs[3]);
+  EXPECT_NE(box.first.find("unit -> 'a box\n"), std::string::npos);
+  EXPECT_NE(box.second.find("() : 'a box =\n"), std::string::npos);
+
+  std::string buffer;
+  ox::maybe_write_creator_intf(true, deref, buffer, defs[1]);
+  EXPECT_EQ(buffer, "\n");  // every exported definition gets its empty line
+  ox::maybe_write_creator_intf(false, deref, buffer, defs[0]);
+  EXPECT_EQ(buffer, "\n");
+  ox::maybe_write_creator_impl(true, deref, buffer, groups);
+  EXPECT_EQ(buffer, "\n" + impl + box.second);
+}
+
+TEST(OutputWriter, FilesAndStandardOutput) {
+  const auto dir = og_test::fresh_dir("writer");
+  og_test::write_file(dir / "foo_j.ml", std::string(100, 'x'));
+  ox::write_ocaml((dir / "foo_j").string(), "I", "M");
+  EXPECT_EQ(og_test::read_file(dir / "foo_j.mli"), "I");
+  EXPECT_EQ(og_test::read_file(dir / "foo_j.ml"), "M");
+  EXPECT_THROW(ox::write_ocaml((dir / "missing" / "foo").string(), "I", "M"), std::system_error);
+
+  testing::internal::CaptureStdout();
+  ox::write_ocaml(std::nullopt, "I", "M");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "struct\nM\nend :\nsig\nI\nend\n");
+
+  std::string buffer;
+  ox::write_opens(buffer, {"A", "B"});
+  EXPECT_EQ(buffer, "open A\nopen B\n\n");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
