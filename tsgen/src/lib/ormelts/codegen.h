@@ -1,0 +1,134 @@
+// The TypeScript generator: turns one schema file into one self-contained TypeScript module
+// with type definitions, JSON readers and writers and the embedded support library.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "ormel/ast.h"
+#include "ormel/unique_name.h"
+#include "ormelts/indent.h"
+
+namespace ormelts::codegen {
+
+namespace ast = ormel::ast;
+
+// Writes the TypeScript module of the schema at `path` into the current directory. Throws
+// the loader's and the generator's errors (ormel::Failure, ast::Ormel_error) and system
+// errors of reading and writing; no file is written unless its whole text was made.
+void run_file(const std::string& path);
+
+// The pieces below are the generator's own, open to its tests.
+
+// --- Naming and type translation
+
+// The naming context of one input file: translation through the file's name translator.
+struct env {
+  std::function<std::string(const std::string&)> translate_variable;
+};
+
+env init_env(ormel::unique_name::t& translator);
+// The reserved words, reserved prefixes and safe prefix of a fresh translator for one file.
+ormel::unique_name::t make_translator();
+
+// foo_bar -> FooBar, _foo__bar -> FooBar, x_1_y -> X1Y, 9lives -> 9lives.
+std::string to_camel_case(std::string_view name);
+std::string trans(ormel::unique_name::t& translator, const std::string& name);
+std::string type_name(const env& e, const std::string& name);
+// Reader and writer names are never translated.
+std::string reader_name(const env& e, const std::string& name);
+std::string writer_name(const env& e, const std::string& name);
+
+enum class quote { Single, Double };
+std::string escape_string_content(quote q, std::string_view text);
+std::string single_esc(std::string_view text);
+std::string double_esc(std::string_view text);
+// The kind literal of a sum case: 'Name', escaped.
+std::string string_of_case_name(std::string_view name);
+
+// How a list type is shown in TypeScript and in JSON.
+struct Array_list {};  // array in both
+struct Array_dict {    // Map in TypeScript, array of pairs in JSON
+  ast::type_ptr key, value;
+};
+struct Object_dict {  // Map with string keys in TypeScript, object in JSON
+  ast::type_ptr value;
+};
+struct Object_list {  // array of [string, value] pairs in TypeScript, object in JSON
+  ast::type_ptr value;
+};
+using list_kind = std::variant<Array_list, Array_dict, Object_dict, Object_list>;
+
+list_kind assoc_kind(const ast::loc& l, const ast::type_expr& element, const ast::annot& a);
+
+// Looks through wraps at the top; refuses shared types and type variables there.
+ast::type_ptr unwrap(const ast::type_ptr& e);
+std::string type_name_of_expr(const env& e, const ast::type_expr& t);
+std::string type_name_of_tuple(const env& e, const std::vector<ast::cell>& cells);
+
+// The implicit default of a field with default, by its type; none when there is no obvious one.
+std::optional<std::string> get_default_default(const ast::type_expr& t);
+std::optional<std::string> get_ts_default(const ast::type_expr& t, const ast::annot& field_annot);
+// The value type of a field: the inner type of an optional field's option.
+ast::type_ptr unwrap_field_type(const ast::loc& l, const std::string& field_name,
+                                ast::field_kind kind, const ast::type_ptr& t);
+
+[[noreturn]] void not_implemented(const ast::loc& l, const std::string& what);
+[[noreturn]] void todo(const std::string& what);
+
+// --- Type definitions
+
+// One case of a sum, as written in the schema.
+struct sum_case {
+  ast::loc loc;
+  std::string name;
+  ast::annot annot;
+  ast::type_ptr payload;  // null without "of"
+};
+
+std::vector<sum_case> flatten_variants(const std::vector<ast::variant>& variants);
+// The plain fields of a record; inherit clauses were resolved by the loader.
+std::vector<ast::Field> record_fields(const std::vector<ast::field>& fields);
+
+// Fixes every definition's TypeScript name before any other name is translated.
+void reserve_good_type_names(ormel::unique_name::t& translator, const ast::module_body& items);
+indent::t make_type_def(const env& e, ormel::unique_name::t& translator, const ast::type_def& def);
+
+// --- Reader and writer expressions: one-line TypeScript expressions denoting functions of
+// (x, context).
+
+std::string json_reader(const env& e, const ast::type_expr& t);
+std::string json_writer(const env& e, const ast::type_expr& t);
+std::string tuple_reader(const env& e, const std::vector<ast::cell>& cells);
+std::string tuple_writer(const env& e, const std::vector<ast::cell>& cells);
+
+// --- Bodies of the reader and writer of a definition (records, sums, and the rest)
+
+std::vector<indent::t> read_root_expr(const env& e, ormel::unique_name::t& translator,
+                                      const std::string& ts_type_name, const ast::type_expr& t);
+std::vector<indent::t> write_root_expr(const env& e, ormel::unique_name::t& translator,
+                                       const std::string& ts_type_name, const ast::type_expr& t);
+std::vector<indent::t> read_case(const env& e, const sum_case& c);
+indent::t write_case(const env& e, const sum_case& c);
+
+// --- Reader and writer functions of a definition: the writer, an empty line, the reader.
+
+indent::t make_functions(const env& e, ormel::unique_name::t& translator, const ast::type_def& def);
+
+// --- The support library that ends every output file.
+
+extern const std::string_view runtime_library_text;
+
+// The header comment naming the input's base name.
+std::string runtime_start(const std::string& source_name);
+// The output file name: base name without ".ormel", ".ts" added, lower-cased.
+std::string output_path(const std::string& input_path);
+// The nodes of a whole output file.
+std::vector<indent::t> make_file(const env& e, ormel::unique_name::t& translator,
+                                 const std::string& source_name, const ast::module_body& items);
+
+}  // namespace ormelts::codegen

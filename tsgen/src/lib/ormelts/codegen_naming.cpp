@@ -1,0 +1,91 @@
+// Names of types, functions and members, and the escaping of string literals.
+#include "ormel/failure.h"
+#include "ormelts/codegen.h"
+
+namespace ormelts::codegen {
+
+ormel::unique_name::t make_translator() {
+  // "x" is reserved because every generated function names its argument x.
+  static const std::vector<std::string> reserved = {
+      "x",           "break",      "case",    "catch",      "class",     "const",  "continue",
+      "debugger",    "default",    "delete",  "do",         "else",      "enum",   "export",
+      "extends",     "false",      "finally", "for",        "function",  "if",     "import",
+      "in",          "instanceof", "new",     "null",       "return",    "super",  "switch",
+      "this",        "throw",      "true",    "try",        "typeof",    "var",    "void",
+      "while",       "with",       "as",      "implements", "interface", "let",    "package",
+      "private",     "protected",  "public",  "static",     "yield",     "any",    "boolean",
+      "constructor", "declare",    "get",     "module",     "require",   "number", "set",
+      "string",      "symbol",     "type",    "from",       "of",        "async",  "await",
+      "namespace"};
+  // The support library's functions all start with "_ormel_".
+  return ormel::unique_name::init(reserved, {"ormel_", "_ormel_"}, "x_");
+}
+
+env init_env(ormel::unique_name::t& translator) {
+  return env{[&translator](const std::string& name) { return trans(translator, name); }};
+}
+
+std::string to_camel_case(std::string_view name) {
+  std::string out;
+  bool capitalize = true;
+  for (const char c : name) {
+    if (c == '_') {
+      capitalize = true;
+      continue;
+    }
+    const bool lower = c >= 'a' && c <= 'z';
+    out.push_back(lower && capitalize ? static_cast<char>(c - 'a' + 'A') : c);
+    capitalize = false;
+  }
+  return out;
+}
+
+std::string trans(ormel::unique_name::t& translator, const std::string& name) {
+  return ormel::unique_name::translate(translator, name);
+}
+
+std::string type_name(const env& e, const std::string& name) {
+  return e.translate_variable(to_camel_case(name));
+}
+
+std::string reader_name(const env&, const std::string& name) {
+  return "read" + to_camel_case(name);
+}
+
+std::string writer_name(const env&, const std::string& name) {
+  return "write" + to_camel_case(name);
+}
+
+std::string escape_string_content(quote q, std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      // A bare carriage return would end the literal's line and break the module.
+      out += "\\r";
+    } else if ((c == '\'' && q == quote::Single) || (c == '"' && q == quote::Double)) {
+      out.push_back('\\');
+      out.push_back(c);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string single_esc(std::string_view text) { return escape_string_content(quote::Single, text); }
+std::string double_esc(std::string_view text) { return escape_string_content(quote::Double, text); }
+
+std::string string_of_case_name(std::string_view name) { return "'" + single_esc(name) + "'"; }
+
+void not_implemented(const ast::loc& l, const std::string& what) {
+  ast::error_at(l, "not implemented in ormelts: " + what);
+}
+
+void todo(const std::string& what) { throw ormel::Failure("TODO: " + what); }
+
+}  // namespace ormelts::codegen

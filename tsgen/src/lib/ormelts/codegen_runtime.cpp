@@ -1,0 +1,359 @@
+// The support library that every generated module ends with, so that each module stands alone.
+#include "ormelts/codegen.h"
+
+namespace ormelts::codegen {
+
+const std::string_view runtime_library_text = R"TS(
+/////////////////////////////////////////////////////////////////////
+// Runtime library
+/////////////////////////////////////////////////////////////////////
+
+export type Int = number
+
+export type Option<T> = null | { value: T }
+
+function _ormel_missing_json_field(type_name: string, json_field_name: string) {
+  throw new Error(`missing field '${json_field_name}'`
+                  + ` in JSON object of type '${type_name}'`)
+}
+
+function _ormel_missing_ts_field(type_name: string, ts_field_name: string) {
+  throw new Error(`missing field '${ts_field_name}'`
+                  + ` in TypeScript object of type '${type_name}'`)
+}
+
+function _ormel_bad_json(expected_type: string, json_value: any, context: any) {
+  let value_str = JSON.stringify(json_value)
+  // A value without JSON text (undefined) is shown as such rather than failing here.
+  if (value_str === undefined)
+    value_str = String(json_value)
+  if (value_str.length > 200)
+    value_str = value_str.substring(0, 200) + '…';
+  throw new Error(`incompatible JSON value where`
+                  + ` type '${expected_type}' was expected: '${value_str}'.`
+                  + ` Occurs in '${JSON.stringify(context)}'.`)
+}
+
+function _ormel_bad_ts(expected_type: string, ts_value: any, context: any) {
+  let value_str = JSON.stringify(ts_value)
+  if (value_str === undefined)
+    value_str = String(ts_value)
+  if (value_str.length > 200)
+    value_str = value_str.substring(0, 200) + '…';
+  throw new Error(`incompatible TypeScript value where`
+                  + ` type '${expected_type}' was expected: '${value_str}'.`
+                  + ` Occurs in '${JSON.stringify(context)}'.`)
+}
+
+function _ormel_check_json_tuple(len: Int, x: any, context: any) {
+  if (! (Array.isArray(x) && x.length === len))
+    _ormel_bad_json('tuple of length ' + len, x, context);
+}
+
+function _ormel_read_unit(x: any, context: any): null {
+  if (x === null)
+    return null
+  _ormel_bad_json('null', x, context)
+  throw new Error('impossible')
+}
+
+function _ormel_read_bool(x: any, context: any): boolean {
+  if (typeof x === 'boolean')
+    return x
+  _ormel_bad_json('boolean', x, context)
+  throw new Error('impossible')
+}
+
+function _ormel_read_int(x: any, context: any): Int {
+  if (Number.isInteger(x))
+    return x
+  _ormel_bad_json('integer', x, context)
+  throw new Error('impossible')
+}
+
+function _ormel_read_float(x: any, context: any): number {
+  if (isFinite(x))
+    return x
+  _ormel_bad_json('number', x, context)
+  throw new Error('impossible')
+}
+
+function _ormel_read_string(x: any, context: any): string {
+  if (typeof x === 'string')
+    return x
+  _ormel_bad_json('string', x, context)
+  throw new Error('impossible')
+}
+
+function _ormel_read_required_field<T>(type_name: string,
+                                       field_name: string,
+                                       read_elt: (x: any, context: any) => T,
+                                       x: any,
+                                       context: any): T {
+  if (x === undefined) {
+    _ormel_missing_json_field(type_name, field_name)
+    throw new Error('impossible')
+  }
+  else
+    return read_elt(x, context)
+}
+
+function _ormel_read_optional_field<T>(read_elt: (x: any, context: any) => T,
+                                       x: any,
+                                       context: any): T {
+  if (x === undefined || x === null)
+    return x
+  else
+    return read_elt(x, context)
+}
+
+function _ormel_read_field_with_default<T>(read_elt: (x: any, context: any) => T,
+                                           default_: T,
+                                           x: any,
+                                           context: any): T {
+  if (x === undefined || x === null)
+    return default_
+  else
+    return read_elt(x, context)
+}
+
+function _ormel_read_option<T>(read_elt: (x: any, context: any) => T):
+  (x: any, context: any) => Option<T> {
+  function read_option(x: any, context: any): Option<T> {
+    if (x === 'None')
+      return null
+    else {
+      _ormel_check_json_tuple(2, x, context);
+      switch (x[0]) {
+        case 'Some':
+          return { value: read_elt(x[1], context) }
+        default:
+          _ormel_bad_json('option', x, context)
+          throw new Error('impossible')
+      }
+    }
+  }
+  return read_option
+}
+
+function _ormel_read_nullable<T>(read_elt: (x: any, context: any) => T):
+  (x: any, context: any) => (T | null) {
+  function read_nullable(x: any, context: any): T | null {
+    if (x === null)
+      return null
+    else
+      return read_elt(x, context)
+  }
+  return read_nullable
+}
+
+function _ormel_read_array<T>(read_elt: (x: any, context: any) => T):
+  (elts: any, context: any) => T[] {
+  function read_array(elts: any, context: any): T[] {
+    if (Array.isArray(elts))
+      return elts.map((x) => read_elt(x, elts))
+    else {
+      _ormel_bad_json('array', elts, context)
+      throw new Error('impossible')
+    }
+  }
+  return read_array
+}
+
+function _ormel_read_assoc_array_into_map<K, V>(
+    read_key: (key: any, context: any) => K,
+    read_value: (value: any, context: any) => V
+  ): (x: any, context: any) => Map<K, V> {
+  function read_assoc(elts: any, context: any): Map<K, V> {
+    if (Array.isArray(elts)) {
+      const res = new Map<K, V>([])
+      for (const x of elts) {
+        if (Array.isArray(x) && x.length === 2)
+          res.set(read_key(x[0], x), read_value(x[1], x))
+        else {
+          _ormel_bad_json('pair', x, elts)
+          throw new Error('impossible')
+        }
+      }
+      return res
+    }
+    else {
+      _ormel_bad_json('array', elts, context)
+      throw new Error('impossible')
+    }
+  }
+  return read_assoc
+}
+
+// null passes typeof's test for objects but has no members: it is refused like a number.
+function _ormel_read_assoc_object_into_map<T>(
+    read_value: (value: any, context: any) => T
+  ): (x: any, context: any) => Map<string, T> {
+  function read_assoc(elts: any, context: any): Map<string, T> {
+    if (typeof elts === 'object' && elts !== null) {
+      const res = new Map<string, T>([])
+      for (const [key, value] of Object.entries(elts))
+        res.set(key, read_value(value, elts))
+      return res
+    }
+    else {
+      _ormel_bad_json('object', elts, context)
+      throw new Error('impossible')
+    }
+  }
+  return read_assoc
+}
+
+function _ormel_read_assoc_object_into_array<T>(
+    read_value: (value: any, context: any) => T
+  ): (x: any, context: any) => [string, T][] {
+  function read_assoc(elts: any, context: any): [string, T][] {
+    if (typeof elts === 'object' && elts !== null) {
+      const res: [string, T][] = []
+      for (const [key, value] of Object.entries(elts))
+        res.push([key, read_value(value, elts)])
+      return res
+    }
+    else {
+      _ormel_bad_json('object', elts, context)
+      throw new Error('impossible')
+    }
+  }
+  return read_assoc
+}
+
+function _ormel_write_unit(x: any, context: any) {
+  if (x === null)
+    return x
+  _ormel_bad_ts('null', x, context)
+  throw new Error('impossible')
+}
+
+function _ormel_write_bool(x: any, context: any): boolean {
+  if (typeof x === 'boolean')
+    return x
+  _ormel_bad_ts('boolean', x, context)
+  throw new Error('impossible')
+}
+
+function _ormel_write_int(x: any, context: any): Int {
+  if (Number.isInteger(x))
+    return x
+  _ormel_bad_ts('integer', x, context)
+  throw new Error('impossible')
+}
+
+function _ormel_write_float(x: any, context: any): number {
+  if (isFinite(x))
+    return x
+  _ormel_bad_ts('number', x, context)
+  throw new Error('impossible')
+}
+
+function _ormel_write_string(x: any, context: any): string {
+  if (typeof x === 'string')
+    return x
+  _ormel_bad_ts('string', x, context)
+  throw new Error('impossible')
+}
+
+// The factories' type parameters default to any, so that an untyped element function (a
+// tuple's, for one) still gives a typed result.
+function _ormel_write_option<T = any>(write_elt: (x: T, context: any) => any):
+  (elts: Option<T>, context: any) => any {
+  function write_option(x: Option<T>, context: any): any {
+    if (x === null)
+      return 'None'
+    else
+      return ['Some', write_elt(x.value, context)]
+  }
+  return write_option
+}
+
+function _ormel_write_nullable<T = any>(write_elt: (x: T, context: any) => any):
+  (x: T | null, context: any) => any {
+  function write_option(x: T | null, context: any): any {
+    if (x === null)
+      return null
+    else
+      return write_elt(x, context)
+  }
+  return write_option
+}
+
+function _ormel_write_array<T = any>(write_elt: (elt: T, context: any) => any):
+  (elts: T[], context: any) => any {
+  return ((elts: T[], context: any): any => elts.map((x) => write_elt(x, elts)))
+}
+
+function _ormel_write_assoc_map_to_array<K = any, V = any>(
+    write_key: (key: K, context: any) => any,
+    write_value: (value: V, context: any) => any
+  ): (elts: Map<K, V>, context: any) => any {
+  function write_assoc(elts: Map<K, V>, context: any): any {
+    const res: any[] = []
+    elts.forEach((value: V, key: K) =>
+      res.push([write_key(key, elts), write_value(value, elts)])
+    )
+    return res
+  }
+  return write_assoc
+}
+
+function _ormel_write_assoc_map_to_object<T = any>(
+    write_value: (value: T, context: any) => any
+  ): (elts: Map<string, T>, context: any) => any {
+  function write_assoc(elts: Map<string, T>, context: any): any {
+    const res: any = {}
+    elts.forEach((value: T, key: string) =>
+      res[key] = write_value(value, elts)
+    )
+    return res
+  }
+  return write_assoc
+}
+
+function _ormel_write_assoc_array_to_object<T = any>(
+    write_value: (value: T, context: any) => any
+  ): (elts: [string, T][], context: any) => any {
+  function write_assoc(elts: [string, T][], context: any): any {
+    const res: any = {}
+    for (const [key, value] of elts)
+      res[key] = write_value(value, elts)
+    return res
+  }
+  return write_assoc
+}
+
+function _ormel_write_required_field<T>(type_name: string,
+                                        field_name: string,
+                                        write_elt: (x: T, context: any) => any,
+                                        x: T,
+                                        context: any): any {
+  if (x === undefined) {
+    _ormel_missing_ts_field(type_name, field_name)
+    throw new Error('impossible')
+  }
+  else
+    return write_elt(x, context)
+}
+
+function _ormel_write_optional_field<T>(write_elt: (x: T, context: any) => any,
+                                        x: T | undefined,
+                                        context: any): any {
+  if (x === undefined || x === null)
+    return x
+  else
+    return write_elt(x, context)
+}
+
+function _ormel_write_field_with_default<T>(write_elt: (x: T, context: any) => any,
+                                            default_: T,
+                                            x: T,
+                                            context: any): T {
+  const value = (x === undefined || x === null) ? default_ : x
+  return write_elt(value, context)
+}
+)TS";
+
+}  // namespace ormelts::codegen

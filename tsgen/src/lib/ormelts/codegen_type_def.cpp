@@ -1,0 +1,116 @@
+// Exported TypeScript types of the schema's definitions: object types for records, unions
+// tagged by `kind` for sums, aliases for the rest.
+#include <fmt/format.h>
+
+#include <stdexcept>
+#include <unordered_map>
+
+#include "ormel/json.h"
+#include "ormelts/codegen.h"
+
+namespace ormelts::codegen {
+
+using indent::Block;
+using indent::Inline;
+using indent::Line;
+
+namespace {
+
+// The loader resolves inherit clauses before the generator sees the tree.
+[[noreturn]] void unresolved_inherit() {
+  throw std::logic_error("ormelts: inherit clause left in a loaded schema");
+}
+
+// A comment's text must not close the comment early.
+std::string comment_safe(std::string text) {
+  for (auto at = text.find("*/"); at != std::string::npos; at = text.find("*/", at))
+    text.replace(at, 2, "*\\/");
+  return text;
+}
+
+indent::t case_type(const env& e, const sum_case& c) {
+  const auto json_name = ormel::json::get_json_cons(c.name, c.annot);
+  const auto comment =
+      json_name == c.name ? "" : " /* JSON: \"" + comment_safe(double_esc(json_name)) + "\" */";
+  const auto kind = string_of_case_name(c.name) + comment;
+  if (!c.payload) return Inline{{Line{"| { kind: " + kind + " }"}}};
+  return Inline{
+      {Line{"| { kind: " + kind + "; value: " + type_name_of_expr(e, *c.payload) + " }"}}};
+}
+
+indent::t sum_type(const env& e, const std::string& name, const ast::Sum& sum) {
+  std::vector<indent::t> cases;
+  for (const auto& c : flatten_variants(sum.variants)) cases.push_back(case_type(e, c));
+  // "export type T =" with no case would not parse; an object whose kind can have no value
+  // has no value either, and the writer's switch on x.kind still type-checks.
+  if (cases.empty()) return Inline{{Line{"export type " + name + " = { kind: never }"}}};
+  return Inline{{Line{"export type " + name + " ="}, Inline{std::move(cases)}}};
+}
+
+indent::t field_def(const env& e, ormel::unique_name::t& translator, const ast::Field& f) {
+  const auto member = trans(translator, f.name);
+  const auto value_type = unwrap_field_type(f.loc, f.name, f.kind, f.type);
+  const auto type_text = type_name_of_expr(e, *value_type);
+  const auto optional = f.kind == ast::field_kind::Optional ? "?" : "";
+  return Inline{{Line{member + optional + ": " + type_text + ";"}}};
+}
+
+indent::t record_type(const env& e, ormel::unique_name::t& translator, const std::string& name,
+                      const ast::Record& record) {
+  std::vector<indent::t> fields;
+  for (const auto& f : record_fields(record.fields)) fields.push_back(field_def(e, translator, f));
+  return Inline{{Line{"export type " + name + " = {"}, Block{std::move(fields)}, Line{"}"}}};
+}
+
+}  // namespace
+
+std::vector<sum_case> flatten_variants(const std::vector<ast::variant>& variants) {
+  std::vector<sum_case> cases;
+  for (const auto& v : variants) {
+    const auto* variant = std::get_if<ast::Variant>(&v);
+    if (!variant) unresolved_inherit();
+    cases.push_back({variant->loc, variant->name, variant->annot, variant->payload});
+  }
+  return cases;
+}
+
+std::vector<ast::Field> record_fields(const std::vector<ast::field>& fields) {
+  std::vector<ast::Field> plain;
+  for (const auto& f : fields) {
+    const auto* field = std::get_if<ast::Field>(&f);
+    if (!field) unresolved_inherit();
+    plain.push_back(*field);
+  }
+  return plain;
+}
+
+void reserve_good_type_names(ormel::unique_name::t& translator, const ast::module_body& items) {
+  // Two declarations of one TypeScript name would not compile; the support library
+  // declares the types Int and Option.
+  std::unordered_map<std::string, std::string> first_of;
+  for (const auto& item : items) {
+    const auto& def = item.def;
+    const auto camel = to_camel_case(def.name);
+    if (camel == "Int" || camel == "Option")
+      ast::error_at(def.loc, fmt::format("type name {} is {} in TypeScript, a type of the "
+                                         "support library",
+                                         def.name, camel));
+    const auto [first, fresh] = first_of.emplace(camel, def.name);
+    if (!fresh && first->second != def.name)
+      ast::error_at(def.loc, fmt::format("type names {} and {} are both {} in TypeScript",
+                                         first->second, def.name, camel));
+    trans(translator, camel);
+  }
+}
+
+indent::t make_type_def(const env& e, ormel::unique_name::t& translator, const ast::type_def& def) {
+  if (!def.param.empty()) not_implemented(def.loc, "parametrized type");
+  const auto name = type_name(e, def.name);
+  const auto body = unwrap(def.expr);
+  if (const auto* record = std::get_if<ast::Record>(body.get()))
+    return record_type(e, translator, name, *record);
+  if (const auto* sum = std::get_if<ast::Sum>(body.get())) return sum_type(e, name, *sum);
+  return Inline{{Line{"export type " + name + " = " + type_name_of_expr(e, *def.expr)}}};
+}
+
+}  // namespace ormelts::codegen

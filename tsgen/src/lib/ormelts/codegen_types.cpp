@@ -1,0 +1,137 @@
+// TypeScript type texts of schema type expressions, list representations, field value types
+// and defaults.
+#include "ormel/json.h"
+#include "ormelts/codegen.h"
+#include "ormelts/ts_annot.h"
+
+namespace ormelts::codegen {
+
+namespace {
+
+// The name node of "string" itself: an alias of string does not make an object key.
+bool is_string_name(const ast::type_expr& t) {
+  const auto* name = std::get_if<ast::Name>(&t);
+  return name && name->inst.name == "string" && name->inst.args.empty();
+}
+
+const std::vector<ast::cell>* pair_cells(const ast::type_expr& t) {
+  const auto* tuple = std::get_if<ast::Tuple>(&t);
+  return tuple && tuple->cells.size() == 2 ? &tuple->cells : nullptr;
+}
+
+}  // namespace
+
+list_kind assoc_kind(const ast::loc& l, const ast::type_expr& element, const ast::annot& a) {
+  const auto json = ormel::json::get_json_list(a);
+  const auto ts = ts_annot::get_ts_assoc_repr(a);
+  const bool map = ts == ts_annot::ts_assoc_repr::Map;
+  const auto* cells = pair_cells(element);
+  if (json == ormel::json::json_list::Object) {
+    if (!cells || !is_string_name(*(*cells)[0].type)) ast::error_at(l, "not a (string * _) list");
+    const auto& value = (*cells)[1].type;
+    return map ? list_kind{Object_dict{value}} : list_kind{Object_list{value}};
+  }
+  if (!map) return Array_list{};
+  if (!cells) ast::error_at(l, "not a (_ * _) list");
+  return Array_dict{(*cells)[0].type, (*cells)[1].type};
+}
+
+ast::type_ptr unwrap(const ast::type_ptr& e) {
+  if (const auto* wrap = std::get_if<ast::Wrap>(e.get())) return unwrap(wrap->type);
+  if (const auto* shared = std::get_if<ast::Shared>(e.get()))
+    not_implemented(shared->loc, "cyclic references");
+  if (const auto* tvar = std::get_if<ast::Tvar>(e.get()))
+    not_implemented(tvar->loc, "parametrized type");
+  return e;
+}
+
+namespace {
+
+std::optional<std::string> predefined_type_name(const std::string& name) {
+  if (name == "string") return "string";
+  if (name == "float") return "number";
+  if (name == "bool") return "boolean";
+  if (name == "int") return "Int";
+  if (name == "unit") return "null";
+  if (name == "abstract") return "any";
+  return std::nullopt;
+}
+
+std::string list_type_name(const env& e, const ast::List& list) {
+  return std::visit(ast::overloaded{
+                        [&](const Array_dict& d) {
+                          // The value's text first, so that its errors come before the key's.
+                          const auto value = type_name_of_expr(e, *d.value);
+                          return "Map<" + type_name_of_expr(e, *d.key) + ", " + value + ">";
+                        },
+                        [&](const Object_dict& d) {
+                          return "Map<string, " + type_name_of_expr(e, *d.value) + ">";
+                        },
+                        [&](const auto&) { return type_name_of_expr(e, *list.type) + "[]"; },
+                    },
+                    assoc_kind(list.loc, *list.type, list.annot));
+}
+
+}  // namespace
+
+std::string type_name_of_expr(const env& e, const ast::type_expr& t) {
+  return std::visit(
+      ast::overloaded{
+          [](const ast::Sum& s) -> std::string { not_implemented(s.loc, "inline sum types"); },
+          [](const ast::Record& r) -> std::string { not_implemented(r.loc, "inline records"); },
+          [&](const ast::Tuple& tu) { return type_name_of_tuple(e, tu.cells); },
+          [&](const ast::List& l) { return list_type_name(e, l); },
+          [&](const ast::Option& o) { return "Option<" + type_name_of_expr(e, *o.type) + ">"; },
+          [&](const ast::Nullable& n) { return "(" + type_name_of_expr(e, *n.type) + " | null)"; },
+          [](const ast::Shared& s) -> std::string { not_implemented(s.loc, "shared"); },
+          [](const ast::Wrap&) -> std::string { todo("wrap"); },
+          [&](const ast::Name& n) -> std::string {
+            if (!n.inst.args.empty()) not_implemented(n.loc, "parametrized types");
+            if (auto predefined = predefined_type_name(n.inst.name)) return *predefined;
+            return type_name(e, n.inst.name);
+          },
+          [](const ast::Tvar& v) -> std::string { not_implemented(v.loc, "type variables"); },
+      },
+      static_cast<const ast::type_expr_variant&>(t));
+}
+
+std::string type_name_of_tuple(const env& e, const std::vector<ast::cell>& cells) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += type_name_of_expr(e, *cells[i].type);
+  }
+  return out + "]";
+}
+
+std::optional<std::string> get_default_default(const ast::type_expr& t) {
+  if (std::holds_alternative<ast::List>(t)) return "[]";
+  if (std::holds_alternative<ast::Option>(t) || std::holds_alternative<ast::Nullable>(t))
+    return "null";
+  if (const auto* shared = std::get_if<ast::Shared>(&t)) return get_default_default(*shared->type);
+  if (const auto* wrap = std::get_if<ast::Wrap>(&t)) return get_default_default(*wrap->type);
+  const auto* name = std::get_if<ast::Name>(&t);
+  if (!name || !name->inst.args.empty()) return std::nullopt;
+  const auto& n = name->inst.name;
+  if (n == "string") return "\"\"";
+  if (n == "float") return "0.0";
+  if (n == "bool") return "false";
+  if (n == "unit" || n == "abstract") return "null";
+  if (n == "int") return "0";
+  return std::nullopt;
+}
+
+std::optional<std::string> get_ts_default(const ast::type_expr& t, const ast::annot& field_annot) {
+  if (auto explicit_default = ts_annot::get_ts_default(field_annot)) return explicit_default;
+  return get_default_default(t);
+}
+
+ast::type_ptr unwrap_field_type(const ast::loc& l, const std::string& field_name,
+                                ast::field_kind kind, const ast::type_ptr& t) {
+  if (kind != ast::field_kind::Optional) return t;
+  if (const auto* option = std::get_if<ast::Option>(t.get())) return option->type;
+  ast::error_at(
+      l, "the type of optional field '" + field_name + "' should be of the form 'xxx option'");
+}
+
+}  // namespace ormelts::codegen

@@ -1,0 +1,21 @@
+#include "ormelts/ts_annot.h"
+
+#include "ormel/annot.h"
+
+namespace ormelts::ts_annot {
+
+std::optional<std::string> get_ts_default(const ormel::ast::annot& a) {
+  const auto text = [](const std::string& s) { return std::optional<std::string>(s); };
+  return ormel::annot::get_opt_field(text, {"ts"}, "default", a);
+}
+
+ts_assoc_repr get_ts_assoc_repr(const ormel::ast::annot& a) {
+  const auto parse = [](const std::string& s) -> std::optional<ts_assoc_repr> {
+    if (s == "array") return ts_assoc_repr::Array;
+    if (s == "map") return ts_assoc_repr::Map;
+    return std::nullopt;
+  };
+  return ormel::annot::get_field(parse, ts_assoc_repr::Array, {"ts"}, "repr", a);
+}
+
+}  // namespace ormelts::ts_annot

@@ -1,0 +1,212 @@
+// Type definitions, reader and writer bodies and functions of whole definitions.
+#include "ormelts/codegen.h"
+#include "ts_tree.h"
+
+namespace ormelts::codegen {
+namespace {
+
+using namespace ts_tree;
+
+class Defs : public ::testing::Test {
+ protected:
+  ormel::unique_name::t translator = make_translator();
+  env e = init_env(translator);
+
+  std::string types(const std::vector<ast::type_def>& defs) {
+    ast::module_body items;
+    for (const auto& d : defs) items.push_back({d});
+    reserve_good_type_names(translator, items);
+    std::string out;
+    for (const auto& d : defs) out += indent::to_string({make_type_def(e, translator, d)});
+    return out;
+  }
+  std::string functions(const ast::type_def& d) {
+    types({d});
+    return indent::to_string({make_functions(e, translator, d)});
+  }
+};
+
+TEST_F(Defs, RecordSumAndAlias) {
+  const auto size = def("size", record({field("width", Required, name("float")),
+                                        field("label", Optional, option(name("string"))),
+                                        field("tags", With_default, list(name("string")))}));
+  const auto shape =
+      def("shape", sum({variant("Square", name("size")), variant("Empty"),
+                        variant("Round", name("float"), annot("json", "name", "round")),
+                        variant("Same", nullptr, annot("json", "name", "Same")),
+                        variant("It's", nullptr, annot("json", "name", "a\"*/b"))}));
+  const auto sizes = def("sizes", list(name("size")));
+  EXPECT_EQ(types({size, shape, sizes}),
+            "export type Size = {\n"
+            "  width: number;\n"
+            "  label?: string;\n"
+            "  tags: string[];\n"
+            "}\n"
+            "export type Shape =\n"
+            "| { kind: 'Square'; value: Size }\n"
+            "| { kind: 'Empty' }\n"
+            "| { kind: 'Round' /* JSON: \"round\" */; value: number }\n"
+            "| { kind: 'Same' }\n"
+            "| { kind: 'It\\'s' /* JSON: \"a\\\"*\\/b\" */ }\n"
+            "export type Sizes = Size[]\n");
+}
+
+TEST_F(Defs, MemberNamesAndWraps) {
+  EXPECT_EQ(types({def("t", wrap(record({field("type", Required, name("float")),
+                                         field("default", Required, name("int")),
+                                         field("x", Required, name("int"))}))),
+                   def("empty", record({})), def("no_case", sum({}))}),
+            "export type T = {\n  type_: number;\n  default_: Int;\n  x_: Int;\n}\n"
+            "export type Empty = {\n}\n"
+            "export type NoCase = { kind: never }\n");
+}
+
+TEST_F(Defs, RefusedDefinitions) {
+  const auto loc = "File \"t.ormel\", line 2, characters 0-1:\n";
+  const std::vector<std::pair<ast::type_def, std::string>> cases = {
+      {def("t", list(tvar("a")), {"a"}, 2),
+       std::string(loc) + "not implemented in ormelts: parametrized type"},
+      {def("t", wrap(shared(name("int"), 2))),
+       std::string(loc) + "not implemented in ormelts: cyclic references"},
+      {def("t", tvar("a", 2)), std::string(loc) + "not implemented in ormelts: parametrized type"},
+      {def("t", wrap(name("int"))), "TODO: wrap"},
+      {def("t", record({field("n", Optional, name("int"), {}, 2)})),
+       std::string(loc) + "the type of optional field 'n' should be of the form 'xxx option'"},
+      {def("t", list(record({}, 2))),
+       std::string(loc) + "not implemented in ormelts: inline records"},
+      {def("t", list(sum({}, 2))),
+       std::string(loc) + "not implemented in ormelts: inline sum types"},
+  };
+  for (const auto& [d, message] : cases) {
+    EXPECT_EQ(error_of([&] { types({d}); }), message) << message;
+    if (!d.param.empty()) {
+      EXPECT_EQ(error_of([&] { make_functions(e, translator, d); }), message);
+    }
+  }
+}
+
+TEST_F(Defs, TypeNamesThatMeetInCamelCase) {
+  EXPECT_EQ(error_of([&] {
+              types({def("foo_bar", name("int")), def("foo__bar", name("int"), {}, 2)});
+            }),
+            "File \"t.ormel\", line 2, characters 0-1:\n"
+            "type names foo_bar and foo__bar are both FooBar in TypeScript");
+}
+
+TEST_F(Defs, RecordFunctions) {
+  EXPECT_EQ(functions(def("point", record({field("x", Required, name("float")),
+                                           field("y", Required, name("float"))}))),
+            "export function writePoint(x: Point, context: any = x): any {\n"
+            "  return {\n"
+            "    'x': _ormel_write_required_field('Point', 'x', _ormel_write_float, x.x_, x),\n"
+            "    'y': _ormel_write_required_field('Point', 'y', _ormel_write_float, x.y, x),\n"
+            "  };\n"
+            "}\n"
+            "\n"
+            "export function readPoint(x: any, context: any = x): Point {\n"
+            "  return {\n"
+            "    x_: _ormel_read_required_field('Point', 'x', _ormel_read_float, x['x'], x),\n"
+            "    y: _ormel_read_required_field('Point', 'y', _ormel_read_float, x['y'], x),\n"
+            "  };\n"
+            "}\n");
+}
+
+TEST_F(Defs, FieldKindsAndJsonNames) {
+  const auto out = functions(
+      def("r", record({field("o", Optional, option(name("int")), annot("json", "name", "it's")),
+                       field("d", With_default, name("string")),
+                       field("p", With_default, name("int"), annot("ts", "default", "42"))})));
+  for (const auto* line : {
+           "'it\\'s': _ormel_write_optional_field(_ormel_write_int, x.o, x),",
+           "'d': _ormel_write_field_with_default(_ormel_write_string, \"\", x.d, x),",
+           "'p': _ormel_write_field_with_default(_ormel_write_int, 42, x.p, x),",
+           "o: _ormel_read_optional_field(_ormel_read_int, x['it\\'s'], x),",
+           "d: _ormel_read_field_with_default(_ormel_read_string, \"\", x['d'], x),",
+           "p: _ormel_read_field_with_default(_ormel_read_int, 42, x['p'], x),",
+       })
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
+
+TEST_F(Defs, FieldWithoutDefaultValue) {
+  const auto d = def("r", record({field("p", With_default, name("point"), {}, 2)}));
+  EXPECT_EQ(error_of([&] { functions(d); }),
+            "File \"t.ormel\", line 2, characters 0-1:\n"
+            "a default field value must be specified with <ts default=\"...\">");
+}
+
+TEST_F(Defs, SumFunctions) {
+  EXPECT_EQ(functions(def("shape", sum({variant("Dot"), variant("Circle", name("float"))}))),
+            "export function writeShape(x: Shape, context: any = x): any {\n"
+            "  switch (x.kind) {\n"
+            "    case 'Dot':\n"
+            "      return 'Dot'\n"
+            "    case 'Circle':\n"
+            "      return ['Circle', _ormel_write_float(x.value, x)]\n"
+            "  }\n"
+            "}\n"
+            "\n"
+            "export function readShape(x: any, context: any = x): Shape {\n"
+            "  if (typeof x === 'string') {\n"
+            "    switch (x) {\n"
+            "      case 'Dot':\n"
+            "        return { kind: 'Dot' }\n"
+            "      default:\n"
+            "        _ormel_bad_json('Shape', x, context)\n"
+            "        throw new Error('impossible')\n"
+            "    }\n"
+            "  }\n"
+            "  else {\n"
+            "    _ormel_check_json_tuple(2, x, context)\n"
+            "    switch (x[0]) {\n"
+            "      case 'Circle':\n"
+            "        return { kind: 'Circle', value: _ormel_read_float(x[1], x) }\n"
+            "      default:\n"
+            "        _ormel_bad_json('Shape', x, context)\n"
+            "        throw new Error('impossible')\n"
+            "    }\n"
+            "  }\n"
+            "}\n");
+}
+
+TEST_F(Defs, SumsOfOneKindOfCase) {
+  const auto bare = functions(def("e", sum({variant("A", nullptr, annot("json", "name", "a"))})));
+  EXPECT_NE(bare.find("  switch (x) {\n    case 'a':\n      return { kind: 'A' }\n"),
+            std::string::npos)
+      << bare;
+  EXPECT_EQ(bare.find("check_json_tuple"), std::string::npos);
+  const auto payload = functions(def("p", sum({variant("B", name("int"))})));
+  EXPECT_NE(payload.find("  _ormel_check_json_tuple(2, x, context)\n  switch (x[0]) {\n"),
+            std::string::npos)
+      << payload;
+  EXPECT_EQ(payload.find("typeof x"), std::string::npos);
+}
+
+TEST_F(Defs, OtherBodiesAreOneCall) {
+  EXPECT_EQ(functions(def("id", name("string"))),
+            "export function writeId(x: Id, context: any = x): any {\n"
+            "  return _ormel_write_string(x, context);\n"
+            "}\n"
+            "\n"
+            "export function readId(x: any, context: any = x): Id {\n"
+            "  return _ormel_read_string(x, context);\n"
+            "}\n");
+}
+
+TEST(File, EmptySchemaIsHeaderAndSupportText) {
+  auto translator = make_translator();
+  const auto e = init_env(translator);
+  EXPECT_EQ(indent::to_string(make_file(e, translator, "x.ormel", {})),
+            runtime_start("x.ormel") + "\n\n" + std::string(runtime_library_text) + "\n");
+}
+
+TEST(File, OutputPaths) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"sample.ormel", "sample.ts"},       {"dir/Foo_Bar.ORMEL", "foo_bar.ormel.ts"},
+      {"dir/Foo_Bar.ormel", "foo_bar.ts"}, {"schema", "schema.ts"},
+      {"a/b.c.ormel", "b.c.ts"},           {".ormel", ".ts"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(output_path(in), out) << in;
+}
+
+}  // namespace
+}  // namespace ormelts::codegen
