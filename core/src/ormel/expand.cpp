@@ -8,6 +8,7 @@
 
 #include "ormel/annot.h"
 #include "ormel/expand_names.h"
+#include "ormel/nesting.h"
 #include "ormel/predef.h"
 #include "ormel/print.h"
 
@@ -99,6 +100,7 @@ class expander {
 
  private:
   type_ptr subst(const environment& env, const type_ptr& x) {
+    const nesting guard(depth_);
     return std::visit([&](const auto& node) { return subst_node(env, x, node); }, *x);
   }
 
@@ -172,7 +174,7 @@ class expander {
   }
 
   void create_type_def(const application& app, const normalised& norm, const std::string& key) {
-    if (nesting_ == max_nesting || key.size() > max_key_size) refuse(app);
+    if (depth_ >= max_nesting || key.size() > max_key_size) refuse(app);
     const auto arity = static_cast<int>(norm.vars.size());
     register_def(key, arity, std::nullopt);
     const int seqnum = seqnum_;
@@ -199,9 +201,7 @@ class expander {
     for (std::size_t i = 0; i < d.param.size() && i < app.args.size(); ++i)
       env.emplace_back(d.param[i], subst(letters, app.args[i]));
 
-    ++nesting_;
     type_ptr expanded = generated_body(app, d, body, env, key);
-    --nesting_;
     entry& e = table_.at(key);
     if (e.seqnum != seqnum) broken("a generated name was registered twice");
     e.expanded_def = type_def{app.l, key, vars_of_int(arity), d.annot, std::move(expanded)};
@@ -243,16 +243,16 @@ class expander {
   }
 
   [[noreturn]] static void refuse(const application& app) {
-    error_at(app.l, fmt::format("Cannot expand this application of type {}: expansion nests more "
-                                "than {} applications deep or makes one longer than {} bytes, as "
-                                "a type applied to ever-growing arguments in its own definition "
-                                "does",
+    error_at(app.l, fmt::format("Cannot expand this application of type {}: its expansion nests "
+                                "more than {} levels deep or makes an application longer than {} "
+                                "bytes (a type applied to ever-growing arguments in its own "
+                                "definition has no finite expansion)",
                                 app.name, max_nesting, max_key_size));
   }
 
   std::unordered_map<std::string, entry> table_;
   int seqnum_ = 0;
-  int nesting_ = 0;
+  int depth_ = 0;
 };
 
 }  // namespace

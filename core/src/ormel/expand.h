@@ -14,10 +14,11 @@ namespace ormel::expand {
 // of the application); a name that is not a key was not generated.
 using type_origins = std::unordered_map<std::string, std::pair<std::string, int>>;
 
-// Applications nested deeper than this, or whose text grows longer than `max_key_size`, fail
-// with a located Ormel_error: a type applied to ever-growing arguments within its own
+// An application met deeper than `max_nesting` levels into the expression being expanded, or
+// whose text grows longer than `max_key_size`, fails with a located Ormel_error instead of
+// exhausting the stack or memory: a type applied to ever-growing arguments within its own
 // definition has no finite expansion.
-inline constexpr int max_nesting = 1000;
+inline constexpr int max_nesting = 1500;
 inline constexpr std::size_t max_key_size = 100000;
 
 // The module's own returned definitions in source order (those without parameters, or all

@@ -1,9 +1,13 @@
 #include "ormel/inherit.h"
 
+#include <fmt/format.h>
+
 #include <map>
 #include <set>
+#include <unordered_set>
 
 #include "ormel/failure.h"
+#include "ormel/nesting.h"
 #include "ormel/predef.h"
 
 namespace ormel::inherit {
@@ -59,7 +63,39 @@ class expander {
   // Rebuilds `e` under `s`; `deref` is set when `e` is what an inherit clause names, so that a
   // name must be followed to its definition. Unchanged subtrees are shared, not copied.
   type_ptr subst(bool deref, const substitution& s, const type_ptr& e) {
+    if (depth_ == max_nesting)
+      throw Failure(fmt::format("Inherited types nest more than {} levels deep", max_nesting));
+    const nesting guard(depth_);
     return std::visit([&](const auto& node) { return rebuild(deref, s, e, node); }, *e);
+  }
+
+  // Following a long chain of inheritance from its first link recurses once per link. So the
+  // definitions without parameters that clauses lead to are expanded first, last link first,
+  // and every link is then met already expanded. A failure is left for the ordered pass.
+  void expand_targets_first(const module_body& body) {
+    std::unordered_map<std::string, std::vector<std::string>> targets;
+    std::unordered_set<std::string> reached;
+    for (const module_item& item : body) {
+      auto& names = targets[item.def.name];
+      collect_targets(*item.def.expr, true, names);
+      reached.insert(names.begin(), names.end());
+    }
+    std::unordered_set<std::string> seen;
+    for (const module_item& item : body) {
+      if (!seen.insert(item.def.name).second) continue;
+      std::vector<std::pair<std::string, std::size_t>> stack{{item.def.name, 0}};
+      while (!stack.empty()) {
+        auto& [name, next] = stack.back();
+        const auto& successors = targets[name];
+        if (next < successors.size()) {
+          const std::string& successor = successors[next++];
+          if (seen.insert(successor).second) stack.emplace_back(successor, 0);
+          continue;
+        }
+        if (reached.contains(name)) expand_quietly(name);
+        stack.pop_back();
+      }
+    }
   }
 
  private:
@@ -152,8 +188,48 @@ class expander {
     return sum->variants;
   }
 
+  // The names that inherit clauses of `e` lead to, and the aliased name when `e` is a name.
+  static void collect_targets(const type_expr& e, bool top, std::vector<std::string>& names) {
+    if (const auto* n = std::get_if<Name>(&e)) {
+      if (top) names.push_back(n->inst.name);
+      for (const type_ptr& arg : n->inst.args) collect_targets(*arg, false, names);
+    } else if (const auto* sum = std::get_if<Sum>(&e)) {
+      for (const variant& v : sum->variants) {
+        if (const auto* c = std::get_if<Variant>(&v)) {
+          if (c->payload) collect_targets(*c->payload, false, names);
+        } else {
+          collect_targets(*std::get<Inherit>(v).type, true, names);
+        }
+      }
+    } else if (const auto* record = std::get_if<Record>(&e)) {
+      for (const field& f : record->fields) {
+        const type_ptr& t =
+            std::visit([](const auto& item) -> const type_ptr& { return item.type; }, f);
+        collect_targets(*t, std::holds_alternative<Inherit>(f), names);
+      }
+    } else if (const auto* tuple = std::get_if<Tuple>(&e)) {
+      for (const cell& c : tuple->cells) collect_targets(*c.type, false, names);
+    } else if (!std::holds_alternative<Tvar>(e)) {
+      std::visit(
+          [&](const auto& n) {
+            if constexpr (requires { n.type; }) collect_targets(*n.type, false, names);
+          },
+          e);
+    }
+  }
+
+  void expand_quietly(const std::string& name) {
+    const auto entry = table_.find(name);
+    if (entry == table_.end() || entry->second.first != 0) return;
+    try {
+      follow(name, {});
+    } catch (const Failure&) {
+    }
+  }
+
   predef::table table_ = predef::make_table();
   bool fields_, variants_;
+  int depth_ = 0;
   // The arguments are kept alive with the result, so that no other expression can take
   // their addresses while the key names them.
   std::map<std::pair<std::string, std::vector<const type_expr*>>,
@@ -166,6 +242,7 @@ class expander {
 module_body expand_module_body(const module_body& body, bool inherit_fields,
                                bool inherit_variants) {
   expander x(body, inherit_fields, inherit_variants);
+  x.expand_targets_first(body);
   module_body out;
   for (const module_item& item : body) {
     type_def def = item.def;

@@ -6,6 +6,9 @@
 
 namespace ormel::inherit {
 
+// Types that inheritance makes nest deeper than this fail, instead of exhausting the stack.
+inline constexpr int max_nesting = 1000;
+
 // Expands the clauses of records (`inherit_fields`) and of sums (`inherit_variants`); where a
 // name then occurs twice in one record or sum, its last occurrence stays. Clauses of a kind
 // whose flag is off stay in the tree, yet are still followed and may fail. The body must have

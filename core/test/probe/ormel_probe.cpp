@@ -8,7 +8,13 @@
 
 namespace ormel_probe {
 
-const std::vector<command_entry> commands = {};
+int origins(const std::vector<std::string>& args);
+int tsort(const std::vector<std::string>& args);
+
+const std::vector<command_entry> commands = {
+    {"origins", origins},
+    {"tsort", tsort},
+};
 
 }  // namespace ormel_probe
 

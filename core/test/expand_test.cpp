@@ -1,0 +1,118 @@
+#include "ormel/expand.h"
+
+#include <gtest/gtest.h>
+
+#include "loaded_text.h"
+#include "ormel/expand_names.h"
+
+namespace {
+
+using ormel::util::load_options;
+using ormel_test::loaded_text;
+
+const load_options expand{.expand = true};
+const load_options keep{.expand = true, .keep_parametrized = true};
+const load_options debug{.expand = true, .debug_names = true};
+
+struct expand_case {
+  std::string schema;
+  load_options options;
+  std::string loaded;
+};
+
+void expect_loaded(const std::vector<expand_case>& cases) {
+  for (const auto& c : cases) EXPECT_EQ(loaded_text(c.schema, c.options), c.loaded) << c.schema;
+}
+
+TEST(Expand, GeneratedDefinitionsInOrderOfCreation) {
+  expect_loaded({
+      {"type t = int list list", expand,
+       "\ntype t = _2\ntype _1 = int list\ntype _2 = _1 list\n_1 <- list 1\n_2 <- list 1\n"},
+      {"type t = int list list", debug,
+       "\ntype t = @(@(int list) list)\ntype @(int list) = int list\n"
+       "type @(@(int list) list) = @(int list) list\n"
+       "@(@(int list) list) <- list 1\n@(int list) <- list 1\n"},
+      // an application met again inside its own body refers to its definition
+      {"type 'a tree = { value : 'a; children : 'a tree list } type t = int tree", expand,
+       "\ntype t = _1\ntype _1 = { value: int; children: _2 }\ntype _2 = _1 list\n"
+       "_1 <- tree 1\n_2 <- list 1\n"},
+      {"type 'a tree = { value : 'a; children : 'a tree list }", keep,
+       "\ntype 'a tree = { value: 'a; children: 'a _1 }\ntype 'a _1 = 'a tree list\n_1 <- list "
+       "1\n"},
+      // arguments first
+      {"type ('a, 'b) pair = ('a * 'b) type t = (int, string list) pair", expand,
+       "\ntype t = _2\ntype _1 = string list\ntype _2 = (int * _1)\n_1 <- list 1\n_2 <- pair 2\n"},
+      {"type 'a t = abstract type u = int t", expand,
+       "\ntype u = _1\ntype _1 = int t\n_1 <- t 1\n"},
+      {"type 'a id = 'a type u = int id <ocaml x>", expand,
+       "\ntype u = _1\ntype _1 = int\n_1 <- id 1\n"},
+      // taken names are skipped
+      {"type _2 = int type t = int list option", expand,
+       "\ntype _2 = int\ntype t = _3\ntype _1 = int list\ntype _3 = _1 option\n"
+       "_1 <- list 1\n_3 <- option 1\n"},
+      // nothing to expand; a definition with parameters is dropped unless kept
+      {"type u = t type t = int type 'a p = 'a", expand, "\ntype u = t\ntype t = int\n"},
+      {"type 'a p = 'a foo type 'a foo = int", keep, "\ntype 'a p = 'a foo\ntype 'a foo = int\n"},
+      {"", expand, ""},
+  });
+}
+
+TEST(Expand, VariablesBecomeLetters) {
+  expect_loaded({
+      {"type ('a, 'b) pair = ('a * 'b) type 'x v = ('x, int) pair", keep,
+       "\ntype ('a, 'b) pair = ('a * 'b)\ntype 'x v = 'x _1\ntype 'a _1 = ('a * int)\n"
+       "_1 <- pair 2\n"},
+      {"type 'x w = ('x * 'x) list type ('y, 'z) w2 = ('y * 'z) list "
+       "type ('p, 'q) w3 = ('q * 'p) list",
+       keep,
+       "\ntype 'x w = 'x _1\ntype ('y, 'z) w2 = ('y, 'z) _2\ntype ('p, 'q) w3 = ('q, 'p) _2\n"
+       "type 'a _1 = ('a * 'a) list\ntype ('a, 'b) _2 = ('a * 'b) list\n"
+       "_1 <- list 1\n_2 <- list 1\n"},
+  });
+  const struct {
+    int i;
+    std::string letter;
+  } letters[] = {{0, "a"}, {25, "z"}, {26, "a1"}, {27, "b1"}, {51, "z1"}, {52, "a2"}};
+  for (const auto& l : letters) EXPECT_EQ(ormel::expand::var_of_int(l.i), l.letter);
+}
+
+TEST(Expand, AnnotationsTellApplicationsApart) {
+  expect_loaded({
+      // locations do not count, annotations do
+      {"type t = (int list * int list * int list <json x>)", expand,
+       "\ntype t = (_1 * _1 * _2)\ntype _1 = int list\ntype _2 = int list <json x>\n"
+       "_1 <- list 1\n_2 <- list 1\n"},
+      // the application's values win over the definition's
+      {"type 'a r = { a : 'a } <json x=\"d\" y=\"d\"> type t = int r <json x=\"app\" z=\"1\">",
+       expand, "\ntype t = _1\ntype _1 = { a: int } <json x=\"app\" z=\"1\" y=\"d\">\n_1 <- r 1\n"},
+  });
+}
+
+TEST(Expand, OtherPrefixes) {
+  const auto [m, origins] = ormel::util::load_string("type t = int list option");
+  const auto [body, table] = ormel::expand::expand_module_body(m.body, "x");
+  ASSERT_EQ(body.size(), 3u);
+  EXPECT_EQ(body[1].def.name, "x1");
+  EXPECT_EQ(body[2].def.name, "x2");
+  EXPECT_EQ(table.at("x2"), std::make_pair(std::string("option"), 1));
+}
+
+// Recursion with growing arguments has no finite expansion; it fails at the application.
+TEST(Expand, RefusesEverGrowingApplications) {
+  const std::string growing =
+      "Cannot expand this application of type t: its expansion nests more than 1500 levels deep "
+      "or makes an application longer than 100000 bytes (a type applied to ever-growing "
+      "arguments in its own definition has no finite expansion)";
+  const std::string growing_list =
+      "Cannot expand this application of type list" + growing.substr(growing.find(':'));
+  expect_loaded({
+      {"type 'a t = { x : 'a list t option } type u = int t", expand,
+       "Ormel_error: File \"\", line 1, characters 18-25:\n" + growing_list},
+      {"type 'a t = { x : ('a * 'a) t option } type u = int t", expand,
+       "Ormel_error: File \"\", line 1, characters 18-29:\n" + growing},
+      {"type 'a t = { x : ('a * 'a) t option }", keep,
+       "Ormel_error: File \"\", line 1, characters 18-29:\n" + growing},
+  });
+}
+
+}  // namespace

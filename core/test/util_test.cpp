@@ -1,0 +1,133 @@
+#include "ormel/util.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <system_error>
+
+#include "loaded_text.h"
+
+namespace {
+
+using ormel::ast::Ormel_error;
+using ormel::util::load_options;
+
+const std::string data = ORMEL_TEST_DATA;
+
+std::string error_of(const std::function<void()>& load) {
+  try {
+    load();
+  } catch (const Ormel_error& e) {
+    return e.what();
+  }
+  return "";
+}
+
+std::size_t open_files() {
+  const std::filesystem::directory_iterator fds("/proc/self/fd");
+  return static_cast<std::size_t>(std::distance(begin(fds), end(fds)));
+}
+
+TEST(Loader, FileNamesAndLineNumbers) {
+  const std::string bad = "type t = int\ntype u = ";
+  const struct {
+    std::function<void()> load;
+    std::string message;
+  } cases[] = {
+      {[&] { ormel::util::load_string(bad); }, "File \"\", line 2, characters 9-9:\n"},
+      {[&] { ormel::util::load_string(bad, {.pos_fname = "given", .pos_lnum = 10}); },
+       "File \"given\", line 11, characters 9-9:\n"},
+      {[&] {
+         std::istringstream in(bad);
+         ormel::util::read_channel(in);
+       },
+       "File \"\", line 2, characters 9-9:\n"},
+      {[&] {
+         std::istringstream in(bad);
+         auto* saved = std::cin.rdbuf(in.rdbuf());
+         try {
+           ormel::util::read_channel(std::cin);
+         } catch (...) {
+           std::cin.rdbuf(saved);
+           throw;
+         }
+       },
+       "File \"<stdin>\", line 2, characters 9-9:\n"},
+      {[&] { ormel::util::load_file(data + "/util_syntax_error.ormel"); },
+       "File \"" + data + "/util_syntax_error.ormel\", line 3, characters 0-0:\n"},
+      {[&] { ormel::util::load_file(data + "/util_syntax_error.ormel", {.pos_fname = "x"}); },
+       "File \"x\", line 3, characters 0-0:\n"},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(error_of(c.load).starts_with(c.message)) << c.message;
+}
+
+TEST(Loader, ClosesFilesOnEveryPath) {
+  const std::size_t before = open_files();
+  EXPECT_THROW(ormel::util::load_file(data + "/util_missing.ormel"), std::system_error);
+  EXPECT_THROW(ormel::util::load_file(data + "/util_syntax_error.ormel"), Ormel_error);
+  EXPECT_THROW(ormel::util::load_file(data), std::system_error);
+  EXPECT_NO_THROW(ormel::util::load_file(data + "/util_ok.ormel"));
+  EXPECT_EQ(open_files(), before);
+}
+
+TEST(Loader, PassesRunOnlyWhenAsked) {
+  const std::string schema = "type t = { inherit r } type r = { x : int list }";
+  EXPECT_EQ(ormel_test::loaded_text(schema, {}),
+            "\ntype t = { inherit r }\ntype r = { x: int list }\n");
+  EXPECT_EQ(ormel_test::loaded_text(schema, {.expand = true, .inherit_fields = true}),
+            "\ntype t = { x: _1 }\ntype r = { x: _1 }\ntype _1 = int list\n_1 <- list 1\n");
+}
+
+// Annotations are validated last, where inheritance and expansion have put them.
+TEST(Loader, ValidatesAnnotationsOfTheFinalTree) {
+  const ormel::annot::annot_schema schema = {
+      {"json", {{ormel::annot::annot_target::Field, "name"}}}};
+  const load_options validate{.annot_schema = schema, .inherit_fields = true};
+  EXPECT_EQ(error_of([&] {
+              ormel::util::load_string(
+                  "type t = { inherit r } type r = { x <json name=\"y\"> : int }", validate);
+            }),
+            "");
+  EXPECT_EQ(error_of([&] { ormel::util::load_string("type t = int <json name=\"y\">", validate); }),
+            "File \"\", line 1, characters 19-27:\n"
+            "Invalid or misplaced annotation <json ... name... >");
+  EXPECT_EQ(error_of([&] { ormel::util::load_string("type t = int <json name=\"y\">"); }), "");
+}
+
+TEST(Loader, SortsDefinitionsUsedFirst) {
+  const struct {
+    std::string schema, groups;
+  } cases[] = {
+      {"", ""},
+      {"type t1 = t2 list type t2 = int", "nonrec t2; nonrec t1; "},
+      {"type a = b option type b = a list", "rec a b; "},
+      {"type t = t list", "rec t; "},
+      {"type a = [ A of (int * d) ] type d = { x : e } type e = d option type f = string",
+       "rec d e; nonrec f; nonrec a; "},
+  };
+  for (const auto& c : cases) {
+    std::string groups;
+    for (const auto& g : ormel::util::tsort(ormel::util::load_string(c.schema).first.body)) {
+      groups += g.is_cycle ? "rec" : "nonrec";
+      for (const auto& item : g.items) groups += " " + item.def.name;
+      groups += "; ";
+    }
+    EXPECT_EQ(groups, c.groups) << c.schema;
+  }
+}
+
+// A chain of definitions, each referring to the next, does not exhaust the stack.
+TEST(Loader, LongChainsOfDefinitions) {
+  const int n = 100000;
+  std::string chain;
+  for (int i = 0; i < n; ++i)
+    chain += "type t" + std::to_string(i) + " = t" + std::to_string(i + 1) + " list\n";
+  chain += "type t" + std::to_string(n) + " = int\n";
+  const auto [m, origins] = ormel::util::load_string(chain);
+  const auto groups = ormel::util::tsort(m.body);
+  EXPECT_EQ(groups.size(), m.body.size());
+  EXPECT_EQ(groups.front().items[0].def.name, "t" + std::to_string(n));
+}
+
+}  // namespace
