@@ -92,7 +92,11 @@ ef::node_ptr make_ocamldoc_block(const dt::block& b) {
   std::string text;
   for (const auto& piece : std::get<dt::Paragraph>(b).inlines) {
     if (const auto* t = std::get_if<dt::Text>(&piece)) text += ocamldoc_escape(t->text);
-    if (const auto* c = std::get_if<dt::Code>(&piece)) text += "[" + ocamldoc_escape(c->text) + "]";
+    if (const auto* c = std::get_if<dt::Code>(&piece)) {
+      text += '[';
+      text += ocamldoc_escape(c->text);
+      text += ']';
+    }
   }
   std::vector<ef::node_ptr> words;
   for (auto& w : split(text)) words.push_back(make_atom(std::move(w)));
