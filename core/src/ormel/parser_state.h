@@ -63,6 +63,7 @@ class state {
   ast::annot_field afield();
 
   typed type_expr(const expr_context& ctx);
+  typed applications(const expr_context& ctx, typed cur, std::optional<pending_app> app);
   typed primary(const expr_context& ctx, std::optional<pending_app>& app);
   typed sum();
   ast::variant variant(int& depth);

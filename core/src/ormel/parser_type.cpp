@@ -57,7 +57,13 @@ typed state::type_expr(const expr_context& ctx) {
   const level_guard guard(level_);
   if (level_ > max_type_depth) fail(too_deep());
   std::optional<pending_app> app;
-  typed cur = primary(ctx, app);
+  typed first = primary(ctx, app);
+  return applications(ctx, std::move(first), std::move(app));
+}
+
+// Applies names to `cur` as long as they follow. Kept out of type_expr, whose frame stays on
+// the stack for every level of nesting.
+typed state::applications(const expr_context& ctx, typed cur, std::optional<pending_app> app) {
   for (;;) {
     if (!app) {
       if (kind() != token_kind::LIDENT) return cur;
