@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "easy_format/easy_format.h"
 #include "ormel/annot.h"
 #include "ormel/ast.h"
 #include "ormel/doc_types.h"
@@ -182,6 +183,11 @@ std::string ocaml_of_expr(const ocaml_expr& e);
 
 // The text of all OCaml type definitions of the groups, in group order.
 using module_groups = std::vector<std::pair<bool, ormel::ast::module_body>>;
+// The layout document that ocaml_of_ormel renders.
+easy_format::node_ptr document_of_ormel(const pp_convs& convs, target t,
+                                        const std::optional<std::string>& type_aliases,
+                                        const ormel::ast::module_head& head,
+                                        const module_groups& groups);
 std::string ocaml_of_ormel(const pp_convs& convs, target t,
                            const std::optional<std::string>& type_aliases,
                            const ormel::ast::module_head& head, const module_groups& groups);

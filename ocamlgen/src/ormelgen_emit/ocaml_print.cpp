@@ -305,9 +305,9 @@ std::string ocaml_of_expr(const ocaml_expr& e) {
   return ef::pretty::to_string(*format_type_expr(e));
 }
 
-std::string ocaml_of_ormel(const pp_convs& convs, target t,
-                           const std::optional<std::string>& type_aliases,
-                           const ast::module_head& head, const module_groups& groups) {
+ef::node_ptr document_of_ormel(const pp_convs& convs, target t,
+                               const std::optional<std::string>& type_aliases,
+                               const ast::module_head& head, const module_groups& groups) {
   std::vector<ef::node_ptr> nodes;
   if (auto doc = ormel::doc::get_doc(head.loc, head.annot))
     nodes.push_back(make_ocamldoc_comment(*doc));
@@ -328,7 +328,13 @@ std::string ocaml_of_ormel(const pp_convs& convs, target t,
     if (!spaced.empty()) spaced.push_back(make_atom(""));
     spaced.push_back(std::move(n));
   }
-  return ef::pretty::to_string(*vertical_sequence(std::move(spaced)));
+  return vertical_sequence(std::move(spaced));
+}
+
+std::string ocaml_of_ormel(const pp_convs& convs, target t,
+                           const std::optional<std::string>& type_aliases,
+                           const ast::module_head& head, const module_groups& groups) {
+  return ef::pretty::to_string(*document_of_ormel(convs, t, type_aliases, head, groups));
 }
 
 }  // namespace ormelgen_emit::ocaml
