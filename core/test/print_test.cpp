@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "ormel/lexer.h"
+#include "ormel/parser.h"
+#include "ormel/quote.h"
 
 namespace {
 
@@ -248,6 +255,99 @@ TEST(Print, DeepNestingStopsIndentingAtTheMaximum) {
   EXPECT_EQ(lines, 121u);
   EXPECT_NE(text.find(std::string(68, ' ') + "a: {\n" + std::string(68, ' ') + "a: {"),
             std::string::npos);
+}
+
+// A tree written out without its locations, so that two parses can be compared.
+struct describer {
+  std::string operator()(const Sum& x) const {
+    std::string s = "Sum(";
+    for (const auto& v : x.variants) s += std::visit(*this, v) + ";";
+    return s + ")" + annots(x.annot);
+  }
+  std::string operator()(const Record& x) const {
+    std::string s = "Record(";
+    for (const auto& f : x.fields) s += std::visit(*this, f) + ";";
+    return s + ")" + annots(x.annot);
+  }
+  std::string operator()(const Tuple& x) const {
+    std::string s = "Tuple(";
+    for (const auto& c : x.cells) s += type(c.type) + annots(c.annot) + ";";
+    return s + ")" + annots(x.annot);
+  }
+  std::string operator()(const List& x) const { return "List " + type(x.type) + annots(x.annot); }
+  std::string operator()(const Option& x) const {
+    return "Option " + type(x.type) + annots(x.annot);
+  }
+  std::string operator()(const Nullable& x) const {
+    return "Nullable " + type(x.type) + annots(x.annot);
+  }
+  std::string operator()(const Shared& x) const {
+    return "Shared " + type(x.type) + annots(x.annot);
+  }
+  std::string operator()(const Wrap& x) const { return "Wrap " + type(x.type) + annots(x.annot); }
+  std::string operator()(const Name& x) const {
+    std::string s = "Name " + x.inst.name + "(";
+    for (const auto& a : x.inst.args) s += type(a) + ",";
+    return s + ")" + annots(x.annot);
+  }
+  std::string operator()(const Tvar& x) const { return "Tvar " + x.name; }
+  std::string operator()(const Variant& x) const {
+    return "Variant " + x.name + annots(x.annot) + (x.payload ? " of " + type(x.payload) : "");
+  }
+  std::string operator()(const Field& x) const {
+    return "Field " + std::to_string(static_cast<int>(x.kind)) + x.name + annots(x.annot) + ":" +
+           type(x.type);
+  }
+  std::string operator()(const Inherit& x) const { return "Inherit " + type(x.type); }
+
+  std::string type(const type_ptr& e) const { return "{" + std::visit(*this, *e) + "}"; }
+  static std::string annots(const annot& a) {
+    std::string s;
+    for (const auto& section : a) {
+      s += "<" + section.name;
+      for (const auto& f : section.fields)
+        s += " " + f.name + (f.value ? "=" + ormel::quote(*f.value) : "");
+      s += ">";
+    }
+    return s;
+  }
+  std::string module(const full_module& m) const {
+    std::string s = annots(m.head.annot) + "\n";
+    for (const auto& item : m.body) {
+      const auto& d = item.def;
+      s += d.name + "(";
+      for (const auto& p : d.param) s += p + ",";
+      s += ")" + annots(d.annot) + "=" + type(d.expr) + "\n";
+    }
+    return s;
+  }
+};
+
+full_module parse(const std::string& text, const std::string& fname) {
+  ormel::lexer::lexbuf lb(text);
+  ormel::lexer::init_fname(lb, fname, 1);
+  return ormel::parser::full_module(ormel::lexer::token, lb);
+}
+
+// The printer's golden inputs are the corpus: printing and parsing again must give back the
+// tree that the first parse made.
+TEST(Print, ParsingThePrintedModuleGivesTheSameTree) {
+  const auto corpus = std::filesystem::path(ORMEL_TEST_DATA) / ".." / "golden" / "print";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    const auto& path = entry.path();
+    if (path.extension() != ".ormel" || path.stem().string().starts_with("fail_")) continue;
+    ++files;
+    SCOPED_TRACE(path.string());
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const auto first = parse(text.str(), path.string());
+    const auto printed = easy_format::pretty::to_string(*ormel::print::format(first));
+    const auto second = parse(printed, "printed");
+    EXPECT_EQ(describer().module(second), describer().module(first)) << printed;
+  }
+  EXPECT_GT(files, 0);
 }
 
 }  // namespace

@@ -10,10 +10,14 @@ namespace ormel_probe {
 
 int origins(const std::vector<std::string>& args);
 int tsort(const std::vector<std::string>& args);
+int print(const std::vector<std::string>& args);
+int expr(const std::vector<std::string>& args);
 
 const std::vector<command_entry> commands = {
     {"origins", origins},
     {"tsort", tsort},
+    {"print", print},
+    {"expr", expr},
 };
 
 }  // namespace ormel_probe
