@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ormel/annot.h"
+#include "ormel/nesting.h"
 #include "ormel/parser_state.h"
 
 namespace ormel::parser::detail {
@@ -34,18 +35,6 @@ std::string too_deep() {
   return fmt::format("Type expression nested more than {} levels deep", max_type_depth);
 }
 
-// Counts the type expressions open around the current one.
-class level_guard {
- public:
-  explicit level_guard(int& level) : level_(level) { ++level_; }
-  ~level_guard() { --level_; }
-  level_guard(const level_guard&) = delete;
-  level_guard& operator=(const level_guard&) = delete;
-
- private:
-  int& level_;
-};
-
 template <typename Node>
 typed unary(ast::loc l, const typed& arg, ast::annot a) {
   return {ast::make_type(Node{std::move(l), arg.e, std::move(a)}), arg.depth + 1};
@@ -54,7 +43,7 @@ typed unary(ast::loc l, const typed& arg, ast::annot a) {
 }  // namespace
 
 typed state::type_expr(const expr_context& ctx) {
-  const level_guard guard(level_);
+  const nesting guard(level_);
   if (level_ > max_type_depth) fail(too_deep());
   std::optional<pending_app> app;
   typed first = primary(ctx, app);
