@@ -193,6 +193,7 @@ TEST(Parser, Messages) {
       {"type t <a x=\"\\q\">", "13-14\nInvalid escape sequence"},
       {"type t <a x=\"", "13-13\nUnterminated string"},
       {"(* type", "7-7\nUnterminated comment"},
+      {"type t = list #", "14-15\nIllegal character \"#\""},  // read before list is applied
       // The module body.
       {"int", "0-3:\nSyntax error"},
       {"<a> >", "4-5:\nSyntax error"},
@@ -263,6 +264,19 @@ TEST(Parser, Messages) {
   for (const auto& c : cases) {
     EXPECT_EQ(parse_error(c.in), "File \"f\", line 1, characters " + c.error) << c.in;
   }
+}
+
+TEST(Parser, ReadsNothingAfterTheEnd) {
+  ormel::lexer::lexbuf lb("type t = int");
+  bool ended = false;
+  const ormel::parser::token_fn next = [&ended](ormel::lexer::lexbuf& b) {
+    EXPECT_FALSE(ended) << "token read after EOF";
+    auto t = ormel::lexer::token(b);
+    ended = t.kind == ormel::parser::token_kind::EOF_;
+    return t;
+  };
+  EXPECT_EQ(ormel::parser::full_module(next, lb).body.size(), 1u);
+  EXPECT_TRUE(ended);
 }
 
 TEST(Parser, LocationsAcrossLines) {
