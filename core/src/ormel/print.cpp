@@ -11,33 +11,35 @@ namespace {
 namespace ef = easy_format;
 using ef::node_ptr;
 
-ef::list_param make_list_param(bool after_opening, bool after_separator, bool before_separator,
-                               bool stick_left, bool before_closing, bool stick_to_label,
-                               bool align_closing, ef::wrap wrap, int indent) {
+constexpr ef::list_param make_list_param(bool after_opening, bool after_separator,
+                                         bool before_separator, bool stick_left,
+                                         bool before_closing, bool stick_to_label,
+                                         bool align_closing, ef::wrap wrap, int indent) {
   return {after_opening,  after_separator, before_separator, stick_left,
           before_closing, stick_to_label,  align_closing,    wrap,
           indent};
 }
 
-// The closing is aligned (unlike the other unaligned lists) so that the breaks after the
-// empty opening and before the empty closing put the module between two newlines.
-const auto module_list =
+// Constant-initialised, so that the text operations work even from other static initialisers.
+// The module list's closing is aligned: the breaks after its empty opening and before its
+// empty closing put the module between two newlines.
+constexpr auto module_list =
     make_list_param(false, true, false, true, false, true, true, ef::wrap::Force_breaks, 0);
-const auto sequence =
+constexpr auto sequence =
     make_list_param(false, true, false, true, false, false, true, ef::wrap::No_breaks, 2);
 // Also the annotation list and the parameter list.
-const auto plain_list =
+constexpr auto plain_list =
     make_list_param(false, true, false, true, false, true, false, ef::wrap::Wrap_atoms, 2);
-const auto sum_list =
+constexpr auto sum_list =
     make_list_param(true, true, true, false, true, true, true, ef::wrap::Wrap_atoms, 2);
-const ef::list_param record_list{};
-const auto tuple_list =
+constexpr ef::list_param record_list{};
+constexpr auto tuple_list =
     make_list_param(false, true, true, false, false, true, true, ef::wrap::Wrap_atoms, 2);
-const auto field_name_list =
+constexpr auto field_name_list =
     make_list_param(false, false, false, true, false, false, true, ef::wrap::No_breaks, 2);
 
-const ef::label_param default_label{};
-const ef::label_param tight_label{false, 2};
+constexpr ef::label_param default_label{};
+constexpr ef::label_param tight_label{false, 2};
 
 node_ptr horizontal_sequence(std::vector<node_ptr> children) {
   return ef::list("", "", "", sequence, std::move(children));
