@@ -242,7 +242,7 @@ std::string string(char closing, std::string& buf, lexbuf& lb) {
   }
 }
 
-void comment(int depth, lexbuf& lb) {
+void comment(std::int64_t depth, lexbuf& lb) {
   for (;;) {
     if (!has(lb, lb.pos)) {
       matched(lb, 0);

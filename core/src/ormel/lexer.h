@@ -33,7 +33,7 @@ parser::token token(lexbuf& lb);
 std::string string(char closing, std::string& buf, lexbuf& lb);
 
 // Skips the rest of a comment whose opener was just matched; `depth` levels are still open.
-void comment(int depth, lexbuf& lb);
+void comment(std::int64_t depth, lexbuf& lb);
 
 // Counts a line break that ends where the text matched last ends.
 void newline(lexbuf& lb);
