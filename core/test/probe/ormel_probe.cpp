@@ -12,12 +12,16 @@ int origins(const std::vector<std::string>& args);
 int tsort(const std::vector<std::string>& args);
 int print(const std::vector<std::string>& args);
 int expr(const std::vector<std::string>& args);
+int jsonschema(const std::vector<std::string>& args);
+int reflect(const std::vector<std::string>& args);
 
 const std::vector<command_entry> commands = {
     {"origins", origins},
     {"tsort", tsort},
     {"print", print},
     {"expr", expr},
+    {"jsonschema", jsonschema},
+    {"reflect", reflect},
 };
 
 }  // namespace ormel_probe
