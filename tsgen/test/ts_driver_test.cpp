@@ -1,0 +1,205 @@
+// The ormelts program run in a scratch directory: statuses, messages and files written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "ts_process.h"
+
+namespace {
+
+using namespace ts_process;
+
+const std::string usage =
+    "Usage: ormelts [--version] [OPTION]... [PATH]...\n"
+    "Try 'ormelts --help' for more information.\n";
+
+class Driver : public ::testing::Test {
+ protected:
+  scratch_dir dir{"ts_driver_test"};
+  result run(const std::vector<std::string>& args) { return run_ormelts(dir.path(), args); }
+  void schema(const std::string& name, const std::string& text) {
+    write_file(dir.path() / name, text);
+  }
+  bool has(const std::string& name) { return fs::exists(dir.path() / name); }
+};
+
+TEST_F(Driver, CommandLineErrors) {
+  schema("a.ormel", "type a = int\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--foo"}, "unknown option '--foo'."},
+      {{"-v", "a.ormel"}, "unknown option '-v'."},
+      {{"--version=yes"}, "option '--version' takes no argument."},
+      {{"--version", "--version"}, "option '--version' cannot be repeated."},
+      {{"--help", "--bad"}, "unknown option '--bad'."},
+      // Paths are checked while the command line is read, before any file is processed.
+      {{"--version", "missing.ormel"}, "PATH argument: no 'missing.ormel' file or directory"},
+      {{"a.ormel", "missing.ormel"}, "PATH argument: no 'missing.ormel' file or directory"},
+  };
+  for (const auto& c : cases) {
+    const auto r = run(c.args);
+    EXPECT_EQ(r.status, 124) << c.message;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "ormelts: " + c.message + "\n" + usage);
+  }
+  EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"a.ormel"});
+}
+
+TEST_F(Driver, VersionAndNothingToDo) {
+  schema("a.ormel", "type a = int\n");
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"--version"}, {"--version", "a.ormel"}}) {
+    const auto r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "2.9.1\n");
+    EXPECT_EQ(r.err, "");
+  }
+  const auto r = run({});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out + r.err, "");
+  EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"a.ormel"});
+}
+
+TEST_F(Driver, ManualPage) {
+  const auto r = run({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  std::size_t at = 0;
+  for (const char* section :
+       {"NAME\n       ormelts - Type-safe JSON serializers for TypeScript\n", "\nSYNOPSIS\n",
+        "\nDESCRIPTION\n", "\nARGUMENTS\n", "\nOPTIONS\n", "\nEXIT STATUS\n", "\nEXAMPLES\n",
+        "\nAUTHORS\n", "\nBUGS\n", "\nSEE ALSO\n       ormelgen"}) {
+    const auto found = r.out.find(section, at);
+    ASSERT_NE(found, std::string::npos) << section;
+    at = found;
+  }
+  const std::string sample =
+      "       (* Sample ORMEL file sample.ormel *)\n"
+      "\n"
+      "       type foo = {\n"
+      "         name: string;                 (* required field *)\n"
+      "         ?description: string option;  (* optional field *)\n"
+      "         ~tags: string list;           (* optional with implicit default *)\n"
+      "         ~price <ts default=\"0.99\">: float;  (* explicit default *)\n"
+      "         items: bar list;\n"
+      "       }\n"
+      "\n"
+      "       (* sum type *)\n"
+      "       type bar = [\n"
+      "         | Thing <json name=\"thing\"> of int\n"
+      "         | Nothing <json name=\"nothing\">\n"
+      "       ]\n";
+  EXPECT_NE(r.out.find(sample), std::string::npos);
+  for (const char* text :
+       {"ormelts turns a file containing type definitions into TypeScript code\n"
+        "       that reads, writes, and validates JSON data.",
+        "PATH\n           Input file in the ORMEL format with the '.ormel' extension",
+        "--version\n           Prints the version of ormelts and exits",
+        "'sample.ormel' becomes\n       'sample.ts' with the command 'ormelts sample.ormel'."})
+    EXPECT_NE(r.out.find(text), std::string::npos) << text;
+}
+
+TEST_F(Driver, TheManualSampleCompilesAsDescribed) {
+  const auto r = run({"--help"});
+  const auto begin = r.out.find("       (* Sample");
+  const auto end = r.out.find("\n\nAUTHORS");
+  std::string sample;
+  std::istringstream lines(r.out.substr(begin, end - begin));
+  for (std::string line; std::getline(lines, line);)
+    sample += line.substr(std::min<std::size_t>(7, line.size())) + "\n";
+  schema("sample.ormel", sample);
+  EXPECT_EQ(run({"sample.ormel"}).status, 0);
+  EXPECT_TRUE(has("sample.ts"));
+}
+
+TEST_F(Driver, WritesIntoTheCurrentDirectory) {
+  fs::create_directories(dir.path() / "sub");
+  schema("sub/Foo_Bar.ORMEL", "type a = int\n");
+  schema("sub/x.ormel", "type a = int\n");
+  const auto r = run({"sub/Foo_Bar.ORMEL", "sub/x.ormel"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has("foo_bar.ormel.ts"));
+  ASSERT_TRUE(has("x.ts"));
+  EXPECT_FALSE(has("sub/x.ts"));
+  EXPECT_TRUE(read_file(dir.path() / "x.ts")
+                  .starts_with("// Generated by ormelts from type definitions in 'x.ormel'.\n"));
+}
+
+TEST_F(Driver, FirstFailureEndsTheRun) {
+  schema("a.ormel", "type a = int\n");
+  schema("b.ormel", "type b = [ A | A ]\n");
+  schema("c.ormel", "type c = int\n");
+  const auto r = run({"a.ormel", "b.ormel", "c.ormel"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "Error: File \"b.ormel\", line 1, characters 15-16:\n"
+            "Multiple definitions of the same variant constructor A\n");
+  EXPECT_TRUE(has("a.ts"));
+  EXPECT_FALSE(has("b.ts"));
+  EXPECT_FALSE(has("c.ts"));
+}
+
+TEST_F(Driver, ErrorsOfOneFile) {
+  struct Case {
+    std::string schema, message;
+  };
+  const std::vector<Case> cases = {
+      {"type b = { x : int\n", "Error: File \"s.ormel\", line 2, characters 0-0:\nExpecting '}'\n"},
+      {"type t = int list <ts repr=\"dict\">\n",
+       "Error: File \"s.ormel\", line 1, characters 22-33:\nInvalid annotation <ts "
+       "repr=\"dict\">\n"},
+      {"type t = int <ts default=\"1\">\n",
+       "Error: File \"s.ormel\", line 1, characters 17-28:\n"
+       "Invalid or misplaced annotation <ts ... default... >\n"},
+      {"type t = { a : int list } list\n",
+       "Error: File \"s.ormel\", line 1, characters 9-25:\n"
+       "not implemented in ormelts: inline records\n"},
+      {"type t = int wrap\n", "Error: TODO: wrap\n"},
+      {"type t = { ~p : t }\n",
+       "Error: File \"s.ormel\", line 1, characters 11-17:\n"
+       "a default field value must be specified with <ts default=\"...\">\n"},
+  };
+  for (const auto& c : cases) {
+    // A failed generation leaves an older output of the same name as it was.
+    write_file(dir.path() / "s.ts", "older\n");
+    schema("s.ormel", c.schema);
+    const auto r = run({"s.ormel"});
+    EXPECT_EQ(r.status, 1) << c.schema;
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(read_file(dir.path() / "s.ts"), "older\n");
+  }
+}
+
+TEST_F(Driver, UnreadableInputsAndUnwritableOutputs) {
+  fs::create_directories(dir.path() / "d.ormel");
+  auto r = run({"d.ormel"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Error: exception d.ormel: Is a directory\n");
+  EXPECT_FALSE(has("d.ts"));
+
+  schema("o.ormel", "type o = int\n");
+  fs::create_directories(dir.path() / "o.ts");
+  r = run({"o.ormel"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Error: exception o.ts: Is a directory\n");
+
+  if (::geteuid() != 0) {  // root reads every file
+    schema("p.ormel", "type p = int\n");
+    ::chmod((dir.path() / "p.ormel").c_str(), 0);
+    r = run({"p.ormel"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: exception p.ormel: Permission denied\n");
+  }
+}
+
+TEST_F(Driver, DoubleDashEndsOptions) {
+  schema("-x.ormel", "type a = int\n");
+  const auto r = run({"--", "-x.ormel"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has("-x.ts"));
+}
+
+}  // namespace
