@@ -1,0 +1,188 @@
+// Reads JSON texts with the generated readers, compares the values, writes them back, and
+// checks the exact messages of refused values.
+import * as s from './e2e'
+
+let passed = 0
+let failed = 0
+
+function check(what: string, ok: boolean, detail: string): void {
+  if (ok) {
+    passed++
+  } else {
+    failed++
+    console.log(`FAIL ${what}: ${detail}`)
+  }
+}
+
+// Deep equality that also compares Maps and tells undefined members from absent ones.
+function same(a: any, b: any): boolean {
+  if (a instanceof Map && b instanceof Map)
+    return a.size === b.size && [...a].every(([k, v], i) => {
+      const [k2, v2] = [...b][i]
+      return same(k, k2) && same(v, v2)
+    })
+  if (Array.isArray(a) && Array.isArray(b))
+    return a.length === b.length && a.every((v, i) => same(v, b[i]))
+  if (typeof a === 'object' && typeof b === 'object' && a !== null && b !== null
+      && !Array.isArray(a) && !Array.isArray(b)) {
+    const ka = Object.keys(a).sort()
+    const kb = Object.keys(b).sort()
+    return same(ka, kb) && ka.every((k) => same(a[k], b[k]))
+  }
+  return Object.is(a, b)
+}
+
+function show(v: any): string {
+  return v instanceof Map ? `Map ${JSON.stringify([...v])}` : String(JSON.stringify(v))
+}
+
+// (reader, JSON text, expected value, writer, JSON written back; the same text when absent)
+type RoundTrip = [(x: any) => any, string, any, (x: any) => any, string?]
+
+const roundTrips: RoundTrip[] = [
+  // Records: reserved member names, optional and defaulted fields, JSON names.
+  [s.readPoint, '{"x": 1, "y": 2.5}', { x_: 1, y: 2.5 }, s.writePoint],
+  [s.readPoint, '{"x": 1, "y": 2, "z": 3}', { x_: 1, y: 2 }, s.writePoint, '{"x":1,"y":2}'],
+  [s.readFields, '{"req": 1, "opt": 2, "def": 3, "text": "t", "items": [4], "explicit": 5,'
+                 + ' "origin": {"x": 6, "y": 7}, "it\'s": "c", "ormel_id": true}',
+   { req: 1, opt: 2, def: 3, text: 't', items: [4], explicit: 5, origin: { x_: 6, y: 7 },
+     class_: 'c', x_ormel_id: true }, s.writeFields],
+  [s.readFields, '{"req": 1, "it\'s": "c", "ormel_id": false}',
+   { req: 1, opt: undefined, def: 0, text: '', items: [], explicit: 42, origin: { x_: 1, y: 2 },
+     class_: 'c', x_ormel_id: false }, s.writeFields,
+   '{"req":1,"def":0,"text":"","items":[],"explicit":42,"origin":{"x":1,"y":2},"it\'s":"c",'
+   + '"ormel_id":false}'],
+  [s.readFields, '{"req": 1, "opt": null, "def": null, "items": null, "it\'s": "c",'
+                 + ' "ormel_id": false}',
+   { req: 1, opt: null, def: 0, text: '', items: [], explicit: 42, origin: { x_: 1, y: 2 },
+     class_: 'c', x_ormel_id: false }, s.writeFields,
+   '{"req":1,"opt":null,"def":0,"text":"","items":[],"explicit":42,"origin":{"x":1,"y":2},'
+   + '"it\'s":"c","ormel_id":false}'],
+  [s.readWrapped, '{"w": 3}', { w: 3 }, s.writeWrapped],
+  // Sums.
+  [s.readShape, '"Dot"', { kind: 'Dot' }, s.writeShape],
+  [s.readShape, '["circle", 1.5]', { kind: 'Circle', value: 1.5 }, s.writeShape],
+  [s.readShape, '["Rect", [1, 2]]', { kind: 'Rect', value: [1, 2] }, s.writeShape],
+  [s.readBare, '"b"', { kind: 'B' }, s.writeBare],
+  [s.readBoxed, '["Box", 7]', { kind: 'Box', value: 7 }, s.writeBoxed],
+  [s.readTree, '["Node", ["Leaf", 1, ["Node", ["Leaf", 2, "Leaf"]]]]',
+   { kind: 'Node', value: [{ kind: 'Leaf' }, 1,
+                           { kind: 'Node', value: [{ kind: 'Leaf' }, 2, { kind: 'Leaf' }] }] },
+   s.writeTree],
+  // Scalars, abstract values and unit.
+  [s.readInts, '[1, -2, 1.0, 12345678901234]', [1, -2, 1, 12345678901234], s.writeInts,
+   '[1,-2,1,12345678901234]'],
+  [s.readFloats, '[1.5, "12", ""]', [1.5, '12', ''], s.writeFloats],
+  [s.readBools, '[true, false]', [true, false], s.writeBools],
+  [s.readStrings, '["a", "\\u00e9\\n"]', ['a', 'é\n'], s.writeStrings],
+  [s.readNothing, 'null', null, s.writeNothing],
+  [s.readAnyJson, '{"a": [1, null, "x"]}', { a: [1, null, 'x'] }, s.writeAnyJson],
+  // Options, nullable values and tuples.
+  [s.readMaybe, '"None"', null, s.writeMaybe],
+  [s.readMaybe, '["Some", "None"]', { value: null }, s.writeMaybe],
+  [s.readMaybe, '["Some", ["Some", 3]]', { value: { value: 3 } }, s.writeMaybe],
+  [s.readOptList, '["None", ["Some", 1]]', [null, { value: 1 }], s.writeOptList],
+  [s.readNint, 'null', null, s.writeNint],
+  [s.readNint, '5', 5, s.writeNint],
+  [s.readPair, '[1, "a"]', [1, 'a'], s.writePair],
+  // Lists of pairs in their four forms.
+  [s.readPairs, '[["a", 1], ["b", 2]]', [['a', 1], ['b', 2]], s.writePairs],
+  [s.readObjectList, '{"a": 1, "b": 2}', [['a', 1], ['b', 2]], s.writeObjectList],
+  [s.readObjectMap, '{"a": 1, "b": 2}', new Map([['a', 1], ['b', 2]]), s.writeObjectMap],
+  [s.readObjectMap, '[5, 6]', new Map([['0', 5], ['1', 6]]), s.writeObjectMap, '{"0":5,"1":6}'],
+  [s.readArrayMap, '[[1, "a"], [2, "b"]]', new Map([[1, 'a'], [2, 'b']]), s.writeArrayMap],
+  [s.readArrayMap, '[[1, "a"], [1, "b"]]', new Map([[1, 'b']]), s.writeArrayMap, '[[1,"b"]]'],
+]
+
+for (const [read, text, expected, write, back] of roundTrips) {
+  const what = `${read.name} ${text}`
+  try {
+    const value = read(JSON.parse(text))
+    check(what, same(value, expected), `read ${show(value)}, expected ${show(expected)}`)
+    const written = JSON.stringify(write(value))
+    const wanted = back ?? JSON.stringify(JSON.parse(text))
+    check(what, written === wanted, `wrote ${written}, expected ${wanted}`)
+  } catch (e) {
+    check(what, false, `threw ${e}`)
+  }
+}
+
+function badJson(expected: string, value: string, context: string): string {
+  return `incompatible JSON value where type '${expected}' was expected: '${value}'.`
+         + ` Occurs in '${context}'.`
+}
+
+function badTs(expected: string, value: string, context: string): string {
+  return `incompatible TypeScript value where type '${expected}' was expected: '${value}'.`
+         + ` Occurs in '${context}'.`
+}
+
+const long = 'x'.repeat(199)
+const longer = 'x'.repeat(198)
+
+// (call, exact message of the error it throws)
+const failures: [string, () => any, string][] = [
+  ['int 1.5', () => s.readInts([1.5]), badJson('integer', '1.5', '[1.5]')],
+  ['int string', () => s.readInts(['1']), badJson('integer', '"1"', '["1"]')],
+  ['int null', () => s.readInts([null]), badJson('integer', 'null', '[null]')],
+  ['float NaN', () => s.readFloats([NaN]), badJson('number', 'null', '[null]')],
+  ['float word', () => s.readFloats(['a']), badJson('number', '"a"', '["a"]')],
+  ['float object', () => s.readFloats([{}]), badJson('number', '{}', '[{}]')],
+  ['write NaN', () => s.writeFloats([NaN]), badTs('number', 'null', '[null]')],
+  ['write infinity', () => s.writeFloats([Infinity]), badTs('number', 'null', '[null]')],
+  ['bool', () => s.readBools([0]), badJson('boolean', '0', '[0]')],
+  ['string', () => s.writeStrings([1] as any), badTs('string', '1', '[1]')],
+  ['unit', () => s.readNothing(0), badJson('null', '0', '0')],
+  ['write unit', () => s.writeNothing(false as any), badTs('null', 'false', 'false')],
+  ['not an array', () => s.readInts({}), badJson('array', '{}', '{}')],
+  ['undefined element', () => s.writeInts([1, undefined as any]),
+   badTs('integer', 'undefined', '[1,null]')],
+  ['201 characters', () => s.readInts([long]),
+   badJson('integer', `"${long}`.substring(0, 200) + '…', `["${long}"]`)],
+  ['200 characters', () => s.readInts([longer]), badJson('integer', `"${longer}"`, `["${longer}"]`)],
+  ['missing JSON field', () => s.readPoint({ y: 1 }),
+   "missing field 'x' in JSON object of type 'Point'"],
+  ['record from a number', () => s.readFields(3),
+   "missing field 'req' in JSON object of type 'Fields'"],
+  ['missing TypeScript field', () => s.writePoint({ y: 1 } as any),
+   "missing field 'x' in TypeScript object of type 'Point'"],
+  ['JSON name of a sum case', () => s.readShape(['Circle', 1.5]),
+   badJson('Shape', '["Circle",1.5]', '["Circle",1.5]')],
+  ['payload case as a string', () => s.readShape('Rect'), badJson('Shape', '"Rect"', '"Rect"')],
+  ['number as a sum', () => s.readShape(5), badJson('tuple of length 2', '5', '5')],
+  ['bare case as an array', () => s.readBare(['A', 1]), badJson('Bare', '["A",1]', '["A",1]')],
+  ['unknown payload case', () => s.readBoxed('Box'), badJson('tuple of length 2', '"Box"', '"Box"')],
+  ['nested context', () => s.readTree(['Node', ['Leaf', 1, 'Twig']]),
+   badJson('Tree', '"Twig"', '["Leaf",1,"Twig"]')],
+  ['short tuple', () => s.readPair([1]), badJson('tuple of length 2', '[1]', '[1]')],
+  ['long tuple', () => s.readPair([1, 'a', 2]), badJson('tuple of length 2', '[1,"a",2]', '[1,"a",2]')],
+  ['option of a bad tag', () => s.readMaybe(['Other', 3]),
+   badJson('option', '["Other",3]', '["Other",3]')],
+  ['option of one element', () => s.readMaybe(['None']), badJson('tuple of length 2', '["None"]', '["None"]')],
+  ['bad pair', () => s.readArrayMap([[1, 'a', 2]]), badJson('pair', '[1,"a",2]', '[[1,"a",2]]')],
+  ['map key', () => s.readArrayMap([['1', 'a']]), badJson('integer', '"1"', '["1","a"]')],
+  ['object from a string', () => s.readObjectMap('a'), badJson('object', '"a"', '"a"')],
+  ['object from null', () => s.readObjectList(null), badJson('object', 'null', 'null')],
+  ['object member', () => s.readObjectList({ a: 'x' }), badJson('integer', '"x"', '{"a":"x"}')],
+]
+
+for (const [what, call, message] of failures) {
+  try {
+    const result = call()
+    check(what, false, `returned ${show(result)}`)
+  } catch (e) {
+    const text = e instanceof Error ? e.message : String(e)
+    check(what, text === message, `threw ${text}\n     expected ${message}`)
+  }
+}
+
+// Writing a case that the sum does not have gives undefined without an error.
+check('unknown kind', s.writeShape({ kind: 'Triangle' } as any) === undefined, 'not undefined')
+// Called with one argument, a reader uses the value as its own context.
+check('own context', (() => {
+  try { s.readShape(7); return false } catch (e) { return String(e).includes("Occurs in '7'") }
+})(), 'context is not the value')
+
+console.log(`${passed} passed, ${failed} failed`)
+if (failed > 0)
+  throw new Error(`${failed} end-to-end checks failed`)
