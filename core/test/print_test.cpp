@@ -329,15 +329,34 @@ full_module parse(const std::string& text, const std::string& fname) {
   return ormel::parser::full_module(ormel::lexer::token, lb);
 }
 
-// The printer's golden inputs are the corpus: printing and parsing again must give back the
-// tree that the first parse made.
+// Every schema of the project's fixtures and examples, wherever it lives; error cases and fuzz
+// seeds, which need not be valid, aside.
+std::vector<std::filesystem::path> schema_corpus() {
+  namespace fs = std::filesystem;
+  const auto root = fs::path(ORMEL_TEST_DATA) / ".." / ".." / "..";
+  std::vector<fs::path> files;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const auto name = it->path().filename().string();
+    if (it->is_directory() &&
+        (name.starts_with(".") || name.starts_with("build") || name == "node_modules" || name == "seeds")) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->path().extension() != ".ormel" || name.starts_with("fail_") ||
+        name.find("error") != std::string::npos) {
+      continue;
+    }
+    files.push_back(it->path());
+  }
+  return files;
+}
+
+// Printing and parsing again must give back the tree that the first parse made, which
+// prints as the same text.
 TEST(Print, ParsingThePrintedModuleGivesTheSameTree) {
-  const auto corpus = std::filesystem::path(ORMEL_TEST_DATA) / ".." / "golden" / "print";
-  int files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    const auto& path = entry.path();
-    if (path.extension() != ".ormel" || path.stem().string().starts_with("fail_")) continue;
-    ++files;
+  const auto corpus = schema_corpus();
+  for (const auto& path : corpus) {
     SCOPED_TRACE(path.string());
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -346,8 +365,9 @@ TEST(Print, ParsingThePrintedModuleGivesTheSameTree) {
     const auto printed = easy_format::pretty::to_string(*ormel::print::format(first));
     const auto second = parse(printed, "printed");
     EXPECT_EQ(describer().module(second), describer().module(first)) << printed;
+    EXPECT_EQ(easy_format::pretty::to_string(*ormel::print::format(second)), printed);
   }
-  EXPECT_GT(files, 0);
+  EXPECT_GT(corpus.size(), 40u);
 }
 
 }  // namespace
