@@ -191,6 +191,7 @@ TEST(Parser, Messages) {
       // Lexical errors pass through, joined with "\n" alone.
       {"type t = #", "9-10\nIllegal character \"#\""},
       {"type t <a x=\"\\q\">", "13-14\nInvalid escape sequence"},
+      {"type t <a x=\"\\256\">", "13-17\nInvalid escape sequence"},
       {"type t <a x=\"", "13-13\nUnterminated string"},
       {"(* type", "7-7\nUnterminated comment"},
       {"type t = list #", "14-15\nIllegal character \"#\""},  // read before list is applied
