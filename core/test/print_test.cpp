@@ -329,6 +329,22 @@ full_module parse(const std::string& text, const std::string& fname) {
   return ormel::parser::full_module(ormel::lexer::token, lb);
 }
 
+// The deepest trees that the parser accepts print and parse back, so deep input never
+// exhausts the stack on the way through the printer.
+TEST(Print, TreesAsDeepAsTheParserAllows) {
+  const int depth = ormel::parser::max_type_depth - 1;  // the innermost name is one level more
+  const std::string shapes[][2] = {{"(", ")"}, {"{ a : ", " }"}, {"[ A of ", " ]"}};
+  for (const auto& [open, close] : shapes) {
+    std::string text = "type t = ";
+    for (int i = 0; i < depth; ++i) text += open;
+    text += "int";
+    for (int i = 0; i < depth; ++i) text += close;
+    const auto first = parse(text, "deep");
+    const auto printed = easy_format::pretty::to_string(*ormel::print::format(first));
+    EXPECT_EQ(describer().module(parse(printed, "printed")), describer().module(first)) << open;
+  }
+}
+
 // Every schema of the project's fixtures and examples, wherever it lives; error cases and fuzz
 // seeds, which need not be valid, aside.
 std::vector<std::filesystem::path> schema_corpus() {
