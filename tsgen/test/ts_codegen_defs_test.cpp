@@ -93,6 +93,42 @@ TEST_F(Defs, TypeNamesThatMeetInCamelCase) {
             "type names foo_bar and foo__bar are both FooBar in TypeScript");
 }
 
+// Names that would give a module that does not compile, or an object that loses a member.
+TEST_F(Defs, NamesTypeScriptCannotHold) {
+  const std::string loc = "File \"t.ormel\", line 2, characters 0-1:\n";
+  const auto one_field = [](ast::field f) { return def("t", record({f})); };
+  const std::vector<std::pair<ast::type_def, std::string>> cases = {
+      {def("foo'", name("int"), {}, 2),
+       loc + "type name foo' is \"Foo'\" in TypeScript, which is not an identifier"},
+      {def("__", name("int"), {}, 2),
+       loc + "type name __ is \"\" in TypeScript, which is not an identifier"},
+      {def("_1a", name("int"), {}, 2),
+       loc + "type name _1a is \"1a\" in TypeScript, which is not an identifier"},
+      {def("_int", name("int"), {}, 2),
+       loc + "type name _int is Int in TypeScript, a type that the support library uses"},
+      {def("map", name("int"), {}, 2),
+       loc + "type name map is Map in TypeScript, a type that the support library uses"},
+      {one_field(field("a'", Required, name("int"), {}, 2)),
+       loc + "field name a' is not a TypeScript identifier"},
+      {one_field(field("__proto__", Optional, option(name("int")), {}, 2)),
+       loc + "field name __proto__ would set the prototype of a JavaScript object instead of "
+             "a member"},
+      {one_field(field("p", Required, name("int"), annot("json", "name", "__proto__"), 2)),
+       loc + "JSON name __proto__ would set the prototype of a JavaScript object instead of a "
+             "member"},
+  };
+  for (const auto& [d, message] : cases) {
+    translator = make_translator();  // the naming context refers to it, so it stays in place
+    EXPECT_EQ(error_of([&] { functions(d); }), message) << message;
+  }
+  // Other members are kept as they are: _1 is an identifier, proto a plain name.
+  translator = make_translator();
+  EXPECT_NE(functions(def("t", record({field("_1", Required, name("int")),
+                                       field("proto", Required, name("int"))})))
+                .find("_1: _ormel_read_required_field('T', '_1', _ormel_read_int, x['_1'], x),"),
+            std::string::npos);
+}
+
 TEST_F(Defs, RecordFunctions) {
   EXPECT_EQ(functions(def("point", record({field("x", Required, name("float")),
                                            field("y", Required, name("float"))}))),

@@ -90,6 +90,10 @@ const roundTrips: RoundTrip[] = [
   [s.readObjectList, '{"a": 1, "b": 2}', [['a', 1], ['b', 2]], s.writeObjectList],
   [s.readObjectMap, '{"a": 1, "b": 2}', new Map([['a', 1], ['b', 2]]), s.writeObjectMap],
   [s.readObjectMap, '[5, 6]', new Map([['0', 5], ['1', 6]]), s.writeObjectMap, '{"0":5,"1":6}'],
+  // A member named __proto__ is data like any other, not the prototype of the object written.
+  [s.readObjectMap, '{"__proto__": 1, "a": 2}', new Map([['__proto__', 1], ['a', 2]]),
+   s.writeObjectMap],
+  [s.readObjectList, '{"__proto__": 1}', [['__proto__', 1]], s.writeObjectList],
   [s.readArrayMap, '[[1, "a"], [2, "b"]]', new Map([[1, 'a'], [2, 'b']]), s.writeArrayMap],
   [s.readArrayMap, '[[1, "a"], [1, "b"]]', new Map([[1, 'b']]), s.writeArrayMap, '[[1,"b"]]'],
 ]

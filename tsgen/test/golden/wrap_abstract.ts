@@ -400,8 +400,11 @@ function _ormel_write_assoc_map_to_object<T = any>(
   ): (elts: Map<string, T>, context: any) => any {
   function write_assoc(elts: Map<string, T>, context: any): any {
     const res: any = {}
+    // Defined rather than assigned, so that a key __proto__ is a member like any other
+    // instead of replacing the object's prototype.
     elts.forEach((value: T, key: string) =>
-      res[key] = write_value(value, elts)
+      Object.defineProperty(res, key, { value: write_value(value, elts), enumerable: true,
+                                        writable: true, configurable: true })
     )
     return res
   }
@@ -414,7 +417,8 @@ function _ormel_write_assoc_array_to_object<T = any>(
   function write_assoc(elts: [string, T][], context: any): any {
     const res: any = {}
     for (const [key, value] of elts)
-      res[key] = write_value(value, elts)
+      Object.defineProperty(res, key, { value: write_value(value, elts), enumerable: true,
+                                        writable: true, configurable: true })
     return res
   }
   return write_assoc

@@ -49,6 +49,8 @@ std::string single_esc(std::string_view text);
 std::string double_esc(std::string_view text);
 // The kind literal of a sum case: 'Name', escaped.
 std::string string_of_case_name(std::string_view name);
+// Schema names may hold quotes (foo') and camel case may leave nothing or a leading digit.
+bool is_ts_identifier(std::string_view name);
 
 // How a list type is shown in TypeScript and in JSON.
 struct Array_list {};  // array in both
@@ -93,6 +95,11 @@ struct sum_case {
 std::vector<sum_case> flatten_variants(const std::vector<ast::variant>& variants);
 // The plain fields of a record; inherit clauses were resolved by the loader.
 std::vector<ast::Field> record_fields(const std::vector<ast::field>& fields);
+// The TypeScript property of a record field: its name through the translator. Refused when
+// TypeScript cannot declare it or when an object literal would not keep it (__proto__).
+std::string member_name(ormel::unique_name::t& translator, const ast::Field& f);
+// The JSON member of a record field, refused when an object literal would not keep it.
+std::string json_member_name(const ast::Field& f);
 
 // Fixes every definition's TypeScript name before any other name is translated.
 void reserve_good_type_names(ormel::unique_name::t& translator, const ast::module_body& items);

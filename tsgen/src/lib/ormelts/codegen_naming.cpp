@@ -1,5 +1,6 @@
 // Names of types, functions and members, and the escaping of string literals.
 #include "ormel/failure.h"
+#include "ormel/json.h"
 #include "ormelts/codegen.h"
 
 namespace ormelts::codegen {
@@ -81,6 +82,43 @@ std::string single_esc(std::string_view text) { return escape_string_content(quo
 std::string double_esc(std::string_view text) { return escape_string_content(quote::Double, text); }
 
 std::string string_of_case_name(std::string_view name) { return "'" + single_esc(name) + "'"; }
+
+bool is_ts_identifier(std::string_view name) {
+  const auto letter = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+  };
+  if (name.empty() || !letter(name[0])) return false;
+  for (const char c : name)
+    if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+  return true;
+}
+
+namespace {
+
+// An object literal's member named __proto__ sets the prototype instead: the value is lost.
+void refuse_prototype_member(const ast::Field& f, const std::string& what,
+                             const std::string& member) {
+  if (member == "__proto__")
+    ast::error_at(f.loc, what +
+                             " __proto__ would set the prototype of a JavaScript object "
+                             "instead of a member");
+}
+
+}  // namespace
+
+std::string member_name(ormel::unique_name::t& translator, const ast::Field& f) {
+  auto member = trans(translator, f.name);
+  if (!is_ts_identifier(member))
+    ast::error_at(f.loc, "field name " + f.name + " is not a TypeScript identifier");
+  refuse_prototype_member(f, "field name", member);
+  return member;
+}
+
+std::string json_member_name(const ast::Field& f) {
+  auto json = ormel::json::get_json_fname(f.name, f.annot);
+  refuse_prototype_member(f, "JSON name", json);
+  return json;
+}
 
 void not_implemented(const ast::loc& l, const std::string& what) {
   ast::error_at(l, "not implemented in ormelts: " + what);

@@ -23,8 +23,8 @@ std::string default_text(const ast::Field& f) {
 // x_: _ormel_read_required_field('Point', 'x', _ormel_read_float, x['x'], x),
 Line read_field(const env& e, ormel::unique_name::t& translator, const std::string& type,
                 const ast::Field& f) {
-  const auto ts_name = trans(translator, f.name);
-  const auto json = single_esc(ormel::json::get_json_fname(f.name, f.annot));
+  const auto ts_name = member_name(translator, f);
+  const auto json = single_esc(json_member_name(f));
   const auto value_type = unwrap_field_type(f.loc, f.name, f.kind, f.type);
   const auto reader = json_reader(e, *value_type);
   switch (f.kind) {
@@ -44,8 +44,8 @@ Line read_field(const env& e, ormel::unique_name::t& translator, const std::stri
 // 'x': _ormel_write_required_field('Point', 'x', _ormel_write_float, x.x_, x),
 Line write_field(const env& e, ormel::unique_name::t& translator, const std::string& type,
                  const ast::Field& f) {
-  const auto ts_name = trans(translator, f.name);
-  const auto json = "'" + single_esc(ormel::json::get_json_fname(f.name, f.annot)) + "'";
+  const auto ts_name = member_name(translator, f);
+  const auto json = "'" + single_esc(json_member_name(f)) + "'";
   const auto value_type = unwrap_field_type(f.loc, f.name, f.kind, f.type);
   const auto writer = json_writer(e, *value_type);
   switch (f.kind) {

@@ -48,7 +48,7 @@ indent::t sum_type(const env& e, const std::string& name, const ast::Sum& sum) {
 }
 
 indent::t field_def(const env& e, ormel::unique_name::t& translator, const ast::Field& f) {
-  const auto member = trans(translator, f.name);
+  const auto member = member_name(translator, f);
   const auto value_type = unwrap_field_type(f.loc, f.name, f.kind, f.type);
   const auto type_text = type_name_of_expr(e, *value_type);
   const auto optional = f.kind == ast::field_kind::Optional ? "?" : "";
@@ -85,15 +85,20 @@ std::vector<ast::Field> record_fields(const std::vector<ast::field>& fields) {
 }
 
 void reserve_good_type_names(ormel::unique_name::t& translator, const ast::module_body& items) {
-  // Two declarations of one TypeScript name would not compile; the support library
-  // declares the types Int and Option.
+  // Each refusal below stands for a module that would not compile: two declarations of one
+  // name, a name that hides a type the module uses (the support library declares Int and
+  // Option and uses the standard Map), a name that is no identifier.
   std::unordered_map<std::string, std::string> first_of;
   for (const auto& item : items) {
     const auto& def = item.def;
     const auto camel = to_camel_case(def.name);
-    if (camel == "Int" || camel == "Option")
-      ast::error_at(def.loc, fmt::format("type name {} is {} in TypeScript, a type of the "
-                                         "support library",
+    if (!is_ts_identifier(camel))
+      ast::error_at(def.loc, fmt::format("type name {} is \"{}\" in TypeScript, which is not an "
+                                         "identifier",
+                                         def.name, camel));
+    if (camel == "Int" || camel == "Option" || camel == "Map")
+      ast::error_at(def.loc, fmt::format("type name {} is {} in TypeScript, a type that the "
+                                         "support library uses",
                                          def.name, camel));
     const auto [first, fresh] = first_of.emplace(camel, def.name);
     if (!fresh && first->second != def.name)
