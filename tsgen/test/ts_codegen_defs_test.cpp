@@ -116,6 +116,9 @@ TEST_F(Defs, NamesTypeScriptCannotHold) {
       {one_field(field("p", Required, name("int"), annot("json", "name", "__proto__"), 2)),
        loc + "JSON name __proto__ would set the prototype of a JavaScript object instead of a "
              "member"},
+      {def("t", record({field("a", Required, name("int")),
+                        field("b", Optional, option(name("int")), annot("json", "name", "a"), 2)})),
+       loc + "fields a and b have the same JSON name a"},
   };
   for (const auto& [d, message] : cases) {
     translator = make_translator();  // the naming context refers to it, so it stays in place

@@ -85,6 +85,13 @@ const roundTrips: RoundTrip[] = [
   [s.readNint, 'null', null, s.writeNint],
   [s.readNint, '5', 5, s.writeNint],
   [s.readPair, '[1, "a"]', [1, 'a'], s.writePair],
+  // Tuples inside optional and defaulted fields, nullable values, maps and options.
+  [s.readTuples, '{"o": [2, "b"], "n": [3, ["c", true]], "m": [[4, [5, 6]]],'
+                 + ' "ol": {"k": ["Some", [7, 8]], "z": "None"}}',
+   { o: [2, 'b'], d: [1, 'a'], n: [3, ['c', true]], m: new Map([[4, [5, 6]]]),
+     ol: [['k', { value: [7, 8] }], ['z', null]] }, s.writeTuples,
+   '{"o":[2,"b"],"d":[1,"a"],"n":[3,["c",true]],"m":[[4,[5,6]]],'
+   + '"ol":{"k":["Some",[7,8]],"z":"None"}}'],
   // Lists of pairs in their four forms.
   [s.readPairs, '[["a", 1], ["b", 2]]', [['a', 1], ['b', 2]], s.writePairs],
   [s.readObjectList, '{"a": 1, "b": 2}', [['a', 1], ['b', 2]], s.writeObjectList],
@@ -158,6 +165,8 @@ const failures: [string, () => any, string][] = [
   ['unknown payload case', () => s.readBoxed('Box'), badJson('tuple of length 2', '"Box"', '"Box"')],
   ['nested context', () => s.readTree(['Node', ['Leaf', 1, 'Twig']]),
    badJson('Tree', '"Twig"', '["Leaf",1,"Twig"]')],
+  ['cell of a nested tuple', () => s.readTuples({ n: [3, ['c', 1]], m: [], ol: {} }),
+   badJson('boolean', '1', '["c",1]')],
   ['short tuple', () => s.readPair([1]), badJson('tuple of length 2', '[1]', '[1]')],
   ['long tuple', () => s.readPair([1, 'a', 2]), badJson('tuple of length 2', '[1,"a",2]', '[1,"a",2]')],
   ['option of a bad tag', () => s.readMaybe(['Other', 3]),

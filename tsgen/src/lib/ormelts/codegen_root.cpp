@@ -2,6 +2,8 @@
 // over their cases, anything else by one call of its reader or writer expression.
 #include <fmt/format.h>
 
+#include <unordered_map>
+
 #include "ormel/json.h"
 #include "ormelts/codegen.h"
 
@@ -61,10 +63,23 @@ Line write_field(const env& e, ormel::unique_name::t& translator, const std::str
                       default_text(f), ts_name)};
 }
 
+// The writer's object literal would name one member twice, which TypeScript refuses.
+void refuse_shared_json_names(const std::vector<ast::Field>& fields) {
+  std::unordered_map<std::string, std::string> field_of;
+  for (const auto& f : fields) {
+    const auto [first, fresh] = field_of.emplace(json_member_name(f), f.name);
+    if (!fresh)
+      ast::error_at(f.loc, fmt::format("fields {} and {} have the same JSON name {}", first->second,
+                                       f.name, first->first));
+  }
+}
+
 template <typename Make_line>
 std::vector<indent::t> record_body(const ast::Record& record, Make_line make_line) {
+  const auto fields = record_fields(record.fields);
+  refuse_shared_json_names(fields);
   std::vector<indent::t> lines;
-  for (const auto& f : record_fields(record.fields)) lines.push_back(make_line(f));
+  for (const auto& f : fields) lines.push_back(make_line(f));
   return {Line{"return {"}, Block{std::move(lines)}, Line{"};"}};
 }
 
