@@ -59,8 +59,13 @@ std::vector<indent::t> make_file(const env& e, ormel::unique_name::t& translator
   std::vector<indent::t> types, functions;
   for (const auto& item : items) types.push_back(make_type_def(e, translator, item.def));
   for (const auto& item : items) functions.push_back(make_functions(e, translator, item.def));
-  return spaced({Line{runtime_start(source_name)}, Inline{spaced(std::move(types))},
-                 Inline{spaced(std::move(functions))}, Line{std::string(runtime_library_text)}});
+  // Moved in one by one: an initializer list would copy the whole tree.
+  std::vector<indent::t> parts;
+  parts.push_back(Line{runtime_start(source_name)});
+  parts.push_back(Inline{spaced(std::move(types))});
+  parts.push_back(Inline{spaced(std::move(functions))});
+  parts.push_back(Line{std::string(runtime_library_text)});
+  return spaced(std::move(parts));
 }
 
 }  // namespace ormelts::codegen

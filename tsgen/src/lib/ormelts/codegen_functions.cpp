@@ -9,20 +9,35 @@ using indent::Block;
 using indent::Inline;
 using indent::Line;
 
+namespace {
+
+// head { body }, with the body moved into place: a braced list of nodes would copy it.
+indent::t function_nodes(std::string head, std::vector<indent::t> body) {
+  std::vector<indent::t> nodes;
+  nodes.push_back(Line{std::move(head)});
+  nodes.push_back(Block{std::move(body)});
+  nodes.push_back(Line{"}"});
+  return Inline{std::move(nodes)};
+}
+
+}  // namespace
+
 indent::t make_functions(const env& e, ormel::unique_name::t& translator,
                          const ast::type_def& def) {
   if (!def.param.empty()) not_implemented(def.loc, "parametrized type");
   const auto type = type_name(e, def.name);
   // The writer is built first, so that its errors are the ones reported.
-  const auto writer_body = write_root_expr(e, translator, type, *unwrap(def.expr));
-  const auto reader_body = read_root_expr(e, translator, type, *unwrap(def.expr));
-  const Inline writer{{Line{fmt::format("export function {}(x: {}, context: any = x): any {{",
-                                        writer_name(e, def.name), type)},
-                       Block{writer_body}, Line{"}"}}};
-  const Inline reader{{Line{fmt::format("export function {}(x: any, context: any = x): {} {{",
-                                        reader_name(e, def.name), type)},
-                       Block{reader_body}, Line{"}"}}};
-  return Inline{{writer, Line{""}, reader}};
+  auto writer = function_nodes(fmt::format("export function {}(x: {}, context: any = x): any {{",
+                                           writer_name(e, def.name), type),
+                               write_root_expr(e, translator, type, *unwrap(def.expr)));
+  auto reader = function_nodes(fmt::format("export function {}(x: any, context: any = x): {} {{",
+                                           reader_name(e, def.name), type),
+                               read_root_expr(e, translator, type, *unwrap(def.expr)));
+  std::vector<indent::t> nodes;
+  nodes.push_back(std::move(writer));
+  nodes.push_back(Line{""});
+  nodes.push_back(std::move(reader));
+  return Inline{std::move(nodes)};
 }
 
 }  // namespace ormelts::codegen
