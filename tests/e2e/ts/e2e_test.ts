@@ -72,7 +72,8 @@ const roundTrips: RoundTrip[] = [
   // Scalars, abstract values and unit.
   [s.readInts, '[1, -2, 1.0, 12345678901234]', [1, -2, 1, 12345678901234], s.writeInts,
    '[1,-2,1,12345678901234]'],
-  [s.readFloats, '[1.5, "12", ""]', [1.5, '12', ''], s.writeFloats],
+  // Whatever the global isFinite takes for a finite number passes unchanged.
+  [s.readFloats, '[1.5, "12", "", true, null]', [1.5, '12', '', true, null], s.writeFloats],
   [s.readBools, '[true, false]', [true, false], s.writeBools],
   [s.readStrings, '["a", "\\u00e9\\n"]', ['a', 'é\n'], s.writeStrings],
   [s.readNothing, 'null', null, s.writeNothing],
@@ -136,6 +137,8 @@ const failures: [string, () => any, string][] = [
   ['int 1.5', () => s.readInts([1.5]), badJson('integer', '1.5', '[1.5]')],
   ['int string', () => s.readInts(['1']), badJson('integer', '"1"', '["1"]')],
   ['int null', () => s.readInts([null]), badJson('integer', 'null', '[null]')],
+  ['required member null', () => s.readFields({ req: null }),
+   badJson('integer', 'null', '{"req":null}')],
   ['float NaN', () => s.readFloats([NaN]), badJson('number', 'null', '[null]')],
   ['float word', () => s.readFloats(['a']), badJson('number', '"a"', '["a"]')],
   ['float object', () => s.readFloats([{}]), badJson('number', '{}', '[{}]')],
