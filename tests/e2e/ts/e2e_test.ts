@@ -64,6 +64,8 @@ const roundTrips: RoundTrip[] = [
   [s.readShape, '["circle", 1.5]', { kind: 'Circle', value: 1.5 }, s.writeShape],
   [s.readShape, '["Rect", [1, 2]]', { kind: 'Rect', value: [1, 2] }, s.writeShape],
   [s.readBare, '"b"', { kind: 'B' }, s.writeBare],
+  // The JSON name c\d' (a backslash and a quote) stands exactly in the generated literals.
+  [s.readBare, '"c\\\\d\'"', { kind: 'C' }, s.writeBare],
   [s.readBoxed, '["Box", 7]', { kind: 'Box', value: 7 }, s.writeBoxed],
   [s.readTree, '["Node", ["Leaf", 1, ["Node", ["Leaf", 2, "Leaf"]]]]',
    { kind: 'Node', value: [{ kind: 'Leaf' }, 1,
