@@ -107,21 +107,30 @@ let get_float64_reader, read_float64 =
 let get_string_reader, read_string =
   scalar "string" [ (Bi_io.string_tag, read_untagged_string) ]
 
-let read_array_value get_reader ib =
-  let n = read_length Sys.max_array_length ib in
+(* Generated table readers pass a column count read from the input, so the
+   array grows with the values actually made, never with the length that
+   corrupted input may claim; a negative length comes from such input too. *)
+let array_init2 n x f =
+  if n < 0 then read_error ();
   if n = 0 then [||]
   else
-    let read = get_reader (Bi_io.read_tag ib) in
-    let first = read ib in
+    let first = f 0 x in
     let a = ref (Array.make (min n chunk) first) in
     for i = 1 to n - 1 do
       if i = Array.length !a then (
         let bigger = Array.make (min n (2 * i)) first in
         Array.blit !a 0 bigger 0 i;
         a := bigger);
-      !a.(i) <- read ib
+      !a.(i) <- f i x
     done;
     !a
+
+let read_array_value get_reader ib =
+  let n = read_length Sys.max_array_length ib in
+  if n = 0 then [||]
+  else
+    let read = get_reader (Bi_io.read_tag ib) in
+    array_init2 n ib (fun _ ib -> read ib)
 
 let read_list_value get_reader ib = Array.to_list (read_array_value get_reader ib)
 
@@ -142,16 +151,10 @@ let get_list_reader get_reader tag =
 let array_iter2 f x a = Array.iter (f x) a
 let list_iter2 f x l = List.iter (f x) l
 
-let array_init2 n x f =
-  if n = 0 then [||]
-  else
-    let a = Array.make n (f 0 x) in
-    for i = 1 to n - 1 do
-      a.(i) <- f i x
-    done;
-    a
-
 let skip_bytes ib n = consume ib n (fun _ _ _ -> ())
+
+(* A count of bytes, elements, fields, rows or columns. *)
+let read_count ib = read_length max_int ib
 
 let rec skip ib = skip_untagged (Bi_io.read_tag ib) ib
 
@@ -163,10 +166,10 @@ and skip_untagged tag ib =
   | 4 (* int64 *) | 12 (* float64 *) -> skip_bytes ib 8
   | 16 (* uvint *) -> ignore (Bi_vint.read_uvint ib)
   | 17 (* svint *) -> ignore (Bi_vint.read_svint ib)
-  | 18 (* string *) -> skip_bytes ib (read_length max_int ib)
+  | 18 (* string *) -> skip_bytes ib (read_count ib)
   | 19 (* array *) -> skip_array ib
-  | 20 (* tuple *) -> repeat (Bi_vint.read_uvint ib) skip ib
-  | 21 (* record *) -> repeat (Bi_vint.read_uvint ib) skip_field ib
+  | 20 (* tuple *) -> repeat (read_count ib) skip ib
+  | 21 (* record *) -> repeat (read_count ib) skip_field ib
   | 22 (* num_variant *) -> if Char.code (Bi_inbuf.read_char ib) >= 0x80 then skip ib
   | 23 (* variant *) -> Bi_io.read_hashtag ib (fun ib _ has_arg -> if has_arg then skip ib)
   | 25 (* table *) -> skip_table ib
@@ -182,18 +185,20 @@ and skip_field ib =
   skip ib
 
 and skip_array ib =
-  let n = Bi_vint.read_uvint ib in
+  let n = read_count ib in
   if n > 0 then repeat n (skip_untagged (Bi_io.read_tag ib)) ib
 
+(* Rows without columns hold no bytes: however many rows the table claims,
+   there is nothing to go over. *)
 and skip_table ib =
-  let rows = Bi_vint.read_uvint ib in
+  let rows = read_count ib in
   if rows > 0 then
     let column_tag _ =
       ignore (Bi_io.read_field_hashtag ib);
       Bi_io.read_tag ib
     in
-    let tags = List.init (read_length max_int ib) column_tag in
-    repeat rows (fun ib -> List.iter (fun tag -> skip_untagged tag ib) tags) ib
+    let tags = List.init (read_count ib) column_tag in
+    if tags <> [] then repeat rows (fun ib -> List.iter (fun tag -> skip_untagged tag ib) tags) ib
 
 (* Generated readers start field references from a placeholder of any type
    and store real values over it later; check once that such a store reads

@@ -58,7 +58,8 @@ val read_error : unit -> 'a
 val array_iter2 : ('a -> 'b -> unit) -> 'a -> 'b array -> unit
 
 val array_init2 : int -> 'a -> (int -> 'a -> 'b) -> 'b array
-(** Calls the function once per index, in increasing order. *)
+(** Calls the function once per index, in increasing order. A negative
+    length, which only corrupted input gives, raises [Error]. *)
 
 val list_iter2 : ('a -> 'b -> unit) -> 'a -> 'b list -> unit
 

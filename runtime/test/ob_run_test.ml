@@ -156,6 +156,15 @@ let () =
     [
       ("init2 calls in order", (fun () -> Check.ints (List.rev !calls) ^ show_array a), "[0; 1; 2][0; 10; 20]");
       ("init2 of nothing", (fun () -> show_array (Ob_run.array_init2 0 () (fun _ _ -> failwith "called"))), "[]");
+      ("init2 of a negative length", (fun () -> show_array (Ob_run.array_init2 (-1) () (fun _ _ -> 0))), error "Read error");
+      ( "init2 longer than one chunk",
+        (fun () -> string_of_int (Array.fold_left ( + ) 0 (Ob_run.array_init2 10_000 1 ( * )))),
+        "49995000" );
+      (* As a table reader uses it: a claimed column count allocates nothing
+         before its columns are read. *)
+      ( "init2 over a claim of 2^40 columns",
+        read (fun ib -> Ob_run.array_init2 (1 lsl 40) ib (fun _ ib -> Bi_io.read_field_hashtag ib)) show_array "\x80\x00\x00\x01",
+        "exception Bi_inbuf.End_of_input" );
       ( "array_iter2",
         (fun () ->
           let ob = Buffer.create 8 in
@@ -179,6 +188,17 @@ let skipped t () =
   let untagged = Bi_inbuf.from_string data in
   Ob_run.skip_untagged (Bi_io.read_tag untagged) untagged;
   Ob_run.read_string tagged ^ " " ^ Ob_run.read_string untagged
+
+(* The same for a value given as bytes, skipped as a tagged value. *)
+let skipped_bytes data () =
+  let ib = Bi_inbuf.from_string (data ^ tree (`String "end")) in
+  Ob_run.skip ib;
+  Ob_run.read_string ib
+
+let uvint n = bytes Bi_vint.write_uvint n
+
+(* Nine bytes of seven set bits: an unsigned count that overflows into -1. *)
+let minus_one = "\xff\xff\xff\xff\xff\xff\xff\xff\x7f"
 
 let row i = [| `Svint i; `String (String.make i 'x'); `Array (Some (17, [| `Svint i |])) |]
 let columns = [| (None, 1, 17); (None, 2, 18); (None, 3, 19) |]
@@ -212,6 +232,13 @@ let () =
           (`Tuple
             [| `Table (Some ([| (None, 9, 25) |], [| [| `Table (Some (columns, [| row 1 |])) |]; [| `Table None |] |])) |]),
         "end end" );
+      (* Nothing follows the column count: rows of no column hold no bytes. *)
+      ("2^40 rows of no column", skipped_bytes ("\x19" ^ uvint (1 lsl 40) ^ "\x00"), "end");
+      ("tuple of a negative length", skipped_bytes ("\x14" ^ minus_one), error "Read error (10)");
+      ("array of a negative length", skipped_bytes ("\x13" ^ minus_one), error "Read error (10)");
+      ("record of a negative length", skipped_bytes ("\x15" ^ minus_one), error "Read error (10)");
+      ("table of a negative row count", skipped_bytes ("\x19" ^ minus_one), error "Read error (10)");
+      ("table of a negative column count", skipped_bytes ("\x19\x01" ^ minus_one), error "Read error (11)");
       ("unknown tag", (fun () -> Ob_run.skip (Bi_inbuf.from_string "\x1f"); ""), error "Read error (1)");
       ("truncated string", (fun () -> Ob_run.skip (Bi_inbuf.from_string "\x12\x05ab"); ""), "exception Bi_inbuf.End_of_input");
     ]
