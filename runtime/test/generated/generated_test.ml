@@ -49,6 +49,31 @@ let () =
       ("strict without members", (fun () -> json_read Sample_j.read_strict " {} " (); "read"), "read");
     ]
 
+(* Writes a value, then reads the text back and writes it again. *)
+let json_round_trip write read x () =
+  let text = Ormelgen_runtime.Util.Json.to_string write x in
+  let again = Ormelgen_runtime.Util.Json.to_string write (json_read read text ()) in
+  if again = text then text else text ^ " then " ^ again
+
+let () =
+  Check.table "JSON of other kinds"
+    [
+      ("bool list", json_round_trip Sample_j.write_flags Sample_j.read_flags [ true; false ], "[true,false]");
+      ("char array", json_round_trip Sample_j.write_codes Sample_j.read_codes [| '\000'; '\255' |], "[0,255]");
+      ("int8 out of range", Check.json_error (fun () -> ignore (json_read Sample_j.read_codes "[256]" ()); ""), "Json_error");
+      ("object as list", json_round_trip Sample_j.write_sizes Sample_j.read_sizes [ ("a", -1l); ("a", 2l) ], {|{"a":-1,"a":2}|});
+      ( "object as array",
+        json_round_trip Sample_j.write_stamps Sample_j.read_stamps [| ("t", Int64.max_int); ("u", 0L) |],
+        {|{"t":"9223372036854775807","u":"0"}|} );
+      ("unit", json_round_trip Sample_j.write_nothing Sample_j.read_nothing (), "null");
+      ("abstract", json_round_trip Sample_j.write_any Sample_j.read_any (`List [ `Int 1; `Null ]), "[1,null]");
+      ("float as int", json_round_trip Sample_j.write_mean Sample_j.read_mean 2.5, "3");
+      ("std option none", (fun () -> Ormelgen_runtime.Util.Json.to_string Sample_j.write_std_any_option None), {|"None"|});
+      ( "std option some",
+        (fun () -> Ormelgen_runtime.Util.Json.to_string Sample_j.write_std_any_option (Some (`Bool true))),
+        {|["Some",true]|} );
+    ]
+
 let row i = { Sample_t.id = i; label = (if i = 1 then Some "one" else None); score = float i }
 let show_row (r : Sample_t.row) = Printf.sprintf "%i:%s:%g" r.id (Option.value r.label ~default:"-") r.score
 let show_rows rows = String.concat " " (List.map show_row rows)
@@ -125,9 +150,59 @@ let () =
       ( "untagged list",
         (fun () -> Check.ints (from_biniou (Sample_b.get_int_list_reader 19) (biniou Sample_b.write_untagged_int_list [ 4; 5 ]) ())),
         "[4; 5]" );
+      ( "tagged list",
+        (fun () ->
+          let data = biniou (fun ob l -> Bi_io.write_tag ob Bi_io.array_tag; Sample_b.write_untagged_int_list ob l) [ 6; 7 ] in
+          Check.ints (from_biniou Sample_b.read_int_list data ())),
+        "[6; 7]" );
       ( "option",
         (fun () -> Option.get (from_biniou Sample_b.read_label_option (biniou Sample_b.write_label_option (Some "s")) ())),
         "s" );
+    ]
+
+let scalars i =
+  { Sample_t.u = (); b = i mod 2 = 0; c = Char.chr (65 + i); i32 = Int32.of_int (-i); i64 = Int64.of_int (i * 1000);
+    f32 = 0.5 *. float i; f64 = -0.25 *. float i; s = String.make i 's' }
+
+let show_scalars (x : Sample_t.scalars) =
+  Printf.sprintf "%b %c %ld %Ld %g %g %s" x.b x.c x.i32 x.i64 x.f32 x.f64 x.s
+
+let show_array a = Check.ints (Array.to_list a)
+let show_table a = String.concat " | " (Array.to_list (Array.map show_scalars a))
+
+let () =
+  let table rows () = show_table (from_biniou Sample_b.read_scalars_table (biniou Sample_b.write_scalars_table rows) ()) in
+  Check.table "Biniou scalars"
+    [
+      ("record", (fun () -> show_scalars (from_biniou Sample_b.read_scalars (biniou Sample_b.write_scalars (scalars 3)) ())), "false D -3 3000 1.5 -0.75 sss");
+      ("table", table [| scalars 1; scalars 2 |], "false B -1 1000 0.5 -0.25 s | true C -2 2000 1 -0.5 ss");
+      ("empty table", table [||], "");
+      ( "array where a table may be",
+        (fun () ->
+          let ob = Bi_outbuf.create 16 in
+          Bi_io.write_tag ob Bi_io.array_tag;
+          Ormelgen_runtime.Ob_run.write_untagged_array Bi_io.record_tag Sample_b.write_untagged_scalars ob [| scalars 4 |];
+          show_table (from_biniou Sample_b.read_scalars_table (Bi_outbuf.contents ob) ())),
+        "true E -4 4000 2 -1 ssss" );
+      ( "column of the wrong tag",
+        (fun () ->
+          let cell = Bi_io.string_of_tree (`Table (Some ([| (None, Bi_io.hash_name "u", 18) |], [| [| `String "x" |] |]))) in
+          show_table (from_biniou Sample_b.read_scalars_table cell ())),
+        {|exception Ormelgen_runtime.Ob_run.Error("Found wrong tag 18 for unit")|} );
+      ( "table without most columns",
+        (fun () ->
+          let cells = Bi_io.string_of_tree (`Table (Some ([| (None, Bi_io.hash_name "b", 0) |], [| [| `Bool true |] |]))) in
+          show_table (from_biniou Sample_b.read_scalars_table cells ())),
+        {|exception Ormelgen_runtime.Ob_run.Error("Missing record fields u, c, i32, i64, f32, f64, s")|} );
+      ( "int array",
+        (fun () -> show_array (from_biniou Sample_b.read_ids (biniou Sample_b.write_ids [| 3; -1 |]) ())),
+        "[3; -1]" );
+      ( "int array, untagged",
+        (fun () -> show_array (from_biniou (Sample_b.get_ids_reader 19) (biniou Sample_b.write_untagged_ids [| 5 |]) ())),
+        "[5]" );
+      ( "int array selector refuses a tuple",
+        (fun () -> let _reader : Bi_inbuf.t -> _ = Sample_b.get_ids_reader 20 in ""),
+        {|exception Ormelgen_runtime.Ob_run.Error("Found wrong tag 20 for array")|} );
     ]
 
 let () =
@@ -148,6 +223,7 @@ let () =
         "Validation error: Failed check by (fun x -> x >= 0); path = <root>[1].x" );
       ("list field", (fun () -> show_validation (Sample_v.validate_bag [] bag)), "valid");
       ("option field", (fun () -> show_validation (Sample_v.validate_bag [] { bag with extra = Some 0 })), "Validation error; path = <root>.extra");
+      ("array element", (fun () -> show_validation (Sample_v.validate_ids [ `Field "ids" ] [| 1; 0; 0 |])), "Validation error; path = <root>.ids[1]");
     ]
 
 let () = Check.finish ()

@@ -22,5 +22,19 @@ val write_color : Bi_outbuf.t -> color -> unit
 val read_color : Bi_inbuf.t -> color
 val write_untagged_int_list : Bi_outbuf.t -> int_list -> unit
 val get_int_list_reader : Bi_io.node_tag -> (Bi_inbuf.t -> int_list)
+val read_int_list : Bi_inbuf.t -> int_list
 val write_label_option : Bi_outbuf.t -> string option -> unit
 val read_label_option : Bi_inbuf.t -> string option
+type scalars = Sample_t.scalars = { u : unit; b : bool; c : char; i32 : int32; i64 : int64; f32 : float; f64 : float; s : string }
+type scalars_table = Sample_t.scalars_table
+type ids = Sample_t.ids
+
+val write_untagged_scalars : Bi_outbuf.t -> scalars -> unit
+val write_scalars : Bi_outbuf.t -> scalars -> unit
+val read_scalars : Bi_inbuf.t -> scalars
+val write_scalars_table : Bi_outbuf.t -> scalars_table -> unit
+val read_scalars_table : Bi_inbuf.t -> scalars_table
+val write_untagged_ids : Bi_outbuf.t -> ids -> unit
+val write_ids : Bi_outbuf.t -> ids -> unit
+val get_ids_reader : Bi_io.node_tag -> (Bi_inbuf.t -> ids)
+val read_ids : Bi_inbuf.t -> ids

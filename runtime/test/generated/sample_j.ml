@@ -416,3 +416,84 @@ let read_strict = (
       assert false;
     with Yojson.End_of_object -> ()
 )
+type flags = Sample_t.flags
+type codes = Sample_t.codes
+type sizes = Sample_t.sizes
+type stamps = Sample_t.stamps
+type nothing = Sample_t.nothing
+type any = Sample_t.any
+type mean = Sample_t.mean
+type std_any_option = Sample_t.std_any_option
+
+let write_flags = (
+  Ormelgen_runtime.Oj_run.write_list (
+    Yojson.Safe.write_bool
+  )
+)
+let read_flags = (
+  Ormelgen_runtime.Oj_run.read_list (
+    Ormelgen_runtime.Oj_run.read_bool
+  )
+)
+let write_codes = (
+  Ormelgen_runtime.Oj_run.write_array (
+    Ormelgen_runtime.Oj_run.write_int8
+  )
+)
+let read_codes = (
+  Ormelgen_runtime.Oj_run.read_array (
+    Ormelgen_runtime.Oj_run.read_int8
+  )
+)
+let write_sizes = (
+  Ormelgen_runtime.Oj_run.write_assoc_list (
+    Yojson.Safe.write_string
+  ) (
+    Ormelgen_runtime.Oj_run.write_int32
+  )
+)
+let read_sizes = (
+  Ormelgen_runtime.Oj_run.read_assoc_list (
+    Ormelgen_runtime.Oj_run.read_string
+  ) (
+    Ormelgen_runtime.Oj_run.read_int32
+  )
+)
+let write_stamps = (
+  Ormelgen_runtime.Oj_run.write_assoc_array (
+    Yojson.Safe.write_string
+  ) (
+    Ormelgen_runtime.Oj_run.write_int64
+  )
+)
+let read_stamps = (
+  Ormelgen_runtime.Oj_run.read_assoc_array (
+    Ormelgen_runtime.Oj_run.read_string
+  ) (
+    Ormelgen_runtime.Oj_run.read_int64
+  )
+)
+let write_nothing = (
+  Yojson.Safe.write_null
+)
+let read_nothing = (
+  Ormelgen_runtime.Oj_run.read_null
+)
+let write_any = (
+  Yojson.Safe.write_json
+)
+let read_any = (
+  Ormelgen_runtime.Oj_run.read_json
+)
+let write_mean = (
+  Ormelgen_runtime.Oj_run.write_float_as_int
+)
+let read_mean = (
+  Ormelgen_runtime.Oj_run.read_number
+)
+(* Written with -j-std. *)
+let write_std_any_option = (
+  Ormelgen_runtime.Oj_run.write_std_option (
+    Yojson.Safe.write_json
+  )
+)

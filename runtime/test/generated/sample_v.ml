@@ -83,3 +83,10 @@ let validate_bag = (
           )
         ) (`Field "extra" :: path) x.extra
 )
+type ids = Sample_t.ids
+
+let validate_ids = (
+  Ormelgen_runtime.Ov_run.validate_array (
+    check_item
+  )
+)

@@ -23,3 +23,8 @@ val validate_pair :
 
 val validate_bag :
   Ormelgen_runtime.Util.Validation.path -> bag -> Ormelgen_runtime.Util.Validation.error option
+
+type ids = Sample_t.ids
+
+val validate_ids :
+  Ormelgen_runtime.Util.Validation.path -> ids -> Ormelgen_runtime.Util.Validation.error option
