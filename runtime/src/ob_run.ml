@@ -156,49 +156,62 @@ let skip_bytes ib n = consume ib n (fun _ _ _ -> ())
 (* A count of bytes, elements, fields, rows or columns. *)
 let read_count ib = read_length max_int ib
 
-let rec skip ib = skip_untagged (Bi_io.read_tag ib) ib
-
-and skip_untagged tag ib =
-  match tag with
-  | 0 (* bool *) | 1 (* int8 *) | 24 (* unit *) -> skip_bytes ib 1
-  | 2 (* int16 *) -> skip_bytes ib 2
-  | 3 (* int32 *) | 11 (* float32 *) -> skip_bytes ib 4
-  | 4 (* int64 *) | 12 (* float64 *) -> skip_bytes ib 8
-  | 16 (* uvint *) -> ignore (Bi_vint.read_uvint ib)
-  | 17 (* svint *) -> ignore (Bi_vint.read_svint ib)
-  | 18 (* string *) -> skip_bytes ib (read_count ib)
-  | 19 (* array *) -> skip_array ib
-  | 20 (* tuple *) -> repeat (read_count ib) skip ib
-  | 21 (* record *) -> repeat (read_count ib) skip_field ib
-  | 22 (* num_variant *) -> if Char.code (Bi_inbuf.read_char ib) >= 0x80 then skip ib
-  | 23 (* variant *) -> Bi_io.read_hashtag ib (fun ib _ has_arg -> if has_arg then skip ib)
-  | 25 (* table *) -> skip_table ib
-  | _ -> read_error_at ib
-
-and repeat n f ib =
-  for _ = 1 to n do
-    f ib
-  done
-
-and skip_field ib =
-  ignore (Bi_io.read_field_hashtag ib);
-  skip ib
-
-and skip_array ib =
-  let n = read_count ib in
-  if n > 0 then repeat n (skip_untagged (Bi_io.read_tag ib)) ib
+(* What is left to skip, innermost first. Skipping keeps this list rather
+   than the call stack, so that no depth of nesting in the input can exhaust
+   the stack. *)
+type pending =
+  | Tagged of int  (** so many tagged values *)
+  | Untagged of int * Bi_io.node_tag  (** so many values of this tag *)
+  | Fields of int  (** so many record fields *)
+  | Rows of int * Bi_io.node_tag list  (** so many table rows, by column tag *)
 
 (* Rows without columns hold no bytes: however many rows the table claims,
    there is nothing to go over. *)
-and skip_table ib =
+let table_rows ib =
   let rows = read_count ib in
-  if rows > 0 then
+  if rows = 0 then []
+  else
     let column_tag _ =
       ignore (Bi_io.read_field_hashtag ib);
       Bi_io.read_tag ib
     in
-    let tags = List.init (read_count ib) column_tag in
-    if tags <> [] then repeat rows (fun ib -> List.iter (fun tag -> skip_untagged tag ib) tags) ib
+    match List.init (read_count ib) column_tag with [] -> [] | tags -> [ Rows (rows, tags) ]
+
+(* Consumes the head of one value of the tag; returns what its content holds. *)
+let open_value tag ib =
+  match tag with
+  | 0 (* bool *) | 1 (* int8 *) | 24 (* unit *) -> skip_bytes ib 1; []
+  | 2 (* int16 *) -> skip_bytes ib 2; []
+  | 3 (* int32 *) | 11 (* float32 *) -> skip_bytes ib 4; []
+  | 4 (* int64 *) | 12 (* float64 *) -> skip_bytes ib 8; []
+  | 16 (* uvint *) -> ignore (Bi_vint.read_uvint ib); []
+  | 17 (* svint *) -> ignore (Bi_vint.read_svint ib); []
+  | 18 (* string *) -> skip_bytes ib (read_count ib); []
+  | 19 (* array *) ->
+      let n = read_count ib in
+      if n = 0 then [] else [ Untagged (n, Bi_io.read_tag ib) ]
+  | 20 (* tuple *) -> [ Tagged (read_count ib) ]
+  | 21 (* record *) -> [ Fields (read_count ib) ]
+  | 22 (* num_variant *) -> if Char.code (Bi_inbuf.read_char ib) >= 0x80 then [ Tagged 1 ] else []
+  | 23 (* variant *) -> Bi_io.read_hashtag ib (fun _ _ has_arg -> if has_arg then [ Tagged 1 ] else [])
+  | 25 (* table *) -> table_rows ib
+  | _ -> read_error_at ib
+
+let rec skip_pending ib = function
+  | [] -> ()
+  | (Tagged 0 | Untagged (0, _) | Fields 0 | Rows (0, _)) :: rest -> skip_pending ib rest
+  | Tagged n :: rest ->
+      let tag = Bi_io.read_tag ib in
+      skip_pending ib (open_value tag ib @ (Tagged (n - 1) :: rest))
+  | Untagged (n, tag) :: rest -> skip_pending ib (open_value tag ib @ (Untagged (n - 1, tag) :: rest))
+  | Fields n :: rest ->
+      ignore (Bi_io.read_field_hashtag ib);
+      skip_pending ib (Tagged 1 :: Fields (n - 1) :: rest)
+  | Rows (n, tags) :: rest ->
+      skip_pending ib (List.map (fun tag -> Untagged (1, tag)) tags @ (Rows (n - 1, tags) :: rest))
+
+let skip ib = skip_pending ib [ Tagged 1 ]
+let skip_untagged tag ib = skip_pending ib [ Untagged (1, tag) ]
 
 (* Generated readers start field references from a placeholder of any type
    and store real values over it later; check once that such a store reads

@@ -239,6 +239,9 @@ let () =
       ("record of a negative length", skipped_bytes ("\x15" ^ minus_one), error "Read error (10)");
       ("table of a negative row count", skipped_bytes ("\x19" ^ minus_one), error "Read error (10)");
       ("table of a negative column count", skipped_bytes ("\x19\x01" ^ minus_one), error "Read error (11)");
+      ( "a million nested tuples",
+        skipped_bytes (String.concat "" (List.init 1_000_000 (fun _ -> "\x14\x01")) ^ "\x18\x00"),
+        "end" );
       ("unknown tag", (fun () -> Ob_run.skip (Bi_inbuf.from_string "\x1f"); ""), error "Read error (1)");
       ("truncated string", (fun () -> Ob_run.skip (Bi_inbuf.from_string "\x12\x05ab"); ""), "exception Bi_inbuf.End_of_input");
     ]
