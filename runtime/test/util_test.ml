@@ -176,6 +176,11 @@ let () =
         closing (fun () -> Util.Json.to_file failing_writer (temp_file "") (); "written"),
         {|exception Failure("writer")|} );
       ("missing directory", closing (sys_error (fun () -> Util.Json.to_file write_int missing 1; "written")), "Sys_error");
+      ( "failing stream",
+        closing (fun () -> Util.Json.stream_to_file write_int (temp_file "") (Stream.from (fun _ -> failwith "stream")); "written"),
+        {|exception Failure("stream")|} );
+      (* The text reaches the device only when the file is closed, and fails there. *)
+      ("device full at closing", closing (sys_error (fun () -> Util.Json.to_file write_int "/dev/full" 1; "written")), "Sys_error");
     ];
   let path = Filename.concat (Filename.get_temp_dir_name ()) (Printf.sprintf "util_test_new_%i" (Unix.getpid ())) in
   (try Sys.remove path with Sys_error _ -> ());
@@ -216,6 +221,7 @@ let () =
         closing (fun () -> Util.Biniou.to_file failing_writer (temp_file "") (); "written"),
         {|exception Failure("writer")|} );
       ("to_channel does not flush", unflushed (fun oc -> Util.Biniou.to_channel svint oc 1), {|"" then "\017\002"|});
+      ("device full at closing", closing (sys_error (fun () -> Util.Biniou.to_file svint "/dev/full" 1; "written")), "Sys_error");
       ("missing file", closing (sys_error (fun () -> string_of_int (Util.Biniou.from_file Ob_run.read_int missing))), "Sys_error");
     ]
 
