@@ -30,3 +30,19 @@ let pairs l = String.concat "; " (List.map (fun (k, v) -> Printf.sprintf "%s=%i"
 
 (* Yojson's own messages are its business: only the kind of error counts. *)
 let json_error f () = match f () with text -> text | exception Yojson.Json_error _ -> "Json_error"
+
+(* [n] variants of [data], each with one to three bytes replaced and, one
+   time in four, cut short; the same ones on every run. *)
+let mutants n data =
+  let rng = Random.State.make [| n; String.length data |] in
+  List.init n (fun _ ->
+      let b = Bytes.of_string data in
+      for _ = 1 to 1 + Random.State.int rng 3 do
+        Bytes.set b (Random.State.int rng (Bytes.length b)) (Char.chr (Random.State.int rng 256))
+      done;
+      let s = Bytes.to_string b in
+      if Random.State.int rng 4 = 0 then String.sub s 0 (Random.State.int rng (String.length s)) else s)
+
+(* The first input on which [bad] holds, shown, or "none". *)
+let first_bad bad inputs =
+  match List.find_opt bad inputs with None -> "none" | Some data -> Printf.sprintf "%S" data

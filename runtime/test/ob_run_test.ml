@@ -246,4 +246,39 @@ let () =
       ("truncated string", (fun () -> Ob_run.skip (Bi_inbuf.from_string "\x12\x05ab"); ""), "exception Bi_inbuf.End_of_input");
     ]
 
+(* Wherever the Biniou library reads a value whole, skipping consumes exactly
+   the same bytes; on any input, it fails only with a read error of its own
+   or of the library. *)
+let () =
+  let value =
+    tree
+      (`Tuple
+        [|
+          `Table (Some (columns, Array.init 2 row));
+          `Record [| (None, 5, `Variant (None, 7, Some (`Num_variant (1, Some (`Float32 1.))))) |];
+          `Array (Some (20, [| `Tuple [| `Int8 'a'; `Int32 1l |]; `Tuple [||] |]));
+          `Int64 3L;
+          `Int16 7;
+          `Unit;
+          `Bool true;
+        |])
+  in
+  let outcome f data =
+    let ib = Bi_inbuf.from_string data in
+    match f ib with
+    | () -> Printf.sprintf "%i bytes" ib.i_pos
+    | exception (Ob_run.Error _ | Bi_inbuf.End_of_input | Bi_util.Error _) -> "read error"
+    | exception e -> Printexc.to_string e
+  in
+  let disagrees data =
+    let skipped = outcome Ob_run.skip data in
+    match outcome (fun ib -> ignore (Bi_io.read_tree ib)) data with
+    (* The library also checks contents, such as the byte of a bool. *)
+    | "read error" -> skipped <> "read error" && not (String.ends_with ~suffix:" bytes" skipped)
+    (* It also reads shared values (tag 26), which no generated writer
+       writes and which skipping refuses, as the library's own skip does. *)
+    | whole -> skipped <> whole && not (skipped = "read error" && String.contains data '\026')
+  in
+  Check.table "skip over mutated input" [ ("disagreement", (fun () -> Check.first_bad disagrees (Check.mutants 50_000 value)), "none") ]
+
 let () = Check.finish ()
