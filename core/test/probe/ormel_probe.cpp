@@ -1,6 +1,8 @@
 // ormel_probe COMMAND [OPTIONS] ARGS: a small window on the core library for golden tests.
-// A schema error prints its text and a newline on standard error and exits 1.
+// A schema error prints its text and a newline on standard error and exits 1; a file that
+// cannot be read exits 2.
 #include <iostream>
+#include <system_error>
 
 #include "ormel/ast.h"
 #include "ormel/failure.h"
@@ -11,6 +13,7 @@ namespace ormel_probe {
 int origins(const std::vector<std::string>& args);
 int tsort(const std::vector<std::string>& args);
 int print(const std::vector<std::string>& args);
+int parse(const std::vector<std::string>& args);
 int expr(const std::vector<std::string>& args);
 int jsonschema(const std::vector<std::string>& args);
 int reflect(const std::vector<std::string>& args);
@@ -19,6 +22,7 @@ const std::vector<command_entry> commands = {
     {"origins", origins},
     {"tsort", tsort},
     {"print", print},
+    {"parse", parse},
     {"expr", expr},
     {"jsonschema", jsonschema},
     {"reflect", reflect},
@@ -36,6 +40,9 @@ int main(int argc, char** argv) {
       std::cerr << e.what() << "\n";
     } catch (const ormel::Failure& e) {
       std::cerr << e.what() << "\n";
+    } catch (const std::system_error& e) {
+      std::cerr << e.what() << "\n";
+      return 2;
     }
     return 1;
   }

@@ -1,5 +1,5 @@
 // ormel_probe jsonschema [--draft 2019-09|2020-12] [--no-additional-properties] [--src NAME]
-//   [LOADER OPTIONS] ROOT FILE: the JSON Schema document of ROOT.
+//   ROOT FILE, with the loader options among the others: the JSON Schema document of ROOT.
 // ormel_probe reflect [LOADER OPTIONS] NAME FILE: the OCaml source that rebuilds the schema.
 #include <filesystem>
 #include <iostream>
@@ -22,9 +22,10 @@ js::json_schema_version version_of(const std::string& draft) {
   throw ormel::Failure("unknown draft " + draft);
 }
 
-// A name and a file after the loader options.
-std::pair<std::string, ormel::util::loaded> load_named(const std::vector<std::string>& args) {
-  const load_request r = parse_load_options(args);
+// A name and a file after the loader options (and the command's own, if any).
+std::pair<std::string, ormel::util::loaded> load_named(const std::vector<std::string>& args,
+                                                       const extra_options& extra = nullptr) {
+  const load_request r = parse_load_options(args, extra);
   if (r.rest.size() != 2) throw ormel::Failure("expected a name and a schema file");
   return {r.rest[0], ormel::util::load_file(r.rest[1], r.options)};
 }
@@ -34,25 +35,20 @@ std::pair<std::string, ormel::util::loaded> load_named(const std::vector<std::st
 int jsonschema(const std::vector<std::string>& args) {
   js::print_options options;
   std::optional<std::string> src_name;
-  std::size_t i = 0;
-  const auto value = [&]() -> const std::string& {
-    if (i + 1 >= args.size()) throw ormel::Failure("option " + args[i] + " needs a value");
-    return args[++i];
-  };
-  for (; i < args.size(); ++i) {
-    if (args[i] == "--draft") {
+  const auto own = [&](const std::string& option, const std::function<std::string()>& value) {
+    if (option == "--draft") {
       options.version = version_of(value());
-    } else if (args[i] == "--no-additional-properties") {
+    } else if (option == "--no-additional-properties") {
       options.additional_properties = false;
-    } else if (args[i] == "--src") {
+    } else if (option == "--src") {
       src_name = value();
     } else {
-      break;
+      return false;
     }
-  }
-  const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-  const auto [root, loaded] = load_named(rest);
-  const std::string file = rest.back();
+    return true;
+  };
+  const auto [root, loaded] = load_named(args, own);
+  const std::string file = args.back();
   js::print(options, src_name.value_or(std::filesystem::path(file).filename().string()), root,
             std::cout, loaded.first);
   return 0;

@@ -31,7 +31,7 @@ ormel::annot::annot_schema validation_schema(const std::string& name) {
 
 }  // namespace
 
-load_request parse_load_options(const std::vector<std::string>& args) {
+load_request parse_load_options(const std::vector<std::string>& args, const extra_options& extra) {
   load_request r;
   auto& o = r.options;
   std::size_t i = 0;
@@ -51,7 +51,7 @@ load_request parse_load_options(const std::vector<std::string>& args) {
       o.pos_fname = value_of(args, i);
     } else if (option == "--pos-lnum") {
       o.pos_lnum = integer(value_of(args, i));
-    } else {
+    } else if (!extra || !extra(option, [&] { return value_of(args, i); })) {
       throw ormel::Failure("unknown option " + option);
     }
   }

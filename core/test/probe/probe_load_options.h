@@ -3,6 +3,7 @@
 // --pos-fname NAME, --pos-lnum N.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,14 @@ struct load_request {
   std::vector<std::string> rest;  // the arguments after the options
 };
 
+// A command's own options, taken among the loader's: given an option and a function that
+// returns its value, tells whether the option was the command's.
+using extra_options =
+    std::function<bool(const std::string& option, const std::function<std::string()>& value)>;
+
 // Fails with ormel::Failure on an unknown option or a missing or malformed value.
-load_request parse_load_options(const std::vector<std::string>& args);
+load_request parse_load_options(const std::vector<std::string>& args,
+                                const extra_options& extra = nullptr);
 
 // Loads the one file that follows the options.
 ormel::util::loaded load_single_file(const std::vector<std::string>& args);

@@ -1,5 +1,6 @@
-// Probe commands over the schema printer: `print FILE` writes the printed module, `expr FILE`
-// the text of each definition's right-hand side, one per line.
+// Probe commands over the schema printer: `print [LOADER OPTIONS] FILE` writes the module as
+// the loader returns it, `parse FILE` the module as parsed, before any check, and `expr FILE`
+// the text of each parsed definition's right-hand side, one per line.
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "ormel/parser.h"
 #include "ormel/print.h"
 #include "probe_commands.h"
+#include "probe_load_options.h"
 
 namespace ormel_probe {
 
@@ -17,7 +19,7 @@ namespace {
 // Parses FILE with FILE, as given, for the file name of every location.
 bool parse_file(const std::vector<std::string>& args, ormel::ast::full_module& m) {
   if (args.size() != 1) {
-    std::cerr << "usage: ormel_probe print|expr FILE\n";
+    std::cerr << "usage: ormel_probe parse|expr FILE\n";
     return false;
   }
   std::ifstream in(args[0], std::ios::binary);
@@ -36,6 +38,12 @@ bool parse_file(const std::vector<std::string>& args, ormel::ast::full_module& m
 }  // namespace
 
 int print(const std::vector<std::string>& args) {
+  const auto [m, origins] = load_single_file(args);
+  std::cout << easy_format::pretty::to_string(*ormel::print::format(m));
+  return 0;
+}
+
+int parse(const std::vector<std::string>& args) {
   ormel::ast::full_module m;
   if (!parse_file(args, m)) return 2;
   std::cout << easy_format::pretty::to_string(*ormel::print::format(m));
