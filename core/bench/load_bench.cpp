@@ -79,10 +79,11 @@ timing best_of_three(int definitions) {
 }
 
 void report(int written, const timing& t) {
-  fmt::print("{} definitions written, {} after expansion: load {:.3f} s ({:.1f} us each), "
-             "sort {:.3f} s ({:.1f} us each)\n",
-             written, t.definitions, t.load_seconds, t.load_seconds * 1e6 / written,
-             t.sort_seconds, t.sort_seconds * 1e6 / written);
+  fmt::print(
+      "{} definitions written, {} after expansion: load {:.3f} s ({:.1f} us each), "
+      "sort {:.3f} s ({:.1f} us each)\n",
+      written, t.definitions, t.load_seconds, t.load_seconds * 1e6 / written, t.sort_seconds,
+      t.sort_seconds * 1e6 / written);
 }
 
 }  // namespace

@@ -7,16 +7,21 @@
 
 #include "ormel/ast.h"
 #include "ormel/failure.h"
+#include "ormel/json.h"
 #include "ormel/util.h"
 
 namespace {
 
+// The second load also validates the annotations of the final tree.
 void load(const std::string& text, bool keep_parametrized) {
-  const ormel::util::load_options options{.expand = true,
-                                          .keep_parametrized = keep_parametrized,
-                                          .inherit_fields = true,
-                                          .inherit_variants = true,
-                                          .pos_fname = "fuzz.ormel"};
+  const ormel::util::load_options options{
+      .annot_schema =
+          keep_parametrized ? std::optional(ormel::json::json_annot_schema) : std::nullopt,
+      .expand = true,
+      .keep_parametrized = keep_parametrized,
+      .inherit_fields = true,
+      .inherit_variants = true,
+      .pos_fname = "fuzz.ormel"};
   try {
     const auto [m, origins] = ormel::util::load_string(text, options);
     ormel::util::tsort(m.body);
