@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
 
 namespace {
@@ -117,14 +121,20 @@ TEST(Sort, TracesOnlyInDebugMode) {
   EXPECT_NE(trace.find("sort_subgraph: \n"), std::string::npos);
 }
 
-// Long chains and long cycles must not exhaust the call stack.
+// Long chains and long cycles must not exhaust the call stack, and many small cycles, each
+// split off the rest in turn, must not take time quadratic in their number.
 TEST(Sort, LongChainsAndCycles) {
   const int n = 100000;
-  std::vector<std::pair<int, std::vector<int>>> chain, cycle;
+  std::vector<std::pair<int, std::vector<int>>> chain, cycle, self_references;
   for (int i = 0; i < n; ++i) {
     chain.push_back({i, {i + 1}});
     cycle.push_back({i, {(i + 1) % n}});
+    self_references.push_back({i, {i, i ^ 1}});
   }
+  const auto pairs = int_sorter().sort(self_references);
+  ASSERT_EQ(pairs.size(), static_cast<std::size_t>(n / 2));
+  EXPECT_EQ(pairs.back().items, (std::vector<int>{n - 2, n - 1}));
+
   const auto chain_groups = int_sorter().sort(chain);
   ASSERT_EQ(chain_groups.size(), static_cast<std::size_t>(n));
   EXPECT_EQ(chain_groups.front().items, std::vector<int>{0});
@@ -150,6 +160,159 @@ TEST(Sort, ChainOfCyclesWithReversedIds) {
   ASSERT_EQ(groups.size(), static_cast<std::size_t>(pairs));
   EXPECT_EQ(groups.front().items, (std::vector<int>{2 * pairs, 2 * pairs + 1}));
   EXPECT_EQ(groups.back().items, (std::vector<int>{2, 3}));
+}
+
+}  // namespace
+
+namespace {
+
+// The sort as first described, step by step and recursively, over integer ids: the model that
+// the sorter must match, groups and trace lines alike.
+class reference_sort {
+ public:
+  using input = std::vector<std::pair<int, std::vector<int>>>;
+
+  explicit reference_sort(const input& pairs) {
+    for (const auto& [id, refs] : pairs) nodes_.insert(id);
+    for (const auto& [id, refs] : pairs) {
+      for (int ref : refs) {
+        if (!nodes_.contains(ref)) continue;
+        successors_[id].insert(successors_[id].begin(), ref);
+        predecessors_[ref].insert(predecessors_[ref].begin(), id);
+      }
+    }
+  }
+
+  std::string groups_and_trace() {
+    std::string groups;
+    for (const auto& [is_cycle, ids] : sort_subgraph(nodes_)) {
+      groups += groups.empty() ? "" : " ";
+      groups += is_cycle ? "rec(" : "(";
+      for (std::size_t i = 0; i < ids.size(); ++i)
+        groups += (i ? " " : "") + std::to_string(ids[i]);
+      groups += ")";
+    }
+    return groups + "\n" + trace_;
+  }
+
+ private:
+  using set = std::set<int>;
+  using groups = std::vector<std::pair<bool, std::vector<int>>>;
+  using edges = std::map<int, std::vector<int>>;
+
+  void trace(const char* key, const set& s) {
+    trace_ += std::string(key) + ": ";
+    for (int n : s) trace_ += (n == *s.begin() ? "" : " ") + std::to_string(n);
+    trace_ += "\n";
+  }
+
+  static bool meets(const std::vector<int>& nodes, const set& s) {
+    return std::any_of(nodes.begin(), nodes.end(), [&](int n) { return s.contains(n); });
+  }
+
+  std::vector<int> eliminate(set& current, edges& forward, edges& backward) {
+    std::vector<int> removed;
+    set pending = current;
+    while (!pending.empty()) {
+      const int x = *pending.begin();
+      pending.erase(pending.begin());
+      if (meets(backward[x], current)) continue;
+      removed.push_back(x);
+      current.erase(x);
+      for (int f : forward[x])
+        if (current.contains(f)) pending.insert(f);
+    }
+    return removed;
+  }
+
+  void visit(edges& table, int n, const set& p, set& visited, set& result) {
+    if (visited.contains(n)) return;
+    visited.insert(n);
+    for (int m : table[n]) {
+      if (!p.contains(m)) continue;
+      result.insert(m);
+      visit(table, m, p, visited, result);
+    }
+  }
+
+  static set minus(const set& a, const set& b) {
+    set out;
+    for (int n : a)
+      if (!b.contains(n)) out.insert(n);
+    return out;
+  }
+
+  groups sort_subgraph(set p) {
+    trace("sort_subgraph", p);
+    groups out;
+    for (int n : eliminate(p, successors_, predecessors_)) out.push_back({false, {n}});
+    std::vector<int> leaves = eliminate(p, predecessors_, successors_);
+    if (!p.empty()) {
+      const groups middle = partition(p);
+      out.insert(out.end(), middle.begin(), middle.end());
+    }
+    for (auto n = leaves.rbegin(); n != leaves.rend(); ++n) out.push_back({false, {*n}});
+    return out;
+  }
+
+  groups partition(const set& p) {
+    const int x = *p.begin();
+    trace("partition", p);
+    trace("find_ancestors", p);
+    set ancestors, descendants, visited;
+    visit(predecessors_, x, p, visited, ancestors);
+    trace("find_descendants", p);
+    visited.clear();
+    visit(successors_, x, p, visited, descendants);
+    const set ancestors_only = minus(ancestors, descendants);
+    const set descendants_only = minus(descendants, ancestors);
+    const set cycle = minus(ancestors, ancestors_only);
+    const std::pair<bool, std::vector<int>> group =
+        cycle.empty() ? std::pair{false, std::vector<int>{x}}
+                      : std::pair{true, std::vector<int>(cycle.begin(), cycle.end())};
+    const set others =
+        minus(minus(minus(p, {group.second.begin(), group.second.end()}), ancestors_only),
+              descendants_only);
+    trace("ancestors", ancestors);
+    trace("descendants", descendants);
+    trace("cycle", cycle);
+    trace("other", others);
+    const groups sorted_others = sort_subgraph(others);
+    const groups sorted_descendants = sort_subgraph(descendants_only);
+    groups out = sort_subgraph(ancestors_only);
+    out.push_back(group);
+    out.insert(out.end(), sorted_others.begin(), sorted_others.end());
+    out.insert(out.end(), sorted_descendants.begin(), sorted_descendants.end());
+    return out;
+  }
+
+  set nodes_;
+  edges successors_, predecessors_;
+  std::string trace_;
+};
+
+// Random graphs of up to a dozen ids, with repeated ids, repeated references, self references
+// and references to ids of no item: the sorter gives the model's groups and trace.
+TEST(Sort, MatchesTheStepByStepModel) {
+  std::mt19937 random(20261212);
+  for (int round = 0; round < 3000; ++round) {
+    const int ids = static_cast<int>(random() % 12) + 1;
+    const int pairs = static_cast<int>(random() % (ids + 3));
+    const unsigned density = random() % 40 + 5;
+    reference_sort::input input;
+    for (int i = 0; i < pairs; ++i) {
+      std::vector<int> refs;
+      for (int r = 0; r < ids + 2; ++r)
+        if (random() % 100 < density) refs.push_back(static_cast<int>(random() % (ids + 2)));
+      input.push_back({static_cast<int>(random() % ids), refs});
+    }
+    auto sorter = int_sorter();
+    sorter.debug = true;
+    testing::internal::CaptureStdout();
+    const std::string groups = show(sorter.sort(input));
+    const std::string trace = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(groups + "\n" + trace, reference_sort(input).groups_and_trace()) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ormel/sort.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <array>
 #include <iostream>
 #include <set>
 #include <stdexcept>
@@ -11,75 +12,10 @@ namespace ormel::sort {
 namespace {
 
 using node_set = std::set<int>;
+using table = std::vector<std::vector<int>>;
 
 void require(bool invariant, const char* what) {
   if (!invariant) throw std::logic_error(std::string("Assertion failed in src/sort: ") + what);
-}
-
-std::vector<int> elements(const node_set& s) { return {s.begin(), s.end()}; }
-
-node_set minus(const node_set& a, const node_set& b) {
-  node_set out;
-  for (int n : a)
-    if (!b.contains(n)) out.insert(n);
-  return out;
-}
-
-node_set intersect(const node_set& a, const node_set& b) {
-  node_set out;
-  for (int n : a)
-    if (b.contains(n)) out.insert(n);
-  return out;
-}
-
-struct elimination {
-  std::vector<int> removed;  // in removal order
-  node_set rest;
-};
-
-// Repeatedly removes the smallest node that no remaining node reaches through `backward`;
-// removing a node may free the nodes of its `forward` list, which are looked at again.
-elimination eliminate(const node_set& p, const std::vector<std::vector<int>>& forward,
-                      const std::vector<std::vector<int>>& backward) {
-  elimination e{{}, p};
-  node_set pending = p;
-  while (!pending.empty()) {
-    const int x = *pending.begin();
-    pending.erase(pending.begin());
-    bool held = false;
-    for (int b : backward[x]) held = held || e.rest.contains(b);
-    if (held) continue;
-    e.removed.push_back(x);
-    for (int f : forward[x])
-      if (e.rest.contains(f)) pending.insert(f);
-    e.rest.erase(x);
-    require(!pending.contains(x), "an eliminated node is pending again");
-  }
-  return e;
-}
-
-// The nodes of `within` reachable from `start` in one or more steps. Depth-first with an
-// explicit stack, so that a long chain of definitions cannot exhaust the call stack.
-node_set reachable(const std::vector<std::vector<int>>& table, int start, const node_set& within,
-                   std::vector<bool>& unvisited) {
-  for (int n : within) require(unvisited[n], "a node is marked at the start of a walk");
-  node_set result;
-  std::vector<int> marked;
-  std::vector<int> stack{start};
-  while (!stack.empty()) {
-    const int v = stack.back();
-    stack.pop_back();
-    if (!unvisited[v]) continue;
-    unvisited[v] = false;
-    marked.push_back(v);
-    for (int n : table[v]) {
-      if (!within.contains(n)) continue;
-      result.insert(n);
-      stack.push_back(n);
-    }
-  }
-  for (int n : marked) unvisited[n] = true;
-  return result;
 }
 
 // The result of sorting one subgraph: finished groups interleaved with the places where the
@@ -89,32 +25,50 @@ struct segment {
   std::vector<piece> pieces;
 };
 
-struct task {
-  node_set nodes;
-  std::size_t segment;
+// A subgraph still to sort. Its members know how many references they make to members and
+// receive from members, and the members that make or receive none are kept apart, so that
+// eliminating roots and leaves looks only at nodes that can go.
+struct part {
+  node_set members;
+  node_set unreferenced;  // no member references them: the roots
+  node_set referencing;   // they reference no member: the leaves
+  std::size_t segment = 0;
 };
 
+constexpr int finished = -1;
+
+// Every subgraph is sorted once; the parts that a partition leaves are sorted later, popped
+// from an explicit stack in the order in which a recursive sort would meet them. A part's
+// counts are kept up to date as nodes leave it, and the largest part of a partition is what
+// remains of its parent, so a partition that splits off little costs little.
 class sorter {
  public:
   sorter(const graph& g, const trace_fn* trace)
-      : g_(g), trace_(trace), unvisited_(g.successors.size(), true) {}
+      : succ_(g.successors),
+        pred_(g.predecessors),
+        trace_(trace),
+        part_of_(succ_.size(), 0),
+        inside_(succ_.size(), 0),
+        outside_(succ_.size(), 0),
+        ancestor_mark_(succ_.size(), 0),
+        descendant_mark_(succ_.size(), 0) {}
 
-  // Sorting a subgraph sorts up to three smaller subgraphs; they are kept on an explicit
-  // stack, popped in the order in which a recursive sort would meet them.
-  std::vector<node_group> run(node_set all) {
+  std::vector<node_group> run() {
+    node_set all;
+    for (std::size_t n = 0; n < succ_.size(); ++n) all.insert(static_cast<int>(n));
     segments_.emplace_back();
-    std::vector<task> stack{{std::move(all), 0}};
+    std::vector<int> stack{new_part(std::move(all), 0)};
     while (!stack.empty()) {
-      task t = std::move(stack.back());
+      const int p = stack.back();
       stack.pop_back();
-      sort_subgraph(t, stack);
+      sort_subgraph(p, stack);
     }
     return flatten();
   }
 
  private:
   void print(const char* key, const node_set& s) const {
-    if (trace_ != nullptr) (*trace_)(key, elements(s));
+    if (trace_ != nullptr) (*trace_)(key, {s.begin(), s.end()});
   }
 
   std::size_t new_segment() {
@@ -124,46 +78,151 @@ class sorter {
 
   static node_group single(int n) { return {false, {n}}; }
 
-  void sort_subgraph(const task& t, std::vector<task>& stack) {
-    print("sort_subgraph", t.nodes);
-    const elimination roots = eliminate(t.nodes, g_.successors, g_.predecessors);
-    const elimination leaves = eliminate(roots.rest, g_.predecessors, g_.successors);
-    std::vector<piece> pieces;
-    for (int n : roots.removed) pieces.emplace_back(single(n));
-    if (!leaves.rest.empty()) partition(leaves.rest, pieces, stack);
-    for (auto n = leaves.removed.rbegin(); n != leaves.removed.rend(); ++n)
-      pieces.emplace_back(single(*n));
-    segments_[t.segment].pieces = std::move(pieces);
+  // Counts, for each member, its references from and to the other members.
+  int new_part(node_set members, std::size_t seg) {
+    const int p = static_cast<int>(parts_.size());
+    for (int v : members) part_of_[v] = p;
+    part fresh{std::move(members), {}, {}, seg};
+    for (int v : fresh.members) {
+      inside_[v] = count_in(pred_[v], p);
+      outside_[v] = count_in(succ_[v], p);
+      if (inside_[v] == 0) fresh.unreferenced.insert(v);
+      if (outside_[v] == 0) fresh.referencing.insert(v);
+    }
+    parts_.push_back(std::move(fresh));
+    return p;
   }
 
-  void partition(const node_set& p, std::vector<piece>& pieces, std::vector<task>& stack) {
-    const int x = *p.begin();
-    print("partition", p);
-    print("find_ancestors", p);
-    const node_set ancestors = reachable(g_.predecessors, x, p, unvisited_);
-    print("find_descendants", p);
-    const node_set descendants = reachable(g_.successors, x, p, unvisited_);
-    const node_set ancestors_only = minus(ancestors, descendants);
-    const node_set descendants_only = minus(descendants, ancestors);
-    const node_set cycle = intersect(ancestors, descendants);
-    require(cycle.empty() ? !ancestors.contains(x) && !descendants.contains(x) : cycle.contains(x),
-            "the cycle of a partition does not match its node");
-    const node_group group = cycle.empty() ? single(x) : node_group{true, elements(cycle)};
-    node_set others = minus(minus(p, ancestors_only), descendants_only);
-    for (int n : group.nodes) others.erase(n);
-    print("ancestors", ancestors);
-    print("descendants", descendants);
-    print("cycle", cycle);
-    print("other", others);
+  int count_in(const std::vector<int>& nodes, int p) const {
+    int count = 0;
+    for (int n : nodes) count += part_of_[n] == p ? 1 : 0;
+    return count;
+  }
 
-    const std::size_t before = new_segment(), after = new_segment(), below = new_segment();
-    pieces.emplace_back(before);
-    pieces.emplace_back(group);
-    pieces.emplace_back(after);
-    pieces.emplace_back(below);
-    stack.push_back({ancestors_only, before});
-    stack.push_back({descendants_only, below});
-    stack.push_back({std::move(others), after});
+  // Takes `v` out of part `p`, whose other members then count one reference less to or from it.
+  void leave(int p, int v, int destination) {
+    part& pt = parts_[p];
+    pt.members.erase(v);
+    pt.unreferenced.erase(v);
+    pt.referencing.erase(v);
+    part_of_[v] = destination;
+    for (int w : succ_[v])
+      if (part_of_[w] == p && --inside_[w] == 0) pt.unreferenced.insert(w);
+    for (int u : pred_[v])
+      if (part_of_[u] == p && --outside_[u] == 0) pt.referencing.insert(u);
+  }
+
+  // Removes, smallest first, the nodes of `ready` (roots or leaves of part `p`) until none is
+  // left; removing one may make others ready.
+  std::vector<int> eliminate(int p, node_set part::*ready) {
+    std::vector<int> removed;
+    while (!(parts_[p].*ready).empty()) {
+      const int x = *(parts_[p].*ready).begin();
+      leave(p, x, finished);
+      require(!(parts_[p].*ready).contains(x), "an eliminated node is pending again");
+      removed.push_back(x);
+    }
+    return removed;
+  }
+
+  void sort_subgraph(int p, std::vector<int>& stack) {
+    print("sort_subgraph", parts_[p].members);
+    const std::vector<int> roots = eliminate(p, &part::unreferenced);
+    const std::vector<int> leaves = eliminate(p, &part::referencing);
+    std::vector<piece> pieces;
+    for (int n : roots) pieces.emplace_back(single(n));
+    const std::size_t middle = pieces.size();
+    for (auto n = leaves.rbegin(); n != leaves.rend(); ++n) pieces.emplace_back(single(*n));
+    const std::size_t seg = parts_[p].segment;
+    if (!parts_[p].members.empty()) {
+      std::vector<piece> split = partition(p, stack);
+      pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(middle), split.begin(),
+                    split.end());
+    }
+    segments_[seg].pieces = std::move(pieces);
+  }
+
+  // The members of part `p` reachable from `start` in one or more steps along `table`, each
+  // marked in `mark` with this walk's number. Depth-first with an explicit stack, so that a
+  // long chain of definitions cannot exhaust the call stack.
+  std::vector<int> reachable(const table& t, int start, int p, std::vector<unsigned>& mark) {
+    const unsigned walk = ++walks_;
+    require(mark[start] != walk, "a node is marked at the start of a walk");
+    std::vector<int> result;
+    std::vector<int> stack{start};
+    while (!stack.empty()) {
+      const int v = stack.back();
+      stack.pop_back();
+      for (int n : t[v]) {
+        if (part_of_[n] != p || mark[n] == walk) continue;
+        mark[n] = walk;
+        result.push_back(n);
+        stack.push_back(n);
+      }
+    }
+    return result;
+  }
+
+  std::vector<piece> partition(int p, std::vector<int>& stack) {
+    const int x = *parts_[p].members.begin();
+    print("partition", parts_[p].members);
+    print("find_ancestors", parts_[p].members);
+    const std::vector<int> ancestors = reachable(pred_, x, p, ancestor_mark_);
+    const unsigned ancestor_walk = walks_;
+    print("find_descendants", parts_[p].members);
+    const std::vector<int> descendants = reachable(succ_, x, p, descendant_mark_);
+    const unsigned descendant_walk = walks_;
+    const auto is_ancestor = [&](int n) { return ancestor_mark_[n] == ancestor_walk; };
+    const auto is_descendant = [&](int n) { return descendant_mark_[n] == descendant_walk; };
+
+    // The three parts, in the order in which their results come: ancestors only, others,
+    // descendants only (the group of x goes between the first two).
+    std::array<std::vector<int>, 3> parts;
+    std::vector<int>& ancestors_only = parts[0];
+    std::vector<int>& others = parts[1];
+    std::vector<int>& descendants_only = parts[2];
+    std::vector<int> cycle;
+    for (int n : ancestors) (is_descendant(n) ? cycle : ancestors_only).push_back(n);
+    for (int n : descendants)
+      if (!is_ancestor(n)) descendants_only.push_back(n);
+    std::sort(cycle.begin(), cycle.end());
+    require(cycle.empty() ? !is_ancestor(x) && !is_descendant(x)
+                          : std::binary_search(cycle.begin(), cycle.end(), x),
+            "the cycle of a partition does not match its node");
+    const node_group group = cycle.empty() ? single(x) : node_group{true, cycle};
+
+    // The largest part stays in `p`; only the others are counted afresh. The others are the
+    // largest part unless told apart by the walks, which then were as long as the part.
+    const std::size_t others_size = parts_[p].members.size() - ancestors_only.size() -
+                                    descendants_only.size() - group.nodes.size();
+    std::size_t keeper = 1;
+    if (ancestors_only.size() > std::max(others_size, descendants_only.size())) keeper = 0;
+    if (descendants_only.size() > std::max(others_size, ancestors_only.size())) keeper = 2;
+    if (keeper != 1 || trace_ != nullptr) {
+      for (int n : parts_[p].members)
+        if (!is_ancestor(n) && !is_descendant(n) && n != x) others.push_back(n);
+    }
+    if (trace_ != nullptr) {
+      print("ancestors", {ancestors.begin(), ancestors.end()});
+      print("descendants", {descendants.begin(), descendants.end()});
+      print("cycle", {cycle.begin(), cycle.end()});
+      print("other", {others.begin(), others.end()});
+    }
+
+    for (int n : group.nodes) leave(p, n, finished);
+    for (std::size_t i = 0; i < parts.size(); ++i)
+      if (i != keeper)
+        for (int n : parts[i]) leave(p, n, finished);
+    const std::array<std::size_t, 3> segments{new_segment(), new_segment(), new_segment()};
+    std::array<int, 3> ids{};
+    for (std::size_t i = 0; i < parts.size(); ++i)
+      ids[i] = i == keeper ? p : new_part({parts[i].begin(), parts[i].end()}, segments[i]);
+    parts_[p].segment = segments[keeper];
+    // Popped in the order others, descendants only, ancestors only.
+    stack.push_back(ids[0]);
+    stack.push_back(ids[2]);
+    stack.push_back(ids[1]);
+    return {segments[0], group, segments[1], segments[2]};
   }
 
   std::vector<node_group> flatten() const {
@@ -185,18 +244,22 @@ class sorter {
     return out;
   }
 
-  const graph& g_;
+  const table& succ_;
+  const table& pred_;
   const trace_fn* trace_;
-  std::vector<bool> unvisited_;
+  std::vector<int> part_of_;  // the part that holds each node, or `finished`
+  std::vector<int> inside_;   // references to each node from members of its part
+  std::vector<int> outside_;  // references from each node to members of its part
+  std::vector<unsigned> ancestor_mark_, descendant_mark_;
+  unsigned walks_ = 0;
+  std::vector<part> parts_;
   std::vector<segment> segments_;
 };
 
 }  // namespace
 
 std::vector<node_group> sort_graph(const graph& g, const trace_fn* trace) {
-  node_set all;
-  for (std::size_t n = 0; n < g.successors.size(); ++n) all.insert(static_cast<int>(n));
-  return sorter(g, trace).run(std::move(all));
+  return sorter(g, trace).run();
 }
 
 void print_nodes(const char* key, const std::vector<std::string>& ids) {
