@@ -117,17 +117,49 @@ TEST(Loader, SortsDefinitionsUsedFirst) {
   }
 }
 
-// A chain of definitions, each referring to the next, does not exhaust the stack.
+const load_options every_pass{
+    .expand = true, .keep_parametrized = true, .inherit_fields = true, .inherit_variants = true};
+
+// Chains of definitions, each referring to the next or inheriting from it through an alias,
+// do not exhaust the stack.
 TEST(Loader, LongChainsOfDefinitions) {
   const int n = 100000;
-  std::string chain;
-  for (int i = 0; i < n; ++i)
-    chain += "type t" + std::to_string(i) + " = t" + std::to_string(i + 1) + " list\n";
-  chain += "type t" + std::to_string(n) + " = int\n";
-  const auto [m, origins] = ormel::util::load_string(chain);
+  std::string lists, aliases = "type r = { inherit a0 }\n";
+  for (int i = 0; i < n; ++i) {
+    const std::string next = std::to_string(i + 1);
+    lists += "type t" + std::to_string(i) + " = t" + next + " list\n";
+    aliases += "type a" + std::to_string(i) + " = a" + next + "\n";
+  }
+  lists += "type t" + std::to_string(n) + " = int\n";
+  aliases += "type a" + std::to_string(n) + " = { x : int }\n";
+
+  // Expansion meets each definition on its own; it is left out here for speed.
+  const auto [m, origins] =
+      ormel::util::load_string(lists, {.inherit_fields = true, .inherit_variants = true});
+  ASSERT_EQ(m.body.size(), n + 1u);
   const auto groups = ormel::util::tsort(m.body);
   EXPECT_EQ(groups.size(), m.body.size());
   EXPECT_EQ(groups.front().items[0].def.name, "t" + std::to_string(n));
+
+  const auto [inherited, none] = ormel::util::load_string(aliases, every_pass);
+  EXPECT_EQ(std::get<ormel::ast::Record>(*inherited.body[0].def.expr).fields.size(), 1u);
+  EXPECT_EQ(ormel::util::tsort(inherited.body).size(), inherited.body.size());
+}
+
+// Expressions as deep as the parser takes load through every pass; one level more fails
+// with a located message.
+TEST(Loader, DeeplyNestedExpressions) {
+  std::string lists = "type t = int", records = "type r = { inherit b; x : ", closing;
+  for (int i = 0; i < 999; ++i) lists += " list";
+  for (int i = 0; i < 998; ++i) {
+    records += "{ y : ";
+    closing += " }";
+  }
+  records += "int" + closing + " } type b = { z : (int * string) list }";
+  EXPECT_EQ(ormel::util::load_string(lists + "\n" + records, every_pass).first.body.size(), 1003u);
+  EXPECT_EQ(error_of([&] { ormel::util::load_string(lists + " list", every_pass); }),
+            "File \"\", line 1, characters 8-5012:\n"
+            "Type expression nested more than 1000 levels deep");
 }
 
 }  // namespace
