@@ -106,6 +106,31 @@ TEST(Shallow, ExpandedCopiesOfParameterizedTypes) {
   EXPECT_FALSE(shallow(g, "box"));
 }
 
+// One group in source order, each definition naming the next: every definition reaches the
+// end of the chain, so a check there (or a cycle back through a checked node) reaches all.
+TEST(Shallow, LongChainsOfReferencesInOneGroup) {
+  const int n = 5000;
+  auto chain = [&](const std::string& last) {
+    std::string schema;
+    for (int i = 0; i < n; ++i)
+      schema += "type t" + std::to_string(i) + " = { next : t" + std::to_string(i + 1) +
+                " option }\n";
+    return schema + "type t" + std::to_string(n) + " = " + last + "\n";
+  };
+  const auto plain = map_schema(chain("int"));
+  const auto checked = map_schema(chain("int <ocaml valid=\"fun x -> x > 0\">"));
+  const auto cycle = map_schema(chain("{ back : t0 } <ocaml validator=\"v\">"));
+  for (int i = 0; i < n; i += 499) {
+    const auto name = "t" + std::to_string(i);
+    EXPECT_TRUE(shallow(plain, name)) << name;
+    EXPECT_FALSE(shallow(checked, name)) << name;
+    EXPECT_FALSE(shallow(cycle, name)) << name;
+  }
+  // The checked body's own check is the definition's validator, not something below it.
+  EXPECT_TRUE(shallow(checked, "t" + std::to_string(n)));
+  EXPECT_FALSE(shallow(cycle, "t" + std::to_string(n)));
+}
+
 TEST(Shallow, DefinitionsAndExternals) {
   const auto g = map_schema(
       "type ext <ocaml module=\"M\"> = abstract <ocaml validator=\"check\">\ntype raw = abstract");

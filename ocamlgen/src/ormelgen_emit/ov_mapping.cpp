@@ -1,10 +1,8 @@
 #include "ormelgen_emit/ov_mapping.h"
 
-#include <cassert>
-#include <functional>
+#include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "ormel/doc.h"
 #include "ormel/failure.h"
@@ -62,65 +60,130 @@ bool is_scalar_name(const std::string& n) {
 }
 
 // Shallowness of every node of every definition body, computed before any mapping.
+// A node is shallow when it is neither a type variable nor a name of an unknown type other
+// than the five scalars, and no node reachable from it in one or more steps fails. A step
+// goes to a sub-expression, or from a defined name to the body of its (last) definition; a
+// node fails when it has its own check, is a type variable or names such an unknown type.
+// Reachability is settled once per strongly connected component of the steps, so the work is
+// linear in the schema whatever the order and the recursion of its definitions (one query
+// per node would walk long chains of references again and again).
 class shallow_table {
  public:
   explicit shallow_table(const ocaml::module_groups& groups) {
+    std::unordered_map<std::string, const ast::type_expr*> def_table;
     for (const auto& [is_rec, items] : groups) {
       for (const auto& item : items) {
-        def_table_[item.def.name] = item.def.expr.get();
-        bodies_.push_back(item.def.expr.get());
+        def_table[item.def.name] = item.def.expr.get();
+        collect(*item.def.expr);
       }
     }
-    cache_.reserve(100);
-    for (const auto* body : bodies_) fill(*body);
+    const auto n = nodes_.size();
+    std::vector<std::vector<std::size_t>> steps(n);
+    std::vector<bool> kind_fails(n), fails(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto& e = *nodes_[i];
+      for (const auto* c : children(e)) steps[i].push_back(ids_.at(c));
+      if (const auto* name = std::get_if<ast::Name>(&e)) {
+        const auto def = def_table.find(name->inst.name);
+        if (def != def_table.end()) {
+          steps[i].push_back(ids_.at(def->second));
+        } else {
+          kind_fails[i] = !is_scalar_name(name->inst.name);
+        }
+      }
+      if (std::holds_alternative<ast::Tvar>(e)) kind_fails[i] = true;
+      fails[i] = kind_fails[i] || !noval(e);
+    }
+    const auto reaches_failure = reaching(steps, fails);
+    shallow_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      shallow_[i] = !kind_fails[i];
+      for (const auto j : steps[i]) {
+        if (reaches_failure[j]) shallow_[i] = false;
+      }
+    }
   }
 
   bool is_shallow(const ast::type_expr& e) const {
-    const auto found = cache_.find(&e);
-    assert(found != cache_.end());
-    return found->second;
+    const auto found = ids_.find(&e);
+    if (found == ids_.end()) throw std::logic_error("Ov_mapping: a node outside every body");
+    return shallow_[found->second];
   }
 
  private:
-  using visited_set = std::unordered_set<const ast::type_expr*>;
-
-  // Pre-order: a node, then its sub-expressions.
-  void fill(const ast::type_expr& e) {
-    if (!cache_.contains(&e)) {
-      visited_set visited;
-      visited.reserve(10);
-      cache_.emplace(&e, scan_expr(e, visited));
+  // Numbers every node of a body once; a subtree shared by several places is one node.
+  void collect(const ast::type_expr& body) {
+    std::vector<const ast::type_expr*> pending{&body};
+    while (!pending.empty()) {
+      const auto* e = pending.back();
+      pending.pop_back();
+      if (!ids_.emplace(e, nodes_.size()).second) continue;
+      nodes_.push_back(e);
+      for (const auto* c : children(*e)) pending.push_back(c);
     }
-    for (const auto* c : children(e)) fill(*c);
   }
 
-  bool scan_expr(const ast::type_expr& e, visited_set& visited) const {
-    if (visited.contains(&e)) return true;
-    visited.insert(&e);
-    if (const auto found = cache_.find(&e); found != cache_.end()) return found->second;
-    return name_is_shallow(e, visited) && for_all_children(e, visited);
-  }
-
-  // Every node below e passes: a child's own scan covers what lies under it.
-  bool for_all_children(const ast::type_expr& e, visited_set& visited) const {
-    for (const auto* c : children(e)) {
-      if (!noval(*c) || !scan_expr(*c, visited)) return false;
+  // For every node, whether some node reachable in zero or more steps fails: Tarjan's
+  // components, iteratively (reference chains can be as long as the schema), each component
+  // finished after every component that it reaches.
+  static std::vector<bool> reaching(const std::vector<std::vector<std::size_t>>& steps,
+                                    const std::vector<bool>& fails) {
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    const auto n = steps.size();
+    std::vector<std::size_t> index(n, none), low(n, 0), component(n, none);
+    std::vector<bool> on_stack(n), component_fails;
+    std::vector<std::size_t> stack;
+    std::vector<std::pair<std::size_t, std::size_t>> walk;  // (node, next step to follow)
+    std::size_t counter = 0;
+    for (std::size_t root = 0; root < n; ++root) {
+      if (index[root] != none) continue;
+      walk.emplace_back(root, 0);
+      while (!walk.empty()) {
+        auto& [v, next] = walk.back();
+        if (next == 0 && index[v] == none) {
+          index[v] = low[v] = counter++;
+          stack.push_back(v);
+          on_stack[v] = true;
+        }
+        if (next < steps[v].size()) {
+          const auto w = steps[v][next++];
+          if (index[w] == none) {
+            walk.emplace_back(w, 0);
+          } else if (on_stack[w]) {
+            low[v] = std::min(low[v], index[w]);
+          }
+          continue;
+        }
+        const auto finished = v;
+        walk.pop_back();
+        if (!walk.empty()) low[walk.back().first] = std::min(low[walk.back().first], low[finished]);
+        if (low[finished] != index[finished]) continue;
+        const auto id = component_fails.size();
+        std::vector<std::size_t> members;
+        std::size_t w;
+        do {
+          w = stack.back();
+          stack.pop_back();
+          on_stack[w] = false;
+          component[w] = id;
+          members.push_back(w);
+        } while (w != finished);
+        bool bad = false;
+        for (const auto m : members) {
+          bad = bad || fails[m];
+          for (const auto s : steps[m]) bad = bad || (component[s] != id && component_fails[component[s]]);
+        }
+        component_fails.push_back(bad);
+      }
     }
-    return true;
+    std::vector<bool> result(n);
+    for (std::size_t i = 0; i < n; ++i) result[i] = component_fails[component[i]];
+    return result;
   }
 
-  bool name_is_shallow(const ast::type_expr& e, visited_set& visited) const {
-    if (std::holds_alternative<ast::Tvar>(e)) return false;
-    const auto* name = std::get_if<ast::Name>(&e);
-    if (!name) return true;
-    const auto def = def_table_.find(name->inst.name);
-    if (def == def_table_.end()) return is_scalar_name(name->inst.name);
-    return noval(*def->second) && scan_expr(*def->second, visited);
-  }
-
-  std::unordered_map<std::string, const ast::type_expr*> def_table_;
-  std::vector<const ast::type_expr*> bodies_;
-  std::unordered_map<const ast::type_expr*, bool> cache_;
+  std::unordered_map<const ast::type_expr*, std::size_t> ids_;
+  std::vector<const ast::type_expr*> nodes_;
+  std::vector<bool> shallow_;
 };
 
 class mapper {
