@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "ormel/failure.h"
 #include "ormelgen_emit/error.h"
 
@@ -19,6 +21,17 @@ TEST(Indent, PrintsLinesAtTheirDepth) {
   EXPECT_EQ(to_string({block({}), inline_({})}), "");
   EXPECT_EQ(to_string({block({line("x\ny")})}), "  x\ny\n");
   EXPECT_EQ(to_string({paren(line("x"))}), "(\nx\n)\n");
+}
+
+TEST(Indent, ChannelGetsTheWholeText) {
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  to_channel(f, {line("a"), block({line("b")})}, 1);
+  std::rewind(f);
+  char text[32] = {};
+  EXPECT_EQ(std::fread(text, 1, sizeof text - 1, f), 8u);
+  EXPECT_STREQ(text, " a\n   b\n");
+  std::fclose(f);
 }
 
 TEST(Indent, StripRemovesEveryAnnotation) {

@@ -1,6 +1,5 @@
 #include "ormelgen_emit/indent.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 #include "ormelgen_emit/overloaded.h"
@@ -76,9 +75,13 @@ std::string to_string(const std::vector<t>& nodes, int offset, int indent) {
   return buffer;
 }
 
-void to_stdout(const std::vector<t>& nodes, int offset, int indent) {
+void to_channel(std::FILE* out, const std::vector<t>& nodes, int offset, int indent) {
   const auto text = to_string(nodes, offset, indent);
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fwrite(text.data(), 1, text.size(), out);
+}
+
+void to_stdout(const std::vector<t>& nodes, int offset, int indent) {
+  to_channel(stdout, nodes, offset, indent);
 }
 
 }  // namespace ormelgen_emit::indent

@@ -2,6 +2,7 @@
 // every emitter builds its function definitions this way.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <variant>
@@ -43,6 +44,8 @@ std::vector<t> concat(const t& sep, const std::vector<t>& nodes);
 
 void to_buffer(std::string& buffer, const std::vector<t>& nodes, int offset = 0, int indent = 2);
 std::string to_string(const std::vector<t>& nodes, int offset = 0, int indent = 2);
+// The whole text in one write to the channel, which is not flushed.
+void to_channel(std::FILE* out, const std::vector<t>& nodes, int offset = 0, int indent = 2);
 void to_stdout(const std::vector<t>& nodes, int offset = 0, int indent = 2);
 
 }  // namespace ormelgen_emit::indent
