@@ -1,14 +1,11 @@
-// The visitor helper for std::visit over the generator's tagged unions: one lambda per
-// alternative, gathered into one overload set.
+// The visitor helper for std::visit over the generator's tagged unions (one lambda per
+// alternative), the core library's own, named in the generator's namespace.
 #pragma once
+
+#include "ormel/ast.h"
 
 namespace ormelgen_emit {
 
-template <class... Fs>
-struct overloaded : Fs... {
-  using Fs::operator()...;
-};
-template <class... Fs>
-overloaded(Fs...) -> overloaded<Fs...>;
+using ormel::ast::overloaded;
 
 }  // namespace ormelgen_emit
