@@ -37,14 +37,13 @@ namespace {
 void print_file_list(const std::string& prefix) {
   std::string line;
   for (const auto& name : get_file_list(prefix)) line += (line.empty() ? "" : " ") + name;
-  std::fputs((line + "\n").c_str(), stdout);
-  std::fflush(stdout);
+  emit::ox_emit::print_stdout(line + "\n");
 }
 
 void print_deps(const std::string& prefix) {
-  for (const auto& name : get_file_list(prefix))
-    std::fputs((name + ": " + prefix + ".ormel\n").c_str(), stdout);
-  std::fflush(stdout);
+  std::string lines;
+  for (const auto& name : get_file_list(prefix)) lines += name + ": " + prefix + ".ormel\n";
+  emit::ox_emit::print_stdout(lines);
 }
 
 const char* suffix_of(output_mode m) {

@@ -163,6 +163,19 @@ TEST_F(CommandLine, UnreadableSchemaIsAFatalErrorWithStatusTwo) {
   EXPECT_NE(r.err.find("missing.ormel"), std::string::npos) << r.err;
 }
 
+// Output that cannot be written is a failure of the run, not a success.
+TEST_F(CommandLine, FullStandardOutputIsAFatalErrorWithStatusTwo) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  for (const auto* args : {"-v -o - foo.ormel", "-list foo.ormel", "-dep foo.ormel"}) {
+    SCOPED_TRACE(args);
+    const auto r = og_test::run_program(
+        "/bin/sh", {"sh", "-c", std::string("'") + ORMELGEN + "' " + args + " > /dev/full"},
+        dir_);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "Fatal error: exception standard output: No space left on device\n");
+  }
+}
+
 TEST_F(CommandLine, SchemaErrorLeavesNoOutputBehind) {
   og_test::write_file(dir_ / "bad.ormel", "type t = int\ntype u = { }\n");
   og_test::write_file(dir_ / "bad_v.ml", "old text");

@@ -78,9 +78,13 @@ void write_ocaml(const std::optional<std::string>& output_base, const std::strin
     write_file(*output_base + ".ml", impl);
     return;
   }
-  const auto text = "struct\n" + impl + "\nend :\nsig\n" + intf + "\nend\n";
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  print_stdout("struct\n" + impl + "\nend :\nsig\n" + intf + "\nend\n");
+}
+
+void print_stdout(const std::string& text) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+    throw std::system_error(errno, std::generic_category(), "standard output");
 }
 
 void write_opens(std::string& buffer, const std::vector<std::string>& modules) {

@@ -96,6 +96,9 @@ void write_file(const std::string& path, const std::string& text);
 void write_ocaml(const std::optional<std::string>& output_base, const std::string& intf,
                  const std::string& impl);
 void write_opens(std::string& buffer, const std::vector<std::string>& modules);
+// Writes the text on standard output and flushes it; a failed write is a system error, so
+// that output lost on a full disk or a closed pipe is not reported as success.
+void print_stdout(const std::string& text);
 
 template <class R>
 bool is_exportable(const mapping::def<R>& d) {
