@@ -76,6 +76,7 @@ TEST(Mapping, DerefFollowsAliasesAndSubstitutesArguments) {
       definition("v", {}, integer()),
       definition("bodiless", {}, nullptr),
       definition("alias_of_missing", {}, name("nowhere")),
+      definition("alias_of_bodiless", {}, name("bodiless")),
   });
   const auto pair = deref(name("pair", {integer(), string()}));
   const auto& cells = std::get<mp::Tuple<reprs>>(pair->base()).cells;
@@ -84,9 +85,14 @@ TEST(Mapping, DerefFollowsAliasesAndSubstitutesArguments) {
 
   EXPECT_TRUE(std::holds_alternative<mp::Int<reprs>>(deref(name("a"))->base()));
   EXPECT_TRUE(std::holds_alternative<mp::Int<reprs>>(mp::unwrap(deref, name("w"))->base()));
-  for (const auto* n : {"unknown", "bodiless", "alias_of_missing"}) {
+  for (const auto* n : {"unknown", "bodiless"}) {
     const auto x = name(n);
     EXPECT_EQ(deref(x), x) << n;
+  }
+  // A chain stops at the first name without a definition that has a body.
+  for (const auto& [alias, target] : {std::pair{"alias_of_missing", "nowhere"},
+                                      std::pair{"alias_of_bodiless", "bodiless"}}) {
+    EXPECT_EQ(std::get<mp::Name<reprs>>(deref(name(alias))->base()).name, target) << alias;
   }
   const auto s = string();
   EXPECT_EQ(deref(s), s);

@@ -286,7 +286,8 @@ template <class R>
 ptr<R> deref_expr(const deref_table<R>& table, const std::vector<std::string>& visited,
                   const ptr<R>& x);
 
-// Follows a chain of aliases; none when the name has no definition with a body.
+// The definition of a name with its body dereferenced in turn; none when the name has no
+// definition with a body.
 template <class R>
 std::optional<std::pair<std::vector<std::string>, ptr<R>>> find_name(
     const loc& l, const deref_table<R>& table, const std::vector<std::string>& visited,
@@ -299,19 +300,18 @@ std::optional<std::pair<std::vector<std::string>, ptr<R>>> find_name(
   std::vector<std::string> deeper{name};
   deeper.insert(deeper.end(), visited.begin(), visited.end());
   const auto& [params, body] = found->second;
-  const auto inner = deref_expr(table, deeper, body);
-  if (!inner) return std::nullopt;
-  return std::make_pair(params, inner);
+  return std::make_pair(params, deref_expr(table, deeper, body));
 }
 
-// Null stands for "missing name" inside the chain; the caller then keeps its own node.
+// Follows a chain of aliases, substituting arguments at each step, and stops at the first
+// body that is not a name or at a name without a definition that has a body.
 template <class R>
 ptr<R> deref_expr(const deref_table<R>& table, const std::vector<std::string>& visited,
                   const ptr<R>& x) {
   const auto* name = std::get_if<Name<R>>(&x->base());
   if (!name) return x;
   const auto found = find_name(name->loc, table, visited, name->name);
-  if (!found) return visited.empty() ? x : nullptr;
+  if (!found) return x;
   return apply(found->first, name->args, found->second);
 }
 
