@@ -186,6 +186,10 @@ ef::node_ptr format_type_expr(const ocaml_expr& e) {
                                           std::move(fields));
                         },
                         [](const Sum& s) {
+                          // Without brackets an empty list would leave nothing after "=";
+                          // OCaml writes the empty variant type as a lone bar.
+                          if (s.kind == ocaml_sum::Classic && s.variants.empty())
+                            return make_atom("|");
                           std::vector<ef::node_ptr> variants;
                           for (const auto& v : s.variants)
                             variants.push_back(format_variant(s.kind, v));
