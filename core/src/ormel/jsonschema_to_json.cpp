@@ -1,16 +1,14 @@
 // From the intermediate form to the JSON document.
 #include <algorithm>
 
+#include "ormel/ast.h"
 #include "ormel/jsonschema.h"
 
 namespace ormel::jsonschema {
 
 namespace {
 
-template <class... Ts>
-struct overloaded : Ts... {
-  using Ts::operator()...;
-};
+using ast::overloaded;
 
 using members = std::vector<json_member>;
 

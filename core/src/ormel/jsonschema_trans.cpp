@@ -1,6 +1,7 @@
 // From the schema tree to the intermediate form: one json_schema_type per type expression.
 #include <fmt/format.h>
 
+#include "ormel/ast.h"
 #include "ormel/doc.h"
 #include "ormel/failure.h"
 #include "ormel/json.h"
@@ -10,10 +11,7 @@ namespace ormel::jsonschema {
 
 namespace {
 
-template <class... Ts>
-struct overloaded : Ts... {
-  using Ts::operator()...;
-};
+using ast::overloaded;
 
 struct context {
   bool additional_properties;

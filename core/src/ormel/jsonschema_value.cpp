@@ -3,15 +3,13 @@
 #include <fmt/format.h>
 
 #include "easy_format/easy_format.h"
+#include "ormel/ast.h"
 
 namespace ormel::jsonschema {
 
 namespace {
 
-template <class... Ts>
-struct overloaded : Ts... {
-  using Ts::operator()...;
-};
+using ast::overloaded;
 
 // A JSON string literal: the short escapes, \u00XX for other control bytes and DEL, and every
 // other byte copied unchanged.

@@ -2,16 +2,14 @@
 
 #include <fmt/format.h>
 
+#include "ormel/ast.h"
 #include "ormel/quote.h"
 
 namespace ormel::reflect {
 
 namespace {
 
-template <class... Ts>
-struct overloaded : Ts... {
-  using Ts::operator()...;
-};
+using ast::overloaded;
 
 void print_loc(std::string& b) { b += "loc"; }
 
