@@ -5,6 +5,7 @@
 #include "loaded_text.h"
 #include "ormel/lexer.h"
 #include "ormel/parser.h"
+#include "ormel/print.h"
 
 namespace {
 
@@ -106,13 +107,28 @@ TEST(Inherit, LongAndDiamondShapedChains) {
   const auto [m, origins] = ormel::util::load_string(chain, both);
   EXPECT_EQ(std::get<ormel::ast::Record>(*m.body[0].def.expr).fields.size(), 1u);
 
-  // the arguments differ at each link, so no expansion can be reused
-  std::string growing = "type u = { inherit int r0 }\n";
+  // each link passes its parameter on
+  std::string passing = "type u = { inherit int r0 }\n";
   for (int i = 0; i < n; ++i)
-    growing +=
+    passing +=
         "type 'a r" + std::to_string(i) + " = { inherit 'a r" + std::to_string(i + 1) + " }\n";
-  growing += "type 'a r" + std::to_string(n) + " = { x : 'a }\n";
-  EXPECT_EQ(loaded_text(growing, both), "Failure: Inherited types nest more than 1000 levels deep");
+  passing += "type 'a r" + std::to_string(n) + " = { x : 'a }\n";
+  const auto [pm, porigins] = ormel::util::load_string(passing, both);
+  EXPECT_EQ(ormel::print::string_of_type_expr(*pm.body[0].def.expr), "{ x: int }");
+
+  // every link inherits twice, with arguments built anew by each clause
+  std::string growing = "type 'a g0 = { x : 'a }\n";
+  for (int i = 1; i <= 60; ++i) {
+    const std::string prev = std::to_string(i - 1);
+    growing += "type 'a g" + std::to_string(i) + " = { inherit ('a * int) g" + prev +
+               "; inherit ('a * int) g" + prev + " }\n";
+  }
+  growing += "type t = { inherit string g60 }\n";
+  const auto [gm, gorigins] = ormel::util::load_string(growing, both);
+  EXPECT_EQ(std::get<ormel::ast::Record>(*gm.body.back().def.expr).fields.size(), 1u);
+  // with the flag off the clauses stay, and are still followed, once each
+  const auto [km, korigins] = ormel::util::load_string(growing, {.inherit_variants = true});
+  EXPECT_EQ(ormel::print::string_of_type_expr(*km.body.back().def.expr), "{ inherit string g60 }");
 
   std::string diamonds = "type d0 = { x : int }\n";
   for (int i = 1; i <= 60; ++i) {

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <map>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "ormel/failure.h"
@@ -60,18 +60,17 @@ class expander {
                               std::make_pair(static_cast<int>(item.def.param.size()), item.def));
   }
 
-  // Rebuilds `e` under `s`; `deref` is set when `e` is what an inherit clause names, so that a
-  // name must be followed to its definition. Unchanged subtrees are shared, not copied.
-  type_ptr subst(bool deref, const substitution& s, const type_ptr& e) {
-    if (depth_ == max_nesting)
-      throw Failure(fmt::format("Inherited types nest more than {} levels deep", max_nesting));
-    const nesting guard(depth_);
-    return std::visit([&](const auto& node) { return rebuild(deref, s, e, node); }, *e);
+  // Rebuilds `e` with its inherit clauses expanded and its type variables left in place;
+  // `deref` is set when `e` is what an inherit clause names, so that a name must be followed to
+  // its definition. Unchanged subtrees are shared, not copied.
+  type_ptr subst(bool deref, const type_ptr& e) {
+    const nesting guard = deeper();
+    return std::visit([&](const auto& node) { return rebuild(deref, e, node); }, *e);
   }
 
   // Following a long chain of inheritance from its first link recurses once per link. So the
-  // definitions without parameters that clauses lead to are expanded first, last link first,
-  // and every link is then met already expanded. A failure is left for the ordered pass.
+  // definitions that clauses lead to are expanded first, last link first, and every link is
+  // then met already expanded. A failure is left for the ordered pass.
   void expand_targets_first(const module_body& body) {
     std::unordered_map<std::string, std::vector<std::string>> targets;
     std::unordered_set<std::string> reached;
@@ -99,89 +98,142 @@ class expander {
   }
 
  private:
-  type_ptr rebuild(bool, const substitution& s, const type_ptr&, const Sum& n) {
+  nesting deeper() {
+    if (depth_ == max_nesting)
+      throw Failure(fmt::format("Inherited types nest more than {} levels deep", max_nesting));
+    return nesting(depth_);
+  }
+
+  type_ptr rebuild(bool, const type_ptr&, const Sum& n) {
     std::vector<variant> items;
     for (const variant& v : n.variants)
-      for (variant& out : subst_variant(s, v)) items.push_back(std::move(out));
+      for (variant& out : subst_variant(v)) items.push_back(std::move(out));
     if (variants_) items = keep_last_defined(std::move(items));
     return make_type(Sum{n.loc, std::move(items), n.annot});
   }
 
-  type_ptr rebuild(bool, const substitution& s, const type_ptr&, const Record& n) {
+  type_ptr rebuild(bool, const type_ptr&, const Record& n) {
     std::vector<field> items;
     for (const field& f : n.fields)
-      for (field& out : subst_field(s, f)) items.push_back(std::move(out));
+      for (field& out : subst_field(f)) items.push_back(std::move(out));
     if (fields_) items = keep_last_defined(std::move(items));
     return make_type(Record{n.loc, std::move(items), n.annot});
   }
 
-  type_ptr rebuild(bool, const substitution& s, const type_ptr&, const Tuple& n) {
+  type_ptr rebuild(bool, const type_ptr&, const Tuple& n) {
     std::vector<cell> cells;
-    for (const cell& c : n.cells) cells.push_back({c.loc, subst(false, s, c.type), c.annot});
+    for (const cell& c : n.cells) cells.push_back({c.loc, subst(false, c.type), c.annot});
     return make_type(Tuple{n.loc, std::move(cells), n.annot});
   }
 
   template <typename Node>
   requires std::is_same_v<Node, List> || std::is_same_v<Node, Option> ||
       std::is_same_v<Node, Nullable> || std::is_same_v<Node, Shared> || std::is_same_v<Node, Wrap>
-          type_ptr rebuild(bool, const substitution& s, const type_ptr& e, const Node& n) {
-    type_ptr inner = subst(false, s, n.type);
+          type_ptr rebuild(bool, const type_ptr& e, const Node& n) {
+    type_ptr inner = subst(false, n.type);
     if (inner == n.type) return e;
     return make_type(Node{n.loc, std::move(inner), n.annot});
   }
 
-  type_ptr rebuild(bool deref, const substitution& s, const type_ptr& e, const Name& n) {
+  type_ptr rebuild(bool deref, const type_ptr& e, const Name& n) {
     const type_inst& inst = n.inst;
     if (inst.args.size() == 1)
-      if (type_ptr b = builtin(inst.name, n.loc, subst(false, s, inst.args[0]), n.annot)) return b;
+      if (type_ptr b = builtin(inst.name, n.loc, subst(false, inst.args[0]), n.annot)) return b;
     std::vector<type_ptr> args;
-    for (const type_ptr& arg : inst.args) args.push_back(subst(false, s, arg));
+    for (const type_ptr& arg : inst.args) args.push_back(subst(false, arg));
     if (deref) return follow(inst.name, args);
     if (args == inst.args) return e;
     return make_type(Name{n.loc, type_inst{inst.loc, inst.name, std::move(args)}, n.annot});
   }
 
-  type_ptr rebuild(bool, const substitution& s, const type_ptr& e, const Tvar& v) {
-    for (const auto& [name, replacement] : s)
-      if (name == v.name) return replacement;
-    return e;
-  }
+  type_ptr rebuild(bool, const type_ptr& e, const Tvar&) { return e; }
 
-  // The definition of `name` applied to `args`, expanded. Unchanged arguments keep their
-  // identity, so one inherited application met again along another path is expanded once.
+  // The definition of `name` applied to `args`, expanded. The definition is expanded once, with
+  // its parameters in place, and each application then only replaces them: a definition that
+  // many clauses reach, along however many paths, is expanded once.
   type_ptr follow(const std::string& name, const std::vector<type_ptr>& args) {
     const auto entry = table_.find(name);
     if (entry == table_.end()) throw Failure("Missing type definition for " + name);
     const auto& def = entry->second.second;
     if (!def) throw Failure("Cannot inherit from type " + name);
-    std::vector<const type_expr*> key_args;
-    for (const type_ptr& arg : args) key_args.push_back(arg.get());
-    auto key = std::make_pair(name, std::move(key_args));
-    if (auto known = memo_.find(key); known != memo_.end()) return known->second.second;
+    if (const auto failed = failures_.find(name); failed != failures_.end())
+      throw Failure(failed->second);
+    auto known = expanded_.find(name);
+    if (known == expanded_.end()) {
+      try {
+        known = expanded_.emplace(name, subst(true, def->expr)).first;
+      } catch (const Failure& e) {
+        failures_.emplace(name, e.what());
+        throw;
+      }
+    }
     substitution s;
     for (std::size_t i = 0; i < def->param.size() && i < args.size(); ++i)
       s.emplace_back(def->param[i], args[i]);
-    type_ptr result = subst(true, s, def->expr);
-    memo_.emplace(std::move(key), std::make_pair(args, result));
-    return result;
+    return s.empty() ? known->second : replace_vars(s, known->second);
   }
 
-  std::vector<field> subst_field(const substitution& s, const field& item) {
+  // `e` with every type variable that `s` binds replaced, except inside the inherit clauses
+  // that stay in the tree: those stay as they were written.
+  type_ptr replace_vars(const substitution& s, const type_ptr& e) {
+    const nesting guard = deeper();
+    const auto replace = [&](const type_ptr& x) { return replace_vars(s, x); };
+    return std::visit(
+        [&](const auto& n) -> type_ptr {
+          using Node = std::decay_t<decltype(n)>;
+          if constexpr (std::is_same_v<Node, Sum>) {
+            std::vector<variant> items;
+            for (const variant& v : n.variants) {
+              const auto* c = std::get_if<Variant>(&v);
+              items.push_back(c != nullptr && c->payload
+                                  ? Variant{c->loc, c->name, c->annot, replace(c->payload)}
+                                  : v);
+            }
+            return make_type(Sum{n.loc, std::move(items), n.annot});
+          } else if constexpr (std::is_same_v<Node, Record>) {
+            std::vector<field> items;
+            for (const field& f : n.fields) {
+              const auto* c = std::get_if<Field>(&f);
+              items.push_back(
+                  c != nullptr ? Field{c->loc, c->name, c->kind, c->annot, replace(c->type)} : f);
+            }
+            return make_type(Record{n.loc, std::move(items), n.annot});
+          } else if constexpr (std::is_same_v<Node, Tuple>) {
+            std::vector<cell> cells;
+            for (const cell& c : n.cells) cells.push_back({c.loc, replace(c.type), c.annot});
+            return make_type(Tuple{n.loc, std::move(cells), n.annot});
+          } else if constexpr (std::is_same_v<Node, Name>) {
+            std::vector<type_ptr> args;
+            for (const type_ptr& arg : n.inst.args) args.push_back(replace(arg));
+            return make_type(
+                Name{n.loc, type_inst{n.inst.loc, n.inst.name, std::move(args)}, n.annot});
+          } else if constexpr (std::is_same_v<Node, Tvar>) {
+            for (const auto& [name, replacement] : s)
+              if (name == n.name) return replacement;
+            return e;
+          } else {
+            return make_type(Node{n.loc, replace(n.type), n.annot});
+          }
+        },
+        *e);
+  }
+
+  std::vector<field> subst_field(const field& item) {
     if (const auto* f = std::get_if<Field>(&item))
-      return {Field{f->loc, f->name, f->kind, f->annot, subst(false, s, f->type)}};
-    const type_ptr inherited = subst(true, s, std::get<Inherit>(item).type);
+      return {Field{f->loc, f->name, f->kind, f->annot, subst(false, f->type)}};
+    const type_ptr inherited = subst(true, std::get<Inherit>(item).type);
     const auto* record = std::get_if<Record>(inherited.get());
     if (record == nullptr) throw Failure("Not a record type");
     if (!fields_) return {item};
     return record->fields;
   }
 
-  std::vector<variant> subst_variant(const substitution& s, const variant& item) {
+  std::vector<variant> subst_variant(const variant& item) {
     if (const auto* v = std::get_if<Variant>(&item)) {
       if (!v->payload) return {item};
-      return {Variant{v->loc, v->name, v->annot, subst(false, s, v->payload)}};
+      return {Variant{v->loc, v->name, v->annot, subst(false, v->payload)}};
     }
-    const type_ptr inherited = subst(true, s, std::get<Inherit>(item).type);
+    const type_ptr inherited = subst(true, std::get<Inherit>(item).type);
     const auto* sum = std::get_if<Sum>(inherited.get());
     if (sum == nullptr) throw Failure("Not a sum type");
     if (!variants_) return {item};
@@ -220,7 +272,7 @@ class expander {
 
   void expand_quietly(const std::string& name) {
     const auto entry = table_.find(name);
-    if (entry == table_.end() || entry->second.first != 0) return;
+    if (entry == table_.end()) return;
     try {
       follow(name, {});
     } catch (const Failure&) {
@@ -230,11 +282,10 @@ class expander {
   predef::table table_ = predef::make_table();
   bool fields_, variants_;
   int depth_ = 0;
-  // The arguments are kept alive with the result, so that no other expression can take
-  // their addresses while the key names them.
-  std::map<std::pair<std::string, std::vector<const type_expr*>>,
-           std::pair<std::vector<type_ptr>, type_ptr>>
-      memo_;
+  // Each definition that clauses reached, expanded with its parameters in place, or the
+  // message with which its expansion failed: it fails the same way wherever it is reached.
+  std::unordered_map<std::string, type_ptr> expanded_;
+  std::unordered_map<std::string, std::string> failures_;
 };
 
 }  // namespace
@@ -246,7 +297,7 @@ module_body expand_module_body(const module_body& body, bool inherit_fields,
   module_body out;
   for (const module_item& item : body) {
     type_def def = item.def;
-    def.expr = x.subst(false, {}, def.expr);
+    def.expr = x.subst(false, def.expr);
     out.push_back({std::move(def)});
   }
   return out;
