@@ -1,6 +1,6 @@
 // ormel_load_bench [DEFINITIONS]: loads a generated schema of that many definitions (10000 by
 // default) with inheritance and expansion, then sorts it, and does the same for twice as many;
-// prints the time per definition of each (best of three runs) and how much doubling costs.
+// prints the time per definition of each (best of five runs) and how much doubling costs.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -67,13 +67,17 @@ timing measure(const std::string& text) {
   return {m.body.size(), load.count(), sort.count()};
 }
 
-timing best_of_three(int definitions) {
-  const std::string text = generate(definitions);
-  timing best = measure(text);
-  for (int run = 1; run < 3; ++run) {
-    const timing t = measure(text);
-    best.load_seconds = std::min(best.load_seconds, t.load_seconds);
-    best.sort_seconds = std::min(best.sort_seconds, t.sort_seconds);
+// The best of five runs of each text, the runs of the two alternating so that a change in the
+// machine's load weighs on both alike.
+std::pair<timing, timing> best_of_five(const std::string& once, const std::string& twice) {
+  std::pair<timing, timing> best{measure(once), measure(twice)};
+  const auto keep_best = [](timing& b, const timing& t) {
+    b.load_seconds = std::min(b.load_seconds, t.load_seconds);
+    b.sort_seconds = std::min(b.sort_seconds, t.sort_seconds);
+  };
+  for (int run = 1; run < 5; ++run) {
+    keep_best(best.first, measure(once));
+    keep_best(best.second, measure(twice));
   }
   return best;
 }
@@ -91,7 +95,7 @@ void report(int written, const timing& t) {
 int main(int argc, char** argv) {
   const int definitions = argc > 1 ? std::atoi(argv[1]) : 10000;
   const int written = definitions / definitions_per_group * definitions_per_group;
-  const timing once = best_of_three(definitions), twice = best_of_three(2 * definitions);
+  const auto [once, twice] = best_of_five(generate(definitions), generate(2 * definitions));
   report(written, once);
   report(2 * written, twice);
   fmt::print("doubling multiplies the load time by {:.2f} and the sort time by {:.2f}\n",
