@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "ormel/predef.h"
+#include "ormel/type_map.h"
 
 namespace ormel::expand {
 
@@ -18,47 +19,9 @@ using rename_fn = std::function<std::string(const std::string&)>;
 // Rebuilds `e` with every type variable renamed by `var` and every referenced type name by
 // `type`, meeting them left to right, depth first.
 type_ptr map_names(const type_ptr& e, const rename_fn& var, const rename_fn& type) {
-  const auto map = [&](const type_ptr& x) { return map_names(x, var, type); };
-  return std::visit(
-      [&](const auto& n) -> type_ptr {
-        using Node = std::decay_t<decltype(n)>;
-        if constexpr (std::is_same_v<Node, Sum>) {
-          std::vector<variant> items;
-          for (const variant& v : n.variants) {
-            if (const auto* c = std::get_if<Variant>(&v)) {
-              items.push_back(
-                  Variant{c->loc, c->name, c->annot, c->payload ? map(c->payload) : nullptr});
-            } else {
-              items.push_back(Inherit{std::get<Inherit>(v).loc, map(std::get<Inherit>(v).type)});
-            }
-          }
-          return make_type(Sum{n.loc, std::move(items), n.annot});
-        } else if constexpr (std::is_same_v<Node, Record>) {
-          std::vector<field> items;
-          for (const field& f : n.fields) {
-            if (const auto* c = std::get_if<Field>(&f)) {
-              items.push_back(Field{c->loc, c->name, c->kind, c->annot, map(c->type)});
-            } else {
-              items.push_back(Inherit{std::get<Inherit>(f).loc, map(std::get<Inherit>(f).type)});
-            }
-          }
-          return make_type(Record{n.loc, std::move(items), n.annot});
-        } else if constexpr (std::is_same_v<Node, Tuple>) {
-          std::vector<cell> cells;
-          for (const cell& c : n.cells) cells.push_back({c.loc, map(c.type), c.annot});
-          return make_type(Tuple{n.loc, std::move(cells), n.annot});
-        } else if constexpr (std::is_same_v<Node, Name>) {
-          std::vector<type_ptr> args;
-          for (const type_ptr& arg : n.inst.args) args.push_back(map(arg));
-          return make_type(
-              Name{n.loc, type_inst{n.inst.loc, type(n.inst.name), std::move(args)}, n.annot});
-        } else if constexpr (std::is_same_v<Node, Tvar>) {
-          return make_type(Tvar{n.loc, var(n.name)});
-        } else {
-          return make_type(Node{n.loc, map(n.type), n.annot});
-        }
-      },
-      *e);
+  if (const auto* v = std::get_if<Tvar>(e.get())) return make_type(Tvar{v->loc, var(v->name)});
+  return type_map::map_children(
+      e, {[&](const type_ptr& x) { return map_names(x, var, type); }, true, type});
 }
 
 std::string same(const std::string& name) { return name; }

@@ -9,6 +9,7 @@
 #include "ormel/failure.h"
 #include "ormel/nesting.h"
 #include "ormel/predef.h"
+#include "ormel/type_map.h"
 
 namespace ormel::inherit {
 
@@ -177,45 +178,13 @@ class expander {
   // that stay in the tree: those stay as they were written.
   type_ptr replace_vars(const substitution& s, const type_ptr& e) {
     const nesting guard = deeper();
-    const auto replace = [&](const type_ptr& x) { return replace_vars(s, x); };
-    return std::visit(
-        [&](const auto& n) -> type_ptr {
-          using Node = std::decay_t<decltype(n)>;
-          if constexpr (std::is_same_v<Node, Sum>) {
-            std::vector<variant> items;
-            for (const variant& v : n.variants) {
-              const auto* c = std::get_if<Variant>(&v);
-              items.push_back(c != nullptr && c->payload
-                                  ? Variant{c->loc, c->name, c->annot, replace(c->payload)}
-                                  : v);
-            }
-            return make_type(Sum{n.loc, std::move(items), n.annot});
-          } else if constexpr (std::is_same_v<Node, Record>) {
-            std::vector<field> items;
-            for (const field& f : n.fields) {
-              const auto* c = std::get_if<Field>(&f);
-              items.push_back(
-                  c != nullptr ? Field{c->loc, c->name, c->kind, c->annot, replace(c->type)} : f);
-            }
-            return make_type(Record{n.loc, std::move(items), n.annot});
-          } else if constexpr (std::is_same_v<Node, Tuple>) {
-            std::vector<cell> cells;
-            for (const cell& c : n.cells) cells.push_back({c.loc, replace(c.type), c.annot});
-            return make_type(Tuple{n.loc, std::move(cells), n.annot});
-          } else if constexpr (std::is_same_v<Node, Name>) {
-            std::vector<type_ptr> args;
-            for (const type_ptr& arg : n.inst.args) args.push_back(replace(arg));
-            return make_type(
-                Name{n.loc, type_inst{n.inst.loc, n.inst.name, std::move(args)}, n.annot});
-          } else if constexpr (std::is_same_v<Node, Tvar>) {
-            for (const auto& [name, replacement] : s)
-              if (name == n.name) return replacement;
-            return e;
-          } else {
-            return make_type(Node{n.loc, replace(n.type), n.annot});
-          }
-        },
-        *e);
+    if (const auto* v = std::get_if<Tvar>(e.get())) {
+      for (const auto& [name, replacement] : s)
+        if (name == v->name) return replacement;
+      return e;
+    }
+    return type_map::map_children(e, {[&](const type_ptr& x) { return replace_vars(s, x); },
+                                      /*inherit_clauses=*/false});
   }
 
   std::vector<field> subst_field(const field& item) {
