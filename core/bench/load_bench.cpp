@@ -1,7 +1,10 @@
 // ormel_load_bench [DEFINITIONS]: loads a generated schema of that many definitions (10000 by
 // default) with inheritance and expansion, then sorts it, and does the same for twice as many;
-// prints the time per definition of each (best of five runs) and how much doubling costs.
+// prints the time per definition of each (best of five runs, each in a fresh process) and how
+// much doubling costs.
 #include <fmt/format.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -54,7 +57,7 @@ struct timing {
   double sort_seconds;
 };
 
-timing measure(const std::string& text) {
+timing measure_here(const std::string& text) {
   const ormel::util::load_options options{
       .expand = true, .inherit_fields = true, .inherit_variants = true, .pos_fname = "bench"};
   const auto start = std::chrono::steady_clock::now();
@@ -65,6 +68,27 @@ timing measure(const std::string& text) {
   if (groups.empty()) std::abort();
   const std::chrono::duration<double> load = loaded - start, sort = sorted - loaded;
   return {m.body.size(), load.count(), sort.count()};
+}
+
+// Each run in a process of its own, as a program loads its schema: a run after another would
+// find the memory that the first freed and skip the cost of taking it from the system.
+timing measure(const std::string& text) {
+  int channel[2];
+  if (pipe(channel) != 0) std::abort();
+  const pid_t child = fork();
+  if (child == 0) {
+    const timing t = measure_here(text);
+    if (write(channel[1], &t, sizeof t) != static_cast<ssize_t>(sizeof t)) _exit(1);
+    _exit(0);
+  }
+  close(channel[1]);
+  timing t{};
+  const bool complete = read(channel[0], &t, sizeof t) == static_cast<ssize_t>(sizeof t);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!complete || status != 0) std::abort();
+  return t;
 }
 
 // The best of five runs of each text, the runs of the two alternating so that a change in the
