@@ -62,6 +62,13 @@ TEST(Inherit, SplicesFieldsAndVariants) {
       {"type t = { inherit int }", both, "Failure: Cannot inherit from type int"},
       {"type t = [ inherit u ] type u = v type v = abstract", both,
        "Failure: Cannot inherit from type abstract"},
+      // the first definition in source order reports, whatever was expanded ahead of it
+      {"type t = { inherit u } type v = { inherit string } type u = int", both,
+       "Failure: Cannot inherit from type int"},
+      {"type v = { inherit w } type w = string type t = { inherit u } type u = int", both,
+       "Failure: Cannot inherit from type string"},
+      {"type t = { inherit u; inherit w } type u = { inherit int } type w = { inherit string }",
+       both, "Failure: Cannot inherit from type int"},
   };
   for (const auto& c : cases) EXPECT_EQ(loaded_text(c.schema, c.options), c.loaded) << c.schema;
 }
