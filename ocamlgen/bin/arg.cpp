@@ -9,16 +9,16 @@ namespace {
 constexpr const char* help_doc = " Display this list of options";
 
 // The two help options that the parser always understands, after the program's own.
-std::vector<entry> with_help(const std::vector<entry>& specs) {
-  auto all = specs;
+std::vector<entry> with_help(const std::vector<entry>& options) {
+  auto all = options;
   auto help = [] { throw Help(""); };
   all.push_back({"-help", Unit{help}, help_doc});
   all.push_back({"--help", Unit{help}, help_doc});
   return all;
 }
 
-const entry* find(const std::vector<entry>& specs, const std::string& key) {
-  for (const auto& e : specs) {
+const entry* find(const std::vector<entry>& options, const std::string& key) {
+  for (const auto& e : options) {
     if (e.key == key) return &e;
   }
   return nullptr;
@@ -32,9 +32,9 @@ int digit_value(char c) {
 }
 
 // A command-line error: the parser's line, then the usage text.
-[[noreturn]] void stop(const std::string& line, const std::vector<entry>& specs,
+[[noreturn]] void stop(const std::string& line, const std::vector<entry>& options,
                        const std::string& usage_msg) {
-  throw Bad(line + usage_string(specs, usage_msg));
+  throw Bad(line + usage_string(options, usage_msg));
 }
 
 }  // namespace
@@ -97,30 +97,30 @@ std::optional<std::int64_t> int_of_string_opt(const std::string& text) {
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(n) << 1) >> 1;
 }
 
-std::string usage_string(const std::vector<entry>& specs, const std::string& usage_msg) {
+std::string usage_string(const std::vector<entry>& options, const std::string& usage_msg) {
   std::string text = usage_msg + "\n";
-  for (const auto& e : with_help(specs)) {
+  for (const auto& e : with_help(options)) {
     if (!e.doc.empty()) text += "  " + e.key + " " + e.doc + "\n";
   }
   return text;
 }
 
-void parse_argv(const std::vector<std::string>& argv, const std::vector<entry>& own_specs,
+void parse_argv(const std::vector<std::string>& argv, const std::vector<entry>& own_options,
                 const std::function<void(const std::string&)>& anon, const std::string& usage_msg) {
-  const auto specs = with_help(own_specs);
+  const auto options = with_help(own_options);
   const std::string progname = argv.empty() ? "(?)" : argv[0];
-  auto fail = [&](const std::string& line) { stop(progname + ": " + line, own_specs, usage_msg); };
+  auto fail = [&](const std::string& line) { stop(progname + ": " + line, own_options, usage_msg); };
   for (std::size_t current = 1; current < argv.size(); ++current) {
     const auto& s = argv[current];
     if (s.empty() || s[0] != '-') {
       anon(s);
       continue;
     }
-    const entry* e = find(specs, s);
+    const entry* e = find(options, s);
     std::optional<std::string> follow;
     if (!e) {
       const auto eq = s.find('=');
-      if (eq != std::string::npos) e = find(specs, s.substr(0, eq));
+      if (eq != std::string::npos) e = find(options, s.substr(0, eq));
       if (!e) fail("unknown option '" + s + "'.\n");
       follow = s.substr(eq + 1);
     }
@@ -152,7 +152,7 @@ void parse_argv(const std::vector<std::string>& argv, const std::vector<entry>& 
         consume_arg();
       }
     } catch (const Help&) {
-      throw Help(usage_string(own_specs, usage_msg));
+      throw Help(usage_string(own_options, usage_msg));
     }
   }
 }

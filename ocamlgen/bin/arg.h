@@ -21,11 +21,11 @@ struct String {
 struct Int {
   std::function<void(std::int64_t)> f;
 };
-using spec = std::variant<Unit, String, Int>;
+using handler = std::variant<Unit, String, Int>;
 
 struct entry {
   std::string key;
-  spec action;
+  handler action;
   std::string doc;
 };
 
@@ -39,10 +39,10 @@ struct Help : std::runtime_error {
 };
 
 // argv[0] is the invocation name; the actions run left to right as options are met.
-void parse_argv(const std::vector<std::string>& argv, const std::vector<entry>& specs,
+void parse_argv(const std::vector<std::string>& argv, const std::vector<entry>& options,
                 const std::function<void(const std::string&)>& anon, const std::string& usage_msg);
 
-std::string usage_string(const std::vector<entry>& specs, const std::string& usage_msg);
+std::string usage_string(const std::vector<entry>& options, const std::string& usage_msg);
 
 // OCaml's int_of_string on 63-bit integers: sign, 0x/0o/0b/0u prefixes, underscores.
 std::optional<std::int64_t> int_of_string_opt(const std::string& text);

@@ -59,8 +59,8 @@ std::string usage_message(const std::string& progname) {
 
 namespace {
 
-arg::spec unit(std::function<void()> f) { return arg::Unit{std::move(f)}; }
-arg::spec string(std::function<void(const std::string&)> f) { return arg::String{std::move(f)}; }
+arg::handler unit(std::function<void()> f) { return arg::Unit{std::move(f)}; }
+arg::handler string(std::function<void(const std::string&)> f) { return arg::String{std::move(f)}; }
 
 }  // namespace
 
