@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "ormel/failure.h"
+#include "failure_of.h"
 
 namespace {
 
-using ormel::Failure;
 using ormel::ast::annot;
 using ormel::ast::annot_field;
 using ormel::ast::annot_section;
@@ -27,17 +26,7 @@ std::string where(int line) {
   return "File \"a.ormel\", line " + std::to_string(line) + ", characters 0-1";
 }
 
-// Runs `f` and returns the message of the standard failure it raises.
-template <typename F>
-std::string failure_of(F&& f) {
-  try {
-    f();
-  } catch (const Failure& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "no failure";
-  return "";
-}
+using ormel_test::failure_of;
 
 std::optional<int> parse_int(const std::string& s) {
   if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;

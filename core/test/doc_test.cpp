@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ormel/doc_lexer.h"
-#include "ormel/failure.h"
+#include "failure_of.h"
 #include "ormel/quote.h"
 
 namespace {
@@ -21,16 +21,7 @@ block P(std::vector<doc_types::inline_> inlines) { return Paragraph{std::move(in
 const ast::loc here{{"a.ormel", 3, 20, 24}, {"a.ormel", 3, 20, 30}};
 const std::string here_text = "File \"a.ormel\", line 3, characters 4-10";
 
-template <typename F>
-std::string failure_of(F&& f) {
-  try {
-    f();
-  } catch (const Failure& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "no failure";
-  return "";
-}
+using ormel_test::failure_of;
 
 TEST(DocRead, Markup) {
   const struct {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ormel/failure.h"
+#include "failure_message.h"
 #include "ormel/util.h"
 #include "ormelgen_emit/biniou.h"
 #include "ormelgen_emit/ov_mapping.h"
@@ -25,15 +25,7 @@ ormel::ast::annot body_annot(const std::string& schema) {
   return ormel::ast::annot_of_type_expr(*load(schema).front().def.expr);
 }
 
-std::string failure_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ormel::Failure& e) {
-    const std::string text = e.what();
-    return text.substr(text.find(":\n") + 2);  // the message without its location
-  }
-  return "no failure";
-}
+using ormelgen_test::failure_of;
 
 const ormel::ast::loc here = ormel::ast::dummy_loc;
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ormel/failure.h"
+#include "failure_message.h"
 #include "ormel/util.h"
 #include "ormelgen_emit/ov_mapping.h"
 #include "ormelgen_emit/ox_mapping.h"
@@ -26,15 +26,7 @@ struct json_reprs {
 using jptr = mp::ptr<json_reprs>;
 const ormel::ast::loc here = ormel::ast::dummy_loc;
 
-std::string failure_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ormel::Failure& e) {
-    const std::string text = e.what();
-    return text.substr(text.find(":\n") + 2);
-  }
-  return "no failure";
-}
+using ormelgen_test::failure_of;
 
 jptr string_node() {
   return mp::make<json_reprs>(mp::String<json_reprs>{{here, repr::String{}, json::repr::String{}}});
