@@ -2,21 +2,11 @@
 // and annotations.
 #include "ormel/parser.h"
 
-#include <fmt/format.h>
-
 #include "ormel/parser_state.h"
 
 namespace ormel::parser {
 
 namespace detail {
-
-namespace {
-
-[[noreturn]] void syntax_error(const std::string& message, const ast::loc& l) {
-  ast::error(fmt::format("{}:\n{}", ast::string_of_loc(l), message));
-}
-
-}  // namespace
 
 state::state(const token_fn& next_token, lexer::lexbuf& lb)
     : next_token_(next_token), lb_(lb), prev_end_(lb.lex_curr_p) {}
@@ -40,10 +30,8 @@ token state::shift() {
 
 void state::fail(const std::string& message) {
   kind();
-  syntax_error(message, {la_start_, la_end_});
+  ast::error_at({la_start_, la_end_}, message);
 }
-
-void state::fail_at(const std::string& message, const ast::loc& l) { syntax_error(message, l); }
 
 ast::full_module state::full_module() {
   const ast::position start = kind() == token_kind::LT ? la_start_ : prev_end_;

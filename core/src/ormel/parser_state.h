@@ -52,7 +52,6 @@ class state {
   token_kind kind();
   token shift();
   [[noreturn]] void fail(const std::string& message);  // at the lookahead token
-  [[noreturn]] static void fail_at(const std::string& message, const ast::loc& l);
 
   ast::loc span_from(const ast::position& start) const { return {start, prev_end_}; }
 

@@ -102,8 +102,8 @@ typed state::build_application(pending_app app, const ast::loc& inst_loc, std::s
   static const char* const builtins[] = {"list", "option", "nullable", "shared", "wrap"};
   const bool builtin =
       std::find(std::begin(builtins), std::end(builtins), name) != std::end(builtins);
-  if (builtin && app.args.size() != 1) fail_at(name + " expects one argument", l);
-  if (depth > max_type_depth) fail_at(too_deep(), l);
+  if (builtin && app.args.size() != 1) ast::error_at(l, name + " expects one argument");
+  if (depth > max_type_depth) ast::error_at(l, too_deep());
   if (!builtin) {
     std::vector<ast::type_ptr> args;
     args.reserve(app.args.size());
