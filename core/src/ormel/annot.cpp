@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "ormel/failure.h"
+#include "ormel/import.h"
 #include "ormel/quote.h"
 
 namespace ormel::annot {
@@ -114,9 +115,7 @@ std::optional<ast::loc> get_loc(const std::vector<std::string>& sections,
 
 ast::loc get_loc_exn(const std::vector<std::string>& sections, const std::string& field_name,
                      const ast::annot& a) {
-  auto l = get_loc(sections, field_name, a);
-  if (!l) throw Failure("Option.value_exn");
-  return *l;
+  return import::option::value_exn(get_loc(sections, field_name, a));
 }
 
 ast::annot set_field(const ast::loc& l, const std::string& section, const std::string& field_name,
