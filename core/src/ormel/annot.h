@@ -61,12 +61,19 @@ bool get_flag(const std::vector<std::string>& sections, const std::string& field
               const ast::annot& a);
 
 template <typename Parse>
+std::optional<parsed_t<Parse>> get_opt_field(const Parse& parse,
+                                             const std::vector<std::string>& sections,
+                                             const std::string& field_name, const ast::annot& a) {
+  const auto hit = detail::search(sections, field_name, a);
+  if (!hit) return std::nullopt;
+  return detail::parse_field(parse, hit->section, *hit->field);
+}
+
+template <typename Parse>
 parsed_t<Parse> get_field(const Parse& parse, parsed_t<Parse> default_value,
                           const std::vector<std::string>& sections, const std::string& field_name,
                           const ast::annot& a) {
-  const auto hit = detail::search(sections, field_name, a);
-  if (!hit) return default_value;
-  return detail::parse_field(parse, hit->section, *hit->field);
+  return get_opt_field(parse, sections, field_name, a).value_or(std::move(default_value));
 }
 
 // Every occurrence under the first listed section that has any; repeats are the point here.
@@ -81,15 +88,6 @@ std::vector<parsed_t<Parse>> get_fields(const Parse& parse,
     values.push_back(detail::parse_field(parse, section, *f));
   }
   return values;
-}
-
-template <typename Parse>
-std::optional<parsed_t<Parse>> get_opt_field(const Parse& parse,
-                                             const std::vector<std::string>& sections,
-                                             const std::string& field_name, const ast::annot& a) {
-  const auto hit = detail::search(sections, field_name, a);
-  if (!hit) return std::nullopt;
-  return detail::parse_field(parse, hit->section, *hit->field);
 }
 
 std::optional<ast::loc> get_loc(const std::vector<std::string>& sections,
