@@ -11,32 +11,23 @@ namespace {
 namespace ef = easy_format;
 using ef::node_ptr;
 
-constexpr ef::list_param make_list_param(bool after_opening, bool after_separator,
-                                         bool before_separator, bool stick_left,
-                                         bool before_closing, bool stick_to_label,
-                                         bool align_closing, ef::wrap wrap, int indent) {
-  return {after_opening,  after_separator, before_separator, stick_left,
-          before_closing, stick_to_label,  align_closing,    wrap,
-          indent};
-}
-
 // Constant-initialised, so that the text operations work even from other static initialisers.
 // The module list's closing is aligned: the breaks after its empty opening and before its
 // empty closing put the module between two newlines.
-constexpr auto module_list =
-    make_list_param(false, true, false, true, false, true, true, ef::wrap::Force_breaks, 0);
-constexpr auto sequence =
-    make_list_param(false, true, false, true, false, false, true, ef::wrap::No_breaks, 2);
+constexpr ef::list_param module_list = {
+    false, true, false, true, false, true, true, ef::wrap::Force_breaks, 0};
+constexpr ef::list_param sequence = {
+    false, true, false, true, false, false, true, ef::wrap::No_breaks, 2};
 // Also the annotation list and the parameter list.
-constexpr auto plain_list =
-    make_list_param(false, true, false, true, false, true, false, ef::wrap::Wrap_atoms, 2);
-constexpr auto sum_list =
-    make_list_param(true, true, true, false, true, true, true, ef::wrap::Wrap_atoms, 2);
+constexpr ef::list_param plain_list = {
+    false, true, false, true, false, true, false, ef::wrap::Wrap_atoms, 2};
+constexpr ef::list_param sum_list = {
+    true, true, true, false, true, true, true, ef::wrap::Wrap_atoms, 2};
 constexpr ef::list_param record_list{};
-constexpr auto tuple_list =
-    make_list_param(false, true, true, false, false, true, true, ef::wrap::Wrap_atoms, 2);
-constexpr auto field_name_list =
-    make_list_param(false, false, false, true, false, false, true, ef::wrap::No_breaks, 2);
+constexpr ef::list_param tuple_list = {
+    false, true, true, false, false, true, true, ef::wrap::Wrap_atoms, 2};
+constexpr ef::list_param field_name_list = {
+    false, false, false, true, false, false, true, ef::wrap::No_breaks, 2};
 
 constexpr ef::label_param default_label{};
 constexpr ef::label_param tight_label{false, 2};
