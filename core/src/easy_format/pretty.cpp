@@ -122,16 +122,10 @@ class printer {
     }
     f_.print_string(l.opening);
     if (p.space_after_opening) f_.print_string(" ");
-    switch (p.wrap_body) {
-      case wrap::Wrap_atoms:
-        f_.open_box(all_atoms(l) ? box_type::HOV : box_type::HV, 0);
-        break;
-      case wrap::Force_breaks:
-        f_.open_box(box_type::V, 0);
-        break;
-      case wrap::No_breaks:
-        f_.open_box(box_type::H, 0);
-        break;
+    if (p.wrap_body == wrap::Wrap_atoms && all_atoms(l)) {
+      f_.open_box(box_type::HOV, 0);
+    } else {
+      open_body_box(p.wrap_body, 0);
     }
     print_children(l, sticks_left(l), 0);
     f_.close_box();
