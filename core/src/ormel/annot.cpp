@@ -16,7 +16,7 @@ namespace {
 
 // Lookups fail with the standard failure, not Ormel_error, but with the same located text.
 [[noreturn]] void fail_at(const ast::loc& l, const std::string& message) {
-  throw Failure(ast::string_of_loc(l) + ":\n" + message);
+  throw Failure(ast::located(l, message));
 }
 
 std::vector<const ast::annot_field*> fields(const std::string& section,

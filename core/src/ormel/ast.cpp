@@ -23,9 +23,11 @@ std::string string_of_loc(const loc& l) {
 
 void error(const std::string& message) { throw Ormel_error(message); }
 
-void error_at(const loc& l, const std::string& message) {
-  error(string_of_loc(l) + ":\n" + message);
+std::string located(const loc& l, const std::string& message) {
+  return string_of_loc(l) + ":\n" + message;
 }
+
+void error_at(const loc& l, const std::string& message) { error(located(l, message)); }
 
 const loc& loc_of_type_expr(const type_expr& e) {
   return std::visit([](const auto& node) -> const loc& { return node.loc; }, e);

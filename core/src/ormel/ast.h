@@ -197,6 +197,8 @@ inline const loc dummy_loc{position{"", 0, 0, -1}, position{"", 0, 0, -1}};
 
 // "File %S, line %i, characters %i-%i", both characters counted from the start line's start.
 std::string string_of_loc(const loc& l);
+// The text of a located failure: the location, ":", a new line, then the message.
+std::string located(const loc& l, const std::string& message);
 [[noreturn]] void error(const std::string& message);
 [[noreturn]] void error_at(const loc& l, const std::string& message);
 

@@ -82,8 +82,8 @@ doc_types::doc parse(const ast::loc& l, const std::string& text) {
   try {
     return doc_lexer::parse_string(text);
   } catch (const Failure& e) {
-    throw Failure(fmt::format("{}:\nInvalid format for doc.text {}:\nFailure({})",
-                              ast::string_of_loc(l), quote(text), quote(e.what())));
+    throw Failure(ast::located(l, fmt::format("Invalid format for doc.text {}:\nFailure({})",
+                                              quote(text), quote(e.what()))));
   }
 }
 

@@ -4,13 +4,7 @@
 
 namespace ormelgen_emit::error {
 
-namespace {
-
-std::string located(const ormel::ast::loc& l, const std::string& msg) {
-  return ormel::ast::string_of_loc(l) + ":\n" + msg;
-}
-
-}  // namespace
+using ormel::ast::located;
 
 void error(const ormel::ast::loc& l, const std::string& msg) {
   throw ormel::Failure(located(l, msg));
