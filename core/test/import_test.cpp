@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "failure_of.h"
+
 namespace {
 
 namespace list = ormel::import::list;
@@ -89,12 +91,7 @@ TEST(ImportOption, Operations) {
   EXPECT_EQ(option::bind(some, half), 2);
   EXPECT_EQ(option::bind(std::optional<int>(3), half), std::nullopt);
   EXPECT_EQ(option::value_exn(some), 4);
-  try {
-    option::value_exn(none);
-    ADD_FAILURE() << "no failure";
-  } catch (const ormel::Failure& e) {
-    EXPECT_STREQ(e.what(), "Option.value_exn");
-  }
+  EXPECT_EQ(ormel_test::failure_of([&] { option::value_exn(none); }), "Option.value_exn");
 }
 
 }  // namespace

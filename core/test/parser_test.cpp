@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "failure_of.h"
 #include "ormel/annot.h"
-#include "ormel/failure.h"
 #include "ormel/lexer.h"
 
 namespace {
@@ -311,14 +311,10 @@ TEST(Parser, ShareIds) {
 }
 
 TEST(Parser, DuplicateShareIdFailsAtItsLocation) {
-  try {
-    parse("type t = int shared <share id=\"a\"> <share id=\"b\">");
-    ADD_FAILURE() << "no failure";
-  } catch (const ormel::Failure& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "File \"f\", line 1, characters 27-33:\nDuplicate annotation share.id (also in:\n"
-              "  File \"f\", line 1, characters 42-48\n)");
-  }
+  EXPECT_EQ(ormel_test::failure_of(
+                [] { parse("type t = int shared <share id=\"a\"> <share id=\"b\">"); }),
+            "File \"f\", line 1, characters 27-33:\nDuplicate annotation share.id (also in:\n"
+            "  File \"f\", line 1, characters 42-48\n)");
 }
 
 // Nesting is bounded, so that no pass over the tree runs out of stack.
