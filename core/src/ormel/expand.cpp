@@ -84,7 +84,7 @@ class expander {
     table_.at(def.name).expanded_def = std::move(expanded);
   }
 
-  // The expanded definitions of A.4: in order of registration.
+  // The definitions that the expansion returns, in order of registration.
   std::vector<type_def> returned(bool keep_parametrized) const {
     std::vector<const entry*> kept;
     for (const auto& [name, e] : table_)
