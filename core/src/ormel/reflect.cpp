@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+#include <tuple>
+#include <utility>
+
 #include "ormel/ast.h"
 #include "ormel/quote.h"
 
@@ -11,110 +15,112 @@ namespace {
 
 using ast::overloaded;
 
-void print_loc(std::string& b) { b += "loc"; }
+// Every value of the tree is written by an overload of `print`: a location as the bound name
+// `loc`, a string as a string literal, a vector as a list and a std::tuple as a tuple, so that
+// each node spells only the order of its parts.
 
-void print_qstring(std::string& b, const std::string& s) { b += quote(s); }
+// A value that may be absent: "None" or "Some (value)".
+template <typename T>
+struct maybe {
+  const T* value;
+};
+
+void print(std::string& b, const ast::loc&);
+void print(std::string& b, const std::string& s);
+void print(std::string& b, const std::optional<std::string>& value);
+void print(std::string& b, const ast::annot_field& f);
+void print(std::string& b, const ast::annot_section& s);
+void print(std::string& b, const ast::type_expr& e);
+void print(std::string& b, const ast::type_ptr& e);
+void print(std::string& b, const ast::type_inst& inst);
+void print(std::string& b, const ast::cell& c);
+void print(std::string& b, const ast::variant& v);
+void print(std::string& b, const ast::field& f);
+void print(std::string& b, ast::field_kind k);
+void print(std::string& b, const ast::type_def& d);
+
+template <typename T>
+void print(std::string& b, maybe<T> m) {
+  if (m.value == nullptr) {
+    b += "None";
+    return;
+  }
+  b += "Some (";
+  print(b, *m.value);
+  b += ")";
+}
 
 // Every element, nested lists included, is followed by ";\n".
-template <typename T, typename F>
-void print_list(std::string& b, const std::vector<T>& items, const F& print_item) {
+template <typename T>
+void print(std::string& b, const std::vector<T>& items) {
   b += "[";
-  for (const auto& item : items) {
-    print_item(b, item);
+  for (const T& item : items) {
+    print(b, item);
     b += ";\n";
   }
   b += "]";
 }
 
-void print_opt(std::string& b, const std::optional<std::string>& value) {
-  if (!value) {
-    b += "None";
-    return;
-  }
-  b += "Some (";
-  print_qstring(b, *value);
-  b += ")";
-}
-
-void print_prop_list(std::string& b, const std::vector<ast::annot_field>& fields) {
-  print_list(b, fields, [](std::string& b, const ast::annot_field& f) {
-    b += "(";
-    print_qstring(b, f.name);
-    b += ", (";
-    print_loc(b);
-    b += ", ";
-    print_opt(b, f.value);
-    b += "))";
-  });
-}
-
-void print_annot_list(std::string& b, const ast::annot& a) {
-  print_list(b, a, [](std::string& b, const ast::annot_section& s) {
-    b += "(";
-    print_qstring(b, s.name);
-    b += ", (";
-    print_loc(b);
-    b += ", ";
-    print_prop_list(b, s.fields);
-    b += "))";
-  });
-}
-
-void print_type_expr(std::string& b, const ast::type_expr& e);
-
-void print_type_ptr(std::string& b, const ast::type_ptr& e) { print_type_expr(b, *e); }
-
-void print_type_inst(std::string& b, const ast::type_inst& inst) {
+template <typename... T>
+void print(std::string& b, const std::tuple<T...>& parts) {
   b += "(";
-  print_loc(b);
-  b += ", ";
-  print_qstring(b, inst.name);
-  b += ", ";
-  print_list(b, inst.args, print_type_ptr);
+  std::apply(
+      [&](const auto&... part) {
+        const char* separator = "";
+        ((b += std::exchange(separator, ", "), print(b, part)), ...);
+      },
+      parts);
   b += ")";
 }
 
-void print_cell(std::string& b, const ast::cell& c) {
-  b += "(";
-  print_loc(b);
-  b += ", ";
-  print_type_expr(b, *c.type);
-  b += ", ";
-  print_annot_list(b, c.annot);
-  b += ")";
+template <typename... T>
+std::tuple<const T&...> tuple_of(const T&... parts) {
+  return {parts...};
 }
 
-void print_inherit(std::string& b, const ast::Inherit& i) {
-  b += "`Inherit (";
-  print_loc(b);
-  b += ", ";
-  print_type_expr(b, *i.type);
-  b += ")";
+// A polymorphic variant whose argument is the tuple of the parts: "`Tag (part, ...)".
+template <typename... T>
+void print_tagged(std::string& b, const char* tag, const T&... parts) {
+  b += fmt::format("`{} ", tag);
+  print(b, tuple_of(parts...));
 }
 
-void print_variant(std::string& b, const ast::variant& v) {
+void print(std::string& b, const ast::loc&) { b += "loc"; }
+
+void print(std::string& b, const std::string& s) { b += quote(s); }
+
+void print(std::string& b, const std::optional<std::string>& value) {
+  print(b, maybe<std::string>{value ? &*value : nullptr});
+}
+
+void print(std::string& b, const ast::annot_field& f) {
+  print(b, tuple_of(f.name, tuple_of(f.loc, f.value)));
+}
+
+void print(std::string& b, const ast::annot_section& s) {
+  print(b, tuple_of(s.name, tuple_of(s.loc, s.fields)));
+}
+
+void print(std::string& b, const ast::type_ptr& e) { print(b, *e); }
+
+void print(std::string& b, const ast::type_inst& inst) {
+  print(b, tuple_of(inst.loc, inst.name, inst.args));
+}
+
+void print(std::string& b, const ast::cell& c) { print(b, tuple_of(c.loc, c.type, c.annot)); }
+
+void print(std::string& b, const ast::Inherit& i) { print_tagged(b, "Inherit", i.loc, i.type); }
+
+void print(std::string& b, const ast::variant& v) {
   std::visit(overloaded{[&](const ast::Variant& x) {
-                          b += "`Variant (";
-                          print_loc(b);
-                          b += ", (";
-                          print_qstring(b, x.name);
-                          b += ", ";
-                          print_annot_list(b, x.annot);
-                          b += "), ";
-                          if (x.payload) {
-                            b += "Some (";
-                            print_type_expr(b, *x.payload);
-                            b += ")";
-                          } else {
-                            b += "None";
-                          }
-                          b += ")";
+                          print_tagged(b, "Variant", x.loc, tuple_of(x.name, x.annot),
+                                       maybe<ast::type_expr>{x.payload.get()});
                         },
-                        [&](const ast::Inherit& x) { print_inherit(b, x); }},
+                        [&](const ast::Inherit& x) { print(b, x); }},
              v);
 }
 
-void print_field_kind(std::string& b, ast::field_kind k) {
+void print(std::string& b, ast::field_kind k) {
   switch (k) {
     case ast::field_kind::Required:
       b += "`Required";
@@ -128,111 +134,47 @@ void print_field_kind(std::string& b, ast::field_kind k) {
   }
 }
 
-void print_field(std::string& b, const ast::field& f) {
+void print(std::string& b, const ast::field& f) {
   std::visit(overloaded{[&](const ast::Field& x) {
-                          b += "`Field (";
-                          print_loc(b);
-                          b += ", (";
-                          print_qstring(b, x.name);
-                          b += ", ";
-                          print_field_kind(b, x.kind);
-                          b += ", ";
-                          print_annot_list(b, x.annot);
-                          b += "), ";
-                          print_type_expr(b, *x.type);
-                          b += ")";
+                          print_tagged(b, "Field", x.loc, tuple_of(x.name, x.kind, x.annot),
+                                       x.type);
                         },
-                        [&](const ast::Inherit& x) { print_inherit(b, x); }},
+                        [&](const ast::Inherit& x) { print(b, x); }},
              f);
 }
 
-// The forms of List, Option, Nullable, Shared and Wrap differ only in their constructor.
-void print_unary(std::string& b, const char* constructor, const ast::type_ptr& inner,
-                 const ast::annot& a) {
-  b += fmt::format("`{} (", constructor);
-  print_loc(b);
-  b += ", ";
-  print_type_expr(b, *inner);
-  b += ", ";
-  print_annot_list(b, a);
-  b += ")";
-}
-
-template <typename T, typename F>
-void print_composite(std::string& b, const char* constructor, const std::vector<T>& items,
-                     const F& print_item, const ast::annot& a) {
-  b += fmt::format("`{} (", constructor);
-  print_loc(b);
-  b += ", ";
-  print_list(b, items, print_item);
-  b += ", ";
-  print_annot_list(b, a);
-  b += ")";
-}
-
-void print_type_expr(std::string& b, const ast::type_expr& e) {
+void print(std::string& b, const ast::type_expr& e) {
   std::visit(
       overloaded{
-          [&](const ast::Sum& x) { print_composite(b, "Sum", x.variants, print_variant, x.annot); },
-          [&](const ast::Record& x) {
-            print_composite(b, "Record", x.fields, print_field, x.annot);
-          },
-          [&](const ast::Tuple& x) { print_composite(b, "Tuple", x.cells, print_cell, x.annot); },
-          [&](const ast::List& x) { print_unary(b, "List", x.type, x.annot); },
-          [&](const ast::Option& x) { print_unary(b, "Option", x.type, x.annot); },
-          [&](const ast::Nullable& x) { print_unary(b, "Nullable", x.type, x.annot); },
-          [&](const ast::Shared& x) { print_unary(b, "Shared", x.type, x.annot); },
-          [&](const ast::Wrap& x) { print_unary(b, "Wrap", x.type, x.annot); },
-          [&](const ast::Name& x) {
-            b += "`Name (";
-            print_loc(b);
-            b += ", ";
-            print_type_inst(b, x.inst);
-            b += ", ";
-            print_annot_list(b, x.annot);
-            b += ")";
-          },
-          [&](const ast::Tvar& x) {
-            b += "`Tvar (";
-            print_loc(b);
-            b += ", ";
-            print_qstring(b, x.name);
-            b += ")";
-          }},
+          [&](const ast::Sum& x) { print_tagged(b, "Sum", x.loc, x.variants, x.annot); },
+          [&](const ast::Record& x) { print_tagged(b, "Record", x.loc, x.fields, x.annot); },
+          [&](const ast::Tuple& x) { print_tagged(b, "Tuple", x.loc, x.cells, x.annot); },
+          [&](const ast::List& x) { print_tagged(b, "List", x.loc, x.type, x.annot); },
+          [&](const ast::Option& x) { print_tagged(b, "Option", x.loc, x.type, x.annot); },
+          [&](const ast::Nullable& x) { print_tagged(b, "Nullable", x.loc, x.type, x.annot); },
+          [&](const ast::Shared& x) { print_tagged(b, "Shared", x.loc, x.type, x.annot); },
+          [&](const ast::Wrap& x) { print_tagged(b, "Wrap", x.loc, x.type, x.annot); },
+          [&](const ast::Name& x) { print_tagged(b, "Name", x.loc, x.inst, x.annot); },
+          [&](const ast::Tvar& x) { print_tagged(b, "Tvar", x.loc, x.name); }},
       static_cast<const ast::type_expr_variant&>(e));
 }
 
-void print_type_def(std::string& b, const ast::type_def& d) {
-  b += "`Type (";
-  print_loc(b);
-  b += ", (";
-  print_qstring(b, d.name);
-  b += ", ";
-  print_list(b, d.param, print_qstring);
-  b += ", ";
-  print_annot_list(b, d.annot);
-  b += "), ";
-  print_type_expr(b, *d.expr);
-  b += ")";
-}
-
-void print_module_body(std::string& b, const ast::module_body& body) {
-  b += "[\n";
-  for (const auto& item : body) {
-    print_type_def(b, item.def);
-    b += ";\n";
-  }
-  b += "]\n";
+void print(std::string& b, const ast::type_def& d) {
+  print_tagged(b, "Type", d.loc, tuple_of(d.name, d.param, d.annot), d.expr);
 }
 
 }  // namespace
 
 void print_full_module_def(std::string& b, const std::string& name, const ast::full_module& m) {
-  b += fmt::format("let {}_head : Ast.module_head =\n  let loc = Ast.dummy_loc in\n  (loc, ", name);
-  print_annot_list(b, m.head.annot);
-  b += ")\n";
-  b += fmt::format("let {}_body : Ast.module_body =\n  let loc = Ast.dummy_loc in\n", name);
-  print_module_body(b, m.body);
+  b += fmt::format("let {}_head : Ast.module_head =\n  let loc = Ast.dummy_loc in\n  ", name);
+  print(b, tuple_of(m.head.loc, m.head.annot));
+  b += "\n";
+  b += fmt::format("let {}_body : Ast.module_body =\n  let loc = Ast.dummy_loc in\n[\n", name);
+  for (const ast::module_item& item : m.body) {
+    print(b, item.def);
+    b += ";\n";
+  }
+  b += "]\n";
   b += fmt::format(
       "\n\nlet {0} = {0}_body (* for backward compatibility with ormel <= 1.0.1 *)\n"
       "let {0}_full : Ast.full_module =\n  ({0}_head, {0}_body)\n",
