@@ -8,17 +8,13 @@
 #include <unordered_set>
 
 #include "ormel/predef.h"
+#include "ormel/type_map.h"
 
 namespace ormel::check {
 
 namespace {
 
 using namespace ormel::ast;
-
-bool is_builtin_constructor(const std::string& name) {
-  return name == "list" || name == "option" || name == "nullable" || name == "shared" ||
-         name == "wrap";
-}
 
 class checker {
  public:
@@ -85,7 +81,7 @@ class checker {
 
   void check_node(const Name& n) {
     const type_inst& inst = n.inst;
-    if (is_builtin_constructor(inst.name))
+    if (type_map::is_builtin(inst.name))
       throw std::logic_error("Assertion failed in src/check: a name node for " + inst.name);
     const auto entry = table_.find(inst.name);
     if (entry == table_.end()) error_at(inst.loc, "Undefined type " + inst.name);

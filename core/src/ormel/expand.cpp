@@ -11,6 +11,7 @@
 #include "ormel/nesting.h"
 #include "ormel/predef.h"
 #include "ormel/print.h"
+#include "ormel/type_map.h"
 
 namespace ormel::expand {
 
@@ -31,32 +32,6 @@ struct entry {
 };
 
 using environment = std::vector<std::pair<std::string, type_ptr>>;
-
-bool is_builtin(const std::string& name) {
-  return name == "list" || name == "option" || name == "nullable" || name == "shared" ||
-         name == "wrap";
-}
-
-template <typename Node>
-constexpr const char* builtin_name() {
-  if constexpr (std::is_same_v<Node, List>) return "list";
-  if constexpr (std::is_same_v<Node, Option>) return "option";
-  if constexpr (std::is_same_v<Node, Nullable>) return "nullable";
-  if constexpr (std::is_same_v<Node, Shared>) return "shared";
-  if constexpr (std::is_same_v<Node, Wrap>) return "wrap";
-}
-
-template <typename Node>
-concept builtin_node = std::is_same_v<Node, List> || std::is_same_v<Node, Option> ||
-    std::is_same_v<Node, Nullable> || std::is_same_v<Node, Shared> || std::is_same_v<Node, Wrap>;
-
-type_ptr builtin_of_name(const std::string& name, const loc& l, type_ptr inner, const annot& a) {
-  if (name == "list") return make_type(List{l, std::move(inner), a});
-  if (name == "option") return make_type(Option{l, std::move(inner), a});
-  if (name == "nullable") return make_type(Nullable{l, std::move(inner), a});
-  if (name == "shared") return make_type(Shared{l, std::move(inner), a});
-  return make_type(Wrap{l, std::move(inner), a});
-}
 
 // One application to expand: the applied name, its already expanded arguments, its own
 // annotation and its two locations.
@@ -137,15 +112,16 @@ class expander {
     return make_type(Tuple{n.loc, std::move(cells), n.annot});
   }
 
-  template <builtin_node Node>
+  template <type_map::builtin_node Node>
   type_ptr subst_node(const environment& env, const type_ptr&, const Node& n) {
-    return subst_type_name({n.loc, n.loc, builtin_name<Node>(), {subst(env, n.type)}, n.annot});
+    return subst_type_name(
+        {n.loc, n.loc, type_map::builtin_name<Node>(), {subst(env, n.type)}, n.annot});
   }
 
   type_ptr subst_node(const environment& env, const type_ptr& x, const Name& n) {
     std::vector<type_ptr> args;
     for (const type_ptr& arg : n.inst.args) args.push_back(subst(env, arg));
-    const bool builtin = is_builtin(n.inst.name) && args.size() == 1;
+    const bool builtin = type_map::is_builtin(n.inst.name) && args.size() == 1;
     const bool all_vars = std::all_of(args.begin(), args.end(), [](const type_ptr& arg) {
       return std::holds_alternative<Tvar>(*arg);
     });
@@ -226,11 +202,12 @@ class expander {
     return std::visit(
         [&](const auto& n) -> type_ptr {
           using Node = std::decay_t<decltype(n)>;
-          if constexpr (builtin_node<Node>) {
+          if constexpr (type_map::builtin_node<Node>) {
             return make_type(Node{n.loc, subst(env, n.type), n.annot});
           } else if constexpr (std::is_same_v<Node, Name>) {
-            if (is_builtin(n.inst.name) && n.inst.args.size() == 1)
-              return builtin_of_name(n.inst.name, n.loc, subst(env, n.inst.args[0]), n.annot);
+            if (type_map::is_builtin(n.inst.name) && n.inst.args.size() == 1)
+              return type_map::make_builtin(n.inst.name, n.loc, subst(env, n.inst.args[0]),
+                                            n.annot);
             std::vector<type_ptr> args;
             for (const type_ptr& arg : n.inst.args) args.push_back(subst(env, arg));
             return make_type(

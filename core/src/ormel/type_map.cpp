@@ -50,4 +50,17 @@ type_ptr map_children(const type_ptr& e, const mapper& m) {
       *e);
 }
 
+bool is_builtin(const std::string& name) {
+  return name == "list" || name == "option" || name == "nullable" || name == "shared" ||
+         name == "wrap";
+}
+
+type_ptr make_builtin(const std::string& name, const loc& l, type_ptr inner, const annot& a) {
+  if (name == "list") return make_type(List{l, std::move(inner), a});
+  if (name == "option") return make_type(Option{l, std::move(inner), a});
+  if (name == "nullable") return make_type(Nullable{l, std::move(inner), a});
+  if (name == "shared") return make_type(Shared{l, std::move(inner), a});
+  return make_type(Wrap{l, std::move(inner), a});
+}
+
 }  // namespace ormel::type_map
