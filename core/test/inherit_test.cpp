@@ -148,4 +148,14 @@ TEST(Inherit, LongAndDiamondShapedChains) {
   EXPECT_EQ(std::get<ormel::ast::Record>(*dm.body.back().def.expr).fields.size(), 1u);
 }
 
+// Each argument is rebuilt once: nested applications of one-parameter types take time linear
+// in their depth, not doubling with each level.
+TEST(Inherit, NestedApplicationsOfOneArgument) {
+  std::string applied = "int";
+  for (int i = 0; i < 500; ++i) applied += " t";
+  const auto [m, origins] =
+      ormel::util::load_string("type 'a t = { x : 'a } type u = " + applied, both);
+  EXPECT_EQ(ormel::print::string_of_type_expr(*m.body[1].def.expr), applied);
+}
+
 }  // namespace

@@ -43,15 +43,6 @@ std::vector<Item> keep_last_defined(std::vector<Item> items) {
   return {kept.rbegin(), kept.rend()};
 }
 
-type_ptr builtin(const std::string& name, const loc& l, type_ptr inner, const annot& a) {
-  if (name == "list") return make_type(List{l, std::move(inner), a});
-  if (name == "option") return make_type(Option{l, std::move(inner), a});
-  if (name == "nullable") return make_type(Nullable{l, std::move(inner), a});
-  if (name == "shared") return make_type(Shared{l, std::move(inner), a});
-  if (name == "wrap") return make_type(Wrap{l, std::move(inner), a});
-  return nullptr;
-}
-
 class expander {
  public:
   expander(const module_body& body, bool inherit_fields, bool inherit_variants)
@@ -127,10 +118,8 @@ class expander {
     return make_type(Tuple{n.loc, std::move(cells), n.annot});
   }
 
-  template <typename Node>
-  requires std::is_same_v<Node, List> || std::is_same_v<Node, Option> ||
-      std::is_same_v<Node, Nullable> || std::is_same_v<Node, Shared> || std::is_same_v<Node, Wrap>
-          type_ptr rebuild(bool, const type_ptr& e, const Node& n) {
+  template <type_map::builtin_node Node>
+  type_ptr rebuild(bool, const type_ptr& e, const Node& n) {
     type_ptr inner = subst(false, n.type);
     if (inner == n.type) return e;
     return make_type(Node{n.loc, std::move(inner), n.annot});
@@ -138,8 +127,8 @@ class expander {
 
   type_ptr rebuild(bool deref, const type_ptr& e, const Name& n) {
     const type_inst& inst = n.inst;
-    if (inst.args.size() == 1)
-      if (type_ptr b = builtin(inst.name, n.loc, subst(false, inst.args[0]), n.annot)) return b;
+    if (inst.args.size() == 1 && type_map::is_builtin(inst.name))
+      return type_map::make_builtin(inst.name, n.loc, subst(false, inst.args[0]), n.annot);
     std::vector<type_ptr> args;
     for (const type_ptr& arg : inst.args) args.push_back(subst(false, arg));
     if (deref) return follow(inst.name, args);
