@@ -79,37 +79,10 @@ class expander {
     return std::visit([&](const auto& node) { return subst_node(env, x, node); }, *x);
   }
 
-  type_ptr subst_node(const environment& env, const type_ptr&, const Sum& n) {
-    std::vector<variant> items;
-    for (const variant& v : n.variants) {
-      if (const auto* c = std::get_if<Variant>(&v)) {
-        items.push_back(c->payload ? Variant{c->loc, c->name, c->annot, subst(env, c->payload)}
-                                   : *c);
-      } else {
-        const auto& i = std::get<Inherit>(v);
-        items.push_back(Inherit{i.loc, subst(env, i.type)});
-      }
-    }
-    return make_type(Sum{n.loc, std::move(items), n.annot});
-  }
-
-  type_ptr subst_node(const environment& env, const type_ptr&, const Record& n) {
-    std::vector<field> items;
-    for (const field& f : n.fields) {
-      if (const auto* c = std::get_if<Field>(&f)) {
-        items.push_back(Field{c->loc, c->name, c->kind, c->annot, subst(env, c->type)});
-      } else {
-        const auto& i = std::get<Inherit>(f);
-        items.push_back(Inherit{i.loc, subst(env, i.type)});
-      }
-    }
-    return make_type(Record{n.loc, std::move(items), n.annot});
-  }
-
-  type_ptr subst_node(const environment& env, const type_ptr&, const Tuple& n) {
-    std::vector<cell> cells;
-    for (const cell& c : n.cells) cells.push_back({c.loc, subst(env, c.type), c.annot});
-    return make_type(Tuple{n.loc, std::move(cells), n.annot});
+  // A sum, a record or a tuple: every type under it, inherit clauses included.
+  template <typename Node>
+  type_ptr subst_node(const environment& env, const type_ptr& x, const Node&) {
+    return type_map::map_children(x, {[&](const type_ptr& t) { return subst(env, t); }});
   }
 
   template <type_map::builtin_node Node>
