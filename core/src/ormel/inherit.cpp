@@ -112,10 +112,8 @@ class expander {
     return make_type(Record{n.loc, std::move(items), n.annot});
   }
 
-  type_ptr rebuild(bool, const type_ptr&, const Tuple& n) {
-    std::vector<cell> cells;
-    for (const cell& c : n.cells) cells.push_back({c.loc, subst(false, c.type), c.annot});
-    return make_type(Tuple{n.loc, std::move(cells), n.annot});
+  type_ptr rebuild(bool, const type_ptr& e, const Tuple&) {
+    return type_map::map_children(e, {[&](const type_ptr& t) { return subst(false, t); }});
   }
 
   template <type_map::builtin_node Node>
