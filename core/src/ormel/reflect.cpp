@@ -25,6 +25,7 @@ struct maybe {
   const T* value;
 };
 
+// Declared ahead of the templates below, which find the overloads by ordinary lookup only.
 void print(std::string& b, const ast::loc&);
 void print(std::string& b, const std::string& s);
 void print(std::string& b, const std::optional<std::string>& value);
