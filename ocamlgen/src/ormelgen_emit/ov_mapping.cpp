@@ -19,38 +19,6 @@ namespace {
 
 constexpr target T = target::Validate;
 
-// The direct sub-expressions of a node.
-std::vector<const ast::type_expr*> children(const ast::type_expr& e) {
-  std::vector<const ast::type_expr*> out;
-  std::visit(overloaded{
-                 [&](const ast::Sum& s) {
-                   for (const auto& v : s.variants) {
-                     if (const auto* c = std::get_if<ast::Variant>(&v); c && c->payload)
-                       out.push_back(c->payload.get());
-                     if (const auto* i = std::get_if<ast::Inherit>(&v))
-                       out.push_back(i->type.get());
-                   }
-                 },
-                 [&](const ast::Record& r) {
-                   for (const auto& f : r.fields) {
-                     if (const auto* c = std::get_if<ast::Field>(&f)) out.push_back(c->type.get());
-                     if (const auto* i = std::get_if<ast::Inherit>(&f))
-                       out.push_back(i->type.get());
-                   }
-                 },
-                 [&](const ast::Tuple& t) {
-                   for (const auto& c : t.cells) out.push_back(c.type.get());
-                 },
-                 [&](const ast::Name& n) {
-                   for (const auto& a : n.inst.args) out.push_back(a.get());
-                 },
-                 [&](const ast::Tvar&) {},
-                 [&](const auto& unary) { out.push_back(unary.type.get()); },
-             },
-             static_cast<const ast::type_expr_variant&>(e));
-  return out;
-}
-
 bool noval(const ast::type_expr& e) {
   return !validate::get_validator(ast::annot_of_type_expr(e)).has_value();
 }
@@ -82,7 +50,7 @@ class shallow_table {
     std::vector<bool> kind_fails(n), fails(n);
     for (std::size_t i = 0; i < n; ++i) {
       const auto& e = *nodes_[i];
-      for (const auto* c : children(e)) steps[i].push_back(ids_.at(c));
+      for (const auto* c : ast::type_expr_children(e)) steps[i].push_back(ids_.at(c));
       if (const auto* name = std::get_if<ast::Name>(&e)) {
         const auto def = def_table.find(name->inst.name);
         if (def != def_table.end()) {
@@ -119,7 +87,7 @@ class shallow_table {
       pending.pop_back();
       if (!ids_.emplace(e, nodes_.size()).second) continue;
       nodes_.push_back(e);
-      for (const auto* c : children(*e)) pending.push_back(c);
+      for (const auto* c : ast::type_expr_children(*e)) pending.push_back(c);
     }
   }
 
