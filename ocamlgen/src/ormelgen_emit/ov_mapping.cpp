@@ -6,6 +6,7 @@
 
 #include "ormel/doc.h"
 #include "ormel/failure.h"
+#include "ormelgen_emit/ox_mapping.h"
 #include "ormelgen_emit/validate.h"
 
 namespace ormelgen_emit::ov_mapping {
@@ -301,18 +302,7 @@ class mapper {
     const auto* field = std::get_if<ast::Field>(&f);
     if (!field) throw std::logic_error("Ov_mapping: inherit clause in a record");
     auto value = mapping_of_expr(*field->type);
-    auto given = ocaml::get_ocaml_default(T, field->annot);
-    std::optional<std::string> default_value;
-    switch (field->kind) {
-      case ast::field_kind::Required:
-      case ast::field_kind::Optional:
-        if (given) error::error(field->loc, "Superfluous default OCaml value");
-        if (field->kind == ast::field_kind::Optional) default_value = "None";
-        break;
-      case ast::field_kind::With_default:
-        default_value = std::move(given);
-        break;
-    }
+    auto default_value = ox_mapping::analyze_field(T, field->loc, field->kind, field->annot).first;
     ocaml::ocaml_field of{
         std::move(default_value), ocaml::get_ocaml_fname(T, prefix + field->name, field->annot),
         ocaml::get_ocaml_mutable(T, field->annot), ormel::doc::get_doc(field->loc, field->annot)};

@@ -1,4 +1,4 @@
-// The field analysis that the serializer mappings share: a record field's OCaml default
+// The field analysis that the mappings of the OCaml targets share: a record field's OCaml default
 // text and whether its value is stored without its option layer.
 #pragma once
 
