@@ -3,45 +3,11 @@
 #include <fmt/format.h>
 
 #include "ormel/annot.h"
+#include "ormel/quote.h"
 
 namespace ormelgen_emit::validate {
 
 namespace {
-
-// The contents of an OCaml string literal for the predicate, so it can be quoted in a message.
-std::string string_literal_body(const std::string& s) {
-  std::string out;
-  for (const char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      default:
-        if (c < 32 || c > 126) {
-          out += fmt::format("\\{:03d}", c);
-        } else {
-          out += ch;
-        }
-    }
-  }
-  return out;
-}
 
 std::optional<std::string> text_of(const std::string& s) { return s; }
 
@@ -54,15 +20,16 @@ std::optional<std::string> get_validator(const ormel::ast::annot& a) {
   return std::nullopt;
 }
 
+// The message quotes the predicate's text as an OCaml string literal.
 std::string make_full_validator(const std::string& p) {
   return fmt::format(
       "fun path x ->\n"
-      "    let msg = \"Failed check by {}\" in\n"
+      "    let msg = {} in\n"
       "    if ({}) x then\n"
       "      None\n"
       "    else\n"
       "      Some (Ormelgen_runtime.Util.Validation.error ~msg path)",
-      string_literal_body(p), p);
+      ormel::quote("Failed check by " + p), p);
 }
 
 }  // namespace ormelgen_emit::validate
