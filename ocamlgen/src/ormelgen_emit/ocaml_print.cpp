@@ -250,16 +250,8 @@ bool lhs_has_possibly_relevant_annotation(const ast::type_def& d) {
   return false;
 }
 
-bool rhs_is_just_abstract(const ast::type_def& d) {
-  const auto* name = std::get_if<ast::Name>(d.expr.get());
-  if (!name || name->inst.name != "abstract") return false;
-  if (!name->inst.args.empty())
-    error::error(name->inst.loc, "\"abstract\" takes no type parameters");
-  return true;
-}
-
 bool is_abstract_def(const ast::type_def& d) {
-  return lhs_has_possibly_relevant_annotation(d) && rhs_is_just_abstract(d);
+  return lhs_has_possibly_relevant_annotation(d) && mapping::is_abstract(*d.expr);
 }
 
 std::vector<std::string> get_type_attrs(const ast::annot& a) {
