@@ -14,7 +14,6 @@ namespace repr = ocaml::repr;
 using indent::block;
 using indent::line;
 using ov_mapping::reprs;
-using ov_mapping::validate_repr;
 using nodes = std::vector<indent::t>;
 
 namespace {
@@ -68,11 +67,6 @@ std::string call_text(const std::string& head, const std::vector<mp::ptr<reprs>>
   std::string s = head;
   for (const auto& a : args) s += " " + get_validator_name(*a, true);
   return paren && !args.empty() ? "(" + s + ")" : s;
-}
-
-template <class Node>
-const validate_repr& pair_of(const Node& n) {
-  return n.target_repr;
 }
 
 nodes make_variant_validator(const std::string& tick, const mp::variant_mapping<reprs>& v) {
