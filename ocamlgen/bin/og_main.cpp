@@ -167,14 +167,9 @@ void execute(const plan& p) {
     case output_mode::Biniou:
       return emit::ob_emit::make_ocaml_files(p.settings);
     case output_mode::J:
-    case output_mode::Json: {
-      const auto json = p.json;
-      const auto entry = [json](const emit::ox_emit::settings& s) {
-        emit::oj_emit::make_ocaml_files(s, json.std_json, json.unknown_field_handler_expr,
-                                        json.preprocess_input);
-      };
-      return entry(p.settings);
-    }
+    case output_mode::Json:
+      return emit::oj_emit::make_ocaml_files(
+          p.settings, p.json.std_json, p.json.unknown_field_handler_expr, p.json.preprocess_input);
     case output_mode::V:
     case output_mode::Validate:
       return emit::ov_emit::make_ocaml_files(p.settings);
