@@ -13,12 +13,13 @@ struct direction {
   const char* prefix;  // "_ormel_read_" or "_ormel_write_"
   std::string (*function_name)(const env&, const std::string&);
   std::string (*tuple)(const env&, const std::vector<ast::cell>&);
-  std::string (*same)(const env&, const ast::type_expr&);
   // The support functions of the three list representations other than plain arrays.
   const char* array_dict;
   const char* object_dict;
   const char* object_list;
 };
+
+std::string expr(const env& e, const direction& d, const ast::type_expr& t);
 
 bool is_scalar(const std::string& name) {
   return name == "bool" || name == "int" || name == "float" || name == "string" || name == "unit";
@@ -36,16 +37,16 @@ std::string list_expr(const env& e, const direction& d, const ast::List& l) {
   const auto& p = d.prefix;
   return std::visit(
       ast::overloaded{
-          [&](const Array_list&) { return fmt::format("{}array({})", p, d.same(e, *l.type)); },
+          [&](const Array_list&) { return fmt::format("{}array({})", p, expr(e, d, *l.type)); },
           [&](const Array_dict& dict) {
-            return fmt::format("{}{}({}, {})", p, d.array_dict, d.same(e, *dict.key),
-                               d.same(e, *dict.value));
+            return fmt::format("{}{}({}, {})", p, d.array_dict, expr(e, d, *dict.key),
+                               expr(e, d, *dict.value));
           },
           [&](const Object_dict& dict) {
-            return fmt::format("{}{}({})", p, d.object_dict, d.same(e, *dict.value));
+            return fmt::format("{}{}({})", p, d.object_dict, expr(e, d, *dict.value));
           },
           [&](const Object_list& dict) {
-            return fmt::format("{}{}({})", p, d.object_list, d.same(e, *dict.value));
+            return fmt::format("{}{}({})", p, d.object_list, expr(e, d, *dict.value));
           },
       },
       assoc_kind(l.loc, *l.type, l.annot));
@@ -57,12 +58,12 @@ std::string expr(const env& e, const direction& d, const ast::type_expr& t) {
           [&](const ast::Name& n) { return name_expr(e, d, n); },
           [&](const ast::List& l) { return list_expr(e, d, l); },
           [&](const ast::Option& o) {
-            return fmt::format("{}option({})", d.prefix, d.same(e, *o.type));
+            return fmt::format("{}option({})", d.prefix, expr(e, d, *o.type));
           },
           [&](const ast::Nullable& n) {
-            return fmt::format("{}nullable({})", d.prefix, d.same(e, *n.type));
+            return fmt::format("{}nullable({})", d.prefix, expr(e, d, *n.type));
           },
-          [&](const ast::Wrap& w) { return d.same(e, *w.type); },
+          [&](const ast::Wrap& w) { return expr(e, d, *w.type); },
           [&](const ast::Tuple& tu) { return d.tuple(e, tu.cells); },
           [](const ast::Sum& s) -> std::string { not_implemented(s.loc, "inline sum types"); },
           [](const ast::Record& r) -> std::string { not_implemented(r.loc, "inline records"); },
@@ -75,20 +76,18 @@ std::string expr(const env& e, const direction& d, const ast::type_expr& t) {
 const direction reading{"_ormel_read_",
                         reader_name,
                         tuple_reader,
-                        json_reader,
                         "assoc_array_into_map",
                         "assoc_object_into_map",
                         "assoc_object_into_array"};
-const direction writing{
-    "_ormel_write_",      writer_name,           tuple_writer,           json_writer,
-    "assoc_map_to_array", "assoc_map_to_object", "assoc_array_to_object"};
+const direction writing{"_ormel_write_",      writer_name,           tuple_writer,
+                        "assoc_map_to_array", "assoc_map_to_object", "assoc_array_to_object"};
 
 // "f0(x[0], x), f1(x[1], x)": each cell converted with the tuple's array as context.
 std::string cell_exprs(const env& e, const direction& d, const std::vector<ast::cell>& cells) {
   std::string out;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) out += ", ";
-    out += fmt::format("{}(x[{}], x)", d.same(e, *cells[i].type), i);
+    out += fmt::format("{}(x[{}], x)", expr(e, d, *cells[i].type), i);
   }
   return out;
 }
