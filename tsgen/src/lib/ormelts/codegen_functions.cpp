@@ -26,13 +26,14 @@ indent::t make_functions(const env& e, ormel::unique_name::t& translator,
                          const ast::type_def& def) {
   if (!def.param.empty()) not_implemented(def.loc, "parametrized type");
   const auto type = type_name(e, def.name);
+  const auto body = unwrap(def.expr);
   // The writer is built first, so that its errors are the ones reported.
   auto writer = function_nodes(fmt::format("export function {}(x: {}, context: any = x): any {{",
                                            writer_name(e, def.name), type),
-                               write_root_expr(e, translator, type, *unwrap(def.expr)));
+                               write_root_expr(e, translator, type, *body));
   auto reader = function_nodes(fmt::format("export function {}(x: any, context: any = x): {} {{",
                                            reader_name(e, def.name), type),
-                               read_root_expr(e, translator, type, *unwrap(def.expr)));
+                               read_root_expr(e, translator, type, *body));
   std::vector<indent::t> nodes;
   nodes.push_back(std::move(writer));
   nodes.push_back(Line{""});
