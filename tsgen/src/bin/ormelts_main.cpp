@@ -1,6 +1,6 @@
 // ormelts: writes one TypeScript module per schema file given on the command line.
 // Exit statuses: 0 on success, 1 on the first failure of a run, 124 on a malformed command line.
-#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "cmdline.h"
@@ -36,8 +36,7 @@ void safe_run(const conf& c) {
     error(e.what());
   } catch (const std::exception& e) {
     // Unreadable inputs, unwritable outputs and the like; C++ records no call trace.
-    std::cerr << "Error: exception " << e.what() << "\n" << std::flush;
-    std::exit(1);
+    error(std::string("exception ") + e.what());
   }
 }
 
