@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include "ormelts/indent.h"
+#include "ts_files.h"
 
 namespace ormelts::indent {
 namespace {
@@ -49,25 +47,17 @@ TEST(Indent, ChannelGetsTheWholeText) {
 
 class IndentFile : public ::testing::Test {
  protected:
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("ts_indent_test_" + std::to_string(::getpid()));
-  void SetUp() override { std::filesystem::create_directories(dir); }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  static std::string read(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  ts_files::scratch_dir scratch{"ts_indent_test"};
+  const std::filesystem::path& dir = scratch.path();
 };
 
 TEST_F(IndentFile, CreatesAndTruncates) {
   const auto path = (dir / "out.ts").string();
   to_file(path, {Line{"a long first text"}, Block{{Line{"b"}}}});
-  EXPECT_EQ(read(path), "a long first text\n  b\n");
+  EXPECT_EQ(ts_files::read_file(path), "a long first text\n  b\n");
   to_file(path, {});
   EXPECT_TRUE(std::filesystem::exists(path));
-  EXPECT_EQ(read(path), "");
+  EXPECT_EQ(ts_files::read_file(path), "");
 }
 
 TEST_F(IndentFile, UnwritablePathNamesThePath) {
