@@ -22,7 +22,7 @@ namespace ast = ormel::ast;
 // errors of reading and writing; no file is written unless its whole text was made.
 void run_file(const std::string& path);
 
-// The pieces below are the generator's own, open to its tests.
+// The functions below are the generator's own, open to its tests.
 
 // --- Naming and type translation
 
