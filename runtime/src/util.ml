@@ -104,15 +104,15 @@ module Json = struct
     let p = Yojson.Safe.init_lexer ?buf ?fname ?lnum () in
     stream_from_lexbuf ?fin read p (Lexing.from_channel ic)
 
-  let closing_fin ic fin () =
-    close_in_noerr ic;
-    fin ()
-
   let stream_from_file ?buf ?(fin = fun () -> ()) ?fname ?lnum read path =
     let fname = Option.value fname ~default:path in
     let ic = open_in_bin path in
     let p = Yojson.Safe.init_lexer ?buf ~fname ?lnum () in
-    make_stream ~reread:false (closing_fin ic fin) read p (Lexing.from_channel ic)
+    let close_then_fin () =
+      close_in_noerr ic;
+      fin ()
+    in
+    make_stream ~reread:false close_then_fin read p (Lexing.from_channel ic)
 
   let list_of_stream stream =
     let acc = ref [] in
@@ -126,9 +126,7 @@ module Json = struct
     list_of_stream (stream_from_channel ?buf ?fin ?fname ?lnum read ic)
 
   let list_from_file ?buf ?fname ?lnum read path =
-    let fname = Option.value fname ~default:path in
-    let ic = open_in_bin path in
-    list_from_channel ?buf ~fin:(closing_fin ic ignore) ~fname ?lnum read ic
+    list_of_stream (stream_from_file ?buf ?fname ?lnum read path)
 
   let to_string ?(len = 1024) write x =
     let ob = Buffer.create len in
