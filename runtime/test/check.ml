@@ -28,6 +28,12 @@ let finish () =
 let ints l = "[" ^ String.concat "; " (List.map string_of_int l) ^ "]"
 let pairs l = String.concat "; " (List.map (fun (k, v) -> Printf.sprintf "%s=%i" k v) l)
 
+(* The bytes that a Biniou writer writes for [x]. *)
+let biniou write x =
+  let ob = Bi_outbuf.create 16 in
+  write ob x;
+  Bi_outbuf.contents ob
+
 (* Yojson's own messages are its business: only the kind of error counts. *)
 let json_error f () = match f () with text -> text | exception Yojson.Json_error _ -> "Json_error"
 

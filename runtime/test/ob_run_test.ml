@@ -1,11 +1,6 @@
 open Ormelgen_runtime
 
-let bytes write x =
-  let ob = Bi_outbuf.create 16 in
-  write ob x;
-  Bi_outbuf.contents ob
-
-let tree t = bytes Bi_io.write_tree t
+let tree t = Check.biniou Bi_io.write_tree t
 
 let hex s =
   String.concat " " (List.map (fun c -> Printf.sprintf "%02x" (Char.code c)) (List.of_seq (String.to_seq s)))
@@ -65,18 +60,18 @@ let svint = Bi_io.write_untagged_svint
 let () =
   Check.table "untagged writers"
     [
-      ("none", (fun () -> hex (bytes (Ob_run.write_untagged_option svint) None)), "00");
-      ("some", (fun () -> hex (bytes (Ob_run.write_untagged_option Bi_io.write_svint) (Some 1))), "80 11 02");
-      ("empty array", (fun () -> hex (bytes (Ob_run.write_untagged_array Bi_io.svint_tag svint) [||])), "00");
-      ("array", (fun () -> hex (bytes (Ob_run.write_untagged_array Bi_io.svint_tag svint) [| 1; -1 |])), "02 11 02 01");
-      ("empty list", (fun () -> hex (bytes (Ob_run.write_untagged_list Bi_io.svint_tag svint) [])), "00");
-      ("list", (fun () -> hex (bytes (Ob_run.write_untagged_list Bi_io.string_tag Bi_io.write_untagged_string) [ "a" ])), "01 12 01 61");
+      ("none", (fun () -> hex (Check.biniou (Ob_run.write_untagged_option svint) None)), "00");
+      ("some", (fun () -> hex (Check.biniou (Ob_run.write_untagged_option Bi_io.write_svint) (Some 1))), "80 11 02");
+      ("empty array", (fun () -> hex (Check.biniou (Ob_run.write_untagged_array Bi_io.svint_tag svint) [||])), "00");
+      ("array", (fun () -> hex (Check.biniou (Ob_run.write_untagged_array Bi_io.svint_tag svint) [| 1; -1 |])), "02 11 02 01");
+      ("empty list", (fun () -> hex (Check.biniou (Ob_run.write_untagged_list Bi_io.svint_tag svint) [])), "00");
+      ("list", (fun () -> hex (Check.biniou (Ob_run.write_untagged_list Bi_io.string_tag Bi_io.write_untagged_string) [ "a" ])), "01 12 01 61");
     ]
 
 (* Arrays as the generated writers write them: the array tag, then the
    untagged array. *)
 let tagged_array write_elem tag a =
-  bytes
+  Check.biniou
     (fun ob a ->
       Bi_io.write_tag ob Bi_io.array_tag;
       Ob_run.write_untagged_array tag write_elem ob a)
@@ -195,7 +190,7 @@ let skipped_bytes data () =
   Ob_run.skip ib;
   Ob_run.read_string ib
 
-let uvint n = bytes Bi_vint.write_uvint n
+let uvint n = Check.biniou Bi_vint.write_uvint n
 
 (* Nine bytes of seven set bits: an unsigned count that overflows into -1. *)
 let minus_one = "\xff\xff\xff\xff\xff\xff\xff\xff\x7f"

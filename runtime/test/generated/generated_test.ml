@@ -78,11 +78,6 @@ let row i = { Sample_t.id = i; label = (if i = 1 then Some "one" else None); sco
 let show_row (r : Sample_t.row) = Printf.sprintf "%i:%s:%g" r.id (Option.value r.label ~default:"-") r.score
 let show_rows rows = String.concat " " (List.map show_row rows)
 
-let biniou write x =
-  let ob = Bi_outbuf.create 16 in
-  write ob x;
-  Bi_outbuf.contents ob
-
 let from_biniou read data () = read (Bi_inbuf.from_string data)
 
 (* A table with an extra column before the known ones: its cells are
@@ -105,8 +100,8 @@ let () =
       ( "missing fields",
         (fun () -> show_row (Sample_b.row_of_string (Bi_io.string_of_tree (`Record [| (None, 5, `Unit) |])))),
         {|exception Ormelgen_runtime.Ob_run.Error("Missing record fields id, score")|} );
-      ("table back", (fun () -> show_rows (from_biniou Sample_b.read_rows (biniou Sample_b.write_rows [ row 1; row 2; row 3 ]) ())), "1:one:1 2:-:2 3:-:3");
-      ("empty table", (fun () -> show_rows (from_biniou Sample_b.read_rows (biniou Sample_b.write_rows []) ())), "");
+      ("table back", (fun () -> show_rows (from_biniou Sample_b.read_rows (Check.biniou Sample_b.write_rows [ row 1; row 2; row 3 ]) ())), "1:one:1 2:-:2 3:-:3");
+      ("empty table", (fun () -> show_rows (from_biniou Sample_b.read_rows (Check.biniou Sample_b.write_rows []) ())), "");
       ("table with an extra column", (fun () -> show_rows (from_biniou Sample_b.read_rows table_with_extra_column ())), "4:-:0.5 5:-:1.5");
       ( "table without a required column",
         (fun () ->
@@ -122,7 +117,7 @@ let () =
           Ormelgen_runtime.Ob_run.write_untagged_list Sample_b.row_tag Sample_b.write_untagged_row ob [ row 7 ];
           show_rows (from_biniou Sample_b.read_rows (Bi_outbuf.contents ob) ())),
         "7:-:7" );
-      ("pair", (fun () -> let a, b = from_biniou Sample_b.read_pair (biniou Sample_b.write_pair (1, 2)) () in Check.ints [ a; b ]), "[1; 2]");
+      ("pair", (fun () -> let a, b = from_biniou Sample_b.read_pair (Check.biniou Sample_b.write_pair (1, 2)) () in Check.ints [ a; b ]), "[1; 2]");
       ( "short pair",
         (fun () -> let a, b = from_biniou Sample_b.read_pair (Bi_io.string_of_tree (`Tuple [| `Svint 3 |])) () in Check.ints [ a; b ]),
         "[3; 0]" );
@@ -140,7 +135,7 @@ let () =
         {|exception Ormelgen_runtime.Ob_run.Error("Missing tuple field 0")|} );
       ( "variant",
         (fun () ->
-          match from_biniou Sample_b.read_color (biniou Sample_b.write_color (Sample_t.Rgb (1, 2, 3))) () with
+          match from_biniou Sample_b.read_color (Check.biniou Sample_b.write_color (Sample_t.Rgb (1, 2, 3))) () with
           | Rgb (r, g, b) -> Check.ints [ r; g; b ]
           | Red -> "Red"),
         "[1; 2; 3]" );
@@ -148,15 +143,15 @@ let () =
         (fun () -> ignore (from_biniou Sample_b.read_color (Bi_io.string_of_tree (`Variant (None, 3, None))) ()); ""),
         {|exception Ormelgen_runtime.Ob_run.Error("Unsupported variant (hash=3, arg=false)")|} );
       ( "untagged list",
-        (fun () -> Check.ints (from_biniou (Sample_b.get_int_list_reader 19) (biniou Sample_b.write_untagged_int_list [ 4; 5 ]) ())),
+        (fun () -> Check.ints (from_biniou (Sample_b.get_int_list_reader 19) (Check.biniou Sample_b.write_untagged_int_list [ 4; 5 ]) ())),
         "[4; 5]" );
       ( "tagged list",
         (fun () ->
-          let data = biniou (fun ob l -> Bi_io.write_tag ob Bi_io.array_tag; Sample_b.write_untagged_int_list ob l) [ 6; 7 ] in
+          let data = Check.biniou (fun ob l -> Bi_io.write_tag ob Bi_io.array_tag; Sample_b.write_untagged_int_list ob l) [ 6; 7 ] in
           Check.ints (from_biniou Sample_b.read_int_list data ())),
         "[6; 7]" );
       ( "option",
-        (fun () -> Option.get (from_biniou Sample_b.read_label_option (biniou Sample_b.write_label_option (Some "s")) ())),
+        (fun () -> Option.get (from_biniou Sample_b.read_label_option (Check.biniou Sample_b.write_label_option (Some "s")) ())),
         "s" );
     ]
 
@@ -171,10 +166,10 @@ let show_array a = Check.ints (Array.to_list a)
 let show_table a = String.concat " | " (Array.to_list (Array.map show_scalars a))
 
 let () =
-  let table rows () = show_table (from_biniou Sample_b.read_scalars_table (biniou Sample_b.write_scalars_table rows) ()) in
+  let table rows () = show_table (from_biniou Sample_b.read_scalars_table (Check.biniou Sample_b.write_scalars_table rows) ()) in
   Check.table "Biniou scalars"
     [
-      ("record", (fun () -> show_scalars (from_biniou Sample_b.read_scalars (biniou Sample_b.write_scalars (scalars 3)) ())), "false D -3 3000 1.5 -0.75 sss");
+      ("record", (fun () -> show_scalars (from_biniou Sample_b.read_scalars (Check.biniou Sample_b.write_scalars (scalars 3)) ())), "false D -3 3000 1.5 -0.75 sss");
       ("table", table [| scalars 1; scalars 2 |], "false B -1 1000 0.5 -0.25 s | true C -2 2000 1 -0.5 ss");
       ("empty table", table [||], "");
       ( "array where a table may be",
@@ -195,10 +190,10 @@ let () =
           show_table (from_biniou Sample_b.read_scalars_table cells ())),
         {|exception Ormelgen_runtime.Ob_run.Error("Missing record fields u, c, i32, i64, f32, f64, s")|} );
       ( "int array",
-        (fun () -> show_array (from_biniou Sample_b.read_ids (biniou Sample_b.write_ids [| 3; -1 |]) ())),
+        (fun () -> show_array (from_biniou Sample_b.read_ids (Check.biniou Sample_b.write_ids [| 3; -1 |]) ())),
         "[3; -1]" );
       ( "int array, untagged",
-        (fun () -> show_array (from_biniou (Sample_b.get_ids_reader 19) (biniou Sample_b.write_untagged_ids [| 5 |]) ())),
+        (fun () -> show_array (from_biniou (Sample_b.get_ids_reader 19) (Check.biniou Sample_b.write_untagged_ids [| 5 |]) ())),
         "[5]" );
       ( "int array selector refuses a tuple",
         (fun () -> let _reader : Bi_inbuf.t -> _ = Sample_b.get_ids_reader 20 in ""),

@@ -2,11 +2,6 @@
    read either gives a value or fails with the runtime's read error or the
    JSON or Biniou library's own; no other exception escapes. *)
 
-let biniou write x =
-  let ob = Bi_outbuf.create 16 in
-  write ob x;
-  Bi_outbuf.contents ob
-
 let unexpected read data =
   match read data with
   | () -> false
@@ -27,10 +22,10 @@ let scalars =
 let cases =
   [
     ("Biniou record", from_biniou Sample_b.read_row, Sample_b.string_of_row (row 1));
-    ("Biniou table", from_biniou Sample_b.read_rows, biniou Sample_b.write_rows [ row 1; row 2 ]);
-    ("Biniou scalar table", from_biniou Sample_b.read_scalars_table, biniou Sample_b.write_scalars_table [| scalars; scalars |]);
-    ("Biniou variant", from_biniou Sample_b.read_color, biniou Sample_b.write_color (Sample_t.Rgb (1, 2, 3)));
-    ("Biniou tuple", from_biniou Sample_b.read_pair, biniou Sample_b.write_pair (1, 2));
+    ("Biniou table", from_biniou Sample_b.read_rows, Check.biniou Sample_b.write_rows [ row 1; row 2 ]);
+    ("Biniou scalar table", from_biniou Sample_b.read_scalars_table, Check.biniou Sample_b.write_scalars_table [| scalars; scalars |]);
+    ("Biniou variant", from_biniou Sample_b.read_color, Check.biniou Sample_b.write_color (Sample_t.Rgb (1, 2, 3)));
+    ("Biniou tuple", from_biniou Sample_b.read_pair, Check.biniou Sample_b.write_pair (1, 2));
     ("JSON record", from_json Sample_j.read_t, {|{"name": "n", "repr": "r", "count": 3}|});
     ("JSON adapter", from_json Sample_j.read_color, {|{"Rgb": [1, 2, 3]}|});
     ("JSON tuple", from_json Sample_j.read_pair, "[1, 2, 3]");
