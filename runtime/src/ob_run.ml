@@ -49,7 +49,7 @@ let read_length limit ib =
   n
 
 (* Memory grows with the bytes actually read, never with a length that
-   corrupted input may claim; and no piece asks a channel buffer for more
+   corrupted input may claim; and no chunk asks a channel buffer for more
    than it holds, which the Biniou library refuses. *)
 let chunk = 4096
 
