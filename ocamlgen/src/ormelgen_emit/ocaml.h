@@ -133,6 +133,10 @@ std::string tick(ocaml_sum k);
 std::string dot(ocaml_record k);
 void obj_unimplemented(const loc& l, ocaml_record k);
 bool is_ocaml_keyword(const std::string& word);
+// The type name applied to its arguments: "t", "a t" or "(a, b) t".
+std::string type_application(const std::vector<std::string>& args, const std::string& name);
+// The type variables of the parameters: {"a", "b"} gives {"'a", "'b"}.
+std::vector<std::string> type_vars(const std::vector<std::string>& params);
 
 template <class R>
 std::optional<std::string> get_implicit_ocaml_default(const mapping::mapping<R>& m);

@@ -1,4 +1,6 @@
 // Readers of the OCaml annotation sections and the small operations on the representation.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -183,13 +185,7 @@ std::optional<ocaml_wrap> get_ocaml_wrap(const std::vector<std::string>& type_pa
   const auto module = string_field(t, "module", a);
   std::optional<std::string> t_text, wrap, unwrap;
   if (module) {
-    std::string prefix;
-    if (type_params.size() == 1) prefix = "'" + type_params[0] + " ";
-    if (type_params.size() > 1) {
-      for (const auto& p : type_params) prefix += (prefix.empty() ? "('" : ", '") + p;
-      prefix += ") ";
-    }
-    t_text = prefix + *module + ".t";
+    t_text = type_application(type_vars(type_params), *module + ".t");
     wrap = *module + ".wrap";
     unwrap = *module + ".unwrap";
   }
@@ -261,6 +257,19 @@ void obj_unimplemented(const loc& l, ocaml_record k) {
 
 bool is_ocaml_keyword(const std::string& word) {
   return std::find(keywords.begin(), keywords.end(), word) != keywords.end();
+}
+
+std::string type_application(const std::vector<std::string>& args, const std::string& name) {
+  if (args.empty()) return name;
+  if (args.size() == 1) return args[0] + " " + name;
+  return fmt::format("({}) {}", fmt::join(args, ", "), name);
+}
+
+std::vector<std::string> type_vars(const std::vector<std::string>& params) {
+  std::vector<std::string> vars;
+  vars.reserve(params.size());
+  for (const auto& p : params) vars.push_back("'" + p);
+  return vars;
 }
 
 const std::vector<std::string>& pp_conv_names(const pp_convs& p) {

@@ -87,12 +87,7 @@ std::pair<mapping::ptr<R>, mapping::ptr<R>> get_assoc_type(const mapping::deref_
 
 template <class R>
 std::string get_full_type_name(const mapping::def<R>& d) {
-  const auto& params = d.params;
-  if (params.empty()) return d.name;
-  if (params.size() == 1) return "'" + params[0] + " " + d.name;
-  std::string joined;
-  for (const auto& p : params) joined += (joined.empty() ? "'" : ", '") + p;
-  return "(" + joined + ") " + d.name;
+  return ocaml::type_application(ocaml::type_vars(d.params), d.name);
 }
 
 template <class R, class Origins>
@@ -100,11 +95,8 @@ std::string get_type_constraint(const Origins& origins, const mapping::def<R>& d
   const auto found = origins.find(d.name);
   if (found == origins.end()) return get_full_type_name(d);
   const auto& [constructor, n] = found->second;
-  if (n == 0) return constructor;
-  if (n == 1) return "_ " + constructor;
-  std::string holes;
-  for (int i = 0; i < static_cast<int>(n); ++i) holes += i == 0 ? "_" : ", _";
-  return "(" + holes + ") " + constructor;
+  return ocaml::type_application(std::vector<std::string>(static_cast<std::size_t>(n), "_"),
+                                 constructor);
 }
 
 template <class R>
