@@ -1,5 +1,7 @@
 #include "og_main.h"
 
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <regex>
 
@@ -35,9 +37,7 @@ std::vector<std::string> get_file_list(const std::string& prefix) {
 namespace {
 
 void print_file_list(const std::string& prefix) {
-  std::string line;
-  for (const auto& name : get_file_list(prefix)) line += (line.empty() ? "" : " ") + name;
-  emit::ox_emit::print_stdout(line + "\n");
+  emit::ox_emit::print_stdout(fmt::format("{}\n", fmt::join(get_file_list(prefix), " ")));
 }
 
 void print_deps(const std::string& prefix) {

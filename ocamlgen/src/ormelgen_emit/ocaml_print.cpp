@@ -1,5 +1,7 @@
 // The printer of OCaml type definitions: schema definitions mapped for one target, laid out
 // as an easy-format document and rendered with its line-breaking rules.
+#include <fmt/format.h>
+
 #include "easy_format/easy_format.h"
 #include "ormel/doc.h"
 #include "ormelgen_emit/ocaml.h"
@@ -206,18 +208,14 @@ ef::node_ptr format_type_expr(const ocaml_expr& e) {
                     static_cast<const std::variant<Sum, Record, Tuple, Name, Tvar>&>(e));
 }
 
-std::string join(const std::vector<std::string>& names, const std::string& sep) {
-  std::string text;
-  for (const auto& n : names) text += (text.empty() ? "" : sep) + n;
-  return text;
-}
-
 ef::node_ptr format_pp_conv_node(ef::node_ptr node, const pp_convs& convs) {
   const auto& names = pp_conv_names(convs);
   if (names.empty()) return node;
   std::string text;
-  if (std::holds_alternative<Type_conv>(convs)) text = "with " + join(names, ", ");
-  if (std::holds_alternative<Deriving_conv>(convs)) text = "[@@deriving " + join(names, ", ") + "]";
+  if (std::holds_alternative<Type_conv>(convs))
+    text = fmt::format("with {}", fmt::join(names, ", "));
+  if (std::holds_alternative<Deriving_conv>(convs))
+    text = fmt::format("[@@deriving {}]", fmt::join(names, ", "));
   if (std::holds_alternative<Type_attr>(convs)) {
     for (const auto& a : names) text += "[@@" + a + "]";
   }
