@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "ormel/import.h"
 #include "ormelgen_emit/overloaded.h"
 
 namespace ormelgen_emit::indent {
@@ -56,12 +57,7 @@ t strip(const t& node) {
 t paren(t node) { return Inline{{line("("), std::move(node), line(")")}}; }
 
 std::vector<t> concat(const t& sep, const std::vector<t>& nodes) {
-  std::vector<t> result;
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    if (i > 0) result.push_back(sep);
-    result.push_back(nodes[i]);
-  }
-  return result;
+  return ormel::import::list::insert_sep(nodes, {sep});
 }
 
 void to_buffer(std::string& buffer, const std::vector<t>& nodes, int offset, int indent) {

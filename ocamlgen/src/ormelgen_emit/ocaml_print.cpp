@@ -4,6 +4,7 @@
 
 #include "easy_format/easy_format.h"
 #include "ormel/doc.h"
+#include "ormel/import.h"
 #include "ormelgen_emit/ocaml.h"
 
 namespace ormelgen_emit::ocaml {
@@ -11,6 +12,7 @@ namespace ormelgen_emit::ocaml {
 namespace ast = ormel::ast;
 namespace ef = easy_format;
 namespace dt = ormel::doc_types;
+namespace list = ormel::import::list;
 
 namespace {
 
@@ -22,8 +24,6 @@ struct ocaml_type_def {
   doc_opt doc;
   std::vector<std::string> attrs;
 };
-
-using mapped_group = std::pair<bool, std::vector<ocaml_type_def>>;
 
 // The parameter sets of the layout, in the order of the fields of `ef::list_param`.
 ef::list_param params_of(bool after_open, bool after_sep, bool before_sep, bool stick_left,
@@ -305,24 +305,17 @@ ef::node_ptr document_of_ormel(const pp_convs& convs, target t,
   std::vector<ef::node_ptr> nodes;
   if (auto doc = ormel::doc::get_doc(head.loc, head.annot))
     nodes.push_back(make_ocamldoc_comment(*doc));
-  std::vector<mapped_group> mapped;
   for (const auto& [is_rec, items] : groups) {
-    std::vector<ocaml_type_def> defs;
-    for (const auto& item : items) {
-      if (auto d = map_def(t, type_aliases, item.def)) defs.push_back(std::move(*d));
-    }
-    mapped.emplace_back(is_rec, std::move(defs));
+    const auto defs = list::filter_map(
+        [&](const ast::module_item& item) { return map_def(t, type_aliases, item.def); }, items);
+    const auto formatted = list::map_first(
+        [&](bool is_first, const ocaml_type_def& d) {
+          return format_module_item(convs, is_first, d);
+        },
+        defs);
+    nodes.insert(nodes.end(), formatted.begin(), formatted.end());
   }
-  for (const auto& [is_rec, defs] : mapped) {
-    for (std::size_t i = 0; i < defs.size(); ++i)
-      nodes.push_back(format_module_item(convs, i == 0, defs[i]));
-  }
-  std::vector<ef::node_ptr> spaced;
-  for (auto& n : nodes) {
-    if (!spaced.empty()) spaced.push_back(make_atom(""));
-    spaced.push_back(std::move(n));
-  }
-  return vertical_sequence(std::move(spaced));
+  return vertical_sequence(list::insert_sep(nodes, {make_atom("")}));
 }
 
 std::string ocaml_of_ormel(const pp_convs& convs, target t,
