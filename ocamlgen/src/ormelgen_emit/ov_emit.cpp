@@ -58,7 +58,6 @@ ormel::util::loaded load(const ox_emit::settings& s) {
   options.pos_fname = s.pos_fname;
   options.pos_lnum = s.pos_lnum.value_or(1);
   if (s.input_file) return ormel::util::load_file(*s.input_file, options);
-  if (!options.pos_fname) options.pos_fname = "<stdin>";
   return ormel::util::read_channel(std::cin, options);
 }
 
