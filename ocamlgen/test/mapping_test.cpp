@@ -110,6 +110,21 @@ TEST(Mapping, AliasCyclesFailAtTheClosingReference) {
             "File \"s.ormel\", line 1, characters 30-31:\nCyclic type definition");
 }
 
+// Each definition passes its parameter on to the next; the arguments meet the body at the end.
+TEST(Mapping, LongAliasChainsPassArgumentsDown) {
+  const int n = 100000;
+  std::vector<def> defs;
+  for (int i = 0; i < n; ++i)
+    defs.push_back(definition("d" + std::to_string(i), {"x"},
+                              name("d" + std::to_string(i + 1), {tvar("x")})));
+  defs.push_back(definition("d" + std::to_string(n), {"y"}, tuple({tvar("y"), integer()})));
+  const auto result = deref_of(std::move(defs))(name("d0", {string()}));
+  const auto& cells = std::get<mp::Tuple<reprs>>(result->base()).cells;
+  ASSERT_EQ(cells.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<mp::String<reprs>>(cells[0].value->base()));
+  EXPECT_TRUE(std::holds_alternative<mp::Int<reprs>>(cells[1].value->base()));
+}
+
 TEST(Mapping, AsAbstract) {
   const auto body = [](const std::string& schema) {
     return ormel::util::load_string(schema).first.body.front().def.expr;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -282,37 +283,35 @@ ptr<R> apply(const std::vector<std::string>& params, const std::vector<ptr<R>>& 
 template <class R>
 using deref_table = std::unordered_map<std::string, std::pair<std::vector<std::string>, ptr<R>>>;
 
+// One step of a dereferencing walk: the entry of the name, null when the name has no
+// definition with a body. A name already visited on the walk closes a cycle.
 template <class R>
-ptr<R> deref_expr(const deref_table<R>& table, const std::vector<std::string>& visited,
-                  const ptr<R>& x);
-
-// The definition of a name with its body dereferenced in turn; none when the name has no
-// definition with a body.
-template <class R>
-std::optional<std::pair<std::vector<std::string>, ptr<R>>> find_name(
-    const loc& l, const deref_table<R>& table, const std::vector<std::string>& visited,
+const std::pair<std::vector<std::string>, ptr<R>>* find_name(
+    const loc& l, const deref_table<R>& table, std::unordered_set<std::string>& visited,
     const std::string& name) {
-  for (const auto& v : visited) {
-    if (v == name) error::error(l, "Cyclic type definition");
-  }
+  if (!visited.insert(name).second) error::error(l, "Cyclic type definition");
   const auto found = table.find(name);
-  if (found == table.end()) return std::nullopt;
-  std::vector<std::string> deeper{name};
-  deeper.insert(deeper.end(), visited.begin(), visited.end());
-  const auto& [params, body] = found->second;
-  return std::make_pair(params, deref_expr(table, deeper, body));
+  return found == table.end() ? nullptr : &found->second;
 }
 
-// Follows a chain of aliases, substituting arguments at each step, and stops at the first
-// body that is not a name or at a name without a definition that has a body.
+// Follows a chain of aliases and stops at the first body that is not a name or at a name
+// without a definition that has a body; then substitutes the arguments of every step, the
+// innermost first. A loop over a set of visited names, so that a long chain costs linear time
+// and no stack.
 template <class R>
-ptr<R> deref_expr(const deref_table<R>& table, const std::vector<std::string>& visited,
-                  const ptr<R>& x) {
-  const auto* name = std::get_if<Name<R>>(&x->base());
-  if (!name) return x;
-  const auto found = find_name(name->loc, table, visited, name->name);
-  if (!found) return x;
-  return apply(found->first, name->args, found->second);
+ptr<R> deref_expr(const deref_table<R>& table, const ptr<R>& x) {
+  std::unordered_set<std::string> visited;
+  std::vector<std::pair<const std::vector<std::string>*, std::vector<ptr<R>>>> steps;
+  auto current = x;
+  while (const auto* name = std::get_if<Name<R>>(&current->base())) {
+    const auto* entry = find_name(name->loc, table, visited, name->name);
+    if (!entry) break;
+    steps.emplace_back(&entry->first, name->args);
+    current = entry->second;
+  }
+  for (auto step = steps.rbegin(); step != steps.rend(); ++step)
+    current = apply(*step->first, step->second, current);
+  return current;
 }
 
 template <class R>
@@ -323,7 +322,7 @@ deref_fn<R> make_deref(const std::vector<def_group<R>>& groups) {
       if (d.value) (*table)[d.name] = {d.params, d.value};
     }
   }
-  return [table](const ptr<R>& x) { return deref_expr(*table, {}, x); };
+  return [table](const ptr<R>& x) { return deref_expr(*table, x); };
 }
 
 template <class R>
