@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "golden_case.h"
+
 namespace og_test {
+
+using ormel_test::read_file;
 
 struct result {
   int status = 0;
@@ -17,7 +21,6 @@ struct result {
 result run_program(const std::filesystem::path& exe, const std::vector<std::string>& argv,
                    const std::filesystem::path& cwd, const std::string& input = "");
 
-std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& text);
 
 // A fresh empty directory under the system's temporary directory.
