@@ -6,6 +6,7 @@
 #include "ormel/annot.h"
 #include "ormel/nesting.h"
 #include "ormel/parser_state.h"
+#include "ormel/type_map.h"
 
 namespace ormel::parser::detail {
 
@@ -35,10 +36,6 @@ std::string too_deep() {
   return fmt::format("Type expression nested more than {} levels deep", max_type_depth);
 }
 
-template <typename Node>
-typed unary(ast::loc l, const typed& arg, ast::annot a) {
-  return {ast::make_type(Node{std::move(l), arg.e, std::move(a)}), arg.depth + 1};
-}
 
 }  // namespace
 
@@ -99,9 +96,7 @@ typed state::build_application(pending_app app, const ast::loc& inst_loc, std::s
   int depth = 0;
   for (const auto& arg : app.args) depth = std::max(depth, arg.depth);
   depth += 1;
-  static const char* const builtins[] = {"list", "option", "nullable", "shared", "wrap"};
-  const bool builtin =
-      std::find(std::begin(builtins), std::end(builtins), name) != std::end(builtins);
+  const bool builtin = type_map::is_builtin(name);
   if (builtin && app.args.size() != 1) ast::error_at(l, name + " expects one argument");
   if (depth > max_type_depth) ast::error_at(l, too_deep());
   if (!builtin) {
@@ -112,16 +107,11 @@ typed state::build_application(pending_app app, const ast::loc& inst_loc, std::s
                                      std::move(a)}),
             depth};
   }
-  const typed& arg = app.args.front();
-  if (name == "list") return unary<ast::List>(l, arg, std::move(a));
-  if (name == "option") return unary<ast::Option>(l, arg, std::move(a));
-  if (name == "nullable") return unary<ast::Nullable>(l, arg, std::move(a));
-  if (name == "wrap") return unary<ast::Wrap>(l, arg, std::move(a));
-  // An id written in the schema is kept as it is; otherwise the next one is taken.
-  if (!annot::has_field({"share"}, "id", a)) {
+  // A shared type keeps an id written in the schema; otherwise it takes the next one.
+  if (name == "shared" && !annot::has_field({"share"}, "id", a)) {
     a = annot::set_field(l, "share", "id", annot::create_id(), a);
   }
-  return unary<ast::Shared>(l, arg, std::move(a));
+  return {type_map::make_builtin(name, l, app.args.front().e, a), depth};
 }
 
 typed state::sum() {

@@ -1,12 +1,15 @@
 #include "ormel/predef.h"
 
+#include "ormel/type_map.h"
+
 namespace ormel::predef {
 
 namespace {
 
 // type 'a K = 'a K, with the structural node K on the right, every location the dummy one.
-template <typename K>
-predefined_type constructor(const std::string& name) {
+template <type_map::builtin_node K>
+predefined_type constructor() {
+  const std::string name = type_map::builtin_name<K>();
   const ast::type_ptr var = ast::make_type(ast::Tvar{ast::dummy_loc, "a"});
   const ast::type_ptr body = ast::make_type(K{ast::dummy_loc, var, {}});
   return {name, 1, ast::type_def{ast::dummy_loc, name, {"a"}, {}, body}};
@@ -21,11 +24,11 @@ std::vector<predefined_type> make_predefined_types() {
   for (const char* scalar : {"unit", "bool", "int", "float", "string", "abstract"}) {
     types.push_back({scalar, 0, std::nullopt});
   }
-  types.push_back(constructor<ast::List>("list"));
-  types.push_back(constructor<ast::Option>("option"));
-  types.push_back(constructor<ast::Nullable>("nullable"));
-  types.push_back(constructor<ast::Shared>("shared"));
-  types.push_back(constructor<ast::Wrap>("wrap"));
+  types.push_back(constructor<ast::List>());
+  types.push_back(constructor<ast::Option>());
+  types.push_back(constructor<ast::Nullable>());
+  types.push_back(constructor<ast::Shared>());
+  types.push_back(constructor<ast::Wrap>());
   return types;
 }
 

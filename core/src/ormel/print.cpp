@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ormel/quote.h"
+#include "ormel/type_map.h"
 
 namespace ormel::print {
 
@@ -127,17 +128,10 @@ class closures {
     for (const auto& c : t.cells) cells.push_back(format_tuple_field(c));
     return append_annots(ef::list("(", "*", ")", tuple_list, std::move(cells)), t.annot);
   }
-  node_ptr format(const ast::List& x) const { return format_type_name("list", {x.type}, x.annot); }
-  node_ptr format(const ast::Option& x) const {
-    return format_type_name("option", {x.type}, x.annot);
+  template <type_map::builtin_node Node>
+  node_ptr format(const Node& x) const {
+    return format_type_name(type_map::builtin_name<Node>(), {x.type}, x.annot);
   }
-  node_ptr format(const ast::Nullable& x) const {
-    return format_type_name("nullable", {x.type}, x.annot);
-  }
-  node_ptr format(const ast::Shared& x) const {
-    return format_type_name("shared", {x.type}, x.annot);
-  }
-  node_ptr format(const ast::Wrap& x) const { return format_type_name("wrap", {x.type}, x.annot); }
   node_ptr format(const ast::Name& x) const {
     return format_type_name(x.inst.name, x.inst.args, x.annot);
   }
