@@ -17,6 +17,9 @@ namespace ormel::annot {
 template <typename Parse>
 using parsed_t = typename std::invoke_result_t<const Parse&, const std::string&>::value_type;
 
+// The parse function of fields whose text is taken as it stands.
+inline std::optional<std::string> any_text(const std::string& s) { return s; }
+
 namespace detail {
 
 // The field found by the section search, with the section it was found under.

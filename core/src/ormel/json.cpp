@@ -10,8 +10,6 @@ namespace {
 
 const std::vector<std::string> json_section = {"json"};
 
-std::optional<std::string> any_text(const std::string& s) { return s; }
-
 int digit_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -88,7 +86,7 @@ std::optional<std::int64_t> native_int_of_string(const std::string& s) {
 }
 
 std::optional<std::string> opt_text(const std::string& field_name, const ast::annot& a) {
-  return annot::get_opt_field(any_text, json_section, field_name, a);
+  return annot::get_opt_field(annot::any_text, json_section, field_name, a);
 }
 
 ast::loc field_loc(const std::string& field_name, const ast::annot& a) {
@@ -148,11 +146,11 @@ json_float get_json_float(const ast::annot& a) {
 }
 
 std::string get_json_cons(const std::string& default_name, const ast::annot& a) {
-  return annot::get_field(any_text, default_name, json_section, "name", a);
+  return annot::get_field(annot::any_text, default_name, json_section, "name", a);
 }
 
 std::string get_json_fname(const std::string& default_name, const ast::annot& a) {
-  return annot::get_field(any_text, default_name, json_section, "name", a);
+  return annot::get_field(annot::any_text, default_name, json_section, "name", a);
 }
 
 json_adapter get_json_adapter(const ast::annot& a) {

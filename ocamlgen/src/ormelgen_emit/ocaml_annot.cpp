@@ -90,10 +90,8 @@ std::optional<T> parse_enum(const std::array<std::pair<std::string_view, T>, N>&
   return std::nullopt;
 }
 
-std::optional<std::string> any_string(const std::string& s) { return s; }
-
 std::optional<std::string> string_field(target t, const std::string& field, const annot& a) {
-  return ormel::annot::get_opt_field(any_string, get_ocaml_type_path(t), field, a);
+  return ormel::annot::get_opt_field(ormel::annot::any_text, get_ocaml_type_path(t), field, a);
 }
 
 constexpr std::array<std::string_view, 56> keywords{

@@ -7,15 +7,10 @@
 
 namespace ormelgen_emit::validate {
 
-namespace {
-
-std::optional<std::string> text_of(const std::string& s) { return s; }
-
-}  // namespace
-
 std::optional<std::string> get_validator(const ormel::ast::annot& a) {
-  if (auto v = ormel::annot::get_opt_field(text_of, {"ocaml"}, "validator", a)) return v;
-  if (auto p = ormel::annot::get_opt_field(text_of, {"ocaml"}, "valid", a))
+  if (auto v = ormel::annot::get_opt_field(ormel::annot::any_text, {"ocaml"}, "validator", a))
+    return v;
+  if (auto p = ormel::annot::get_opt_field(ormel::annot::any_text, {"ocaml"}, "valid", a))
     return make_full_validator(*p);
   return std::nullopt;
 }

@@ -5,8 +5,7 @@
 namespace ormelts::ts_annot {
 
 std::optional<std::string> get_ts_default(const ormel::ast::annot& a) {
-  const auto text = [](const std::string& s) { return std::optional<std::string>(s); };
-  return ormel::annot::get_opt_field(text, {"ts"}, "default", a);
+  return ormel::annot::get_opt_field(ormel::annot::any_text, {"ts"}, "default", a);
 }
 
 ts_assoc_repr get_ts_assoc_repr(const ormel::ast::annot& a) {
