@@ -1,6 +1,6 @@
 #include "arg.h"
 
-#include <limits>
+#include "ormel/int_of_string.h"
 
 namespace og_main::arg {
 
@@ -24,13 +24,6 @@ const entry* find(const std::vector<entry>& options, const std::string& key) {
   return nullptr;
 }
 
-int digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // A command-line error: the parser's line, then the usage text.
 [[noreturn]] void stop(const std::string& line, const std::vector<entry>& options,
                        const std::string& usage_msg) {
@@ -38,64 +31,6 @@ int digit_value(char c) {
 }
 
 }  // namespace
-
-std::optional<std::int64_t> int_of_string_opt(const std::string& text) {
-  std::size_t i = 0;
-  int sign = 1;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) sign = text[i++] == '-' ? -1 : 1;
-  unsigned base = 10;
-  bool is_signed = true;
-  if (i + 1 < text.size() && text[i] == '0') {
-    switch (text[i + 1]) {
-      case 'x':
-      case 'X':
-        base = 16;
-        is_signed = false;
-        i += 2;
-        break;
-      case 'o':
-      case 'O':
-        base = 8;
-        is_signed = false;
-        i += 2;
-        break;
-      case 'b':
-      case 'B':
-        base = 2;
-        is_signed = false;
-        i += 2;
-        break;
-      case 'u':
-      case 'U':
-        is_signed = false;
-        i += 2;
-        break;
-      default:
-        break;
-    }
-  }
-  if (i >= text.size()) return std::nullopt;
-  const int first = digit_value(text[i]);
-  if (first < 0 || static_cast<unsigned>(first) >= base) return std::nullopt;
-  constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
-  std::uint64_t value = static_cast<std::uint64_t>(first);
-  for (++i; i < text.size(); ++i) {
-    if (text[i] == '_') continue;
-    const int d = digit_value(text[i]);
-    if (d < 0 || static_cast<unsigned>(d) >= base) return std::nullopt;
-    if (value > max / base) return std::nullopt;
-    const std::uint64_t next = value * base + static_cast<std::uint64_t>(d);
-    if (next < static_cast<std::uint64_t>(d)) return std::nullopt;
-    value = next;
-  }
-  constexpr std::uint64_t limit = std::uint64_t{1} << 62;  // OCaml ints have 63 bits
-  if (is_signed && (sign < 0 ? value > limit : value >= limit)) return std::nullopt;
-  if (!is_signed && value >= (limit << 1)) return std::nullopt;
-  const std::int64_t n =
-      sign < 0 ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
-  // Unsigned forms wrap around into the negative range, as OCaml's 63-bit ints do.
-  return static_cast<std::int64_t>(static_cast<std::uint64_t>(n) << 1) >> 1;
-}
 
 std::string usage_string(const std::vector<entry>& options, const std::string& usage_msg) {
   std::string text = usage_msg + "\n";
@@ -146,7 +81,7 @@ void parse_argv(const std::vector<std::string>& argv, const std::vector<entry>& 
         consume_arg();
       } else {
         const auto value = get_arg();
-        const auto number = int_of_string_opt(value);
+        const auto number = ormel::int_of_string_opt(value);
         if (!number) wrong(value, "an integer");
         std::get<Int>(e->action).f(*number);
         consume_arg();

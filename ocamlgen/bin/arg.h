@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -43,8 +42,5 @@ void parse_argv(const std::vector<std::string>& argv, const std::vector<entry>& 
                 const std::function<void(const std::string&)>& anon, const std::string& usage_msg);
 
 std::string usage_string(const std::vector<entry>& options, const std::string& usage_msg);
-
-// OCaml's int_of_string on 63-bit integers: sign, 0x/0o/0b/0u prefixes, underscores.
-std::optional<std::int64_t> int_of_string_opt(const std::string& text);
 
 }  // namespace og_main::arg

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "arg.h"
 #include "og_options.h"
 #include "ormel/failure.h"
 #include "run_program.h"
@@ -320,31 +319,6 @@ TEST(Split, FollowsTheStrRules) {
   EXPECT_EQ(split(",,a", ","), (names{"", "a"}));
   EXPECT_EQ(split("", ","), names{});
   EXPECT_EQ(split(" A , B  C ", " *, *| +"), (names{"A", "B", "C"}));
-}
-
-TEST(IntOfString, AcceptsOCamlIntegerSyntaxWithin63Bits) {
-  const std::vector<std::pair<std::string, std::optional<std::int64_t>>> cases = {
-      {"12", 12},
-      {"+1_000", 1000},
-      {"-0x1F", -31},
-      {"0o17", 15},
-      {"0B101", 5},
-      {"0u7", 7},
-      {"4611686018427387903", 4611686018427387903},
-      {"-4611686018427387904", -4611686018427387904},
-      {"4611686018427387904", std::nullopt},
-      {"0x7fffffffffffffff", -1},
-      {"0x8000000000000000", std::nullopt},
-      {"_1", std::nullopt},
-      {"1a", std::nullopt},
-      {"0x", std::nullopt},
-      {"", std::nullopt},
-      {"-", std::nullopt},
-  };
-  for (const auto& [text, value] : cases) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(og_main::arg::int_of_string_opt(text), value);
-  }
 }
 
 }  // namespace
