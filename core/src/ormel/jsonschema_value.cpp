@@ -1,9 +1,8 @@
 #include "ormel/jsonschema_value.h"
 
-#include <fmt/format.h>
-
 #include "easy_format/easy_format.h"
 #include "ormel/ast.h"
+#include "ormel/quote.h"
 
 namespace ormel::jsonschema {
 
@@ -11,50 +10,10 @@ namespace {
 
 using ast::overloaded;
 
-// A JSON string literal: the short escapes, \u00XX for other control bytes and DEL, and every
-// other byte copied unchanged.
-std::string string_literal(const std::string& s) {
-  std::string out = "\"";
-  for (const char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default: {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-          out += fmt::format("\\u{:04x}", byte);
-        } else {
-          out += c;
-        }
-      }
-    }
-  }
-  return out + "\"";
-}
-
 easy_format::node_ptr format(const json_value& value);
 
 easy_format::node_ptr format_member(const json_member& member) {
-  return easy_format::label(easy_format::atom(string_literal(member.first) + ":"), {},
+  return easy_format::label(easy_format::atom(json_string_literal(member.first) + ":"), {},
                             format(member.second));
 }
 
@@ -63,7 +22,7 @@ easy_format::node_ptr format(const json_value& value) {
   return std::visit(
       overloaded{[](bool b) { return easy_format::atom(b ? "true" : "false"); },
                  [](std::int64_t i) { return easy_format::atom(std::to_string(i)); },
-                 [](const std::string& s) { return easy_format::atom(string_literal(s)); },
+                 [](const std::string& s) { return easy_format::atom(json_string_literal(s)); },
                  [](const json_array& a) {
                    if (a.items.empty()) return easy_format::atom("[]");
                    std::vector<node_ptr> children;

@@ -4,13 +4,8 @@
 
 #include <fmt/format.h>
 
-#include <iostream>
-
-#include "ormel/util.h"
-
 namespace ormelgen_emit::ov_emit {
 
-namespace ast = ormel::ast;
 using ov_mapping::reprs;
 
 const ormel::annot::annot_schema& annot_schema() {
@@ -41,54 +36,21 @@ void make_ocaml_validate_intf(bool with_create, std::string& buffer,
   }
 }
 
-namespace {
-
-ocaml::module_groups sort_body(const ast::module_body& body, bool all_rec) {
-  if (all_rec) return {{true, body}};
-  ocaml::module_groups groups;
-  for (auto& g : ormel::util::tsort(body)) groups.emplace_back(g.is_cycle, std::move(g.items));
-  return groups;
-}
-
-ormel::util::loaded load(const ox_emit::settings& s) {
-  ormel::util::load_options options;
-  options.annot_schema = annot_schema();
-  options.inherit_fields = true;
-  options.inherit_variants = true;
-  options.pos_fname = s.pos_fname;
-  options.pos_lnum = s.pos_lnum.value_or(1);
-  if (s.input_file) return ormel::util::load_file(*s.input_file, options);
-  return ormel::util::read_channel(std::cin, options);
-}
-
-// The start shared by both texts: header, opens, type definitions.
-std::string preamble(const ox_emit::settings& s, const std::string& typedefs) {
-  std::string buffer;
-  buffer.reserve(1000);
-  buffer += ox_emit::header(s.input_file) + "\n";
-  ox_emit::write_opens(buffer, s.opens);
-  if (s.with_typedefs) buffer += typedefs + "\n";
-  if (s.with_typedefs && s.with_fundefs) buffer += "\n";
-  return buffer;
-}
-
-}  // namespace
-
 void make_ocaml_files(const ox_emit::settings& s) {
-  const auto [module, unused_origins] = load(s);
-  const auto groups1 = sort_body(module.body, s.all_rec);
+  const auto [module, unused_origins] = ox_emit::load(s, annot_schema());
+  const auto groups1 = ox_emit::sort_body(module.body, s.all_rec);
   const auto defs1 = ov_mapping::defs_of_ormel_modules(groups1);
   const auto [body2, origins] = ormel::expand::expand_module_body(module.body, "_", true, false);
-  const auto groups2 = sort_body(body2, s.all_rec);
+  const auto groups2 = ox_emit::sort_body(body2, s.all_rec);
   const auto typedefs = ocaml::ocaml_of_ormel(s.pp_convs, ocaml::target::Validate, s.type_aliases,
                                               module.head, groups1);
   const auto defs2 = ov_mapping::defs_of_ormel_modules(groups2);
   const auto deref1 = mapping::make_deref(defs1);
   const auto deref2 = mapping::make_deref(defs2);
 
-  auto intf = preamble(s, typedefs);
+  auto intf = ox_emit::preamble(s, typedefs);
   if (s.with_fundefs) make_ocaml_validate_intf(s.with_create, intf, deref1, defs1);
-  auto impl = preamble(s, typedefs);
+  auto impl = ox_emit::preamble(s, typedefs);
   if (s.with_fundefs) make_ocaml_validate_impl(s.with_create, origins, impl, deref2, defs2);
   ox_emit::write_ocaml(s.output_base, intf, impl);
 }

@@ -6,12 +6,41 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <system_error>
 
 #include "ormel/quote.h"
 #include "ormelgen_emit/overloaded.h"
 
 namespace ormelgen_emit::ox_emit {
+
+ormel::util::loaded load(const settings& s, const ormel::annot::annot_schema& schema) {
+  ormel::util::load_options options;
+  options.annot_schema = schema;
+  options.inherit_fields = true;
+  options.inherit_variants = true;
+  options.pos_fname = s.pos_fname;
+  options.pos_lnum = s.pos_lnum.value_or(1);
+  if (s.input_file) return ormel::util::load_file(*s.input_file, options);
+  return ormel::util::read_channel(std::cin, options);
+}
+
+ocaml::module_groups sort_body(const ormel::ast::module_body& body, bool all_rec) {
+  if (all_rec) return {{true, body}};
+  ocaml::module_groups groups;
+  for (auto& g : ormel::util::tsort(body)) groups.emplace_back(g.is_cycle, std::move(g.items));
+  return groups;
+}
+
+std::string preamble(const settings& s, const std::string& typedefs) {
+  std::string buffer;
+  buffer.reserve(1000);
+  buffer += header(s.input_file) + "\n";
+  write_opens(buffer, s.opens);
+  if (s.with_typedefs) buffer += typedefs + "\n";
+  if (s.with_typedefs && s.with_fundefs) buffer += "\n";
+  return buffer;
+}
 
 std::string insert_annot(const std::optional<std::string>& type) {
   return type ? " : " + *type : "";

@@ -1,6 +1,6 @@
-// What every OCaml emitter shares below whole generated functions: the emitter settings,
-// definitions from schema items, field defaults, small text pieces, the output writer and
-// the record creators.
+// What every OCaml emitter shares below whole generated functions: the emitter settings, the
+// driver's loading, grouping and preamble, definitions from schema items, field defaults, small
+// text pieces, the output writer and the record creators.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "ormel/annot.h"
 #include "ormel/ast.h"
+#include "ormel/util.h"
 #include "ormelgen_emit/indent.h"
 #include "ormelgen_emit/mapping.h"
 #include "ormelgen_emit/ocaml.h"
@@ -32,6 +34,21 @@ struct settings {
   std::optional<std::string> input_file;   // none: standard input
   std::optional<std::string> output_base;  // none: standard output
 };
+
+// The driver steps of every emitter's entry point, in the order it calls them.
+
+// The schema of `input_file` (standard input when none) with the positions of the settings,
+// its annotations checked against the mode's schema, inherited fields and variants included,
+// not expanded.
+ormel::util::loaded load(const settings& s, const ormel::annot::annot_schema& schema);
+
+// The definition groups of a module body: with `all_rec` one recursive group of all definitions
+// in source order, otherwise the topological sort's groups, each after the groups it uses.
+ocaml::module_groups sort_body(const ormel::ast::module_body& body, bool all_rec);
+
+// The start of both the interface and the implementation text: the header, the opens, then
+// the type definitions (when `with_typedefs`) and the blank lines before the functions.
+std::string preamble(const settings& s, const std::string& typedefs);
 
 // A definition through the target's own mapping function; an abstract body becomes an
 // External node when the definition names its module, else the value stays empty.
