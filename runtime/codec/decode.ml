@@ -54,11 +54,12 @@ let tuple4 da db dc dd = function
   | `List [ a; b; c; d ] -> (da a, db b, dc c, dd d)
   | j -> fail "a tuple of 4" j
 
-let list d = function `List l -> List.map d l | j -> fail "an array" j
+(* Mapped through List.rev_map, which takes constant stack on long arrays. *)
+let list d = function `List l -> List.rev (List.rev_map d l) | j -> fail "an array" j
 let array d json = Array.of_list (list d json)
 
 let obj_list d = function
-  | `Assoc members -> List.map (fun (k, v) -> (k, d v)) members
+  | `Assoc members -> List.rev (List.rev_map (fun (k, v) -> (k, d v)) members)
   | j -> fail "an object" j
 
 let obj_array d json = Array.of_list (obj_list d json)

@@ -19,7 +19,8 @@ let constr1 name encode x = `List [ `String name; encode x ]
 let tuple2 ea eb (a, b) = `List [ ea a; eb b ]
 let tuple3 ea eb ec (a, b, c) = `List [ ea a; eb b; ec c ]
 let tuple4 ea eb ec ed (a, b, c, d) = `List [ ea a; eb b; ec c; ed d ]
-let list encode l = `List (List.map encode l)
+(* Mapped through List.rev_map, which takes constant stack on long lists. *)
+let list encode l = `List (List.rev (List.rev_map encode l))
 let array encode a = list encode (Array.to_list a)
 
 let option_as_constr encode = function

@@ -83,7 +83,9 @@ module Type_and_value_fields = struct
               has_value := true;
               (k, wrap_variant tag v))
           in
-          let members = List.map wrap members in
+          (* Reversed twice rather than List.map, whose stack grows with the
+             number of members. *)
+          let members = List.rev (List.rev_map wrap members) in
           if !has_value then `Assoc members
           else `Assoc ((Param.value_field_key, wrap_enum tag) :: members)
       | _ -> json
@@ -114,7 +116,12 @@ module Type_and_value_fields = struct
             else if k = Param.type_field_key then (tag, kept)
             else (tag, (k, v) :: kept)
           in
-          let tag, kept = List.fold_right restore_member members (None, []) in
+          (* A fold from the last member, in constant stack. *)
+          let tag, kept =
+            List.fold_left
+              (fun acc m -> restore_member m acc)
+              (None, []) (List.rev members)
+          in
           (match tag with
           | Some t -> `Assoc ((Param.type_field_key, `String t) :: kept)
           | None -> `Assoc kept)

@@ -208,7 +208,10 @@ let rec skip_pending ib = function
       ignore (Bi_io.read_field_hashtag ib);
       skip_pending ib (Tagged 1 :: Fields (n - 1) :: rest)
   | Rows (n, tags) :: rest ->
-      skip_pending ib (List.map (fun tag -> Untagged (1, tag)) tags @ (Rows (n - 1, tags) :: rest))
+      (* A row's cells go in front in column order; built from the reversed
+         columns so that a wide table costs no stack. *)
+      let cells = List.rev_map (fun tag -> Untagged (1, tag)) tags in
+      skip_pending ib (List.rev_append cells (Rows (n - 1, tags) :: rest))
 
 let skip ib = skip_pending ib [ Tagged 1 ]
 let skip_untagged tag ib = skip_pending ib [ Untagged (1, tag) ]

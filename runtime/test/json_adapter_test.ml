@@ -79,4 +79,29 @@ let () =
       ("unknown enum round trip", via (fun j -> Catch_all.restore (Catch_all.normalize j)) {|{"type": "z"}|}, {|{"type":"z"}|});
     ]
 
+(* An object of 300,000 members, far more than a non-tail-recursive list
+   function survives on the default stack; the results are summed up as the
+   member count and the first two members. *)
+let long_object =
+  `Assoc (("type", `String "a") :: List.init 300_000 (fun i -> ("value", `Int i)))
+
+let summary (json : Yojson.Safe.t) =
+  match json with
+  | `Assoc members ->
+      let first = List.filteri (fun i _ -> i < 2) members in
+      Printf.sprintf "%i members, %s" (List.length members) (Yojson.Safe.to_string (`Assoc first))
+  | j -> Yojson.Safe.to_string j
+
+let () =
+  Check.table "long objects"
+    [
+      ("normalize", (fun () -> summary (Catch_all.normalize long_object)), {|300001 members, {"type":"a","value":["a",0]}|});
+      ( "restore",
+        (fun () -> summary (Catch_all.restore (Catch_all.normalize long_object))),
+        {|300001 members, {"type":"a","value":0}|} );
+      ( "type field restore",
+        (fun () -> summary (Type_field.restore (`List [ `String "t"; long_object ]))),
+        {|300001 members, {"type":"t","value":0}|} );
+    ]
+
 let () = Check.finish ()

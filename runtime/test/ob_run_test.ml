@@ -234,6 +234,9 @@ let () =
       ("record of a negative length", skipped_bytes ("\x15" ^ minus_one), error "Read error (10)");
       ("table of a negative row count", skipped_bytes ("\x19" ^ minus_one), error "Read error (10)");
       ("table of a negative column count", skipped_bytes ("\x19\x01" ^ minus_one), error "Read error (11)");
+      ( "a row of 300,000 columns",
+        skipped (`Table (Some (Array.init 300_000 (fun i -> (None, i, 24)), [| Array.make 300_000 `Unit |]))),
+        "end end" );
       ( "a million nested tuples",
         skipped_bytes (String.concat "" (List.init 1_000_000 (fun _ -> "\x14\x01")) ^ "\x18\x00"),
         "end" );

@@ -26,6 +26,11 @@ let () =
       ("adapter back", round Sample_bs.write_shade Sample_bs.read_shade show_shade (Light (1, 0.5)), "Light 1 0.5");
       ("adapter from an object", decode Sample_bs.read_shade show_shade {|{"Light": [2, 1.5]}|}, "Light 2 1.5");
       ("parameterized", encode (Sample_bs.write_box Ormelgen_codec_runtime.Encode.int) (Some [ 1; 2 ]), {|["Some",[1,2]]|});
+      ( "300,000 elements back",
+        round (Sample_bs.write_box Ormelgen_codec_runtime.Encode.int) (Sample_bs.read_box Ormelgen_codec_runtime.Decode.int)
+          (function Some l -> string_of_int (List.length l) | None -> "None")
+          (Some (List.init 300_000 Fun.id)),
+        "300000" );
       ("parameterized back", round (Sample_bs.write_box Ormelgen_codec_runtime.Encode.int) (Sample_bs.read_box Ormelgen_codec_runtime.Decode.int) show_box None, "None");
     ]
 
