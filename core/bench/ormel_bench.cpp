@@ -1,10 +1,12 @@
 // ormel_bench [MEGABYTES]: parses a generated schema of about that size (10 by default)
-// and prints the speed of lexing and parsing in MB/s, best of five runs.
+// and prints the speed of lexing and parsing in MB/s, best of five runs: from the text held
+// in memory, and read from a stream block by block as the loader reads files, with the ratio.
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "ormel/lexer.h"
@@ -41,9 +43,11 @@ std::string generate(std::size_t bytes) {
   return text;
 }
 
-double parse_seconds(const std::string& text) {
+double parse_seconds(const std::string& text, bool from_stream) {
+  std::istringstream in(text);
   const auto start = std::chrono::steady_clock::now();
-  ormel::lexer::lexbuf lb(text);
+  ormel::lexer::lexbuf lb =
+      from_stream ? ormel::lexer::lexbuf(in, "bench") : ormel::lexer::lexbuf(text);
   ormel::lexer::init_fname(lb, "bench.ormel", 1);
   const auto m = ormel::parser::full_module(ormel::lexer::token, lb);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -56,8 +60,12 @@ double parse_seconds(const std::string& text) {
 int main(int argc, char** argv) {
   const double megabytes = argc > 1 ? std::atof(argv[1]) : 10.0;
   const std::string text = generate(static_cast<std::size_t>(megabytes * 1e6));
-  double best = parse_seconds(text);
-  for (int run = 1; run < 5; ++run) best = std::min(best, parse_seconds(text));
   const double size = static_cast<double>(text.size()) / 1e6;
-  fmt::print("{:.1f} MB parsed in {:.3f} s: {:.1f} MB/s\n", size, best, size / best);
+  double best[2] = {parse_seconds(text, false), parse_seconds(text, true)};
+  for (int run = 1; run < 5; ++run)
+    for (const bool from_stream : {false, true})
+      best[from_stream] = std::min(best[from_stream], parse_seconds(text, from_stream));
+  fmt::print("{:.1f} MB parsed in {:.3f} s: {:.1f} MB/s\n", size, best[0], size / best[0]);
+  fmt::print("{:.1f} MB read and parsed in {:.3f} s: {:.1f} MB/s ({:.2f} of the above)\n", size,
+             best[1], size / best[1], best[0] / best[1]);
 }

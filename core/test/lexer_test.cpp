@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -20,8 +23,7 @@ std::string kind_name(token_kind k) {
 }
 
 // Every token up to EOF, each written as its kind and, for the four named kinds, its text.
-std::vector<std::string> lex_all(const std::string& input) {
-  lexbuf lb(input);
+std::vector<std::string> lex_all(lexbuf& lb) {
   std::vector<std::string> out;
   for (;;) {
     const auto t = ormel::lexer::token(lb);
@@ -31,9 +33,34 @@ std::vector<std::string> lex_all(const std::string& input) {
   }
 }
 
+std::vector<std::string> lex_all(const std::string& input) {
+  lexbuf lb(input);
+  return lex_all(lb);
+}
+
 std::string span(const lexbuf& lb) {
   return ormel::ast::string_of_loc({lb.lex_start_p, lb.lex_curr_p});
 }
+
+// A stream of one text repeated without end, or failing after its first copy; it counts
+// the bytes it hands out.
+class repeating : public std::streambuf {
+ public:
+  repeating(std::string text, bool fails) : text_(std::move(text)), fails_(fails) {}
+  std::size_t given = 0;
+
+ protected:
+  int_type underflow() override {
+    if (fails_ && given > 0) throw std::runtime_error("device gone");
+    setg(text_.data(), text_.data(), text_.data() + text_.size());
+    given += text_.size();
+    return traits_type::to_int_type(text_[0]);
+  }
+
+ private:
+  std::string text_;
+  bool fails_;
+};
 
 using tokens = std::vector<std::string>;
 
@@ -66,6 +93,41 @@ TEST(Lexer, Tokens) {
       {"(* a\rb *)", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(lex_all(c.in), c.out) << c.in;
+}
+
+// A stream is read block by block; tokens that straddle the end of a block, at any of their
+// bytes, lex as they do in a text held whole, with the same positions.
+TEST(Lexer, StreamsLexAsTexts) {
+  const std::string straddling[] = {
+      "lowercase_name'",    "Upper_name", "'tvar", "\"a\\x41\\065\\\r\n  b\"",
+      "(* (* \"*)\" *) *)", "\r\n\r\n",   "'\"'",  "_x"};
+  constexpr std::size_t block = 65536;
+  for (const auto& token : straddling) {
+    for (std::size_t pad = block - token.size() - 1; pad <= block; ++pad) {
+      const std::string text = std::string(pad, ' ') + token + " x";
+      std::istringstream in(text);
+      lexbuf from_stream(in, "s");
+      lexbuf whole(text);
+      EXPECT_EQ(lex_all(from_stream), lex_all(whole)) << token << " after " << pad;
+      EXPECT_EQ(span(from_stream), span(whole)) << token << " after " << pad;
+    }
+  }
+}
+
+// An endless stream stops at its first error, having read little of it; a stream that
+// fails to read is a system error, not an end of input.
+TEST(Lexer, StreamsEndAtTheFirstErrorOrFailedRead) {
+  repeating endless("type t = int $\n", false);
+  std::istream in(&endless);
+  lexbuf lb(in, "s");
+  EXPECT_THROW(lex_all(lb), ormel::ast::Ormel_error);
+  EXPECT_EQ(span(lb), R"(File "", line 1, characters 13-14)");
+  EXPECT_LE(endless.given, std::size_t{1} << 20);
+
+  repeating failing("type t = int\n", true);
+  std::istream broken(&failing);
+  lexbuf lb2(broken, "s");
+  EXPECT_THROW(lex_all(lb2), std::system_error);
 }
 
 TEST(Lexer, EofRepeatsAtTheEnd) {

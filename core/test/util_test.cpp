@@ -67,6 +67,8 @@ TEST(Loader, ClosesFilesOnEveryPath) {
   EXPECT_THROW(ormel::util::load_file(data + "/util_missing.ormel"), std::system_error);
   EXPECT_THROW(ormel::util::load_file(data + "/util_syntax_error.ormel"), Ormel_error);
   EXPECT_THROW(ormel::util::load_file(data), std::system_error);
+  // Reading fails at once (the address 0 is not mapped): an error, never an empty schema.
+  EXPECT_THROW(ormel::util::load_file("/proc/self/mem"), std::system_error);
   EXPECT_NO_THROW(ormel::util::load_file(data + "/util_ok.ormel"));
   EXPECT_EQ(open_files(), before);
 }

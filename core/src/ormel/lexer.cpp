@@ -1,7 +1,9 @@
 #include "ormel/lexer.h"
 
+#include <cerrno>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "ormel/quote.h"
 
@@ -27,13 +29,22 @@ int hex_value(unsigned char c) {
   return -1;
 }
 
-bool has(const lexbuf& lb, std::size_t offset) { return offset < lb.text.size(); }
+// Whether the input holds a byte at `offset` (at or after the reading offset), reading
+// more of a stream when the bytes held end before it.
+bool has(lexbuf& lb, std::size_t offset) {
+  while (offset - lb.base >= lb.text.size())
+    if (!refill(lb)) return false;
+  return true;
+}
 
 // The byte at `offset`, 0 past the end: no class and no expected byte below is 0, so a
 // look past the end never matches.
-unsigned char at(const lexbuf& lb, std::size_t offset) {
-  return has(lb, offset) ? static_cast<unsigned char>(lb.text[offset]) : 0;
+unsigned char at(lexbuf& lb, std::size_t offset) {
+  return has(lb, offset) ? static_cast<unsigned char>(lb.text[offset - lb.base]) : 0;
 }
+
+// The held bytes from the reading offset on.
+const char* current(const lexbuf& lb) { return lb.text.data() + (lb.pos - lb.base); }
 
 // Records a match of `length` bytes at the reading offset. The file name is the same in
 // both positions (only init_fname sets it), so only the numbers move.
@@ -48,7 +59,7 @@ void matched(lexbuf& lb, std::size_t length) {
 }
 
 // Length of the lowercase identifier at `offset`, 0 when there is none.
-std::size_t lowercase_length(const lexbuf& lb, std::size_t offset) {
+std::size_t lowercase_length(lexbuf& lb, std::size_t offset) {
   std::size_t end = offset;
   if (is_lower(at(lb, end))) {
     end += 1;
@@ -62,7 +73,7 @@ std::size_t lowercase_length(const lexbuf& lb, std::size_t offset) {
 }
 
 // Length of a line break (LF or CR LF) at `offset`, 0 when there is none.
-std::size_t line_break_length(const lexbuf& lb, std::size_t offset) {
+std::size_t line_break_length(lexbuf& lb, std::size_t offset) {
   if (at(lb, offset) == '\n') return 1;
   if (at(lb, offset) == '\r' && at(lb, offset + 1) == '\n') return 2;
   return 0;
@@ -74,13 +85,13 @@ parser::token simple(lexbuf& lb, token_kind kind, std::size_t length = 1) {
 }
 
 parser::token word(lexbuf& lb, token_kind kind, std::size_t skip, std::size_t length) {
-  std::string text = lb.text.substr(lb.pos + skip, length - skip);
+  std::string text(current(lb) + skip, length - skip);
   matched(lb, length);
   return parser::token{kind, std::move(text)};
 }
 
 parser::token lowercase_word(lexbuf& lb, std::size_t length) {
-  const std::string_view text(lb.text.data() + lb.pos, length);
+  const std::string_view text(current(lb), length);
   if (text == "type") return simple(lb, token_kind::TYPE, length);
   if (text == "of") return simple(lb, token_kind::OF, length);
   if (text == "inherit") return simple(lb, token_kind::INHERIT, length);
@@ -88,7 +99,7 @@ parser::token lowercase_word(lexbuf& lb, std::size_t length) {
 }
 
 [[noreturn]] void illegal_character(lexbuf& lb) {
-  const char c = lb.text[lb.pos];
+  const char c = *current(lb);
   matched(lb, 1);
   lexing_error(lb, "Illegal character " + quote(std::string_view(&c, 1)));
 }
@@ -186,7 +197,7 @@ bool escape(lexbuf& lb, std::string& buf) {
 }
 
 // Length of the run of bytes at the reading offset that a string adds unchanged.
-std::size_t plain_run(const lexbuf& lb) {
+std::size_t plain_run(lexbuf& lb) {
   std::size_t end = lb.pos;
   while (has(lb, end)) {
     const unsigned char c = at(lb, end);
@@ -197,6 +208,25 @@ std::size_t plain_run(const lexbuf& lb) {
 }
 
 }  // namespace
+
+bool refill(lexbuf& lb) {
+  // Blocks of the size of a stream buffer's: one read call each.
+  constexpr std::size_t block = 65536;
+  if (lb.in == nullptr) return false;
+  lb.text.erase(0, lb.pos - lb.base);
+  lb.base = lb.pos;
+  const std::size_t held = lb.text.size();
+  lb.text.resize(held + block);
+  // A stream reports a failed read as the end of its input; errno tells the two apart.
+  errno = 0;
+  lb.in->read(lb.text.data() + held, static_cast<std::streamsize>(block));
+  const auto got = static_cast<std::size_t>(lb.in->gcount());
+  lb.text.resize(held + got);
+  if (got < block && (lb.in->bad() || errno != 0))
+    throw std::system_error(errno != 0 ? errno : EIO, std::generic_category(), lb.source);
+  if (got == 0) lb.in = nullptr;
+  return got > 0;
+}
 
 void init_fname(lexbuf& lb, const std::string& fname, std::int64_t lnum) {
   lb.lex_start_p.pos_fname = fname;
@@ -236,7 +266,7 @@ std::string string(char closing, std::string& buf, lexbuf& lb) {
       newline(lb);
     } else {
       const std::size_t run = plain_run(lb);
-      buf.append(lb.text, lb.pos, run);
+      buf.append(current(lb), run);
       matched(lb, run);
     }
   }

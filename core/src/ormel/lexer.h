@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <string>
 
 #include "ormel/ast.h"
@@ -10,16 +11,28 @@
 
 namespace ormel::lexer {
 
-// The whole input held in memory, with the positions of the text matched last:
-// `lex_start_p` where it begins, `lex_curr_p` where it ends.
+// The input, held whole (a text) or read block by block from a stream as the lexer needs it,
+// with the positions of the text matched last: `lex_start_p` where it begins, `lex_curr_p`
+// where it ends. A stream's bytes before the current match are dropped at each refill, so an
+// endless input stops at its first error instead of filling memory.
 struct lexbuf {
   explicit lexbuf(std::string input) : text(std::move(input)) {}
+  // Reads `in`, which must outlive the buffer; a read error is a std::system_error that
+  // names `source`.
+  lexbuf(std::istream& in, std::string source) : in(&in), source(std::move(source)) {}
 
-  std::string text;
-  std::size_t pos = 0;  // reading offset
+  std::string text;  // the bytes held, from input offset `base`
+  std::size_t base = 0;
+  std::size_t pos = 0;         // reading offset in the input
+  std::istream* in = nullptr;  // where more bytes come from; none for a text
+  std::string source;
   ast::position lex_start_p{"", 1, 0, 0};
   ast::position lex_curr_p{"", 1, 0, 0};
 };
+
+// Reads the next block of the stream into the buffer, dropping the bytes before the reading
+// offset; false at the end of the input.
+bool refill(lexbuf& lb);
 
 // Sets the file name and line number of both positions; called once before the first token.
 void init_fname(lexbuf& lb, const std::string& fname, std::int64_t lnum);

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <system_error>
 
 #include "ormel/check.h"
@@ -13,14 +12,6 @@
 namespace ormel::util {
 
 namespace {
-
-std::string read_all(std::istream& in, const std::string& what) {
-  std::ostringstream text;
-  errno = 0;
-  text << in.rdbuf();
-  if (in.bad() || errno == EISDIR) throw std::system_error(errno, std::generic_category(), what);
-  return text.str();
-}
 
 load_options with_fname(const load_options& options, std::string fname) {
   if (options.pos_fname) return options;
@@ -54,15 +45,15 @@ loaded read_lexbuf(lexer::lexbuf& lb, const load_options& options) {
 }
 
 loaded read_channel(std::istream& in, const load_options& options) {
-  const std::string name = &in == &std::cin ? "<stdin>" : "";
-  lexer::lexbuf lb(read_all(in, name));
-  return read_lexbuf(lb, with_fname(options, name));
+  const bool is_stdin = &in == &std::cin;
+  lexer::lexbuf lb(in, is_stdin ? "<stdin>" : "input");
+  return read_lexbuf(lb, with_fname(options, is_stdin ? "<stdin>" : ""));
 }
 
 loaded load_file(const std::string& path, const load_options& options) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::system_error(errno, std::generic_category(), path);
-  lexer::lexbuf lb(read_all(in, path));
+  lexer::lexbuf lb(in, path);
   return read_lexbuf(lb, with_fname(options, path));
 }
 

@@ -39,7 +39,8 @@ struct load_options {
 using loaded = std::pair<ast::full_module, type_origins>;
 
 loaded read_lexbuf(lexer::lexbuf& lb, const load_options& options = {});
-// Reads the stream to its end and leaves it open; a read error is a std::system_error.
+// Reads the stream block by block as the lexer needs it, so that the first error stops an
+// endless input, and leaves it open; a read error is a std::system_error.
 loaded read_channel(std::istream& in, const load_options& options = {});
 // A file that cannot be opened or read is a std::system_error; the file is closed on every path.
 loaded load_file(const std::string& path, const load_options& options = {});
