@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "og_options.h"
 #include "ormel/failure.h"
 #include "run_program.h"
@@ -168,10 +170,77 @@ TEST_F(CommandLine, FullStandardOutputIsAFatalErrorWithStatusTwo) {
   for (const auto* args : {"-v -o - foo.ormel", "-list foo.ormel", "-dep foo.ormel"}) {
     SCOPED_TRACE(args);
     const auto r = og_test::run_program(
-        "/bin/sh", {"sh", "-c", std::string("'") + ORMELGEN + "' " + args + " > /dev/full"},
-        dir_);
+        "/bin/sh", {"sh", "-c", std::string("'") + ORMELGEN + "' " + args + " > /dev/full"}, dir_);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "Fatal error: exception standard output: No space left on device\n");
+  }
+}
+
+// A shell command run in the test directory, with ormelgen as $0.
+og_test::result run_shell(const fs::path& dir, const std::string& command) {
+  return og_test::run_program("/bin/sh", {"sh", "-c", command, ORMELGEN}, dir);
+}
+
+std::vector<std::string> listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A schema that cannot be read is an error, never an empty schema, and nothing is written;
+// an input that would never end stops at its first error.
+TEST_F(CommandLine, ReadErrorsAndEndlessInputs) {
+  const struct {
+    std::string command;
+    int status;
+    std::string err;
+  } cases[] = {
+      {R"("$0" -v /proc/self/mem -o out)", 2,
+       "Fatal error: exception /proc/self/mem: Input/output error\n"},
+      {R"("$0" -v -o out <&-)", 2, "Fatal error: exception <stdin>: Bad file descriptor\n"},
+      {R"(yes 'type t = int $' | "$0" -v -o out)", 1,
+       "File \"<stdin>\", line 1, characters 13-14\nIllegal character \"$\"\n"},
+      {R"("$0" -v /dev/zero -o out)", 1,
+       "File \"/dev/zero\", line 1, characters 0-1\nIllegal character \"\\000\"\n"},
+  };
+  const auto before = listing(dir_);
+  for (const auto& c : cases) {
+    const auto r = run_shell(dir_, c.command);
+    EXPECT_EQ(r.status, c.status) << c.command;
+    EXPECT_EQ(r.err, c.err) << c.command;
+    EXPECT_EQ(r.out, "") << c.command;
+    EXPECT_EQ(listing(dir_), before) << c.command;
+  }
+}
+
+// A write that fails half-way (here at the file-size limit) leaves the previous pair of
+// files byte for byte, and no temporary file: neither file is replaced when only the larger
+// one fails.
+TEST_F(CommandLine, FailedWriteKeepsThePreviousFiles) {
+  std::string schema;
+  for (int i = 0; i < 200; ++i)
+    schema += "type r" + std::to_string(i) + " = { a : int; ?b : string option; ~c : int list }\n";
+  og_test::write_file(dir_ / "big.ormel", schema);
+  ASSERT_EQ(run({"-v", "big.ormel"}).status, 0);
+  const auto mli = fs::file_size(dir_ / "big_v.mli");
+  const auto ml = fs::file_size(dir_ / "big_v.ml");
+  const std::pair sizes{std::min(mli, ml), std::max(mli, ml)};
+  ASSERT_GT(sizes.second, sizes.first + 2048);
+  // Limits in blocks of 512 bytes: below both files, and between the two.
+  for (const auto blocks : {std::uintmax_t{1}, (sizes.first + 1024) / 512}) {
+    SCOPED_TRACE(blocks);
+    og_test::write_file(dir_ / "big_v.mli", "old interface\n");
+    og_test::write_file(dir_ / "big_v.ml", "old implementation\n");
+    const auto before = listing(dir_);
+    const auto r = run_shell(
+        dir_, "trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; exec \"$0\" -v big.ormel");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.starts_with("Fatal error: exception big_v.ml")) << r.err;
+    EXPECT_TRUE(r.err.ends_with(": File too large\n")) << r.err;
+    EXPECT_EQ(og_test::read_file(dir_ / "big_v.mli"), "old interface\n");
+    EXPECT_EQ(og_test::read_file(dir_ / "big_v.ml"), "old implementation\n");
+    EXPECT_EQ(listing(dir_), before);
   }
 }
 

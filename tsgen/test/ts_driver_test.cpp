@@ -195,6 +195,26 @@ TEST_F(Driver, UnreadableInputsAndUnwritableOutputs) {
   }
 }
 
+// A file that fails to read is an error, not an empty schema.
+TEST_F(Driver, ReadErrorsWriteNothing) {
+  const auto r = run({"/proc/self/mem"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Error: exception /proc/self/mem: Input/output error\n");
+  EXPECT_EQ(listing(dir.path()), std::vector<std::string>{});
+}
+
+// A write that fails half-way leaves the previous file byte for byte and no temporary file.
+TEST_F(Driver, FailedWriteKeepsThePreviousFile) {
+  schema("s.ormel", "type s = { a : int; b : string list }\n");
+  write_file(dir.path() / "s.ts", "older\n");
+  const auto before = listing(dir.path());
+  const auto r = run_ormelts(dir.path(), {"s.ormel"}, 1024);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Error: exception s.ts: File too large\n");
+  EXPECT_EQ(read_file(dir.path() / "s.ts"), "older\n");
+  EXPECT_EQ(listing(dir.path()), before);
+}
+
 TEST_F(Driver, DoubleDashEndsOptions) {
   schema("-x.ormel", "type a = int\n");
   const auto r = run({"--", "-x.ormel"});

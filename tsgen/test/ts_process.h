@@ -3,10 +3,13 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,7 +26,9 @@ struct result {
 };
 
 // Runs ormelts with `args` in `dir`; both outputs go through files so neither can block.
-inline result run_ormelts(const fs::path& dir, const std::vector<std::string>& args) {
+// With a file-size limit (in bytes), a write past it fails with EFBIG, as on a full disk.
+inline result run_ormelts(const fs::path& dir, const std::vector<std::string>& args,
+                          std::optional<rlim_t> file_size_limit = std::nullopt) {
   const auto out_path = dir / ".stdout", err_path = dir / ".stderr";
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -32,6 +37,11 @@ inline result run_ormelts(const fs::path& dir, const std::vector<std::string>& a
     const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+    if (file_size_limit) {
+      const rlimit limit{*file_size_limit, *file_size_limit};
+      if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        ::_exit(127);
+    }
     std::vector<char*> argv{const_cast<char*>(ORMELTS)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

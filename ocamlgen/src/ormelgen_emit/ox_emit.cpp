@@ -1,14 +1,12 @@
 #include "ormelgen_emit/ox_emit.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <system_error>
 
+#include "ormel/output_file.h"
 #include "ormel/quote.h"
 #include "ormelgen_emit/overloaded.h"
 
@@ -85,26 +83,14 @@ std::pair<std::string, std::string> get_let(bool is_rec, bool is_first) {
 }
 
 void write_file(const std::string& path, const std::string& text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), path);
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const auto n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      throw std::system_error(err, std::generic_category(), path);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) throw std::system_error(errno, std::generic_category(), path);
+  ormel::output_file::write_all({{path, text}});
 }
 
 void write_ocaml(const std::optional<std::string>& output_base, const std::string& intf,
                  const std::string& impl) {
   if (output_base) {
-    write_file(*output_base + ".mli", intf);
-    write_file(*output_base + ".ml", impl);
+    // Both files are replaced together or not at all, so the pair never mixes two runs.
+    ormel::output_file::write_all({{*output_base + ".mli", intf}, {*output_base + ".ml", impl}});
     return;
   }
   print_stdout("struct\n" + impl + "\nend :\nsig\n" + intf + "\nend\n");

@@ -108,7 +108,8 @@ std::pair<std::string, std::string> get_let(bool is_rec, bool is_first);
 template <class R>
 bool include_intf(const mapping::def<R>& d);
 
-// Output writer and record creators.
+// Output writer and record creators. Files are replaced whole or not at all
+// (`ormel::output_file`), so a failed write keeps the previous output.
 void write_file(const std::string& path, const std::string& text);
 void write_ocaml(const std::optional<std::string>& output_base, const std::string& intf,
                  const std::string& impl);

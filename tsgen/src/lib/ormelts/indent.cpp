@@ -1,11 +1,8 @@
 #include "ormelts/indent.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <iostream>
-#include <system_error>
+
+#include "ormel/output_file.h"
 
 namespace ormelts::indent {
 
@@ -34,10 +31,6 @@ void print(std::string& buffer, const std::vector<t>& nodes, int level, int inde
   }
 }
 
-[[noreturn]] void fail(const std::string& path) {
-  throw std::system_error(errno, std::generic_category(), path);
-}
-
 }  // namespace
 
 void to_buffer(std::string& buffer, const std::vector<t>& nodes, int offset, int indent) {
@@ -61,22 +54,9 @@ void to_stdout(const std::vector<t>& nodes, int offset, int indent) {
 }
 
 void to_file(const std::string& path, const std::vector<t>& nodes, int indent) {
-  // The text is complete before the file is touched, so a failed generation leaves no file.
-  const auto text = to_string(nodes, 0, indent);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) fail(path);
-  for (std::size_t done = 0; done < text.size();) {
-    const auto n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int write_errno = errno;
-      ::close(fd);
-      errno = write_errno;
-      fail(path);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) fail(path);
+  // The text is complete before the file is touched, and the file is replaced whole, so a
+  // failed generation or write leaves the previous file as it was.
+  ormel::output_file::write_all({{path, to_string(nodes, 0, indent)}});
 }
 
 }  // namespace ormelts::indent

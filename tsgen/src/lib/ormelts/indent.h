@@ -36,8 +36,8 @@ std::string to_string(const std::vector<t>& nodes, int offset = 0, int indent = 
 // Writes the whole text in one operation; neither flushes nor closes the stream.
 void to_channel(std::ostream& out, const std::vector<t>& nodes, int offset = 0, int indent = 2);
 void to_stdout(const std::vector<t>& nodes, int offset = 0, int indent = 2);
-// Creates or truncates the file (mode 0666 before the umask) and writes the nodes into it;
-// throws std::system_error naming the path when it cannot be created or written.
+// Replaces the file by the nodes' text, whole or not at all (`ormel::output_file`); throws
+// std::system_error naming the path when it cannot be written.
 void to_file(const std::string& path, const std::vector<t>& nodes, int indent = 2);
 
 }  // namespace ormelts::indent
