@@ -1,8 +1,8 @@
 #include "ormelgen_emit/biniou.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
-#include <string_view>
 
 namespace ormelgen_emit::biniou {
 
@@ -54,6 +54,21 @@ biniou_list get_biniou_list(const ormel::ast::annot& a) {
   static constexpr std::array<std::pair<std::string_view, biniou_list>, 2> table{
       {{"array", biniou_list::Array}, {"table", biniou_list::Table}}};
   return read_repr(table, biniou_list::Array, a);
+}
+
+int hash_name(std::string_view name) {
+  // Only the low 31 bits are kept, so arithmetic modulo 2^32 gives them exactly.
+  std::uint32_t h = 0;
+  for (const unsigned char c : name) h = 223 * h + c;
+  // Bit 30 is the sign of the 31-bit number: shift it into bit 31 and back.
+  return static_cast<int>(h << 1) >> 1;
+}
+
+std::string string_of_hashtag(int hash, bool has_arg) {
+  std::uint32_t x = static_cast<std::uint32_t>(hash) & 0x7fffffff;
+  if (has_arg) x |= 0x80000000;
+  return {static_cast<char>(x >> 24), static_cast<char>(x >> 16), static_cast<char>(x >> 8),
+          static_cast<char>(x)};
 }
 
 }  // namespace ormelgen_emit::biniou
