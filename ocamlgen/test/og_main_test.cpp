@@ -125,15 +125,19 @@ TEST_F(CommandLine, OutputsErrorsAndStatuses) {
        "lib.json_j.mli: lib.json.ormel\nlib.json_j.ml: lib.json.ormel\n"
        "lib.json_v.mli: lib.json.ormel\nlib.json_v.ml: lib.json.ormel\n",
        ""},
+      // The type module alone, both texts on standard output.
+      {{"-t", "-o", "-", "foo.ormel"},
+       0,
+       "struct\n(* Auto-generated from \"foo.ormel\" *)\n[@@@ocaml.warning \"-27-32-33-35-39\"]\n\n"
+       "type t = int\n\nend :\nsig\n(* Auto-generated from \"foo.ormel\" *)\n"
+       "[@@@ocaml.warning \"-27-32-33-35-39\"]\n\ntype t = int\n\nend\n",
+       ""},
       // Modes of the serializer generators end cleanly until they exist.
-      {{"-t", "foo.ormel"},
-       1,
-       "",
-       "ormelgen: the Biniou output modes (-t, -b, -biniou) are not implemented yet\n"},
       {{"foo.ormel"},
        1,
        "",
-       "ormelgen: the Biniou output modes (-t, -b, -biniou) are not implemented yet\n"},
+       "ormelgen: the Biniou readers and writers (-b, -biniou and the default mode) are not "
+       "implemented yet\n"},
       {{"-j-std", "foo.ormel"},
        1,
        "",

@@ -1,10 +1,13 @@
-// Biniou serializer generator: entry point of -t, -b and the default legacy mode.
-// Only the entry point exists so far; it refuses to run.
+// The Biniou emitter (-t, -b and the default legacy mode): the type definitions of a schema
+// and, beside them, its Biniou writers and readers.
 #pragma once
 
+#include "ormel/annot.h"
 #include "ormelgen_emit/ox_emit.h"
 
 namespace ormelgen_emit::ob_emit {
+
+const ormel::annot::annot_schema& annot_schema();
 
 void make_ocaml_files(const ox_emit::settings& s);
 

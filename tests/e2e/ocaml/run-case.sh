@@ -2,8 +2,8 @@
 # Generates OCaml code from a case's schema, compiles it with the case's hand-written modules
 # against the runtime library, runs it and compares what it prints with the expected text.
 # Usage: run-case.sh ORMELGEN OCAMLPATH CASE_DIR WORK_DIR
-# The case's `build` file holds, one per line, the ormelgen arguments and then the sources
-# to compile in order; `expected.txt` holds the program's expected output.
+# The case's `build` file holds one line of ormelgen arguments per run, and last the line of
+# sources to compile in order; `expected.txt` holds the program's expected output.
 set -eu
 ormelgen=$1
 export OCAMLPATH=$2
@@ -13,12 +13,11 @@ rm -rf "$work"
 mkdir -p "$work"
 cp "$case_dir"/* "$work"
 cd "$work"
-{
-  read -r gen_args
-  read -r sources
-} < build
-# shellcheck disable=SC2086
-"$ormelgen" $gen_args
+sources=$(tail -n 1 build)
+sed '$d' build | while read -r gen_args; do
+  # shellcheck disable=SC2086
+  "$ormelgen" $gen_args
+done
 # shellcheck disable=SC2086
 ocamlfind ocamlopt -package ormelgen_runtime -linkpkg $sources -o main
 ./main > actual.txt

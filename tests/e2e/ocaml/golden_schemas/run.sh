@@ -1,27 +1,42 @@
 #!/bin/sh
-# Compiles the OCaml that ormelgen writes for every validator golden schema against the
-# runtime library: the legacy -validate module on its own, and the -v module beside a type
-# module written by -validate -nfd (as -t would write it). With the golden's -rec, if any.
-# Usage: run.sh ORMELGEN OCAMLPATH GOLDEN_DIR WORK_DIR
+# Compiles the OCaml that ormelgen writes for every golden schema of the given groups against
+# the runtime library: the type module written by -t, and, for the validator group, the
+# legacy -validate module on its own and the -v module beside the type module. With the
+# golden's -rec, if any.
+# Usage: run.sh ORMELGEN OCAMLPATH WORK_DIR GOLDEN_GROUP_DIR...
 set -eu
 ormelgen=$1
 export OCAMLPATH=$2
-golden=$3
-work=$4
-here=$(dirname "$0")
+work=$3
+shift 3
+here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work"
-cp "$here/stubs.ml" "$golden"/*.ormel "$work"
 cd "$work"
+cp "$here/stubs.ml" .
 ocamlfind ocamlopt -package ormelgen_runtime -c stubs.ml
-for schema in *.ormel; do
-  name=${schema%.ormel}
-  rec=""
-  if grep -q -- -rec "$golden/$name.args" 2>/dev/null; then rec=-rec; fi
-  echo "== $name $rec"
-  "$ormelgen" -validate -open Stubs $rec -o "legacy_$name" "$schema"
-  "$ormelgen" -validate -nfd -open Stubs $rec -o "${name}_t" "$schema"
-  "$ormelgen" -v -open Stubs $rec "$schema"
-  ocamlfind ocamlopt -package ormelgen_runtime -c "legacy_$name.mli" "legacy_$name.ml" \
-    "${name}_t.mli" "${name}_t.ml" "${name}_v.mli" "${name}_v.ml"
+compile() {
+  ocamlfind ocamlopt -package ormelgen_runtime -c "$@"
+}
+for golden in "$@"; do
+  group=$(basename "$golden")
+  for path in "$golden"/*.ormel; do
+    name=${path##*/}
+    name=${name%.ormel}
+    case $name in fail_*) continue ;; esac
+    rec=""
+    if grep -q -- -rec "$golden/$name.args" 2>/dev/null; then rec=-rec; fi
+    echo "== $group/$name $rec"
+    mkdir -p "$group"
+    schema="$group/$name.ormel"
+    cp "$path" "$schema"
+    "$ormelgen" -t -open Stubs $rec -o "$group/$name" "$schema"
+    compile -I "$group" "$group/${name}_t.mli" "$group/${name}_t.ml"
+    if [ "$group" = validators ]; then
+      "$ormelgen" -validate -open Stubs $rec -o "$group/legacy_$name" "$schema"
+      "$ormelgen" -v -open Stubs $rec -o "$group/$name" "$schema"
+      compile -I "$group" "$group/legacy_$name.mli" "$group/legacy_$name.ml" \
+        "$group/${name}_v.mli" "$group/${name}_v.ml"
+    fi
+  done
 done

@@ -1,5 +1,5 @@
-(* The hand-written names that the validator golden schemas refer to: checks that accept
-   everything, a wrapper module W and the module E of an external type. *)
+(* The hand-written names that the golden schemas refer to: checks that accept everything,
+   wrapper modules, and the modules of external and aliased types. *)
 
 let accept _path _x : Ormelgen_runtime.Util.Validation.error option = None
 let check_a = accept
@@ -21,4 +21,36 @@ module E = struct
   type 'a ext_m = 'a list
 
   let validate_ext_m _validate_a = accept
+end
+
+module A = struct end
+module C = struct end
+
+module B = struct
+  type 'a boxed = 'a list
+end
+
+module M = struct
+  type ext = string
+  type 'a t = 'a list
+end
+
+module M2 = struct
+  type ('a, 'b) t = 'a * 'b
+end
+
+module T = struct
+  type t = string
+end
+
+module F_t = struct
+  type u = float
+end
+
+module Other = struct
+  type builtin_elsewhere = int
+end
+
+module Bin = struct
+  type ext_biniou = bool
 end
