@@ -128,24 +128,73 @@ TEST_F(Defs, NamesTypeScriptCannotHold) {
   translator = make_translator();
   EXPECT_NE(functions(def("t", record({field("_1", Required, name("int")),
                                        field("proto", Required, name("int"))})))
-                .find("_1: _ormel_read_required_field('T', '_1', _ormel_read_int, x['_1'], x),"),
+                .find("_1: _ormel_read_required_field('T', '_1', _ormel_read_int, _ormel_member(x, '_1'), "
+                      "x),"),
             std::string::npos);
+}
+
+// Schemas whose TypeScript would merge two JSON values or would not compile, and their
+// neighbours that are kept.
+TEST(File, TypesTypeScriptWouldLose) {
+  const std::string loc = "File \"t.ormel\", line 2, characters 0-1:\n";
+  const auto nullable_option = loc +
+                               "a nullable option is not supported by ormelts: None and null "
+                               "would be the same TypeScript value";
+  const auto of_itself = [&](const std::string& n) {
+    return loc + "type " + n + " is an alias, option or nullable of itself, which TypeScript "
+                               "cannot declare";
+  };
+  const auto nullable_at_2 = [](ast::type_ptr t) {
+    return ast::make_type(ast::Nullable{at(2), std::move(t), {}});
+  };
+  const std::vector<std::pair<std::vector<ast::type_def>, std::string>> cases = {
+      {{def("t", nullable_at_2(option(name("int"))))}, nullable_option},
+      {{def("o", option(name("int"))), def("t", list(nullable_at_2(wrap(name("o")))))},
+       nullable_option},
+      {{def("o", option(name("o")), {}, 2)}, of_itself("o")},
+      {{def("n", nullable(name("n")), {}, 2)}, of_itself("n")},
+      {{def("a", name("b"), {}, 2), def("b", option(name("a")))}, of_itself("a")},
+      {{def("t", sum({variant("A"), ast::Variant{at(2), "B", annot("json", "name", "A"), nullptr}}))},
+       loc + "variants A and B have the same JSON name A"},
+      {{def("t", sum({variant("A", name("int")),
+                      ast::Variant{at(2), "B", annot("json", "name", "A"), name("int")}}))},
+       loc + "variants A and B have the same JSON name A"},
+      {{def("t", record({field("d", With_default, name("int"), annot("ts", "default", " "), 2)}))},
+       loc + "a default field value must be specified with <ts default=\"...\">"},
+      // Kept: an option of a nullable, a list of itself, a string and an array of one name.
+      {{def("t", option(nullable(name("int"))))}, ""},
+      {{def("l", list(name("l")))}, ""},
+      {{def("t", sum({variant("A"), variant("B", name("int"), annot("json", "name", "A"))}))}, ""},
+  };
+  for (const auto& [defs, message] : cases) {
+    auto translator = make_translator();
+    const auto e = init_env(translator);
+    ast::module_body items;
+    for (const auto& d : defs) items.push_back({d});
+    EXPECT_EQ(error_of([&] { make_file(e, translator, "t.ormel", items); }), message) << message;
+  }
 }
 
 TEST_F(Defs, RecordFunctions) {
   EXPECT_EQ(functions(def("point", record({field("x", Required, name("float")),
                                            field("y", Required, name("float"))}))),
             "export function writePoint(x: Point, context: any = x): any {\n"
+            "  _ormel_check_ts_object('Point', x, context)\n"
             "  return {\n"
-            "    'x': _ormel_write_required_field('Point', 'x', _ormel_write_float, x.x_, x),\n"
-            "    'y': _ormel_write_required_field('Point', 'y', _ormel_write_float, x.y, x),\n"
+            "    'x': _ormel_write_required_field('Point', 'x', _ormel_write_float, "
+            "_ormel_member(x, 'x_'), x),\n"
+            "    'y': _ormel_write_required_field('Point', 'y', _ormel_write_float, "
+            "_ormel_member(x, 'y'), x),\n"
             "  };\n"
             "}\n"
             "\n"
             "export function readPoint(x: any, context: any = x): Point {\n"
+            "  _ormel_check_json_object('Point', x, context)\n"
             "  return {\n"
-            "    x_: _ormel_read_required_field('Point', 'x', _ormel_read_float, x['x'], x),\n"
-            "    y: _ormel_read_required_field('Point', 'y', _ormel_read_float, x['y'], x),\n"
+            "    x_: _ormel_read_required_field('Point', 'x', _ormel_read_float, "
+            "_ormel_member(x, 'x'), x),\n"
+            "    y: _ormel_read_required_field('Point', 'y', _ormel_read_float, "
+            "_ormel_member(x, 'y'), x),\n"
             "  };\n"
             "}\n");
 }
@@ -156,12 +205,12 @@ TEST_F(Defs, FieldKindsAndJsonNames) {
                        field("d", With_default, name("string")),
                        field("p", With_default, name("int"), annot("ts", "default", "42"))})));
   for (const auto* line : {
-           "'it\\'s': _ormel_write_optional_field(_ormel_write_int, x.o, x),",
-           "'d': _ormel_write_field_with_default(_ormel_write_string, \"\", x.d, x),",
-           "'p': _ormel_write_field_with_default(_ormel_write_int, 42, x.p, x),",
-           "o: _ormel_read_optional_field(_ormel_read_int, x['it\\'s'], x),",
-           "d: _ormel_read_field_with_default(_ormel_read_string, \"\", x['d'], x),",
-           "p: _ormel_read_field_with_default(_ormel_read_int, 42, x['p'], x),",
+           "'it\\'s': _ormel_write_optional_field(_ormel_write_int, _ormel_member(x, 'o'), x),",
+           "'d': _ormel_write_field_with_default(_ormel_write_string, \"\", _ormel_member(x, 'd'), x),",
+           "'p': _ormel_write_field_with_default(_ormel_write_int, 42, _ormel_member(x, 'p'), x),",
+           "o: _ormel_read_optional_field(_ormel_read_int, _ormel_member(x, 'it\\'s'), x),",
+           "d: _ormel_read_field_with_default(_ormel_read_string, \"\", _ormel_member(x, 'd'), x),",
+           "p: _ormel_read_field_with_default(_ormel_read_int, 42, _ormel_member(x, 'p'), x),",
        })
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }
@@ -176,11 +225,14 @@ TEST_F(Defs, FieldWithoutDefaultValue) {
 TEST_F(Defs, SumFunctions) {
   EXPECT_EQ(functions(def("shape", sum({variant("Dot"), variant("Circle", name("float"))}))),
             "export function writeShape(x: Shape, context: any = x): any {\n"
-            "  switch (x.kind) {\n"
+            "  switch (x?.kind) {\n"
             "    case 'Dot':\n"
             "      return 'Dot'\n"
             "    case 'Circle':\n"
             "      return ['Circle', _ormel_write_float(x.value, x)]\n"
+            "    default:\n"
+            "      _ormel_bad_ts('Shape', x, context)\n"
+            "      throw new Error('impossible')\n"
             "  }\n"
             "}\n"
             "\n"

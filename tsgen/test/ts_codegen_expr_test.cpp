@@ -48,7 +48,8 @@ TEST_F(Expr, ReadersAndWriters) {
       {tuple({name("int"), name("string")}),
        "((x, context): [Int, string] => { _ormel_check_json_tuple(2, x, context); return "
        "[_ormel_read_int(x[0], x), _ormel_read_string(x[1], x)] })",
-       "((x, context) => [_ormel_write_int(x[0], x), _ormel_write_string(x[1], x)])"},
+       "((x, context) => { _ormel_check_ts_tuple(2, x, context); return [_ormel_write_int(x[0], x), "
+       "_ormel_write_string(x[1], x)] })"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(json_reader(e, *c.type), c.reader);

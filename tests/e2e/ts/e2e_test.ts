@@ -52,12 +52,29 @@ const roundTrips: RoundTrip[] = [
      class_: 'c', x_ormel_id: false }, s.writeFields,
    '{"req":1,"def":0,"text":"","items":[],"explicit":42,"origin":{"x":1,"y":2},"it\'s":"c",'
    + '"ormel_id":false}'],
+  // null in an optional member reads as absent, in a member with default as the default.
   [s.readFields, '{"req": 1, "opt": null, "def": null, "items": null, "it\'s": "c",'
                  + ' "ormel_id": false}',
-   { req: 1, opt: null, def: 0, text: '', items: [], explicit: 42, origin: { x_: 1, y: 2 },
+   { req: 1, opt: undefined, def: 0, text: '', items: [], explicit: 42, origin: { x_: 1, y: 2 },
      class_: 'c', x_ormel_id: false }, s.writeFields,
-   '{"req":1,"opt":null,"def":0,"text":"","items":[],"explicit":42,"origin":{"x":1,"y":2},'
+   '{"req":1,"def":0,"text":"","items":[],"explicit":42,"origin":{"x":1,"y":2},'
    + '"it\'s":"c","ormel_id":false}'],
+  // Members that every object inherits are absent unless the JSON object has them.
+  [s.readProtos, '{"isPrototypeOf": true}',
+   { constructor_: undefined, toString: undefined, valueOf: 0, hasOwnProperty: 7,
+     isPrototypeOf: true }, s.writeProtos,
+   '{"valueOf":0,"hasOwnProperty":7,"isPrototypeOf":true}'],
+  [s.readProtos, '{"constructor": 1, "toString": "s", "valueOf": 2, "hasOwnProperty": 3,'
+                 + ' "isPrototypeOf": false}',
+   { constructor_: 1, toString: 's', valueOf: 2, hasOwnProperty: 3, isPrototypeOf: false },
+   s.writeProtos],
+  // Lists shown as Maps default to an empty Map.
+  [s.readWithMaps, '{}', { om: new Map(), am: new Map() }, s.writeWithMaps, '{"om":{},"am":[]}'],
+  // null stands for None here and is written as "None", not left out nor replaced by the default.
+  [s.readNestedOptions, '{"oo": "None", "dd": "None"}', { oo: null, dd: null },
+   s.writeNestedOptions],
+  [s.readNestedOptions, '{}', { oo: undefined, dd: { value: 1 } }, s.writeNestedOptions,
+   '{"dd":["Some",1]}'],
   [s.readWrapped, '{"w": 3}', { w: 3 }, s.writeWrapped],
   // Sums.
   [s.readShape, '"Dot"', { kind: 'Dot' }, s.writeShape],
@@ -74,8 +91,7 @@ const roundTrips: RoundTrip[] = [
   // Scalars, abstract values and unit.
   [s.readInts, '[1, -2, 1.0, 12345678901234]', [1, -2, 1, 12345678901234], s.writeInts,
    '[1,-2,1,12345678901234]'],
-  // Whatever the global isFinite takes for a finite number passes unchanged.
-  [s.readFloats, '[1.5, "12", "", true, null]', [1.5, '12', '', true, null], s.writeFloats],
+  [s.readFloats, '[1.5, -2, 1e300]', [1.5, -2, 1e300], s.writeFloats, '[1.5,-2,1e+300]'],
   [s.readBools, '[true, false]', [true, false], s.writeBools],
   [s.readStrings, '["a", "\\u00e9\\n"]', ['a', 'é\n'], s.writeStrings],
   [s.readNothing, 'null', null, s.writeNothing],
@@ -99,7 +115,6 @@ const roundTrips: RoundTrip[] = [
   [s.readPairs, '[["a", 1], ["b", 2]]', [['a', 1], ['b', 2]], s.writePairs],
   [s.readObjectList, '{"a": 1, "b": 2}', [['a', 1], ['b', 2]], s.writeObjectList],
   [s.readObjectMap, '{"a": 1, "b": 2}', new Map([['a', 1], ['b', 2]]), s.writeObjectMap],
-  [s.readObjectMap, '[5, 6]', new Map([['0', 5], ['1', 6]]), s.writeObjectMap, '{"0":5,"1":6}'],
   // A member named __proto__ is data like any other, not the prototype of the object written.
   [s.readObjectMap, '{"__proto__": 1, "a": 2}', new Map([['__proto__', 1], ['a', 2]]),
    s.writeObjectMap],
@@ -144,6 +159,14 @@ const failures: [string, () => any, string][] = [
   ['float NaN', () => s.readFloats([NaN]), badJson('number', 'null', '[null]')],
   ['float word', () => s.readFloats(['a']), badJson('number', '"a"', '["a"]')],
   ['float object', () => s.readFloats([{}]), badJson('number', '{}', '[{}]')],
+  // Only numbers are numbers: what the global isFinite would convert is refused.
+  ['float numeric string', () => s.readFloats(['12']), badJson('number', '"12"', '["12"]')],
+  ['float empty string', () => s.readFloats(['']), badJson('number', '""', '[""]')],
+  ['float true', () => s.readFloats([true]), badJson('number', 'true', '[true]')],
+  ['float null', () => s.readFloats([null]), badJson('number', 'null', '[null]')],
+  ['float array', () => s.readFloats([[7]]), badJson('number', '[7]', '[[7]]')],
+  ['write float string', () => s.writeFloats(['12'] as any), badTs('number', '"12"', '["12"]')],
+  ['write float null', () => s.writeFloats([null] as any), badTs('number', 'null', '[null]')],
   ['write NaN', () => s.writeFloats([NaN]), badTs('number', 'null', '[null]')],
   ['write infinity', () => s.writeFloats([Infinity]), badTs('number', 'null', '[null]')],
   ['bool', () => s.readBools([0]), badJson('boolean', '0', '[0]')],
@@ -158,8 +181,27 @@ const failures: [string, () => any, string][] = [
   ['200 characters', () => s.readInts([longer]), badJson('integer', `"${longer}"`, `["${longer}"]`)],
   ['missing JSON field', () => s.readPoint({ y: 1 }),
    "missing field 'x' in JSON object of type 'Point'"],
-  ['record from a number', () => s.readFields(3),
-   "missing field 'req' in JSON object of type 'Fields'"],
+  // A record is read from a JSON object only, and written from an object only.
+  ['record from a number', () => s.readFields(3), badJson('Fields', '3', '3')],
+  ['record from null', () => s.readPoint(null), badJson('Point', 'null', 'null')],
+  ['record from an array', () => s.readPoint([1, 2]), badJson('Point', '[1,2]', '[1,2]')],
+  ['record from a string', () => s.readPoint('p'), badJson('Point', '"p"', '"p"')],
+  ['nested record from an array', () => s.readFields({ req: 1, origin: [1] }),
+   badJson('Point', '[1]', '{"req":1,"origin":[1]}')],
+  ['write null record', () => s.writePoint(null as any), badTs('Point', 'null', 'null')],
+  ['write short tuple', () => s.writePair([1] as any), badTs('tuple of length 2', '[1]', '[1]')],
+  ['write array from a number', () => s.writeInts(3 as any), badTs('array', '3', '3')],
+  ['write map from an array', () => s.writeObjectMap([['a', 1]] as any),
+   badTs('Map', '[["a",1]]', '[["a",1]]')],
+  ['write null sum', () => s.writeShape(null as any), badTs('Shape', 'null', 'null')],
+  ['write unknown kind', () => s.writeShape({ kind: 'Triangle' } as any),
+   badTs('Shape', '{"kind":"Triangle"}', '{"kind":"Triangle"}')],
+  ['write null for an int member', () => s.writeProtos({ valueOf: null, hasOwnProperty: 1,
+                                                          isPrototypeOf: true } as any),
+   badTs('integer', 'null', '{"valueOf":null,"hasOwnProperty":1,"isPrototypeOf":true}')],
+  ['missing inherited member', () => s.readProtos({}),
+   "missing field 'isPrototypeOf' in JSON object of type 'Protos'"],
+  ['object from an array', () => s.readObjectMap([5, 6]), badJson('object', '[5,6]', '[5,6]')],
   ['missing TypeScript field', () => s.writePoint({ y: 1 } as any),
    "missing field 'x' in TypeScript object of type 'Point'"],
   ['JSON name of a sum case', () => s.readShape(['Circle', 1.5]),
@@ -194,8 +236,6 @@ for (const [what, call, message] of failures) {
   }
 }
 
-// Writing a case that the sum does not have gives undefined without an error.
-check('unknown kind', s.writeShape({ kind: 'Triangle' } as any) === undefined, 'not undefined')
 // Called with one argument, a reader uses the value as its own context.
 check('own context', (() => {
   try { s.readShape(7); return false } catch (e) { return String(e).includes("Occurs in '7'") }

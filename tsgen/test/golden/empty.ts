@@ -55,6 +55,32 @@ function _ormel_check_json_tuple(len: Int, x: any, context: any) {
     _ormel_bad_json('tuple of length ' + len, x, context);
 }
 
+function _ormel_check_ts_tuple(len: Int, x: any, context: any) {
+  if (! (Array.isArray(x) && x.length === len))
+    _ormel_bad_ts('tuple of length ' + len, x, context);
+}
+
+// null and arrays pass typeof's test for objects but are no JSON objects.
+function _ormel_is_object(x: any): boolean {
+  return typeof x === 'object' && x !== null && !Array.isArray(x)
+}
+
+function _ormel_check_json_object(expected_type: string, x: any, context: any) {
+  if (!_ormel_is_object(x))
+    _ormel_bad_json(expected_type, x, context);
+}
+
+function _ormel_check_ts_object(expected_type: string, x: any, context: any) {
+  if (!_ormel_is_object(x))
+    _ormel_bad_ts(expected_type, x, context);
+}
+
+// Own members only: an absent member named constructor or toString is absent, not the
+// function that every object inherits. Typed, so that a writer names only declared members.
+function _ormel_member<T, K extends keyof T>(x: T, name: K): T[K] {
+  return Object.prototype.hasOwnProperty.call(x, name) ? x[name] : (undefined as T[K])
+}
+
 function _ormel_read_unit(x: any, context: any): null {
   if (x === null)
     return null
@@ -77,7 +103,7 @@ function _ormel_read_int(x: any, context: any): Int {
 }
 
 function _ormel_read_float(x: any, context: any): number {
-  if (isFinite(x))
+  if (typeof x === 'number' && isFinite(x))
     return x
   _ormel_bad_json('number', x, context)
   throw new Error('impossible')
@@ -103,11 +129,12 @@ function _ormel_read_required_field<T>(type_name: string,
     return read_elt(x, context)
 }
 
+// A member holding null is absent, as the OCaml readers read it: the value stays of its type.
 function _ormel_read_optional_field<T>(read_elt: (x: any, context: any) => T,
                                        x: any,
-                                       context: any): T {
+                                       context: any): T | undefined {
   if (x === undefined || x === null)
-    return x
+    return undefined
   else
     return read_elt(x, context)
 }
@@ -190,12 +217,11 @@ function _ormel_read_assoc_array_into_map<K, V>(
   return read_assoc
 }
 
-// null passes typeof's test for objects but has no members: it is refused like a number.
 function _ormel_read_assoc_object_into_map<T>(
     read_value: (value: any, context: any) => T
   ): (x: any, context: any) => Map<string, T> {
   function read_assoc(elts: any, context: any): Map<string, T> {
-    if (typeof elts === 'object' && elts !== null) {
+    if (_ormel_is_object(elts)) {
       const res = new Map<string, T>([])
       for (const [key, value] of Object.entries(elts))
         res.set(key, read_value(value, elts))
@@ -213,7 +239,7 @@ function _ormel_read_assoc_object_into_array<T>(
     read_value: (value: any, context: any) => T
   ): (x: any, context: any) => [string, T][] {
   function read_assoc(elts: any, context: any): [string, T][] {
-    if (typeof elts === 'object' && elts !== null) {
+    if (_ormel_is_object(elts)) {
       const res: [string, T][] = []
       for (const [key, value] of Object.entries(elts))
         res.push([key, read_value(value, elts)])
@@ -249,7 +275,7 @@ function _ormel_write_int(x: any, context: any): Int {
 }
 
 function _ormel_write_float(x: any, context: any): number {
-  if (isFinite(x))
+  if (typeof x === 'number' && isFinite(x))
     return x
   _ormel_bad_ts('number', x, context)
   throw new Error('impossible')
@@ -288,7 +314,19 @@ function _ormel_write_nullable<T = any>(write_elt: (x: T, context: any) => any):
 
 function _ormel_write_array<T = any>(write_elt: (elt: T, context: any) => any):
   (elts: T[], context: any) => any {
-  return ((elts: T[], context: any): any => elts.map((x) => write_elt(x, elts)))
+  function write_array(elts: T[], context: any): any {
+    if (Array.isArray(elts))
+      return elts.map((x) => write_elt(x, elts))
+    _ormel_bad_ts('array', elts, context)
+    throw new Error('impossible')
+  }
+  return write_array
+}
+
+// An array has a forEach too, which would write its indices as keys.
+function _ormel_check_ts_map(elts: any, context: any) {
+  if (!(elts instanceof Map))
+    _ormel_bad_ts('Map', elts, context)
 }
 
 function _ormel_write_assoc_map_to_array<K = any, V = any>(
@@ -296,6 +334,7 @@ function _ormel_write_assoc_map_to_array<K = any, V = any>(
     write_value: (value: V, context: any) => any
   ): (elts: Map<K, V>, context: any) => any {
   function write_assoc(elts: Map<K, V>, context: any): any {
+    _ormel_check_ts_map(elts, context)
     const res: any[] = []
     elts.forEach((value: V, key: K) =>
       res.push([write_key(key, elts), write_value(value, elts)])
@@ -309,6 +348,7 @@ function _ormel_write_assoc_map_to_object<T = any>(
     write_value: (value: T, context: any) => any
   ): (elts: Map<string, T>, context: any) => any {
   function write_assoc(elts: Map<string, T>, context: any): any {
+    _ormel_check_ts_map(elts, context)
     const res: any = {}
     // Defined rather than assigned, so that a key __proto__ is a member like any other
     // instead of replacing the object's prototype.
@@ -325,6 +365,8 @@ function _ormel_write_assoc_array_to_object<T = any>(
     write_value: (value: T, context: any) => any
   ): (elts: [string, T][], context: any) => any {
   function write_assoc(elts: [string, T][], context: any): any {
+    if (!Array.isArray(elts))
+      _ormel_bad_ts('array', elts, context)
     const res: any = {}
     for (const [key, value] of elts)
       Object.defineProperty(res, key, { value: write_value(value, elts), enumerable: true,
@@ -347,10 +389,12 @@ function _ormel_write_required_field<T>(type_name: string,
     return write_elt(x, context)
 }
 
+// Only an undefined member is absent: null is a value of an option or nullable type (None),
+// written by the member's own writer, which refuses it for any other type.
 function _ormel_write_optional_field<T>(write_elt: (x: T, context: any) => any,
                                         x: T | undefined,
                                         context: any): any {
-  if (x === undefined || x === null)
+  if (x === undefined)
     return x
   else
     return write_elt(x, context)
@@ -360,7 +404,7 @@ function _ormel_write_field_with_default<T>(write_elt: (x: T, context: any) => a
                                             default_: T,
                                             x: T,
                                             context: any): T {
-  const value = (x === undefined || x === null) ? default_ : x
+  const value = x === undefined ? default_ : x
   return write_elt(value, context)
 }
 

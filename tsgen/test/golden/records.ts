@@ -36,67 +36,73 @@ export type Empty = {
 }
 
 export function writePoint(x: Point, context: any = x): any {
+  _ormel_check_ts_object('Point', x, context)
   return {
-    'x': _ormel_write_required_field('Point', 'x', _ormel_write_float, x.x_, x),
-    'y': _ormel_write_required_field('Point', 'y', _ormel_write_float, x.y, x),
+    'x': _ormel_write_required_field('Point', 'x', _ormel_write_float, _ormel_member(x, 'x_'), x),
+    'y': _ormel_write_required_field('Point', 'y', _ormel_write_float, _ormel_member(x, 'y'), x),
   };
 }
 
 export function readPoint(x: any, context: any = x): Point {
+  _ormel_check_json_object('Point', x, context)
   return {
-    x_: _ormel_read_required_field('Point', 'x', _ormel_read_float, x['x'], x),
-    y: _ormel_read_required_field('Point', 'y', _ormel_read_float, x['y'], x),
+    x_: _ormel_read_required_field('Point', 'x', _ormel_read_float, _ormel_member(x, 'x'), x),
+    y: _ormel_read_required_field('Point', 'y', _ormel_read_float, _ormel_member(x, 'y'), x),
   };
 }
 
 export function writeProfile(x: Profile, context: any = x): any {
+  _ormel_check_ts_object('Profile', x, context)
   return {
-    'full name': _ormel_write_required_field('Profile', 'name', _ormel_write_string, x.name, x),
-    'nickname': _ormel_write_optional_field(_ormel_write_string, x.nickname, x),
-    'age': _ormel_write_optional_field(_ormel_write_option(_ormel_write_int), x.age, x),
-    'tags': _ormel_write_field_with_default(_ormel_write_array(_ormel_write_string), [], x.tags, x),
-    'score': _ormel_write_field_with_default(_ormel_write_float, 0.5, x.score, x),
-    'active': _ormel_write_field_with_default(_ormel_write_bool, false, x.active, x),
-    'note': _ormel_write_field_with_default(_ormel_write_string, "", x.note, x),
-    'count': _ormel_write_field_with_default(_ormel_write_int, 0, x.count, x),
-    'extra': _ormel_write_field_with_default(((x: any, context: any): any => x), null, x.extra, x),
-    'maybe': _ormel_write_field_with_default(_ormel_write_option(_ormel_write_int), null, x.maybe, x),
-    'nothing': _ormel_write_field_with_default(_ormel_write_unit, null, x.nothing, x),
-    'origin': _ormel_write_field_with_default(writePoint, { x_: 0, y: 0 }, x.origin, x),
-    'function': _ormel_write_required_field('Profile', 'function', _ormel_write_string, x.function_, x),
-    'it\'s': _ormel_write_required_field('Profile', 'class', _ormel_write_int, x.class_, x),
-    'ormel_id': _ormel_write_required_field('Profile', 'ormel_id', _ormel_write_int, x.x_ormel_id, x),
-    'nullable_int': _ormel_write_required_field('Profile', 'nullable_int', _ormel_write_nullable(_ormel_write_int), x.nullable_int, x),
+    'full name': _ormel_write_required_field('Profile', 'name', _ormel_write_string, _ormel_member(x, 'name'), x),
+    'nickname': _ormel_write_optional_field(_ormel_write_string, _ormel_member(x, 'nickname'), x),
+    'age': _ormel_write_optional_field(_ormel_write_option(_ormel_write_int), _ormel_member(x, 'age'), x),
+    'tags': _ormel_write_field_with_default(_ormel_write_array(_ormel_write_string), [], _ormel_member(x, 'tags'), x),
+    'score': _ormel_write_field_with_default(_ormel_write_float, 0.5, _ormel_member(x, 'score'), x),
+    'active': _ormel_write_field_with_default(_ormel_write_bool, false, _ormel_member(x, 'active'), x),
+    'note': _ormel_write_field_with_default(_ormel_write_string, "", _ormel_member(x, 'note'), x),
+    'count': _ormel_write_field_with_default(_ormel_write_int, 0, _ormel_member(x, 'count'), x),
+    'extra': _ormel_write_field_with_default(((x: any, context: any): any => x), null, _ormel_member(x, 'extra'), x),
+    'maybe': _ormel_write_field_with_default(_ormel_write_option(_ormel_write_int), null, _ormel_member(x, 'maybe'), x),
+    'nothing': _ormel_write_field_with_default(_ormel_write_unit, null, _ormel_member(x, 'nothing'), x),
+    'origin': _ormel_write_field_with_default(writePoint, { x_: 0, y: 0 }, _ormel_member(x, 'origin'), x),
+    'function': _ormel_write_required_field('Profile', 'function', _ormel_write_string, _ormel_member(x, 'function_'), x),
+    'it\'s': _ormel_write_required_field('Profile', 'class', _ormel_write_int, _ormel_member(x, 'class_'), x),
+    'ormel_id': _ormel_write_required_field('Profile', 'ormel_id', _ormel_write_int, _ormel_member(x, 'x_ormel_id'), x),
+    'nullable_int': _ormel_write_required_field('Profile', 'nullable_int', _ormel_write_nullable(_ormel_write_int), _ormel_member(x, 'nullable_int'), x),
   };
 }
 
 export function readProfile(x: any, context: any = x): Profile {
+  _ormel_check_json_object('Profile', x, context)
   return {
-    name: _ormel_read_required_field('Profile', 'full name', _ormel_read_string, x['full name'], x),
-    nickname: _ormel_read_optional_field(_ormel_read_string, x['nickname'], x),
-    age: _ormel_read_optional_field(_ormel_read_option(_ormel_read_int), x['age'], x),
-    tags: _ormel_read_field_with_default(_ormel_read_array(_ormel_read_string), [], x['tags'], x),
-    score: _ormel_read_field_with_default(_ormel_read_float, 0.5, x['score'], x),
-    active: _ormel_read_field_with_default(_ormel_read_bool, false, x['active'], x),
-    note: _ormel_read_field_with_default(_ormel_read_string, "", x['note'], x),
-    count: _ormel_read_field_with_default(_ormel_read_int, 0, x['count'], x),
-    extra: _ormel_read_field_with_default(((x: any, context: any): any => x), null, x['extra'], x),
-    maybe: _ormel_read_field_with_default(_ormel_read_option(_ormel_read_int), null, x['maybe'], x),
-    nothing: _ormel_read_field_with_default(_ormel_read_unit, null, x['nothing'], x),
-    origin: _ormel_read_field_with_default(readPoint, { x_: 0, y: 0 }, x['origin'], x),
-    function_: _ormel_read_required_field('Profile', 'function', _ormel_read_string, x['function'], x),
-    class_: _ormel_read_required_field('Profile', 'it\'s', _ormel_read_int, x['it\'s'], x),
-    x_ormel_id: _ormel_read_required_field('Profile', 'ormel_id', _ormel_read_int, x['ormel_id'], x),
-    nullable_int: _ormel_read_required_field('Profile', 'nullable_int', _ormel_read_nullable(_ormel_read_int), x['nullable_int'], x),
+    name: _ormel_read_required_field('Profile', 'full name', _ormel_read_string, _ormel_member(x, 'full name'), x),
+    nickname: _ormel_read_optional_field(_ormel_read_string, _ormel_member(x, 'nickname'), x),
+    age: _ormel_read_optional_field(_ormel_read_option(_ormel_read_int), _ormel_member(x, 'age'), x),
+    tags: _ormel_read_field_with_default(_ormel_read_array(_ormel_read_string), [], _ormel_member(x, 'tags'), x),
+    score: _ormel_read_field_with_default(_ormel_read_float, 0.5, _ormel_member(x, 'score'), x),
+    active: _ormel_read_field_with_default(_ormel_read_bool, false, _ormel_member(x, 'active'), x),
+    note: _ormel_read_field_with_default(_ormel_read_string, "", _ormel_member(x, 'note'), x),
+    count: _ormel_read_field_with_default(_ormel_read_int, 0, _ormel_member(x, 'count'), x),
+    extra: _ormel_read_field_with_default(((x: any, context: any): any => x), null, _ormel_member(x, 'extra'), x),
+    maybe: _ormel_read_field_with_default(_ormel_read_option(_ormel_read_int), null, _ormel_member(x, 'maybe'), x),
+    nothing: _ormel_read_field_with_default(_ormel_read_unit, null, _ormel_member(x, 'nothing'), x),
+    origin: _ormel_read_field_with_default(readPoint, { x_: 0, y: 0 }, _ormel_member(x, 'origin'), x),
+    function_: _ormel_read_required_field('Profile', 'function', _ormel_read_string, _ormel_member(x, 'function'), x),
+    class_: _ormel_read_required_field('Profile', 'it\'s', _ormel_read_int, _ormel_member(x, 'it\'s'), x),
+    x_ormel_id: _ormel_read_required_field('Profile', 'ormel_id', _ormel_read_int, _ormel_member(x, 'ormel_id'), x),
+    nullable_int: _ormel_read_required_field('Profile', 'nullable_int', _ormel_read_nullable(_ormel_read_int), _ormel_member(x, 'nullable_int'), x),
   };
 }
 
 export function writeEmpty(x: Empty, context: any = x): any {
+  _ormel_check_ts_object('Empty', x, context)
   return {
   };
 }
 
 export function readEmpty(x: any, context: any = x): Empty {
+  _ormel_check_json_object('Empty', x, context)
   return {
   };
 }
@@ -148,6 +154,32 @@ function _ormel_check_json_tuple(len: Int, x: any, context: any) {
     _ormel_bad_json('tuple of length ' + len, x, context);
 }
 
+function _ormel_check_ts_tuple(len: Int, x: any, context: any) {
+  if (! (Array.isArray(x) && x.length === len))
+    _ormel_bad_ts('tuple of length ' + len, x, context);
+}
+
+// null and arrays pass typeof's test for objects but are no JSON objects.
+function _ormel_is_object(x: any): boolean {
+  return typeof x === 'object' && x !== null && !Array.isArray(x)
+}
+
+function _ormel_check_json_object(expected_type: string, x: any, context: any) {
+  if (!_ormel_is_object(x))
+    _ormel_bad_json(expected_type, x, context);
+}
+
+function _ormel_check_ts_object(expected_type: string, x: any, context: any) {
+  if (!_ormel_is_object(x))
+    _ormel_bad_ts(expected_type, x, context);
+}
+
+// Own members only: an absent member named constructor or toString is absent, not the
+// function that every object inherits. Typed, so that a writer names only declared members.
+function _ormel_member<T, K extends keyof T>(x: T, name: K): T[K] {
+  return Object.prototype.hasOwnProperty.call(x, name) ? x[name] : (undefined as T[K])
+}
+
 function _ormel_read_unit(x: any, context: any): null {
   if (x === null)
     return null
@@ -170,7 +202,7 @@ function _ormel_read_int(x: any, context: any): Int {
 }
 
 function _ormel_read_float(x: any, context: any): number {
-  if (isFinite(x))
+  if (typeof x === 'number' && isFinite(x))
     return x
   _ormel_bad_json('number', x, context)
   throw new Error('impossible')
@@ -196,11 +228,12 @@ function _ormel_read_required_field<T>(type_name: string,
     return read_elt(x, context)
 }
 
+// A member holding null is absent, as the OCaml readers read it: the value stays of its type.
 function _ormel_read_optional_field<T>(read_elt: (x: any, context: any) => T,
                                        x: any,
-                                       context: any): T {
+                                       context: any): T | undefined {
   if (x === undefined || x === null)
-    return x
+    return undefined
   else
     return read_elt(x, context)
 }
@@ -283,12 +316,11 @@ function _ormel_read_assoc_array_into_map<K, V>(
   return read_assoc
 }
 
-// null passes typeof's test for objects but has no members: it is refused like a number.
 function _ormel_read_assoc_object_into_map<T>(
     read_value: (value: any, context: any) => T
   ): (x: any, context: any) => Map<string, T> {
   function read_assoc(elts: any, context: any): Map<string, T> {
-    if (typeof elts === 'object' && elts !== null) {
+    if (_ormel_is_object(elts)) {
       const res = new Map<string, T>([])
       for (const [key, value] of Object.entries(elts))
         res.set(key, read_value(value, elts))
@@ -306,7 +338,7 @@ function _ormel_read_assoc_object_into_array<T>(
     read_value: (value: any, context: any) => T
   ): (x: any, context: any) => [string, T][] {
   function read_assoc(elts: any, context: any): [string, T][] {
-    if (typeof elts === 'object' && elts !== null) {
+    if (_ormel_is_object(elts)) {
       const res: [string, T][] = []
       for (const [key, value] of Object.entries(elts))
         res.push([key, read_value(value, elts)])
@@ -342,7 +374,7 @@ function _ormel_write_int(x: any, context: any): Int {
 }
 
 function _ormel_write_float(x: any, context: any): number {
-  if (isFinite(x))
+  if (typeof x === 'number' && isFinite(x))
     return x
   _ormel_bad_ts('number', x, context)
   throw new Error('impossible')
@@ -381,7 +413,19 @@ function _ormel_write_nullable<T = any>(write_elt: (x: T, context: any) => any):
 
 function _ormel_write_array<T = any>(write_elt: (elt: T, context: any) => any):
   (elts: T[], context: any) => any {
-  return ((elts: T[], context: any): any => elts.map((x) => write_elt(x, elts)))
+  function write_array(elts: T[], context: any): any {
+    if (Array.isArray(elts))
+      return elts.map((x) => write_elt(x, elts))
+    _ormel_bad_ts('array', elts, context)
+    throw new Error('impossible')
+  }
+  return write_array
+}
+
+// An array has a forEach too, which would write its indices as keys.
+function _ormel_check_ts_map(elts: any, context: any) {
+  if (!(elts instanceof Map))
+    _ormel_bad_ts('Map', elts, context)
 }
 
 function _ormel_write_assoc_map_to_array<K = any, V = any>(
@@ -389,6 +433,7 @@ function _ormel_write_assoc_map_to_array<K = any, V = any>(
     write_value: (value: V, context: any) => any
   ): (elts: Map<K, V>, context: any) => any {
   function write_assoc(elts: Map<K, V>, context: any): any {
+    _ormel_check_ts_map(elts, context)
     const res: any[] = []
     elts.forEach((value: V, key: K) =>
       res.push([write_key(key, elts), write_value(value, elts)])
@@ -402,6 +447,7 @@ function _ormel_write_assoc_map_to_object<T = any>(
     write_value: (value: T, context: any) => any
   ): (elts: Map<string, T>, context: any) => any {
   function write_assoc(elts: Map<string, T>, context: any): any {
+    _ormel_check_ts_map(elts, context)
     const res: any = {}
     // Defined rather than assigned, so that a key __proto__ is a member like any other
     // instead of replacing the object's prototype.
@@ -418,6 +464,8 @@ function _ormel_write_assoc_array_to_object<T = any>(
     write_value: (value: T, context: any) => any
   ): (elts: [string, T][], context: any) => any {
   function write_assoc(elts: [string, T][], context: any): any {
+    if (!Array.isArray(elts))
+      _ormel_bad_ts('array', elts, context)
     const res: any = {}
     for (const [key, value] of elts)
       Object.defineProperty(res, key, { value: write_value(value, elts), enumerable: true,
@@ -440,10 +488,12 @@ function _ormel_write_required_field<T>(type_name: string,
     return write_elt(x, context)
 }
 
+// Only an undefined member is absent: null is a value of an option or nullable type (None),
+// written by the member's own writer, which refuses it for any other type.
 function _ormel_write_optional_field<T>(write_elt: (x: T, context: any) => any,
                                         x: T | undefined,
                                         context: any): any {
-  if (x === undefined || x === null)
+  if (x === undefined)
     return x
   else
     return write_elt(x, context)
@@ -453,7 +503,7 @@ function _ormel_write_field_with_default<T>(write_elt: (x: T, context: any) => a
                                             default_: T,
                                             x: T,
                                             context: any): T {
-  const value = (x === undefined || x === null) ? default_ : x
+  const value = x === undefined ? default_ : x
   return write_elt(value, context)
 }
 

@@ -104,7 +104,8 @@ std::string tuple_reader(const env& e, const std::vector<ast::cell>& cells) {
 }
 
 std::string tuple_writer(const env& e, const std::vector<ast::cell>& cells) {
-  return fmt::format("((x, context) => [{}])", cell_exprs(e, writing, cells));
+  return fmt::format("((x, context) => {{ _ormel_check_ts_tuple({}, x, context); return [{}] }})",
+                     cells.size(), cell_exprs(e, writing, cells));
 }
 
 }  // namespace ormelts::codegen

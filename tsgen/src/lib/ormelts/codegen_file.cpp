@@ -55,6 +55,7 @@ std::string output_path(const std::string& input_path) {
 std::vector<indent::t> make_file(const env& e, ormel::unique_name::t& translator,
                                  const std::string& source_name, const ast::module_body& items) {
   reserve_good_type_names(translator, items);
+  refuse_lossy_types(items);
   // All types first: they name every type and member that the functions then use.
   std::vector<indent::t> types, functions;
   for (const auto& item : items) types.push_back(make_type_def(e, translator, item.def));

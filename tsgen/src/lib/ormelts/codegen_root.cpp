@@ -15,14 +15,15 @@ using indent::Line;
 
 namespace {
 
+// An empty or blank text would leave the default argument out and the module would not parse.
 std::string default_text(const ast::Field& f) {
   auto text = get_ts_default(*f.type, f.annot);
-  if (!text)
+  if (!text || text->find_first_not_of(" \t\r\n") == std::string::npos)
     ast::error_at(f.loc, "a default field value must be specified with <ts default=\"...\">");
   return *text;
 }
 
-// x_: _ormel_read_required_field('Point', 'x', _ormel_read_float, x['x'], x),
+// x_: _ormel_read_required_field('Point', 'x', _ormel_read_float, _ormel_member(x, 'x'), x),
 Line read_field(const env& e, ormel::unique_name::t& translator, const std::string& type,
                 const ast::Field& f) {
   const auto ts_name = member_name(translator, f);
@@ -31,19 +32,20 @@ Line read_field(const env& e, ormel::unique_name::t& translator, const std::stri
   const auto reader = json_reader(e, *value_type);
   switch (f.kind) {
     case ast::field_kind::Required:
-      return {fmt::format("{}: _ormel_read_required_field('{}', '{}', {}, x['{}'], x),", ts_name,
-                          single_esc(type), json, reader, json)};
+      return {fmt::format("{}: _ormel_read_required_field('{}', '{}', {}, _ormel_member(x, '{}'), "
+                          "x),",
+                          ts_name, single_esc(type), json, reader, json)};
     case ast::field_kind::Optional:
-      return {
-          fmt::format("{}: _ormel_read_optional_field({}, x['{}'], x),", ts_name, reader, json)};
+      return {fmt::format("{}: _ormel_read_optional_field({}, _ormel_member(x, '{}'), x),", ts_name,
+                          reader, json)};
     case ast::field_kind::With_default:
       break;
   }
-  return {fmt::format("{}: _ormel_read_field_with_default({}, {}, x['{}'], x),", ts_name, reader,
-                      default_text(f), json)};
+  return {fmt::format("{}: _ormel_read_field_with_default({}, {}, _ormel_member(x, '{}'), x),",
+                      ts_name, reader, default_text(f), json)};
 }
 
-// 'x': _ormel_write_required_field('Point', 'x', _ormel_write_float, x.x_, x),
+// 'x': _ormel_write_required_field('Point', 'x', _ormel_write_float, _ormel_member(x, 'x_'), x),
 Line write_field(const env& e, ormel::unique_name::t& translator, const std::string& type,
                  const ast::Field& f) {
   const auto ts_name = member_name(translator, f);
@@ -52,15 +54,17 @@ Line write_field(const env& e, ormel::unique_name::t& translator, const std::str
   const auto writer = json_writer(e, *value_type);
   switch (f.kind) {
     case ast::field_kind::Required:
-      return {fmt::format("{}: _ormel_write_required_field('{}', '{}', {}, x.{}, x),", json,
-                          single_esc(type), single_esc(f.name), writer, ts_name)};
+      return {fmt::format("{}: _ormel_write_required_field('{}', '{}', {}, _ormel_member(x, '{}'), "
+                          "x),",
+                          json, single_esc(type), single_esc(f.name), writer, ts_name)};
     case ast::field_kind::Optional:
-      return {fmt::format("{}: _ormel_write_optional_field({}, x.{}, x),", json, writer, ts_name)};
+      return {fmt::format("{}: _ormel_write_optional_field({}, _ormel_member(x, '{}'), x),", json,
+                          writer, ts_name)};
     case ast::field_kind::With_default:
       break;
   }
-  return {fmt::format("{}: _ormel_write_field_with_default({}, {}, x.{}, x),", json, writer,
-                      default_text(f), ts_name)};
+  return {fmt::format("{}: _ormel_write_field_with_default({}, {}, _ormel_member(x, '{}'), x),",
+                      json, writer, default_text(f), ts_name)};
 }
 
 // The writer's object literal would name one member twice, which TypeScript refuses.
@@ -74,13 +78,15 @@ void refuse_shared_json_names(const std::vector<ast::Field>& fields) {
   }
 }
 
+// `check` refuses what is no object (null, an array, a string) before any member is looked up.
 template <typename Make_line>
-std::vector<indent::t> record_body(const ast::Record& record, Make_line make_line) {
+std::vector<indent::t> record_body(const ast::Record& record, std::string check,
+                                   Make_line make_line) {
   const auto fields = record_fields(record.fields);
   refuse_shared_json_names(fields);
   std::vector<indent::t> lines;
   for (const auto& f : fields) lines.push_back(make_line(f));
-  return {Line{"return {"}, Block{std::move(lines)}, Line{"};"}};
+  return {Line{std::move(check)}, Line{"return {"}, Block{std::move(lines)}, Line{"};"}};
 }
 
 // Rejects the value; built afresh for each switch.
@@ -113,10 +119,16 @@ std::vector<indent::t> sum_reader(const env& e, const std::string& type, const a
           Line{"}"}};
 }
 
-std::vector<indent::t> sum_writer(const env& e, const ast::Sum& sum) {
+// A kind that the sum does not have is refused rather than written as nothing.
+std::vector<indent::t> sum_writer(const env& e, const std::string& type, const ast::Sum& sum) {
   std::vector<indent::t> cases;
   for (const auto& c : flatten_variants(sum.variants)) cases.push_back(write_case(e, c));
-  return {Line{"switch (x.kind) {"}, Block{std::move(cases)}, Line{"}"}};
+  cases.push_back(
+      Inline{{Line{"default:"},
+              Block{{Line{fmt::format("_ormel_bad_ts('{}', x, context)", single_esc(type))},
+                     Line{"throw new Error('impossible')"}}}}});
+  // x?.kind: null, too, is refused by the default case rather than by the platform.
+  return {Line{"switch (x?.kind) {"}, Block{std::move(cases)}, Line{"}"}};
 }
 
 }  // namespace
@@ -141,7 +153,9 @@ std::vector<indent::t> read_root_expr(const env& e, ormel::unique_name::t& trans
                                       const std::string& ts_type_name, const ast::type_expr& t) {
   if (const auto* record = std::get_if<ast::Record>(&t))
     return record_body(
-        *record, [&](const ast::Field& f) { return read_field(e, translator, ts_type_name, f); });
+        *record,
+        fmt::format("_ormel_check_json_object('{}', x, context)", single_esc(ts_type_name)),
+        [&](const ast::Field& f) { return read_field(e, translator, ts_type_name, f); });
   if (const auto* sum = std::get_if<ast::Sum>(&t)) return sum_reader(e, ts_type_name, *sum);
   return {Line{"return " + json_reader(e, t) + "(x, context);"}};
 }
@@ -150,8 +164,10 @@ std::vector<indent::t> write_root_expr(const env& e, ormel::unique_name::t& tran
                                        const std::string& ts_type_name, const ast::type_expr& t) {
   if (const auto* record = std::get_if<ast::Record>(&t))
     return record_body(
-        *record, [&](const ast::Field& f) { return write_field(e, translator, ts_type_name, f); });
-  if (const auto* sum = std::get_if<ast::Sum>(&t)) return sum_writer(e, *sum);
+        *record,
+        fmt::format("_ormel_check_ts_object('{}', x, context)", single_esc(ts_type_name)),
+        [&](const ast::Field& f) { return write_field(e, translator, ts_type_name, f); });
+  if (const auto* sum = std::get_if<ast::Sum>(&t)) return sum_writer(e, ts_type_name, *sum);
   return {Line{"return " + json_writer(e, t) + "(x, context);"}};
 }
 

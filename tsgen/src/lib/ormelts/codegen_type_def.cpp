@@ -2,6 +2,7 @@
 // tagged by `kind` for sums, aliases for the rest.
 #include <fmt/format.h>
 
+#include <map>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -38,9 +39,24 @@ indent::t case_type(const env& e, const sum_case& c) {
       {Line{"| { kind: " + kind + "; value: " + type_name_of_expr(e, *c.payload) + " }"}}};
 }
 
+// Two cases of one form (string, or array with a payload) with one JSON name would be written
+// alike and read back as the first.
+void refuse_shared_json_names(const std::vector<sum_case>& cases) {
+  std::map<std::pair<bool, std::string>, std::string> case_of;
+  for (const auto& c : cases) {
+    const auto json = ormel::json::get_json_cons(c.name, c.annot);
+    const auto [first, fresh] = case_of.emplace(std::make_pair(c.payload != nullptr, json), c.name);
+    if (!fresh)
+      ast::error_at(c.loc, fmt::format("variants {} and {} have the same JSON name {}",
+                                       first->second, c.name, json));
+  }
+}
+
 indent::t sum_type(const env& e, const std::string& name, const ast::Sum& sum) {
+  const auto flat = flatten_variants(sum.variants);
+  refuse_shared_json_names(flat);
   std::vector<indent::t> cases;
-  for (const auto& c : flatten_variants(sum.variants)) cases.push_back(case_type(e, c));
+  for (const auto& c : flat) cases.push_back(case_type(e, c));
   // "export type T =" with no case would not parse; an object whose kind can have no value
   // has no value either, and the writer's switch on x.kind still type-checks.
   if (cases.empty()) return Inline{{Line{"export type " + name + " = { kind: never }"}}};

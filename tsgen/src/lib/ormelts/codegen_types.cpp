@@ -105,7 +105,12 @@ std::string type_name_of_tuple(const env& e, const std::vector<ast::cell>& cells
 }
 
 std::optional<std::string> get_default_default(const ast::type_expr& t) {
-  if (std::holds_alternative<ast::List>(t)) return "[]";
+  if (const auto* list = std::get_if<ast::List>(&t)) {
+    const auto kind = assoc_kind(list->loc, *list->type, list->annot);
+    const bool map = std::holds_alternative<Array_dict>(kind) ||
+                     std::holds_alternative<Object_dict>(kind);
+    return map ? "new Map()" : "[]";
+  }
   if (std::holds_alternative<ast::Option>(t) || std::holds_alternative<ast::Nullable>(t))
     return "null";
   if (const auto* shared = std::get_if<ast::Shared>(&t)) return get_default_default(*shared->type);
