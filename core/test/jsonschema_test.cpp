@@ -189,6 +189,24 @@ TEST(Jsonschema, MapsEachFormOfType) {
            {"type": ["array", "null"], "minItems": 2, "items": false,
             "prefixItems": [{"const": "Some"}, {"type": "integer"}]},
            {"const": "None"}]})"},
+      // A nullable sum with several arrays still admits null once only, in the first array.
+      {R"(type t = [ A of int | B of string | C ] nullable)",
+       R"({"oneOf": [
+           {"type": ["array", "null"], "minItems": 2, "items": false,
+            "prefixItems": [{"const": "A"}, {"type": "integer"}]},
+           {"type": "array", "minItems": 2, "items": false,
+            "prefixItems": [{"const": "B"}, {"type": "string"}]},
+           {"const": "C"}]})"},
+      // A sum without variants admits nothing ("oneOf" may not be empty), or null alone.
+      {"type t = [ ]", R"({"not": {}})"},
+      {"type e = [ ] type t = e nullable",
+       R"({"anyOf": [{"type": "null"}, {"$ref": "#/definitions/e"}]})"},
+      {"type t = { a: [ ] nullable }",
+       R"({"type": "object", "required": ["a"], "properties": {"a": {"type": "null"}}})"},
+      // An optional field whose option stands behind a name stores the option's value.
+      {"type o = int option type t = { ?a: o; ?b: int option wrap }",
+       R"({"type": "object", "required": [], "properties": {
+           "a": {"type": "integer"}, "b": {"type": "integer"}}})"},
       // The root is the document itself, not one of the definitions.
       {"type t = { next: t option }",
        R"({"type": "object", "required": ["next"], "properties": {"next": {"oneOf": [
@@ -247,6 +265,15 @@ TEST(Jsonschema, TranslatesMonomorphisedParameterizedTypes) {
   EXPECT_EQ(root_members(document), ordered_json::parse(R"({"$ref": "#/definitions/_1"})"));
   EXPECT_TRUE(document["definitions"].contains("_1"));
   EXPECT_FALSE(document["definitions"].contains("pair"));
+}
+
+// Expansion keeps applications of abstract types, whose definition it drops: they admit any
+// value rather than refer to a definition that is not there.
+TEST(Jsonschema, AdmitsAnyValueForAnAppliedAbstractType) {
+  const auto m = load("type 'a ext = abstract type t = { e: int ext }", true);
+  const auto document = ordered_json::parse(export_text(m));
+  EXPECT_EQ(document["properties"]["e"], ordered_json::parse(R"({"$ref": "#/definitions/_1"})"));
+  EXPECT_EQ(document["definitions"], ordered_json::parse(R"({"_1": {}})"));
 }
 
 TEST(Jsonschema, ReportsWhatItCannotExport) {

@@ -67,19 +67,21 @@ members object_members(json_schema_version version, const Object& o, bool nullab
   return m;
 }
 
-// Under "oneOf" null must match exactly one alternative. Arrays take null into their "type";
-// when no alternative is an array, the first constant admits null and the others do not.
+// Under "oneOf" null must match exactly one alternative: the first array takes it into its
+// "type", or, when no alternative is an array, the first constant admits it. A sum without
+// variants admits nothing ("oneOf" must not be empty), or null alone.
 members union_members(json_schema_version version, const Union& u, bool nullable) {
+  if (u.alternatives.empty()) {
+    if (nullable) return {{"type", std::string("null")}};
+    return {{"not", json_object{}}};
+  }
   const auto is_const = [](const json_schema_type& t) { return std::holds_alternative<Const>(t); };
-  bool null_admitted = !std::all_of(u.alternatives.begin(), u.alternatives.end(), is_const);
+  const auto first_array = std::find_if_not(u.alternatives.begin(), u.alternatives.end(), is_const);
+  const auto takes_null = first_array == u.alternatives.end() ? u.alternatives.begin() : first_array;
   json_array alternatives;
-  for (const auto& alt : u.alternatives) {
-    bool alt_nullable = nullable;
-    if (is_const(alt)) {
-      alt_nullable = nullable && !null_admitted;
-      null_admitted = null_admitted || alt_nullable;
-    }
-    alternatives.items.push_back(json_object{type_expr_to_assoc(version, alt, alt_nullable)});
+  for (auto alt = u.alternatives.begin(); alt != u.alternatives.end(); ++alt) {
+    const bool alt_nullable = nullable && alt == takes_null;
+    alternatives.items.push_back(json_object{type_expr_to_assoc(version, *alt, alt_nullable)});
   }
   return {{"oneOf", std::move(alternatives)}};
 }

@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "ormel/ast.h"
+#include "ormel/deref.h"
 #include "ormel/doc.h"
 #include "ormel/failure.h"
 #include "ormel/json.h"
@@ -16,6 +17,7 @@ using ast::overloaded;
 struct context {
   bool additional_properties;
   const std::string& root_type;
+  const deref::definitions& defs;
 };
 
 std::optional<std::string> trans_description_simple(const ast::loc& l, const ast::annot& a) {
@@ -61,10 +63,12 @@ json_schema_type trans_sum(const context& cx, const ast::Sum& s) {
   return u;
 }
 
-// An optional field stores its option's inner value when the option is written in place.
-const ast::type_expr& field_value_type(const ast::Field& f) {
+// An optional field stores its option's inner value, also when the option stands behind a
+// name: one that expansion made for an application (string option pair), or an alias.
+const ast::type_expr& field_value_type(const context& cx, const ast::Field& f) {
   if (f.kind != ast::field_kind::Optional) return *f.type;
-  if (const auto* option = std::get_if<ast::Option>(f.type.get())) return *option->type;
+  if (const auto* option = std::get_if<ast::Option>(&deref::deref(cx.defs, *f.type)))
+    return *option->type;
   return *f.type;
 }
 
@@ -76,7 +80,7 @@ json_schema_type trans_record(const context& cx, const ast::Record& r) {
     if (!f) unsupported_inherit(std::get<ast::Inherit>(entry));
     std::string json_name = ormel::json::get_json_fname(f->name, f->annot);
     description d = trans_description(f->loc, f->annot);
-    o.properties.push_back({json_name, trans_ptr(cx, field_value_type(*f)), std::move(d)});
+    o.properties.push_back({json_name, trans_ptr(cx, field_value_type(cx, *f)), std::move(d)});
     if (ast::is_required(f->kind)) o.required.push_back(std::move(json_name));
   }
   return o;
@@ -118,7 +122,9 @@ json_schema_type trans_name(const context& cx, const ast::Name& n) {
   if (name == "int") return Integer{};
   if (name == "float") return Number{};
   if (name == "string") return String{};
-  if (name == "abstract") return Any{};
+  // Expansion leaves only applications of abstract types (int ext, with type 'a ext =
+  // abstract), whose definition it drops: any JSON value, like abstract itself.
+  if (name == "abstract" || !n.inst.args.empty()) return Any{};
   return Ref{make_id(cx, name)};
 }
 
@@ -165,7 +171,8 @@ std::string join_descriptions(const std::vector<std::optional<std::string>>& tex
 
 translated_module trans_full_module(bool additional_properties, const std::string& src_name,
                                     const std::string& root_type, const ast::full_module& m) {
-  const context cx{additional_properties, root_type};
+  const auto defs = deref::definitions_of(m.body);
+  const context cx{additional_properties, root_type, defs};
   std::vector<json_schema_def> roots, others;
   for (const auto& item : m.body) {
     json_schema_def def = trans_item(cx, item.def);

@@ -2,41 +2,16 @@
 // or would not compile, found by looking through aliases.
 #include <fmt/format.h>
 
-#include <map>
 #include <set>
 
+#include "ormel/deref.h"
 #include "ormelts/codegen.h"
 
 namespace ormelts::codegen {
 
 namespace {
 
-using definitions = std::map<std::string, ast::type_ptr>;
-
-// The bodies of the definitions that a name without arguments can stand for.
-definitions aliases_of(const ast::module_body& items) {
-  definitions defs;
-  for (const auto& item : items)
-    if (item.def.param.empty()) defs.emplace(item.def.name, item.def.expr);
-  return defs;
-}
-
-// Looks through wraps and names of definitions, stopping at the first other node.
-const ast::type_expr& deref(const definitions& defs, const ast::type_ptr& t) {
-  std::set<std::string> seen;
-  const ast::type_expr* at = t.get();
-  for (;;) {
-    if (const auto* wrap = std::get_if<ast::Wrap>(at)) {
-      at = wrap->type.get();
-      continue;
-    }
-    const auto* name = std::get_if<ast::Name>(at);
-    if (!name || !name->inst.args.empty() || !seen.insert(name->inst.name).second) return *at;
-    const auto def = defs.find(name->inst.name);
-    if (def == defs.end()) return *at;
-    at = def->second.get();
-  }
-}
+using ormel::deref::definitions;
 
 // type o = o option: TypeScript's alias Option<O> (or (O | null), or O) refers to itself.
 void refuse_option_of_itself(const definitions& defs, const ast::type_def& def) {
@@ -69,7 +44,8 @@ void refuse_nullable_options(const definitions& defs, const ast::type_def& def) 
   ast::visit_handlers handlers;
   handlers.type_expr = [&](const ast::visit_cont<ast::type_expr>& walk, const ast::type_expr& t) {
     if (const auto* nullable = std::get_if<ast::Nullable>(&t);
-        nullable && std::holds_alternative<ast::Option>(deref(defs, nullable->type)))
+        nullable &&
+        std::holds_alternative<ast::Option>(ormel::deref::deref(defs, *nullable->type)))
       ast::error_at(nullable->loc, "a nullable option is not supported by ormelts: None and null "
                                    "would be the same TypeScript value");
     walk(t);
@@ -80,7 +56,7 @@ void refuse_nullable_options(const definitions& defs, const ast::type_def& def) 
 }  // namespace
 
 void refuse_lossy_types(const ast::module_body& items) {
-  const auto defs = aliases_of(items);
+  const auto defs = ormel::deref::definitions_of(items);
   for (const auto& item : items) {
     refuse_option_of_itself(defs, item.def);
     refuse_nullable_options(defs, item.def);
