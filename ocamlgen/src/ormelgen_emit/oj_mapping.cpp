@@ -1,0 +1,215 @@
+#include "ormelgen_emit/oj_mapping.h"
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+#include <unordered_set>
+
+#include "ormel/doc.h"
+#include "ormel/quote.h"
+#include "ormelgen_emit/ox_emit.h"
+#include "ormelgen_emit/ox_mapping.h"
+
+namespace ormelgen_emit::oj_mapping {
+
+namespace ast = ormel::ast;
+namespace json = ormel::json;
+namespace mp = mapping;
+namespace repr = ocaml::repr;
+
+namespace {
+
+// Expression-level OCaml lookups read "ocaml_json" then "ocaml" under both targets.
+constexpr ocaml::target T = ocaml::target::Json;
+
+jptr mapping_of_expr(const ast::type_expr& e);
+
+// The second item whose JSON name an earlier item already has fails, at that item.
+template <class Item, class Name>
+void check_unique_json_names(const std::vector<Item>& items, const Name& json_name,
+                             const std::string& what) {
+  std::unordered_set<std::string> seen;
+  for (const auto& item : items) {
+    const auto name = json_name(item);
+    if (name && !seen.insert(*name).second)
+      error::error(item.loc, fmt::format("The JSON name {} is already used by another {}",
+                                         ormel::quote(*name), what));
+  }
+}
+
+void check_json_sum(const ast::loc& l, const std::vector<mp::variant_mapping<reprs>>& variants) {
+  const mp::variant_mapping<reprs>* catch_all = nullptr;
+  for (const auto& v : variants) {
+    if (!v.arg) continue;
+    if (catch_all)
+      error::error(l,
+                   "Multiple variants have arguments, which doesn't make sense when combined with "
+                   "<json open_enum>.");
+    catch_all = &v;
+  }
+  if (!catch_all)
+    error::error(l,
+                 "Missing catch-all case of the form `| Other of string`, required by <json "
+                 "open_enum>.");
+  if (!std::holds_alternative<mp::String<reprs>>(catch_all->arg->base()))
+    error::error(mp::loc_of_mapping(*catch_all->arg),
+                 "The argument of this variant must be of type string as imposed by <json "
+                 "open_enum>.");
+}
+
+mp::variant_mapping<reprs> mapping_of_variant(const ast::variant& v) {
+  const auto* variant = std::get_if<ast::Variant>(&v);
+  if (!variant) throw std::logic_error("Oj_mapping: inherit clause in a sum");
+  auto json_cons = json::get_json_cons(variant->name, variant->annot);
+  auto doc = ormel::doc::get_doc(variant->loc, variant->annot);
+  auto cons = ocaml::get_ocaml_cons(T, variant->name, variant->annot);
+  auto arg = variant->payload ? mapping_of_expr(*variant->payload) : nullptr;
+  return {variant->loc, variant->name, std::move(arg),
+          repr::Variant{{std::move(cons), std::move(doc)}},
+          json::repr::Variant{{std::move(json_cons)}}};
+}
+
+mp::field_mapping<reprs> mapping_of_field(const std::string& prefix, const ast::field& f) {
+  const auto* field = std::get_if<ast::Field>(&f);
+  if (!field) throw std::logic_error("Oj_mapping: inherit clause in a record");
+  auto [default_value, unwrapped] =
+      ox_mapping::analyze_field(T, field->loc, field->kind, field->annot);
+  auto json_fname = json::get_json_fname(field->name, field->annot);
+  auto doc = ormel::doc::get_doc(field->loc, field->annot);
+  const bool is_mutable = ocaml::get_ocaml_mutable(T, field->annot);
+  auto fname = ocaml::get_ocaml_fname(T, prefix + field->name, field->annot);
+  auto value = mapping_of_expr(*field->type);
+  return {field->loc,
+          field->name,
+          field->kind,
+          std::move(value),
+          repr::Field{{std::move(default_value), std::move(fname), is_mutable, std::move(doc)}},
+          json::repr::Field{{std::move(json_fname), unwrapped}}};
+}
+
+mp::cell_mapping<reprs> mapping_of_cell(const ast::cell& c) {
+  auto doc = ormel::doc::get_doc(c.loc, c.annot);
+  auto default_value = ocaml::get_ocaml_default(T, c.annot);
+  auto value = mapping_of_expr(*c.type);
+  return {c.loc, std::move(value),
+          repr::Cell{{std::move(default_value), "", false, std::move(doc)}}, json::repr::Cell{}};
+}
+
+jptr map(const ast::Sum& s) {
+  const auto kind = ocaml::get_ocaml_sum(T, s.annot);
+  auto json_sum = json::get_json_sum(s.annot);
+  std::vector<mp::variant_mapping<reprs>> variants;
+  for (const auto& v : s.variants) variants.push_back(mapping_of_variant(v));
+  // The catch-all of an open enum is read and written without its name.
+  const bool open_enum = json_sum.json_open_enum;
+  check_unique_json_names(
+      variants,
+      [&](const mp::variant_mapping<reprs>& v) -> std::optional<std::string> {
+        if (open_enum && v.arg) return std::nullopt;
+        return std::get<json::repr::Variant>(v.target_repr).variant.json_cons;
+      },
+      "variant of this sum");
+  if (open_enum) check_json_sum(s.loc, variants);
+  return mp::make<reprs>(mp::Sum<reprs>{s.loc, std::move(variants), repr::Sum{kind},
+                                        json::repr::Sum{std::move(json_sum)}});
+}
+
+jptr map(const ast::Record& r) {
+  const auto kind = ocaml::get_ocaml_record(T, r.annot);
+  const auto prefix = ocaml::get_ocaml_field_prefix(T, r.annot);
+  auto json_record = json::get_json_record(r.annot);
+  std::vector<mp::field_mapping<reprs>> fields;
+  for (const auto& f : r.fields) fields.push_back(mapping_of_field(prefix, f));
+  check_unique_json_names(
+      fields,
+      [](const mp::field_mapping<reprs>& f) -> std::optional<std::string> {
+        return std::get<json::repr::Field>(f.target_repr).field.json_fname;
+      },
+      "field of this record");
+  return mp::make<reprs>(mp::Record<reprs>{r.loc, std::move(fields), repr::Record{kind},
+                                           json::repr::Record{std::move(json_record)}});
+}
+
+jptr map(const ast::Tuple& t) {
+  std::vector<mp::cell_mapping<reprs>> cells;
+  for (const auto& c : t.cells) cells.push_back(mapping_of_cell(c));
+  return mp::make<reprs>(
+      mp::Tuple<reprs>{t.loc, std::move(cells), repr::Tuple{}, json::repr::Tuple{}});
+}
+
+jptr map(const ast::List& l) {
+  const auto kind = ocaml::get_ocaml_list(T, l.annot);
+  const auto json_list = json::get_json_list(l.annot);
+  return mp::make<reprs>(mp::List<reprs>{
+      {l.loc, mapping_of_expr(*l.type), repr::List{kind}, json::repr::List{json_list}}});
+}
+
+jptr map(const ast::Option& o) {
+  return mp::make<reprs>(
+      mp::Option<reprs>{{o.loc, mapping_of_expr(*o.type), repr::Option{}, json::repr::Option{}}});
+}
+
+jptr map(const ast::Nullable& n) {
+  return mp::make<reprs>(mp::Nullable<reprs>{
+      {n.loc, mapping_of_expr(*n.type), repr::Nullable{}, json::repr::Nullable{}}});
+}
+
+jptr map(const ast::Shared& s) {
+  error::error(s.loc, "Sharing is not supported by the JSON interface");
+}
+
+jptr map(const ast::Wrap& w) {
+  auto wrap = ocaml::get_ocaml_wrap({}, T, w.loc, w.annot);
+  return mp::make<reprs>(mp::Wrap<reprs>{
+      {w.loc, mapping_of_expr(*w.type), repr::Wrap{std::move(wrap)}, json::repr::Wrap{}}});
+}
+
+// Decided by the type name alone; the arguments of the predefined names are not looked at.
+jptr map(const ast::Name& n) {
+  const auto& name = n.inst.name;
+  if (name == "unit")
+    return mp::make<reprs>(mp::Unit<reprs>{{n.loc, repr::Unit{}, json::repr::Unit{}}});
+  if (name == "bool")
+    return mp::make<reprs>(mp::Bool<reprs>{{n.loc, repr::Bool{}, json::repr::Bool{}}});
+  if (name == "string")
+    return mp::make<reprs>(mp::String<reprs>{{n.loc, repr::String{}, json::repr::String{}}});
+  if (name == "abstract")
+    return mp::make<reprs>(mp::Abstract<reprs>{{n.loc, repr::Abstract{}, json::repr::Abstract{}}});
+  if (name == "int")
+    return mp::make<reprs>(
+        mp::Int<reprs>{{n.loc, repr::Int{ocaml::get_ocaml_int(T, n.annot)}, json::repr::Int{}}});
+  if (name == "float")
+    return mp::make<reprs>(
+        mp::Float<reprs>{{n.loc, repr::Float{}, json::repr::Float{json::get_json_float(n.annot)}}});
+  std::vector<jptr> args;
+  for (const auto& a : n.inst.args) args.push_back(mapping_of_expr(*a));
+  return mp::make<reprs>(mp::Name<reprs>{n.loc, name, std::move(args), std::nullopt, std::nullopt});
+}
+
+jptr map(const ast::Tvar& v) { return mp::make<reprs>(mp::Tvar<reprs>{v.loc, v.name}); }
+
+jptr mapping_of_expr(const ast::type_expr& e) {
+  return std::visit([](const auto& node) { return map(node); },
+                    static_cast<const ast::type_expr_variant&>(e));
+}
+
+}  // namespace
+
+std::vector<jdef_group> defs_of_ormel_modules(const ocaml::module_groups& groups, ocaml::target t) {
+  if (t != ocaml::target::Json && t != ocaml::target::Bucklescript)
+    throw std::invalid_argument("target must be json or bucklescript");
+  std::vector<jdef_group> result;
+  result.reserve(groups.size());
+  for (const auto& [is_cycle, items] : groups) {
+    std::vector<jdef> defs;
+    defs.reserve(items.size());
+    for (const auto& item : items)
+      defs.push_back(
+          ox_emit::def_of_ormel<reprs>(item.def, t, json::repr::Def{}, json::repr::External{},
+                                       [](const ast::type_expr& e) { return mapping_of_expr(e); }));
+    result.emplace_back(is_cycle, std::move(defs));
+  }
+  return result;
+}
+
+}  // namespace ormelgen_emit::oj_mapping
