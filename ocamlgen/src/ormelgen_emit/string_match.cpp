@@ -1,0 +1,229 @@
+#include "ormelgen_emit/string_match.h"
+
+#include <fmt/format.h>
+
+#include <map>
+#include <stdexcept>
+
+#include "ormel/quote.h"
+#include "ormelgen_emit/overloaded.h"
+
+namespace ormelgen_emit::string_match {
+
+namespace {
+
+using indent::block;
+using indent::inline_;
+using indent::line;
+using case_ref = const std::pair<std::string, code>*;
+
+tree_ptr make(tree t) { return std::make_shared<const tree>(std::move(t)); }
+
+// A node list built by moving the nodes in: an initializer list would copy every subtree once
+// per level of the decision tree.
+template <class... Nodes>
+code seq(Nodes&&... nodes) {
+  code c;
+  c.reserve(sizeof...(nodes));
+  (c.push_back(std::forward<Nodes>(nodes)), ...);
+  return c;
+}
+
+unsigned char byte_at(const std::string& s, std::size_t i) {
+  return static_cast<unsigned char>(s[i]);
+}
+
+// The tests of key s still to pass from the position on.
+std::vector<test> finish(const std::string& s, position from) {
+  std::vector<test> tests;
+  std::size_t i = 0;
+  if (std::holds_alternative<Length>(from)) {
+    tests.push_back({Length{}, Int{static_cast<int>(s.size())}});
+  } else if (const auto* p = std::get_if<Position>(&from)) {
+    i = static_cast<std::size_t>(p->i);
+  } else {
+    i = s.size();
+  }
+  for (; i < s.size(); ++i) tests.push_back({Position{static_cast<int>(i)}, Char{byte_at(s, i)}});
+  return tests;
+}
+
+tree_ptr make_end_branch(const std::string& s, position from, const code& body) {
+  auto tests = finish(s, from);
+  if (tests.empty()) return make(Leaf{body});
+  return make(Branch{std::move(tests), make(Leaf{body})});
+}
+
+// The cases grouped by a key, each group in input order, groups in ascending key order.
+template <class Key, class F>
+std::map<Key, std::vector<case_ref>> group_by(const std::vector<case_ref>& items, const F& key) {
+  std::map<Key, std::vector<case_ref>> groups;
+  for (const auto* item : items) groups[key(*item)].push_back(item);
+  return groups;
+}
+
+// Cases of one length that agree on every character before position p.
+tree_ptr aux(std::size_t p, const std::vector<case_ref>& group) {
+  if (group.empty()) throw std::logic_error("String_match.aux: empty group");
+  const auto& [key, body] = *group.front();
+  if (group.size() == 1)
+    return make_end_branch(key, p < key.size() ? position{Position{static_cast<int>(p)}} : End{},
+                           body);
+  if (p >= key.size())
+    throw std::invalid_argument("String_match.make_tree: duplicate key " + ormel::quote(key));
+  std::vector<std::pair<value, tree_ptr>> branches;
+  for (const auto& [c, sub] :
+       group_by<unsigned char>(group, [&](const auto& item) { return byte_at(item.first, p); }))
+    branches.emplace_back(Char{c}, aux(p + 1, sub));
+  return make(Node{Position{static_cast<int>(p)}, std::move(branches)});
+}
+
+tree_ptr make_initial_tree(const cases& c) {
+  if (c.empty()) return make(Node{Length{}, {}});
+  if (c.size() == 1) return make_end_branch(c.front().first, Length{}, c.front().second);
+  std::vector<case_ref> all;
+  all.reserve(c.size());
+  for (const auto& item : c) all.push_back(&item);
+  std::vector<std::pair<value, tree_ptr>> branches;
+  for (const auto& [n, sub] :
+       group_by<std::size_t>(all, [](const auto& item) { return item.first.size(); }))
+    branches.emplace_back(Int{static_cast<int>(n)}, aux(0, sub));
+  return make(Node{Length{}, std::move(branches)});
+}
+
+// Every run of single-branch nodes and branches becomes one conjunction, so that a Node remains
+// only where the keys diverge. The run is walked in a loop, so that a long run costs linear time.
+tree_ptr make_branches(const tree_ptr& t) {
+  std::vector<test> tests;
+  auto current = t;
+  while (true) {
+    if (const auto* node = std::get_if<Node>(current.get()); node && node->branches.size() == 1) {
+      tests.push_back({node->pos, node->branches.front().first});
+      current = node->branches.front().second;
+    } else if (const auto* branch = std::get_if<Branch>(current.get())) {
+      tests.insert(tests.end(), branch->tests.begin(), branch->tests.end());
+      current = branch->subtree;
+    } else {
+      break;
+    }
+  }
+  tree_ptr merged = current;
+  if (const auto* node = std::get_if<Node>(current.get())) {
+    std::vector<std::pair<value, tree_ptr>> branches;
+    for (const auto& [v, sub] : node->branches) branches.emplace_back(v, make_branches(sub));
+    merged = make(Node{node->pos, std::move(branches)});
+  }
+  if (tests.empty()) return merged;
+  return make(Branch{std::move(tests), merged});
+}
+
+std::string char_at(const options& o, int i) {
+  if (i == 0) return fmt::format("String.unsafe_get {} {}", o.string_id, o.pos_id);
+  return fmt::format("String.unsafe_get {} ({}+{})", o.string_id, o.pos_id, i);
+}
+
+std::string get_value(const options& o, const position& p) {
+  return std::visit(
+      overloaded{
+          [&](const Length&) { return o.len_id; },
+          [&](const Position& q) { return char_at(o, q.i); },
+          [](const End&) -> std::string { throw std::logic_error("String_match.get_value: End"); },
+      },
+      p);
+}
+
+std::string make_pattern(const value& v) {
+  return std::visit(overloaded{
+                        [](const Int& n) { return std::to_string(n.n); },
+                        [](const Char& c) { return ormel::quote_char(static_cast<char>(c.c)); },
+                    },
+                    v);
+}
+
+std::string make_branch_test(const options& o, const test& t) {
+  if (std::holds_alternative<Length>(t.pos) && std::holds_alternative<Int>(t.v))
+    return fmt::format("{} = {}", o.len_id, std::get<Int>(t.v).n);
+  if (std::holds_alternative<Position>(t.pos) && std::holds_alternative<Char>(t.v))
+    return char_at(o, std::get<Position>(t.pos).i) + " = " + make_pattern(t.v);
+  throw std::logic_error("String_match.make_branch_test");
+}
+
+code map_to_ocaml(const options& o, const code& error_code, const tree& t) {
+  return std::visit(overloaded{
+                        [&](const Leaf& l) { return l.body; },
+                        [&](const Node& n) {
+                          std::vector<indent::t> cases;
+                          for (const auto& [v, sub] : n.branches)
+                            cases.push_back(inline_(seq(
+                                line(fmt::format("| {} -> (", make_pattern(v))),
+                                block(seq(block(map_to_ocaml(o, error_code, *sub)), line(")"))))));
+                          return seq(line(fmt::format("match {} with", get_value(o, n.pos))),
+                                     block(seq(inline_(std::move(cases)), line("| _ -> ("),
+                                               block({block(error_code), line(")")}))));
+                        },
+                        [&](const Branch& b) {
+                          std::string tests;
+                          for (const auto& t : b.tests) {
+                            if (!tests.empty()) tests += " && ";
+                            tests += make_branch_test(o, t);
+                          }
+                          return seq(line(fmt::format("if {} then (", tests)),
+                                     block(map_to_ocaml(o, error_code, *b.subtree)), line(")"),
+                                     line("else ("), block(error_code), line(")"));
+                        },
+                    },
+                    static_cast<const std::variant<Node, Branch, Leaf>&>(t));
+}
+
+}  // namespace
+
+tree_ptr make_tree(const cases& c) { return make_branches(make_initial_tree(c)); }
+
+code make_ocaml_expr_factored(const code& error_code, const cases& c, const options& o) {
+  if (c.empty()) return error_code;
+  if (const auto* exn = std::get_if<Exn>(&o.exit_with)) {
+    auto matcher = map_to_ocaml(o, {line(fmt::format("raise ({})", exn->name))}, *make_tree(c));
+    return seq(line("try"), block(std::move(matcher)), line(fmt::format("with {} -> (", exn->name)),
+               block({block(error_code), line(")")}));
+  }
+  return map_to_ocaml(o, error_code, *make_tree(c));
+}
+
+code make_ocaml_expr_naive(const code& error_code, const cases& c, const std::string& string_id) {
+  std::vector<indent::t> entries;
+  for (const auto& [key, body] : c)
+    entries.push_back(inline_({line(fmt::format("| {} ->", ormel::quote(key))), block(body)}));
+  return seq(line(fmt::format("match {} with", string_id)),
+             block(seq(inline_(std::move(entries)), line("| _ ->"), block(error_code))));
+}
+
+code make_ocaml_expr(bool optimized, const code& error_code, const cases& c, const options& o) {
+  if (optimized) return make_ocaml_expr_factored(error_code, c, o);
+  return make_ocaml_expr_naive(error_code, c, o.string_id);
+}
+
+std::pair<code, code> make_ocaml_int_mapping(const code& error_code, const cases& c,
+                                             const options& o, const code& error_code2,
+                                             const std::string& int_id) {
+  cases indices;
+  indices.reserve(c.size());
+  for (std::size_t i = 0; i < c.size(); ++i)
+    indices.emplace_back(c[i].first, code{line(std::to_string(i))});
+  auto matcher = make_ocaml_expr_factored(error_code, indices, o);
+  auto substring =
+      seq(line(fmt::format("fun {} {} {} ->", o.string_id, o.pos_id, o.len_id)),
+          block(seq(line(fmt::format("if {0} < 0 || {1} < 0 || {0} + {1} > String.length {2} then",
+                                     o.pos_id, o.len_id, o.string_id)),
+                    block({line("invalid_arg " +
+                                ormel::quote("out-of-bounds substring position or length") + ";")}),
+                    inline_(std::move(matcher)))));
+  std::vector<indent::t> entries;
+  for (std::size_t i = 0; i < c.size(); ++i)
+    entries.push_back(inline_({line(fmt::format("| {} ->", i)), block(c[i].second)}));
+  auto dispatch = seq(line(fmt::format("match {} with", int_id)),
+                      block(seq(inline_(std::move(entries)), line("| _ -> ("),
+                                block({block(error_code2), line(")")}))));
+  return {std::move(substring), std::move(dispatch)};
+}
+
+}  // namespace ormelgen_emit::string_match

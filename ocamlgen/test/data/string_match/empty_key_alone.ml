@@ -1,0 +1,6 @@
+if len = 0 then (
+  code_0
+)
+else (
+  E
+)

@@ -1,0 +1,5 @@
+match s with
+  | "x" ->
+    code_0
+  | _ ->
+    E

@@ -1,0 +1,194 @@
+// The generated key matchers: goldens of the printed code (data/string_match/, rewritten by
+// regen-goldens), the duplicate-key failure, and an OCaml program that runs the matchers for
+// many keys against List.assoc.
+#include "ormelgen_emit/string_match.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "ormel/quote.h"
+#include "run_program.h"
+
+namespace {
+
+namespace sm = ormelgen_emit::string_match;
+namespace indent = ormelgen_emit::indent;
+using indent::line;
+
+sm::code text(const std::string& s) { return {line(s)}; }
+
+sm::cases keys_with_codes(const std::vector<std::string>& keys, const std::string& prefix) {
+  sm::cases c;
+  for (const auto& k : keys) c.emplace_back(k, text(prefix + std::to_string(c.size())));
+  return c;
+}
+
+std::string print(const sm::code& code) { return indent::to_string(code); }
+
+std::string int_mapping(const std::vector<std::string>& keys) {
+  const auto [substring, dispatch] =
+      sm::make_ocaml_int_mapping(text("-1"), keys_with_codes(keys, "read_field_"),
+                                 {.exit_with = sm::Expr{}}, text("Yojson.Safe.skip_json p lb"));
+  return print(substring) + "\n" + print(dispatch);
+}
+
+std::string factored(const std::vector<std::string>& keys, const sm::exit_with& exit) {
+  return print(
+      sm::make_ocaml_expr_factored(text("E"), keys_with_codes(keys, "code_"), {.exit_with = exit}));
+}
+
+const sm::exit_with exn = sm::Exn{"Exit"};
+const sm::exit_with expr = sm::Expr{};
+
+TEST(StringMatch, Goldens) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"int_mapping_abc_abd_wxyz", int_mapping({"abc", "abd", "wxyz"})},
+      {"int_mapping_no_key", int_mapping({})},
+      {"exn_ab_ac", factored({"ab", "ac"}, exn)},
+      {"single_key", factored({"id"}, exn)},
+      {"no_key", factored({}, exn)},
+      {"empty_key_among_others", factored({"b", "", "a"}, expr)},
+      {"empty_key_alone", factored({""}, expr)},
+      {"late_bytes", factored({"field_number_10", "field_number_11", "field_number_2x"}, expr)},
+      {"bytes_above_127", factored({"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\x7f", "a't", "a\\t", "x\xff",
+                                    "x\x80", "xb", "x\x7f"},
+                                   expr)},
+      {"naive",
+       print(sm::make_ocaml_expr_naive(text("E"), keys_with_codes({"a\"b", "", "c"}, "code_")))},
+      {"not_optimized",
+       print(sm::make_ocaml_expr(false, text("E"), keys_with_codes({"x"}, "code_")))},
+  };
+  const std::string dir = std::string(ORMEL_TEST_DATA) + "/string_match/";
+  for (const auto& [name, actual] : cases) {
+    SCOPED_TRACE(name);
+    const auto path = dir + name + ".ml";
+    if (std::getenv("ORMELGEN_REGEN_GOLDENS")) std::ofstream(path, std::ios::binary) << actual;
+    EXPECT_EQ(actual, og_test::read_file(path));
+  }
+}
+
+TEST(StringMatch, DuplicateKeys) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"ab", "x", "ab"}, "String_match.make_tree: duplicate key \"ab\""},
+      {{"", ""}, "String_match.make_tree: duplicate key \"\""},
+      {{"\xff\"", "a", "\xff\""}, "String_match.make_tree: duplicate key \"\\255\\\"\""},
+  };
+  for (const auto& [keys, message] : cases) {
+    try {
+      sm::make_tree(keys_with_codes(keys, "c"));
+      ADD_FAILURE() << "no failure";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(e.what(), message);
+    }
+  }
+}
+
+// Keys that share lengths and prefixes, with quotes, blanks, NUL and bytes above 127.
+const std::vector<std::string> many_keys = {"",
+                                            "a",
+                                            "b",
+                                            "ab",
+                                            "ac",
+                                            "abc",
+                                            "abd",
+                                            "abcd",
+                                            "abce",
+                                            "abcf",
+                                            "id",
+                                            "ids",
+                                            "idx",
+                                            "name",
+                                            "nama",
+                                            "nbme",
+                                            "type",
+                                            "typo",
+                                            "tape",
+                                            "field_1",
+                                            "field_2",
+                                            "field_10",
+                                            "field_11",
+                                            "field_12",
+                                            "field_20",
+                                            "x\xc3\xa9",
+                                            "x\xc3\xa8",
+                                            "x\x7f",
+                                            "x\x80",
+                                            "x\xff",
+                                            "quo'te",
+                                            "back\\slash",
+                                            "dq\"",
+                                            "tab\t",
+                                            "nl\n",
+                                            std::string("nul\0", 4),
+                                            "zzzzzzzzzzzzzzzzzzzz",
+                                            "zzzzzzzzzzzzzzzzzzzy",
+                                            "AAA",
+                                            "AAB"};
+
+// Each matcher must agree with List.assoc on every key, on slices inside longer strings and
+// on random non-keys near the keys; the substring function must refuse a slice outside its
+// string; the dispatch must run the code of the index it is given.
+TEST(StringMatch, GeneratedOcamlAgreesWithListAssoc) {
+  std::string keys = "[";
+  for (const auto& k : many_keys) keys += (keys.size() > 1 ? "; " : "") + ormel::quote(k);
+  keys += "]";
+  sm::cases names;
+  for (const auto& k : many_keys) names.emplace_back(k, text("Some " + ormel::quote(k)));
+  const auto by_exn =
+      sm::make_ocaml_int_mapping(text("-1"), names, {.exit_with = exn}, text("None"));
+  const auto by_expr = sm::make_ocaml_int_mapping(text("-1"), names, {.exit_with = expr});
+  const auto naive = sm::make_ocaml_expr_naive(text("-1"), keys_with_codes(many_keys, ""));
+  const auto program = "let keys = " + keys + "\n\nlet by_exn =\n" + print(by_exn.first) +
+                       "\nlet by_expr =\n" + print(by_expr.first) + "\nlet naive s =\n" +
+                       print(naive) + "\nlet dispatch i =\n" + print(by_exn.second) + R"(
+let expected s =
+  let rec find i = function [] -> -1 | k :: rest -> if k = s then i else find (i + 1) rest in
+  find 0 keys
+
+let check s =
+  let e = expected s in
+  let padded = "<<" ^ s ^ ">" in
+  let got = [ by_exn padded 2 (String.length s); by_expr padded 2 (String.length s); naive s ] in
+  if List.exists (fun g -> g <> e) got then failwith (Printf.sprintf "mismatch on %S" s);
+  if e >= 0 && dispatch e <> Some s then failwith (Printf.sprintf "dispatch %d" e)
+
+let mutate k =
+  let n = String.length k in
+  let alphabet = "abcdxyz_12\000\127\128\255'\"\\" in
+  let any () = alphabet.[Random.int (String.length alphabet)] in
+  match Random.int 4 with
+  | 0 when n > 0 -> String.mapi (fun i c -> if i = Random.int n then any () else c) k
+  | 1 when n > 0 -> String.sub k 0 (n - 1)
+  | 2 -> k ^ String.make 1 (any ())
+  | _ -> String.init (Random.int 6) (fun _ -> any ())
+
+let () =
+  List.iter check keys;
+  Random.init 7;
+  for _ = 1 to 20000 do
+    check (mutate (List.nth keys (Random.int (List.length keys))))
+  done;
+  if dispatch (-1) <> None || dispatch (List.length keys) <> None then failwith "dispatch default";
+  List.iter
+    (fun (pos, len) ->
+      match by_expr "abc" pos len with
+      | exception Invalid_argument _ -> ()
+      | _ -> failwith "no bounds check")
+    [ (-1, 1); (0, -1); (2, 2); (4, 0) ];
+  print_string "ok"
+)";
+  const auto dir = og_test::fresh_dir("string_match_ocaml");
+  og_test::write_file(dir / "main.ml", program);
+  const auto flags = og_test::read_file(OG_OCAML_DEV_FLAGS);
+  const auto r = og_test::run_program(
+      "/bin/sh",
+      {"sh", "-c",
+       "ocamlfind ocamlopt " + flags.substr(0, flags.find('\n')) + " main.ml -o main && ./main"},
+      dir);
+  EXPECT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_EQ(r.out, "ok");
+}
+
+}  // namespace
