@@ -138,10 +138,27 @@ TEST_F(CommandLine, OutputsErrorsAndStatuses) {
        "",
        "ormelgen: the Biniou readers and writers (-b, -biniou and the default mode) are not "
        "implemented yet\n"},
-      {{"-j-std", "foo.ormel"},
-       1,
-       "",
-       "ormelgen: the JSON output modes (-j, -json) are not implemented yet\n"},
+      // -j-std alone selects the legacy JSON mode: types, functions and creators in one module.
+      {{"-j-std", "-o", "-", "foo.ormel"},
+       0,
+       "struct\n(* Auto-generated from \"foo.ormel\" *)\n[@@@ocaml.warning \"-27-32-33-35-39\"]\n\n"
+       "type t = int\n\n"
+       "let write_t = (\n  Yojson.Safe.write_int\n)\n"
+       "let string_of_t ?(len = 1024) x =\n  let ob = Buffer.create len in\n  write_t ob x;\n"
+       "  Buffer.contents ob\n"
+       "let read_t = (\n  Ormelgen_runtime.Oj_run.read_int\n)\n"
+       "let t_of_string s =\n  read_t (Yojson.Safe.init_lexer ()) (Lexing.from_string s)\n"
+       "\nend :\nsig\n(* Auto-generated from \"foo.ormel\" *)\n"
+       "[@@@ocaml.warning \"-27-32-33-35-39\"]\n\ntype t = int\n\n"
+       "val write_t :\n  Buffer.t -> t -> unit\n  (** Output a JSON value of type {!type:t}. *)\n\n"
+       "val string_of_t :\n  ?len:int -> t -> string\n  (** Serialize a value of type {!type:t}\n"
+       "      into a JSON string.\n      @param len specifies the initial length\n"
+       "                 of the buffer used internally.\n                 Default: 1024. *)\n\n"
+       "val read_t :\n  Yojson.Safe.lexer_state -> Lexing.lexbuf -> t\n"
+       "  (** Input JSON data of type {!type:t}. *)\n\n"
+       "val t_of_string :\n  string -> t\n  (** Deserialize JSON data of type {!type:t}. *)\n\n"
+       "\n\nend\n",
+       ""},
       {{"-bs", "foo.ormel"},
        1,
        "",

@@ -1,12 +1,115 @@
+// The entry point of the JSON modes: load, map the definitions as written (interface) and after
+// expansion (functions), and write the interface and implementation texts.
 #include "ormelgen_emit/oj_emit.h"
 
-#include "ormel/failure.h"
+#include <fmt/format.h>
 
 namespace ormelgen_emit::oj_emit {
 
-void make_ocaml_files(const ox_emit::settings&, bool, const std::optional<std::string>&,
-                      const std::optional<std::string>&) {
-  throw ormel::Failure("ormelgen: the JSON output modes (-j, -json) are not implemented yet");
+using indent::block;
+using indent::line;
+
+const ormel::annot::annot_schema& annot_schema() {
+  static const auto schema = ocaml::annot_schema_of_target(ocaml::target::Json);
+  return schema;
+}
+
+namespace {
+
+code strip(const code& nodes) {
+  code stripped;
+  stripped.reserve(nodes.size());
+  for (const auto& n : nodes) stripped.push_back(indent::strip(n));
+  return stripped;
+}
+
+// write_t and string_of_t. In a recursive group a writer that is not a syntactic function is
+// eta-expanded; otherwise a record or classic sum gets its type on the left-hand side.
+code make_ocaml_json_writer(const json_settings& p, const ormel::expand::type_origins& origins,
+                            bool is_rec, const std::pair<std::string, std::string>& lets,
+                            const jdef& d) {
+  const auto tc = ox_emit::get_type_constraint(origins, d);
+  const bool annot = ox_emit::needs_type_annot(*d.value);
+  const auto body = make_writer(p, *d.value, annot ? std::optional(tc) : std::nullopt);
+  const bool eta = is_rec && !ox_emit::is_lambda(body);
+  std::string params, application;
+  std::optional<std::string> type_annot;
+  if (eta) {
+    params = annot ? " ob (x : " + tc + ")" : " ob x";
+    application = " ob x";
+  } else if (annot) {
+    type_annot = "_ -> " + tc + " -> _";
+  }
+  const auto name = get_left_writer_name(p, d.name, d.params);
+  return {
+      line(fmt::format("{} {} = (", lets.first, ox_emit::opt_annot_def(type_annot, name + params))),
+      block(strip(body)), line(")" + application),
+      line(fmt::format("{} {} ?(len = 1024) x =", lets.second,
+                       get_left_to_string_name(p, d.name, d.params))),
+      block({line("let ob = Buffer.create len in"), line(name + " ob x;"),
+             line("Buffer.contents ob")})};
+}
+
+// read_t and t_of_string, eta-expanded under the writer's rule.
+code make_ocaml_json_reader(const json_settings& p, const ormel::expand::type_origins& origins,
+                            bool is_rec, const std::pair<std::string, std::string>& lets,
+                            const jdef& d) {
+  const auto tc = ox_emit::get_type_constraint(origins, d);
+  const bool annot = ox_emit::needs_type_annot(*d.value);
+  const auto body = make_reader(p, annot ? std::optional(tc) : std::nullopt, *d.value);
+  const auto extra = is_rec && !ox_emit::is_lambda(body) ? " p lb" : "";
+  const auto name = get_left_reader_name(d.name, d.params);
+  code preprocess;
+  if (p.preprocess_input)
+    preprocess.push_back(line(fmt::format("let s = ( {} ) s in", *p.preprocess_input)));
+  return {line(fmt::format("{} {}{} = (", lets.first, name, extra)), block(strip(body)),
+          line(std::string(")") + extra),
+          line(fmt::format("{} {} s =", lets.second, get_left_of_string_name(d.name, d.params))),
+          block({indent::inline_(std::move(preprocess)),
+                 line(name + " (Yojson.Safe.init_lexer ()) (Lexing.from_string s)")})};
+}
+
+// Per group, all writers then all readers, each list one chain of bindings.
+void make_ocaml_json_impl(const json_settings& p, bool with_create,
+                          const ormel::expand::type_origins& origins, std::string& buffer,
+                          const std::vector<jdef_group>& groups) {
+  code nodes;
+  for (const auto& [is_rec, defs] : groups) {
+    for (const auto& make : {make_ocaml_json_writer, make_ocaml_json_reader}) {
+      bool first = true;
+      for (const auto& d : defs) {
+        if (!d.value) continue;
+        for (auto& n : make(p, origins, is_rec, ox_emit::get_let(is_rec, first), d))
+          nodes.push_back(std::move(n));
+        first = false;
+      }
+    }
+  }
+  indent::to_buffer(buffer, nodes, 0, 2);
+  ox_emit::maybe_write_creator_impl(with_create, p.deref, buffer, groups);
+}
+
+}  // namespace
+
+void make_ocaml_files(const ox_emit::settings& s, bool std_json,
+                      const std::optional<std::string>& unknown_field_handler_expr,
+                      const std::optional<std::string>& preprocess_input) {
+  constexpr auto T = ocaml::target::Json;
+  const auto [module, unused_origins] = ox_emit::load(s, annot_schema());
+  const auto groups1 = ox_emit::sort_body(module.body, s.all_rec);
+  const auto defs1 = oj_mapping::defs_of_ormel_modules(groups1, T);
+  const auto [body2, origins] = ormel::expand::expand_module_body(module.body, "_", true, false);
+  const auto groups2 = ox_emit::sort_body(body2, s.all_rec);
+  const auto typedefs = ocaml::ocaml_of_ormel(s.pp_convs, T, s.type_aliases, module.head, groups1);
+  const auto defs2 = oj_mapping::defs_of_ormel_modules(groups2, T);
+  const json_settings p{mapping::make_deref(defs2), std_json, unknown_field_handler_expr,
+                        s.force_defaults, preprocess_input};
+
+  auto intf = ox_emit::preamble(s, typedefs);
+  if (s.with_fundefs) make_ocaml_json_intf(s.with_create, mapping::make_deref(defs1), intf, defs1);
+  auto impl = ox_emit::preamble(s, typedefs);
+  if (s.with_fundefs) make_ocaml_json_impl(p, s.with_create, origins, impl, defs2);
+  ox_emit::write_ocaml(s.output_base, intf, impl);
 }
 
 }  // namespace ormelgen_emit::oj_emit

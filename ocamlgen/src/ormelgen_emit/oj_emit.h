@@ -1,15 +1,90 @@
-// JSON serializer generator: entry point of -j and the legacy -json mode.
-// Only the entry point exists so far; it refuses to run.
+// JSON serializer generator (-j and the legacy -json): OCaml writers and readers over Yojson's
+// lexer and Buffer.t, built as layout trees from the JSON mapping, with the interface text.
 #pragma once
 
-#include <optional>
-#include <string>
+// The module is split by construct: names and interface (oj_emit_names.cpp), writers
+// (oj_emit_writer.cpp), readers of every kind but records and tuples (oj_emit_reader.cpp),
+// record readers (oj_emit_record_reader.cpp), tuple readers (oj_emit_tuple_reader.cpp) and the
+// entry point (oj_emit.cpp). A writer expression takes the buffer ob and the value x; a reader
+// expression takes the lexer state p and the lexing buffer lb; generated code applies either
+// as "(" expression ")" followed by its arguments.
 
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ormel/expand.h"
+#include "ormelgen_emit/indent.h"
+#include "ormelgen_emit/oj_mapping.h"
 #include "ormelgen_emit/ox_emit.h"
 
 namespace ormelgen_emit::oj_emit {
 
-// The 13 common settings and the three that only JSON output reads.
+using oj_mapping::jdef;
+using oj_mapping::jdef_group;
+using oj_mapping::jmapping;
+using oj_mapping::reprs;
+using code = std::vector<indent::t>;
+
+// What every writer and reader generator is given.
+struct json_settings {
+  mapping::deref_fn<reprs> deref;  // over the expanded definitions
+  bool std_json = false;
+  std::optional<std::string> unknown_field_handler_expr;
+  bool force_defaults = false;
+  std::optional<std::string> preprocess_input;
+};
+
+const ormel::annot::annot_schema& annot_schema();
+
+// The representation that the JSON mapping builds for the node; anything else is a broken
+// invariant.
+template <class Repr, class Variant>
+const Repr& repr_of(const Variant& r, const char* what) {
+  const auto* found = std::get_if<Repr>(&r);
+  if (!found) throw std::logic_error(std::string("Oj_emit: unexpected representation of ") + what);
+  return *found;
+}
+
+// Names (oj_emit_names.cpp). name_f turns a type name into its function's name; type
+// variables ignore it ('a is always write__a / read__a).
+using name_fn = std::function<std::string(const std::string&)>;
+std::string get_writer_name(const json_settings& p, const jmapping& x, bool paren = false,
+                            const name_fn& name_f = {});
+std::string get_reader_name(const jmapping& x, bool paren = false, const name_fn& name_f = {});
+std::string get_left_writer_name(const json_settings& p, const std::string& name,
+                                 const std::vector<std::string>& params);
+std::string get_left_to_string_name(const json_settings& p, const std::string& name,
+                                    const std::vector<std::string>& params);
+std::string get_left_reader_name(const std::string& name, const std::vector<std::string>& params);
+std::string get_left_of_string_name(const std::string& name,
+                                    const std::vector<std::string>& params);
+void make_ocaml_json_intf(bool with_create, const mapping::deref_fn<reprs>& deref,
+                          std::string& buffer, const std::vector<jdef_group>& groups);
+// The name as JSON text (quotes and JSON escapes), to be embedded in an OCaml literal.
+std::string make_json_string(const std::string& s);
+
+// Writers (oj_emit_writer.cpp). The type constraint is used by the record case only.
+code make_writer(const json_settings& p, const jmapping& x,
+                 const std::optional<std::string>& type_constraint = std::nullopt);
+// The mapping of the value that a field's JSON holds: an optional field's without its option.
+mapping::ptr<reprs> unwrap_f_value(const json_settings& p,
+                                   const ox_emit::json_field_info<reprs>& field);
+
+// Readers (oj_emit_reader.cpp, oj_emit_record_reader.cpp, oj_emit_tuple_reader.cpp). Values
+// built by sums and records are annotated with type_annot when given.
+code make_reader(const json_settings& p, const std::optional<std::string>& type_annot,
+                 const jmapping& x);
+code make_record_reader(const json_settings& p, const std::optional<std::string>& type_annot,
+                        const ormel::ast::loc& l,
+                        const std::vector<mapping::field_mapping<reprs>>& fields,
+                        const ormel::json::json_record& record);
+code make_tuple_reader(const json_settings& p,
+                       const std::vector<mapping::cell_mapping<reprs>>& cells);
+
+// Entry point (oj_emit.cpp): the 13 common settings and the three that only JSON output reads.
 void make_ocaml_files(const ox_emit::settings& s, bool std_json,
                       const std::optional<std::string>& unknown_field_handler_expr,
                       const std::optional<std::string>& preprocess_input);

@@ -1,0 +1,238 @@
+// Names of the generated JSON functions, the expressions that denote the writer or reader of a
+// simple node, and the interface declarations.
+#include <fmt/format.h>
+
+#include "ormel/quote.h"
+#include "ormelgen_emit/oj_emit.h"
+#include "ormelgen_emit/overloaded.h"
+
+namespace ormelgen_emit::oj_emit {
+
+namespace mp = mapping;
+namespace repr = ocaml::repr;
+namespace json = ormel::json;
+
+namespace {
+
+// The head applied to the arguments named by `arg`; in parentheses when asked and applied.
+template <class Arg>
+std::string application(const std::string& head, const std::vector<mp::ptr<reprs>>& args,
+                        bool paren, const Arg& arg) {
+  std::string s = head;
+  for (const auto& a : args) s += " " + arg(*a);
+  return paren && !args.empty() ? "(" + s + ")" : s;
+}
+
+std::string int_writer(ocaml::ocaml_int k) {
+  switch (k) {
+    case ocaml::ocaml_int::Int:
+      return "Yojson.Safe.write_int";
+    case ocaml::ocaml_int::Char:
+      return "Ormelgen_runtime.Oj_run.write_int8";
+    case ocaml::ocaml_int::Int32:
+      return "Ormelgen_runtime.Oj_run.write_int32";
+    case ocaml::ocaml_int::Int64:
+      return "Ormelgen_runtime.Oj_run.write_int64";
+    case ocaml::ocaml_int::Float:
+      return "Ormelgen_runtime.Oj_run.write_float_as_int";
+  }
+  throw std::logic_error("Oj_emit: int kind");
+}
+
+std::string int_reader(ocaml::ocaml_int k) {
+  switch (k) {
+    case ocaml::ocaml_int::Int:
+      return "Ormelgen_runtime.Oj_run.read_int";
+    case ocaml::ocaml_int::Char:
+      return "Ormelgen_runtime.Oj_run.read_int8";
+    case ocaml::ocaml_int::Int32:
+      return "Ormelgen_runtime.Oj_run.read_int32";
+    case ocaml::ocaml_int::Int64:
+      return "Ormelgen_runtime.Oj_run.read_int64";
+    case ocaml::ocaml_int::Float:
+      return "Ormelgen_runtime.Oj_run.read_number";
+  }
+  throw std::logic_error("Oj_emit: int kind");
+}
+
+// A writer with a precision is an application, so it is parenthesised as an argument.
+std::string float_writer(const json_settings& p, const json::json_float& f, bool paren) {
+  if (std::holds_alternative<json::Int>(f)) return "Ormelgen_runtime.Oj_run.write_float_as_int";
+  const auto std_prefix = p.std_json ? "std_" : "";
+  const auto& precision = std::get<json::Float>(f).precision;
+  if (!precision) return fmt::format("Yojson.Safe.write_{}float", std_prefix);
+  const auto s = fmt::format("Yojson.Safe.write_{}float_prec {}", std_prefix, *precision);
+  return paren ? "(" + s + ")" : s;
+}
+
+// Names, externals and type variables here; scalars by `scalar`, told whether the name is an
+// argument; the composite kinds are no simple node.
+template <class Scalar>
+std::string simple_name(const mp::mapping<reprs>& x, const std::string& prefix, bool paren,
+                        const name_fn& name_f, const Scalar& scalar) {
+  const name_fn own = name_f ? name_f : [&](const std::string& n) { return prefix + n; };
+  const auto arg = [&](const mp::mapping<reprs>& a) {
+    return simple_name(a, prefix, true, nullptr, scalar);
+  };
+  return std::visit(
+      overloaded{
+          [&](const mp::Name<reprs>& n) {
+            if (n.ocaml_repr || n.target_repr) throw std::logic_error("Oj_emit: Name with repr");
+            return application(own(n.name), n.args, paren, arg);
+          },
+          [&](const mp::External<reprs>& e) {
+            const auto& r = repr_of<repr::External>(e.ocaml_repr, "an external type");
+            repr_of<json::repr::External>(e.target_repr, "an external type");
+            return application(r.functions_module + "." + own(r.type_name), e.args, paren, arg);
+          },
+          [&](const mp::Tvar<reprs>& v) { return prefix + ox_emit::name_of_var(v.name); },
+          [&](const auto& node) { return scalar(node, paren); },
+      },
+      x.base());
+}
+
+}  // namespace
+
+std::string get_writer_name(const json_settings& p, const jmapping& x, bool paren,
+                            const name_fn& name_f) {
+  return simple_name(x, "write_", paren, name_f,
+                     overloaded{
+                         [](const mp::Unit<reprs>& n, bool) {
+                           repr_of<json::repr::Unit>(n.target_repr, "unit");
+                           return std::string("Yojson.Safe.write_null");
+                         },
+                         [](const mp::Bool<reprs>& n, bool) {
+                           repr_of<json::repr::Bool>(n.target_repr, "bool");
+                           return std::string("Yojson.Safe.write_bool");
+                         },
+                         [](const mp::Int<reprs>& n, bool) {
+                           repr_of<json::repr::Int>(n.target_repr, "int");
+                           return int_writer(repr_of<repr::Int>(n.ocaml_repr, "int").kind);
+                         },
+                         [&](const mp::Float<reprs>& n, bool arg_paren) {
+                           repr_of<repr::Float>(n.ocaml_repr, "float");
+                           return float_writer(
+                               p, repr_of<json::repr::Float>(n.target_repr, "float").repr,
+                               arg_paren);
+                         },
+                         [](const mp::String<reprs>& n, bool) {
+                           repr_of<json::repr::String>(n.target_repr, "string");
+                           return std::string("Yojson.Safe.write_string");
+                         },
+                         [](const mp::Abstract<reprs>& n, bool) {
+                           repr_of<json::repr::Abstract>(n.target_repr, "abstract");
+                           return std::string("Yojson.Safe.write_json");
+                         },
+                         [](const auto&, bool) -> std::string {
+                           throw std::logic_error("Oj_emit.get_writer_name: not a simple node");
+                         },
+                     });
+}
+
+std::string get_reader_name(const jmapping& x, bool paren, const name_fn& name_f) {
+  return simple_name(x, "read_", paren, name_f,
+                     overloaded{
+                         [](const mp::Unit<reprs>& n, bool) {
+                           repr_of<json::repr::Unit>(n.target_repr, "unit");
+                           return std::string("Ormelgen_runtime.Oj_run.read_null");
+                         },
+                         [](const mp::Bool<reprs>& n, bool) {
+                           repr_of<json::repr::Bool>(n.target_repr, "bool");
+                           return std::string("Ormelgen_runtime.Oj_run.read_bool");
+                         },
+                         [](const mp::Int<reprs>& n, bool) {
+                           repr_of<json::repr::Int>(n.target_repr, "int");
+                           return int_reader(repr_of<repr::Int>(n.ocaml_repr, "int").kind);
+                         },
+                         [](const mp::Float<reprs>& n, bool) {
+                           repr_of<json::repr::Float>(n.target_repr, "float");
+                           return std::string("Ormelgen_runtime.Oj_run.read_number");
+                         },
+                         [](const mp::String<reprs>& n, bool) {
+                           repr_of<json::repr::String>(n.target_repr, "string");
+                           return std::string("Ormelgen_runtime.Oj_run.read_string");
+                         },
+                         [](const mp::Abstract<reprs>& n, bool) {
+                           repr_of<json::repr::Abstract>(n.target_repr, "abstract");
+                           return std::string("Ormelgen_runtime.Oj_run.read_json");
+                         },
+                         [](const auto&, bool) -> std::string {
+                           throw std::logic_error("Oj_emit.get_reader_name: not a simple node");
+                         },
+                     });
+}
+
+namespace {
+
+// The type applied to its own variables, as the left-hand side of its definitions names it.
+jmapping left_name(const std::string& name, const std::vector<std::string>& params) {
+  std::vector<mp::ptr<reprs>> args;
+  for (const auto& v : params)
+    args.push_back(mp::make<reprs>(mp::Tvar<reprs>{ormel::ast::dummy_loc, v}));
+  return mp::Name<reprs>{ormel::ast::dummy_loc, name, std::move(args), std::nullopt, std::nullopt};
+}
+
+}  // namespace
+
+std::string get_left_writer_name(const json_settings& p, const std::string& name,
+                                 const std::vector<std::string>& params) {
+  return get_writer_name(p, left_name(name, params));
+}
+
+std::string get_left_to_string_name(const json_settings& p, const std::string& name,
+                                    const std::vector<std::string>& params) {
+  return get_writer_name(p, left_name(name, params), false,
+                         [](const std::string& n) { return "string_of_" + n; });
+}
+
+std::string get_left_reader_name(const std::string& name, const std::vector<std::string>& params) {
+  return get_reader_name(left_name(name, params));
+}
+
+std::string get_left_of_string_name(const std::string& name,
+                                    const std::vector<std::string>& params) {
+  return get_reader_name(left_name(name, params), false,
+                         [](const std::string& n) { return n + "_of_string"; });
+}
+
+std::string make_json_string(const std::string& s) { return ormel::json_string_literal(s); }
+
+void make_ocaml_json_intf(bool with_create, const mapping::deref_fn<reprs>& deref,
+                          std::string& buffer, const std::vector<jdef_group>& groups) {
+  for (const auto& [is_rec, defs] : groups) {
+    for (const auto& d : defs) {
+      if (!ox_emit::include_intf(d)) continue;
+      std::string writer_params, reader_params;
+      for (const auto& v : d.params) {
+        writer_params += fmt::format("\n  (Buffer.t -> '{} -> unit) ->", v);
+        reader_params += fmt::format("\n  (Yojson.Safe.lexer_state -> Lexing.lexbuf -> '{}) ->", v);
+      }
+      const auto full = ox_emit::get_full_type_name(d);
+      buffer += fmt::format(R"(val write_{0} :{1}
+  Buffer.t -> {2} -> unit
+  (** Output a JSON value of type {{!type:{0}}}. *)
+
+val string_of_{0} :{1}
+  ?len:int -> {2} -> string
+  (** Serialize a value of type {{!type:{0}}}
+      into a JSON string.
+      @param len specifies the initial length
+                 of the buffer used internally.
+                 Default: 1024. *)
+
+val read_{0} :{3}
+  Yojson.Safe.lexer_state -> Lexing.lexbuf -> {2}
+  (** Input JSON data of type {{!type:{0}}}. *)
+
+val {0}_of_string :{3}
+  string -> {2}
+  (** Deserialize JSON data of type {{!type:{0}}}. *)
+
+)",
+                            d.name, writer_params, full, reader_params);
+      ox_emit::maybe_write_creator_intf(with_create, deref, buffer, d);
+    }
+  }
+}
+
+}  // namespace ormelgen_emit::oj_emit

@@ -1,0 +1,19 @@
+(* The hand-written names that the JSON golden schemas refer to: an adapter pair, the module of
+   an external type and the module of a wrap. *)
+
+let normalize (x : Yojson.Safe.t) = x
+let restore (x : Yojson.Safe.t) = x
+
+module Ext = struct
+  type 'a ext = 'a list
+
+  let write_ext write_a ob x = Ormelgen_runtime.Oj_run.write_list write_a ob x
+  let read_ext read_a p lb = Ormelgen_runtime.Oj_run.read_list read_a p lb
+end
+
+module Celsius = struct
+  type t = Celsius of int
+
+  let wrap i = Celsius i
+  let unwrap (Celsius i) = i
+end

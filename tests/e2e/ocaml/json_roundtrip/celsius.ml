@@ -1,0 +1,4 @@
+type t = Celsius of int
+
+let wrap i = Celsius i
+let unwrap (Celsius i) = i
