@@ -159,10 +159,16 @@ TEST_F(CommandLine, OutputsErrorsAndStatuses) {
        "val t_of_string :\n  string -> t\n  (** Deserialize JSON data of type {!type:t}. *)\n\n"
        "\n\nend\n",
        ""},
-      {{"-bs", "foo.ormel"},
-       1,
-       "",
-       "ormelgen: the BuckleScript output mode (-bs) is not implemented yet\n"},
+      // The BuckleScript codecs, both texts on standard output.
+      {{"-bs", "-o", "-", "foo.ormel"},
+       0,
+       "struct\n(* Auto-generated from \"foo.ormel\" *)\n[@@@ocaml.warning \"-27-32-33-35-39\"]\n\n"
+       "type t = T.t\n\nlet write_t = (\n  Ormelgen_codec_runtime.Encode.int\n)\n"
+       "let read_t = (\n  Ormelgen_codec_runtime.Decode.int\n)\n\nend :\nsig\n"
+       "(* Auto-generated from \"foo.ormel\" *)\n[@@@ocaml.warning \"-27-32-33-35-39\"]\n\n"
+       "type t = T.t\n\nval read_t :  t Ormelgen_codec_runtime.Decode.t\n\n"
+       "val write_t :  t Ormelgen_codec_runtime.Encode.t\n\n\nend\n",
+       ""},
   };
   const auto text = usage();
   for (const auto& c : cases) {

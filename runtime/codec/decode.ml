@@ -11,11 +11,20 @@ let bool = function `Bool b -> b | j -> fail "a boolean" j
 let int = function `Int i -> i | j -> fail "an integer" j
 let char = function `Int i when i >= 0 && i <= 255 -> Char.chr i | j -> fail "an integer from 0 to 255" j
 
-let integer name of_string : json -> 'a = function
-  | (`Int _ | `Intlit _) as j -> (
-      let text = match j with `Int i -> string_of_int i | `Intlit s -> s in
-      match of_string text with Some x -> x | None -> fail name j)
-  | j -> fail name j
+let is_decimal s =
+  let digits = if String.length s > 0 && s.[0] = '-' then String.sub s 1 (String.length s - 1) else s in
+  digits <> "" && String.for_all (function '0' .. '9' -> true | _ -> false) digits
+
+(* Also the quoted decimal form, in which the JSON writers put 64-bit integers. *)
+let integer name of_string (json : json) =
+  let text =
+    match json with
+    | `Int i -> Some (string_of_int i)
+    | `Intlit s -> Some s
+    | `String s when is_decimal s -> Some s
+    | _ -> None
+  in
+  match Option.bind text of_string with Some x -> x | None -> fail name json
 
 let int32 = integer "a 32-bit integer" Int32.of_string_opt
 let int64 = integer "a 64-bit integer" Int64.of_string_opt
@@ -53,6 +62,22 @@ let tuple3 da db dc = function `List [ a; b; c ] -> (da a, db b, dc c) | j -> fa
 let tuple4 da db dc dd = function
   | `List [ a; b; c; d ] -> (da a, db b, dc c, dd d)
   | j -> fail "a tuple of 4" j
+
+let tuple5 da db dc dd de = function
+  | `List [ a; b; c; d; e ] -> (da a, db b, dc c, dd d, de e)
+  | j -> fail "a tuple of 5" j
+
+let tuple6 da db dc dd de df = function
+  | `List [ a; b; c; d; e; f ] -> (da a, db b, dc c, dd d, de e, df f)
+  | j -> fail "a tuple of 6" j
+
+let tuple7 da db dc dd de df dg = function
+  | `List [ a; b; c; d; e; f; g ] -> (da a, db b, dc c, dd d, de e, df f, dg g)
+  | j -> fail "a tuple of 7" j
+
+let tuple8 da db dc dd de df dg dh = function
+  | `List [ a; b; c; d; e; f; g; h ] -> (da a, db b, dc c, dd d, de e, df f, dg g, dh h)
+  | j -> fail "a tuple of 8" j
 
 (* Mapped through List.rev_map, which takes constant stack on long arrays. *)
 let list d = function `List l -> List.rev (List.rev_map d l) | j -> fail "an array" j

@@ -14,7 +14,11 @@ val char : char t
 (** An integer from 0 to 255. *)
 
 val int32 : int32 t
+(** A JSON integer, or its decimal text as a JSON string. *)
+
 val int64 : int64 t
+(** A JSON integer, or its decimal text as a JSON string. *)
+
 val float : float t
 val string : string t
 
@@ -33,6 +37,15 @@ val fieldDefault : string -> 'a -> 'a t -> 'a t
 val tuple2 : 'a t -> 'b t -> ('a * 'b) t
 val tuple3 : 'a t -> 'b t -> 'c t -> ('a * 'b * 'c) t
 val tuple4 : 'a t -> 'b t -> 'c t -> 'd t -> ('a * 'b * 'c * 'd) t
+val tuple5 : 'a t -> 'b t -> 'c t -> 'd t -> 'e t -> ('a * 'b * 'c * 'd * 'e) t
+val tuple6 : 'a t -> 'b t -> 'c t -> 'd t -> 'e t -> 'f t -> ('a * 'b * 'c * 'd * 'e * 'f) t
+
+val tuple7 :
+  'a t -> 'b t -> 'c t -> 'd t -> 'e t -> 'f t -> 'g t -> ('a * 'b * 'c * 'd * 'e * 'f * 'g) t
+
+val tuple8 :
+  'a t -> 'b t -> 'c t -> 'd t -> 'e t -> 'f t -> 'g t -> 'h t -> ('a * 'b * 'c * 'd * 'e * 'f * 'g * 'h) t
+
 val list : 'a t -> 'a list t
 val array : 'a t -> 'a array t
 val obj_list : 'a t -> (string * 'a) list t

@@ -19,6 +19,14 @@ let constr1 name encode x = `List [ `String name; encode x ]
 let tuple2 ea eb (a, b) = `List [ ea a; eb b ]
 let tuple3 ea eb ec (a, b, c) = `List [ ea a; eb b; ec c ]
 let tuple4 ea eb ec ed (a, b, c, d) = `List [ ea a; eb b; ec c; ed d ]
+let tuple5 ea eb ec ed ee (a, b, c, d, e) = `List [ ea a; eb b; ec c; ed d; ee e ]
+let tuple6 ea eb ec ed ee ef (a, b, c, d, e, f) = `List [ ea a; eb b; ec c; ed d; ee e; ef f ]
+
+let tuple7 ea eb ec ed ee ef eg (a, b, c, d, e, f, g) =
+  `List [ ea a; eb b; ec c; ed d; ee e; ef f; eg g ]
+
+let tuple8 ea eb ec ed ee ef eg eh (a, b, c, d, e, f, g, h) =
+  `List [ ea a; eb b; ec c; ed d; ee e; ef f; eg g; eh h ]
 (* Mapped through List.rev_map, which takes constant stack on long lists. *)
 let list encode l = `List (List.rev (List.rev_map encode l))
 let array encode a = list encode (Array.to_list a)

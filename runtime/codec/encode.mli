@@ -29,6 +29,14 @@ val constr1 : string -> 'a t -> 'a -> json
 val tuple2 : 'a t -> 'b t -> ('a * 'b) t
 val tuple3 : 'a t -> 'b t -> 'c t -> ('a * 'b * 'c) t
 val tuple4 : 'a t -> 'b t -> 'c t -> 'd t -> ('a * 'b * 'c * 'd) t
+val tuple5 : 'a t -> 'b t -> 'c t -> 'd t -> 'e t -> ('a * 'b * 'c * 'd * 'e) t
+val tuple6 : 'a t -> 'b t -> 'c t -> 'd t -> 'e t -> 'f t -> ('a * 'b * 'c * 'd * 'e * 'f) t
+
+val tuple7 :
+  'a t -> 'b t -> 'c t -> 'd t -> 'e t -> 'f t -> 'g t -> ('a * 'b * 'c * 'd * 'e * 'f * 'g) t
+
+val tuple8 :
+  'a t -> 'b t -> 'c t -> 'd t -> 'e t -> 'f t -> 'g t -> 'h t -> ('a * 'b * 'c * 'd * 'e * 'f * 'g * 'h) t
 val list : 'a t -> 'a list t
 val array : 'a t -> 'a array t
 

@@ -1,11 +1,241 @@
+// The entry point of -bs: load, map the definitions as written and after expansion, and write
+// the interface and the implementation; with the naming and checks both codec halves share.
 #include "ormelgen_emit/obuckle_emit.h"
 
+#include <fmt/format.h>
+
+#include <stdexcept>
+
 #include "ormel/failure.h"
+#include "ormelgen_emit/overloaded.h"
 
 namespace ormelgen_emit::obuckle_emit {
 
-void make_ocaml_files(const ox_emit::settings&) {
-  throw ormel::Failure("ormelgen: the BuckleScript output mode (-bs) is not implemented yet");
+namespace mp = mapping;
+namespace repr = ocaml::repr;
+using indent::block;
+using indent::line;
+
+namespace {
+
+const char* const runtime_module = "Ormelgen_codec_runtime";
+
+// The decoder and encoder names of leaf nodes are twins: a prefix for the generated
+// functions, an identifier function for the runtime's combinators.
+struct side {
+  const char* prefix;
+  std::string (*ident)(const std::string&);
+};
+const side decoder_side{"read_", decoder_ident};
+const side encoder_side{"write_", encoder_ident};
+
+std::string codec_name(const side& s, const jmapping& x, bool paren);
+
+std::string application(const side& s, std::string head, const std::vector<jptr>& args,
+                        bool paren) {
+  for (const auto& a : args) head += " " + codec_name(s, *a, true);
+  return paren && !args.empty() ? "(" + head + ")" : head;
+}
+
+std::string int_member(ocaml::ocaml_int k) {
+  switch (k) {
+    case ocaml::ocaml_int::Int:
+      return "int";
+    case ocaml::ocaml_int::Char:
+      return "char";
+    case ocaml::ocaml_int::Int32:
+      return "int32";
+    case ocaml::ocaml_int::Int64:
+      return "int64";
+    case ocaml::ocaml_int::Float:
+      return "float";
+  }
+  throw std::logic_error("Obuckle_emit: int representation");
+}
+
+std::string codec_name(const side& s, const jmapping& x, bool paren) {
+  return std::visit(
+      overloaded{
+          [&](const mp::Unit<reprs>&) { return s.ident("unit"); },
+          [&](const mp::Bool<reprs>&) { return s.ident("bool"); },
+          [&](const mp::Int<reprs>& n) {
+            return s.ident(int_member(std::get<repr::Int>(n.ocaml_repr).kind));
+          },
+          [&](const mp::Float<reprs>&) { return s.ident("float"); },
+          [&](const mp::String<reprs>&) { return s.ident("string"); },
+          [&](const mp::Name<reprs>& n) {
+            return application(s, s.prefix + n.name, n.args, paren);
+          },
+          [&](const mp::External<reprs>& n) {
+            const auto& e = std::get<repr::External>(n.ocaml_repr);
+            return application(s, e.functions_module + "." + s.prefix + e.type_name, n.args, paren);
+          },
+          [&](const mp::Tvar<reprs>& n) { return s.prefix + ox_emit::name_of_var(n.name); },
+          [](const auto&) -> std::string {
+            throw std::logic_error("Obuckle_emit: a composite node has no codec name");
+          },
+      },
+      x.base());
+}
+
+std::string left_name(const side& s, const std::string& name,
+                      const std::vector<std::string>& params) {
+  std::vector<jptr> args;
+  for (const auto& v : params)
+    args.push_back(mp::make<reprs>(mp::Tvar<reprs>{ormel::ast::dummy_loc, v}));
+  return codec_name(
+      s, mp::Name<reprs>{ormel::ast::dummy_loc, name, std::move(args), std::nullopt, std::nullopt},
+      false);
+}
+
+}  // namespace
+
+const ormel::annot::annot_schema& annot_schema() {
+  static const auto schema = ocaml::annot_schema_of_target(ocaml::target::Bucklescript);
+  return schema;
+}
+
+std::string decoder_ident(const std::string& member) {
+  return fmt::format("{}.Decode.{}", runtime_module, member);
+}
+
+std::string encoder_ident(const std::string& member) {
+  return fmt::format("{}.Encode.{}", runtime_module, member);
+}
+
+std::string decoder_t(const std::string& type) { return type + " " + decoder_ident("t"); }
+std::string encoder_t(const std::string& type) { return type + " " + encoder_ident("t"); }
+
+std::string get_reader_name(const jmapping& x, bool paren) {
+  return codec_name(decoder_side, x, paren);
+}
+std::string get_writer_name(const jmapping& x, bool paren) {
+  return codec_name(encoder_side, x, paren);
+}
+std::string get_left_reader_name(const std::string& name, const std::vector<std::string>& params) {
+  return left_name(decoder_side, name, params);
+}
+std::string get_left_writer_name(const std::string& name, const std::vector<std::string>& params) {
+  return left_name(encoder_side, name, params);
+}
+
+jptr unwrap_f_value(const field_info& f, const bs_settings& p) {
+  if (!f.unwrapped) return f.field.value;
+  return ocaml::unwrap_option<reprs>(p.deref(f.field.value));
+}
+
+std::pair<jptr, jptr> get_assoc_type(const bs_settings& p, const ormel::ast::loc& l,
+                                     const jptr& element) {
+  auto [key, value] = ox_emit::get_assoc_type<reprs>(p.deref, l, element);
+  for (auto k = p.deref(key); const auto* w = std::get_if<mp::Wrap<reprs>>(&k->base());
+       k = p.deref(w->elt)) {
+    if (std::get<repr::Wrap>(w->ocaml_repr).wrap)
+      error::error(l,
+                   "The keys of a list with <json repr=\"object\"> cannot have an OCaml wrap in "
+                   "-bs mode: the codec runtime reads and writes them as plain strings");
+  }
+  return {std::move(key), std::move(value)};
+}
+
+void check_variant_arg(const mp::variant_mapping<reprs>& v) {
+  if (v.arg && std::holds_alternative<mp::Record<reprs>>(v.arg->base()))
+    error::error(v.loc,
+                 "Cannot read or write a variant whose argument is an inline record in -bs mode "
+                 "(not supported by OCaml); use a named record type instead");
+}
+
+std::string sum_tick(const mp::Sum<reprs>& sum) {
+  return ocaml::tick(std::get<repr::Sum>(sum.ocaml_repr).kind);
+}
+
+const std::string& ocaml_cons(const mp::variant_mapping<reprs>& v) {
+  return std::get<repr::Variant>(v.ocaml_repr).variant.cons;
+}
+
+const std::string& json_cons(const mp::variant_mapping<reprs>& v) {
+  return std::get<ormel::json::repr::Variant>(v.target_repr).variant.json_cons;
+}
+
+void check_not_open_enum(const ormel::json::json_sum& s) {
+  if (s.json_open_enum) throw ormel::Failure("open_enum is not supported in bucklescript mode");
+}
+
+nodes unary(const half& h, const std::string& combinator, const bs_settings& p,
+            const jmapping& elt) {
+  return {line(h.ident(combinator) + " ("), block(h.codec(std::nullopt, p, elt)), line(")")};
+}
+
+nodes tuple(const half& h, const bs_settings& p, const mp::Tuple<reprs>& t) {
+  nodes cells;
+  for (const auto& c : t.cells)
+    cells.push_back(indent::paren(block(h.codec(std::nullopt, p, *c.value))));
+  return {line(h.ident(fmt::format("tuple{}", t.cells.size()))), block(std::move(cells))};
+}
+
+namespace {
+
+// let write_t = ( ... ), or in a recursive group let rec write_t js = ( ... ) js.
+nodes make_definition(const std::string& keyword, const std::string& lhs, bool is_rec,
+                      const nodes& body) {
+  const std::string eta = is_rec && !ox_emit::is_lambda(body) ? " js" : "";
+  nodes stripped;
+  for (const auto& n : body) stripped.push_back(indent::strip(n));
+  return {line(fmt::format("{} {}{} = (", keyword, lhs, eta)), block(std::move(stripped)),
+          line(")" + eta)};
+}
+
+}  // namespace
+
+nodes make_ocaml_bs_impl(const ormel::expand::type_origins& origins, const bs_settings& p,
+                         bool is_rec, const std::vector<jdef>& defs) {
+  // One binding per definition that has a value: the first opens it, the others join it.
+  const auto bindings = [&](const auto& left_name, const auto& make_code, nodes& out) {
+    bool first = true;
+    for (const auto& d : defs) {
+      if (!d.value) continue;
+      std::optional<std::string> type;
+      if (ox_emit::needs_type_annot(*d.value)) type = ox_emit::get_type_constraint(origins, d);
+      const auto keyword = ox_emit::get_let(is_rec, first).first;
+      for (auto& n : make_definition(keyword, left_name(d.name, d.params), is_rec,
+                                     make_code(type, p, *d.value)))
+        out.push_back(std::move(n));
+      first = false;
+    }
+  };
+  nodes out;
+  bindings(get_left_writer_name, make_writer, out);
+  bindings(get_left_reader_name, make_reader, out);
+  return out;
+}
+
+void make_ocaml_files(const ox_emit::settings& s) {
+  const auto [module, unused_origins] = ox_emit::load(s, annot_schema());
+  const auto groups1 = ox_emit::sort_body(module.body, s.all_rec);
+  const auto defs1 = oj_mapping::defs_of_ormel_modules(groups1, ocaml::target::Bucklescript);
+  const auto [body2, origins] = ormel::expand::expand_module_body(module.body, "_", true, false);
+  const auto groups2 = ox_emit::sort_body(body2, s.all_rec);
+  // The command line's conversions are never printed in this mode, only a definition's own attrs.
+  const auto typedefs = ocaml::ocaml_of_ormel(ocaml::Deriving_conv{}, ocaml::target::Bucklescript,
+                                              s.type_aliases, module.head, groups1);
+  const auto defs2 = oj_mapping::defs_of_ormel_modules(groups2, ocaml::target::Bucklescript);
+  const bs_settings p{mapping::make_deref(defs2)};
+
+  auto impl = ox_emit::preamble(s, typedefs);
+  if (s.with_fundefs) {
+    nodes code;
+    for (const auto& [is_rec, defs] : defs2)
+      for (auto& n : make_ocaml_bs_impl(origins, p, is_rec, defs)) code.push_back(std::move(n));
+    indent::to_buffer(impl, code, 0, 2);
+    ox_emit::maybe_write_creator_impl(s.with_create, p.deref, impl, defs2);
+  }
+  auto intf = ox_emit::preamble(s, typedefs);
+  if (s.with_fundefs) {
+    const auto deref1 = mapping::make_deref(defs1);
+    for (const auto& [is_rec, defs] : defs1)
+      for (const auto& d : defs)
+        if (ox_emit::include_intf(d)) make_ocaml_bs_intf(intf, s.with_create, deref1, d);
+  }
+  ox_emit::write_ocaml(s.output_base, intf, impl);
 }
 
 }  // namespace ormelgen_emit::obuckle_emit

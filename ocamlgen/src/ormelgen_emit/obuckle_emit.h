@@ -1,11 +1,112 @@
-// BuckleScript JSON codec generator: entry point of -bs.
-// Only the entry point exists so far; it refuses to run.
+// The BuckleScript codec generator (-bs): decoders and encoders built from the combinators of
+// the outside codec runtime Ormelgen_codec_runtime (Decode, Encode), their interface, the driver.
 #pragma once
 
+// Every generated codec is an expression over the runtime's combinators; for a record
+//   type point = { x : int; ?label : string option }
+// the encoder reads
+//   Ormelgen_codec_runtime.Encode.make (fun (t : point) -> ( Encode.obj [
+//     Encode.field (Encode.int) ~name:"x" t.x; Encode.field_o (Encode.string) ~name:"label" t.label
+//     ] ))
+// and the decoder builds the record from Decode.field and Decode.fieldOptional of the JSON value.
+//
+// Refused, each with a located error, because the OCaml that the combinators' shapes give would
+// not compile: a list written as a JSON object whose key is a wrapped string with an OCaml wrap
+// (the runtime reads keys as plain strings), and a variant whose argument is an inline record
+// (such a record cannot be built or read outside its constructor).
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ormel/expand.h"
+#include "ormelgen_emit/indent.h"
+#include "ormelgen_emit/oj_mapping.h"
 #include "ormelgen_emit/ox_emit.h"
 
 namespace ormelgen_emit::obuckle_emit {
 
+using oj_mapping::jdef;
+using oj_mapping::jdef_group;
+using oj_mapping::jmapping;
+using oj_mapping::jptr;
+using oj_mapping::reprs;
+using nodes = std::vector<indent::t>;
+using field_info = ox_emit::json_field_info<reprs>;
+
+// The settings of the code generators: dereferencing over the expanded definitions.
+struct bs_settings {
+  mapping::deref_fn<reprs> deref;
+};
+
+const ormel::annot::annot_schema& annot_schema();
+
+// Ormelgen_codec_runtime.Decode.<member> and Ormelgen_codec_runtime.Encode.<member>.
+std::string decoder_ident(const std::string& member);
+std::string encoder_ident(const std::string& member);
+// "<type> Ormelgen_codec_runtime.Decode.t" and the Encode twin.
+std::string decoder_t(const std::string& type);
+std::string encoder_t(const std::string& type);
+
+// Shared by both halves.
+
+// The value to decode or encode for a field: an optional field's type without its option layer.
+jptr unwrap_f_value(const field_info& f, const bs_settings& p);
+// The (key, value) mappings of a list written as a JSON object.
+std::pair<jptr, jptr> get_assoc_type(const bs_settings& p, const ormel::ast::loc& l,
+                                     const jptr& element);
+// Fails for a variant whose argument is an inline record.
+void check_variant_arg(const mapping::variant_mapping<reprs>& v);
+// The constructor prefix, the OCaml constructor and the JSON name of a variant.
+std::string sum_tick(const mapping::Sum<reprs>& sum);
+const std::string& ocaml_cons(const mapping::variant_mapping<reprs>& v);
+const std::string& json_cons(const mapping::variant_mapping<reprs>& v);
+// Fails for a sum with <json open_enum>.
+void check_not_open_enum(const ormel::json::json_sum& s);
+
+// The shapes both halves write alike, over the half's combinators and its codec of a node.
+struct half {
+  std::string (*ident)(const std::string&);
+  std::vector<indent::t> (*codec)(const std::optional<std::string>&, const bs_settings&,
+                                  const jmapping&);
+};
+// <combinator> ( <codec of the element> )
+std::vector<indent::t> unary(const half& h, const std::string& combinator, const bs_settings& p,
+                             const jmapping& elt);
+// tupleN ( <codec of the first cell> ) ... ( <codec of the last cell> )
+std::vector<indent::t> tuple(const half& h, const bs_settings& p, const mapping::Tuple<reprs>& t);
+
+// Decoders.
+
+// The decoder of a leaf node (scalar, name, external, type variable), in parentheses when
+// `paren` and it is an application.
+std::string get_reader_name(const jmapping& x, bool paren = false);
+// read_t read__a read__b for the definition t with parameters a and b.
+std::string get_left_reader_name(const std::string& name, const std::vector<std::string>& params);
+nodes make_reader(const std::optional<std::string>& type, const bs_settings& p, const jmapping& x);
+nodes make_record_reader(const std::optional<std::string>& type, const bs_settings& p,
+                         const std::vector<mapping::field_mapping<reprs>>& fields);
+// The declarations of one definition's reader and writer (and record creator when asked).
+void make_ocaml_bs_intf(std::string& buffer, bool with_create,
+                        const mapping::deref_fn<reprs>& deref, const jdef& d);
+
+// Encoders.
+
+std::string get_writer_name(const jmapping& x, bool paren = false);
+std::string get_left_writer_name(const std::string& name, const std::vector<std::string>& params);
+nodes make_writer(const std::optional<std::string>& type, const bs_settings& p, const jmapping& x);
+nodes make_record_writer(const bs_settings& p,
+                         const std::vector<mapping::field_mapping<reprs>>& fields);
+nodes make_sum_writer(const std::optional<std::string>& type, const bs_settings& p,
+                      const mapping::Sum<reprs>& sum);
+nodes write_with_adapter(const ormel::json::json_adapter& a, nodes encoder);
+
+// The driver.
+
+// All writers of a group, then all its readers.
+nodes make_ocaml_bs_impl(const ormel::expand::type_origins& origins, const bs_settings& p,
+                         bool is_rec, const std::vector<jdef>& defs);
 void make_ocaml_files(const ox_emit::settings& s);
 
 }  // namespace ormelgen_emit::obuckle_emit

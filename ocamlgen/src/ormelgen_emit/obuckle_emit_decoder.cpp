@@ -1,0 +1,138 @@
+// Decoders of -bs: the Decode expression of each kind of node, records built from the JSON
+// value that Decode.make hands over, and the interface declarations of a definition.
+#include <fmt/format.h>
+
+#include "ormel/failure.h"
+#include "ormel/quote.h"
+#include "ormelgen_emit/obuckle_emit.h"
+#include "ormelgen_emit/overloaded.h"
+
+namespace ormelgen_emit::obuckle_emit {
+
+namespace mp = mapping;
+namespace repr = ocaml::repr;
+namespace json = ormel::json;
+using indent::block;
+using indent::line;
+
+namespace {
+
+const half decoders{decoder_ident, make_reader};
+
+// Decode.enum [ ("A", `Single A); ("B", `Decode (int |> map (fun x -> B x))) ]
+nodes make_sum_reader(const std::optional<std::string>& type, const bs_settings& p,
+                      const mp::Sum<reprs>& s) {
+  check_not_open_enum(std::get<json::repr::Sum>(s.target_repr).sum);
+  const auto tick = sum_tick(s);
+  const auto constraint = type.value_or("_");
+  nodes cases;
+  for (const auto& v : s.variants) {
+    check_variant_arg(v);
+    const auto cons = tick + ocaml_cons(v);
+    nodes body;
+    if (!v.arg) {
+      body = {line("`Single (" + (type ? fmt::format("{}: {}", cons, *type) : cons) + ")")};
+    } else {
+      body = {line("`Decode ("), indent::inline_(make_reader(std::nullopt, p, *v.arg)),
+              line(fmt::format("|> {} (fun x -> (({} x) : {}))", decoder_ident("map"), cons,
+                               constraint)),
+              line(")")};
+    }
+    cases.push_back(block({line("("), line(ormel::quote(json_cons(v))), line(","),
+                           block(std::move(body)), line(")")}));
+  }
+  return {line(decoder_ident("enum")), line("["), block(indent::concat(line(";"), cases)),
+          line("]")};
+}
+
+nodes read_with_adapter(const json::json_adapter& a, nodes decoder) {
+  if (!a.ocaml_adapter) return decoder;
+  return {line(fmt::format("{} {} (", decoder_ident("adapter"), a.ocaml_adapter->first)),
+          block(std::move(decoder)), line(")")};
+}
+
+nodes make_list_reader(const bs_settings& p, const mp::List<reprs>& l) {
+  const bool array = std::get<repr::List>(l.ocaml_repr).kind == ocaml::ocaml_list::Array;
+  if (std::get<json::repr::List>(l.target_repr).repr == json::json_list::Array)
+    return unary(decoders, array ? "array" : "list", p, *l.elt);
+  // Only the values have a decoder: the runtime reads the keys as the object's member names.
+  const auto value = get_assoc_type(p, l.loc, l.elt).second;
+  return unary(decoders, array ? "obj_array" : "obj_list", p, *value);
+}
+
+nodes make_wrap_reader(const bs_settings& p, const mp::Wrap<reprs>& w) {
+  const auto& wrap = std::get<repr::Wrap>(w.ocaml_repr).wrap;
+  if (!wrap) return make_reader(std::nullopt, p, *w.elt);
+  return {line("("), block(make_reader(std::nullopt, p, *w.elt)),
+          line(fmt::format(") |> ({} ({}))", decoder_ident("map"), wrap->wrap))};
+}
+
+}  // namespace
+
+nodes make_record_reader(const std::optional<std::string>& type, const bs_settings& p,
+                         const std::vector<mp::field_mapping<reprs>>& fields) {
+  nodes decoded;
+  for (const auto& f : ox_emit::get_fields<reprs>(p.deref, fields)) {
+    const auto name = ormel::quote(f.json_fname);
+    std::string combinator;
+    if (f.unwrapped)
+      combinator = decoder_ident("fieldOptional") + " " + name;
+    else if (f.default_value)
+      // In parentheses, so that defaults such as -1 or Some 3 stay one argument.
+      combinator = fmt::format("{} {} ({})", decoder_ident("fieldDefault"), name, *f.default_value);
+    else
+      combinator = decoder_ident("field") + " " + name;
+    decoded.push_back(
+        block({line(f.ocaml_fname + " ="),
+               block({line(decoder_ident("decode")), line("("),
+                      block({indent::inline_(make_reader(std::nullopt, p, *unwrap_f_value(f, p))),
+                             line("|> " + combinator)}),
+                      line(") json;")})}));
+  }
+  return {line("("),
+          block({line("({"), block(std::move(decoded)),
+                 line(fmt::format("}} : {})", type.value_or("_")))}),
+          line(")")};
+}
+
+nodes make_reader(const std::optional<std::string>& type, const bs_settings& p, const jmapping& x) {
+  const auto todo = []() -> nodes { throw ormel::Failure("TODO: make reader"); };
+  return std::visit(
+      overloaded{
+          [&](const mp::Abstract<reprs>&) { return todo(); },
+          [&](const mp::Sum<reprs>& s) {
+            return read_with_adapter(std::get<json::repr::Sum>(s.target_repr).sum.json_sum_adapter,
+                                     make_sum_reader(type, p, s));
+          },
+          [&](const mp::Record<reprs>& r) {
+            return read_with_adapter(
+                std::get<json::repr::Record>(r.target_repr).record.json_record_adapter,
+                {line(decoder_ident("make") + " (fun json ->"),
+                 block(make_record_reader(type, p, r.fields)), line(")")});
+          },
+          [&](const mp::Tuple<reprs>& t) { return tuple(decoders, p, t); },
+          [&](const mp::List<reprs>& l) { return make_list_reader(p, l); },
+          [&](const mp::Option<reprs>& o) {
+            return unary(decoders, "option_as_constr", p, *o.elt);
+          },
+          [&](const mp::Nullable<reprs>& o) { return unary(decoders, "nullable", p, *o.elt); },
+          [&](const mp::Wrap<reprs>& w) { return make_wrap_reader(p, w); },
+          [&](const auto&) { return nodes{line(get_reader_name(x))}; },
+      },
+      x.base());
+}
+
+void make_ocaml_bs_intf(std::string& buffer, bool with_create, const mp::deref_fn<reprs>& deref,
+                        const jdef& d) {
+  const auto params = [&](std::string (*codec_t)(const std::string&)) {
+    std::vector<std::string> pieces;
+    for (const auto& v : d.params) pieces.push_back(codec_t("'" + v) + " ->");
+    return fmt::format("{}", fmt::join(pieces, " "));
+  };
+  const auto full = ox_emit::get_full_type_name(d);
+  buffer += fmt::format("val read_{} : {} {}\n\n", d.name, params(decoder_t), decoder_t(full));
+  buffer += fmt::format("val write_{} : {} {}\n\n", d.name, params(encoder_t), encoder_t(full));
+  ox_emit::maybe_write_creator_intf(with_create, deref, buffer, d);
+}
+
+}  // namespace ormelgen_emit::obuckle_emit

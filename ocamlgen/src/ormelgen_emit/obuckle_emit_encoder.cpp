@@ -1,0 +1,128 @@
+// Encoders of -bs: the Encode expression of each kind of node; records become Encode.obj of
+// their fields, sums a match on the constructor, lists written as objects a list of fields.
+#include <fmt/format.h>
+
+#include "ormel/quote.h"
+#include "ormelgen_emit/obuckle_emit.h"
+#include "ormelgen_emit/overloaded.h"
+
+namespace ormelgen_emit::obuckle_emit {
+
+namespace mp = mapping;
+namespace repr = ocaml::repr;
+namespace json = ormel::json;
+using indent::block;
+using indent::line;
+
+namespace {
+
+const half encoders{encoder_ident, make_writer};
+
+// The pairs of the list become the members of one object, in order.
+nodes make_object_list_writer(const std::optional<std::string>& type, const bs_settings& p,
+                              const mp::List<reprs>& l, bool array) {
+  const auto value = get_assoc_type(p, l.loc, l.elt).second;
+  return {
+      line(fmt::format("{} (fun (t : {}) ->", encoder_ident("make"), type.value_or("_"))),
+      block(
+          {line(array ? "Array.to_list t |>" : "t |>"), line("List.map ("),
+           block({line("fun (key, value) ->"),
+                  block({line(encoder_ident("field")),
+                         block({line("("), block(make_writer(std::nullopt, p, *value)), line(")")}),
+                         block({line("~name:key"), line("value")})})}),
+           line(") |>"), line(encoder_ident("obj"))}),
+      line(")")};
+}
+
+nodes make_list_writer(const std::optional<std::string>& type, const bs_settings& p,
+                       const mp::List<reprs>& l) {
+  const bool array = std::get<repr::List>(l.ocaml_repr).kind == ocaml::ocaml_list::Array;
+  if (std::get<json::repr::List>(l.target_repr).repr == json::json_list::Object)
+    return make_object_list_writer(type, p, l, array);
+  return unary(encoders, array ? "array" : "list", p, *l.elt);
+}
+
+nodes make_wrap_writer(const bs_settings& p, const mp::Wrap<reprs>& w) {
+  const auto& wrap = std::get<repr::Wrap>(w.ocaml_repr).wrap;
+  if (!wrap) return make_writer(std::nullopt, p, *w.elt);
+  return {block(make_writer(std::nullopt, p, *w.elt)),
+          line(fmt::format("|> {} ({})", encoder_ident("contramap"), wrap->unwrap))};
+}
+
+}  // namespace
+
+nodes write_with_adapter(const json::json_adapter& a, nodes encoder) {
+  if (!a.ocaml_adapter) return encoder;
+  return {line(fmt::format("{} {} (", encoder_ident("adapter"), a.ocaml_adapter->second)),
+          block(std::move(encoder)), line(")")};
+}
+
+nodes make_record_writer(const bs_settings& p,
+                         const std::vector<mp::field_mapping<reprs>>& fields) {
+  // Fields with a default are always written: the default is not consulted.
+  nodes entries;
+  for (const auto& f : ox_emit::get_fields<reprs>(p.deref, fields)) {
+    entries.push_back(block(
+        {line(encoder_ident(f.unwrapped ? "field_o" : "field")),
+         block({line("("), indent::inline_(make_writer(std::nullopt, p, *unwrap_f_value(f, p))),
+                line(")")}),
+         line("~name:" + ormel::quote(f.json_fname)), line("t." + f.ocaml_fname)}));
+  }
+  return {line("("), line(encoder_ident("obj")),
+          block({line("["), block(indent::concat(line(";"), entries)), line("]")}), line(")")};
+}
+
+nodes make_sum_writer(const std::optional<std::string>& type, const bs_settings& p,
+                      const mp::Sum<reprs>& sum) {
+  check_not_open_enum(std::get<json::repr::Sum>(sum.target_repr).sum);
+  const auto tick = sum_tick(sum);
+  nodes cases;
+  for (const auto& v : sum.variants) {
+    check_variant_arg(v);
+    // The JSON name as an OCaml string literal, as the decoder matches it.
+    const auto name = ormel::quote(json_cons(v));
+    if (!v.arg) {
+      cases.push_back(indent::inline_({line(fmt::format("| {}{} ->", tick, ocaml_cons(v))),
+                                       line(encoder_ident("constr0") + " " + name)}));
+      continue;
+    }
+    cases.push_back(indent::inline_({line(fmt::format("| {}{} x ->", tick, ocaml_cons(v))),
+                                     line(fmt::format("{} {} (", encoder_ident("constr1"), name)),
+                                     block(make_writer(std::nullopt, p, *v.arg)), line(") x")}));
+  }
+  // A sum without variants has no values to match.
+  if (cases.empty()) cases.push_back(line("| _ -> assert false"));
+  return {line(fmt::format("{} (fun (x : {}) -> match x with", encoder_ident("make"),
+                           type.value_or("_"))),
+          block(std::move(cases)), line(")")};
+}
+
+nodes make_writer(const std::optional<std::string>& type, const bs_settings& p, const jmapping& x) {
+  return std::visit(
+      overloaded{
+          // The reader of the same definition refuses it.
+          [&](const mp::Abstract<reprs>&) { return nodes{}; },
+          [&](const mp::Sum<reprs>& s) {
+            return write_with_adapter(std::get<json::repr::Sum>(s.target_repr).sum.json_sum_adapter,
+                                      make_sum_writer(type, p, s));
+          },
+          [&](const mp::Record<reprs>& r) {
+            return write_with_adapter(
+                std::get<json::repr::Record>(r.target_repr).record.json_record_adapter,
+                {line(
+                     fmt::format("{} (fun (t : {}) ->", encoder_ident("make"), type.value_or("_"))),
+                 block(make_record_writer(p, r.fields)), line(")")});
+          },
+          [&](const mp::Tuple<reprs>& t) { return tuple(encoders, p, t); },
+          [&](const mp::List<reprs>& l) { return make_list_writer(type, p, l); },
+          [&](const mp::Option<reprs>& o) {
+            return unary(encoders, "option_as_constr", p, *o.elt);
+          },
+          [&](const mp::Nullable<reprs>& o) { return unary(encoders, "nullable", p, *o.elt); },
+          [&](const mp::Wrap<reprs>& w) { return make_wrap_writer(p, w); },
+          [&](const auto&) { return nodes{line(get_writer_name(x))}; },
+      },
+      x.base());
+}
+
+}  // namespace ormelgen_emit::obuckle_emit
