@@ -1,1 +1,0 @@
-let version = "2.9.1"
