@@ -133,11 +133,6 @@ TEST_F(CommandLine, OutputsErrorsAndStatuses) {
        "[@@@ocaml.warning \"-27-32-33-35-39\"]\n\ntype t = int\n\nend\n",
        ""},
       // Modes of the serializer generators end cleanly until they exist.
-      {{"foo.ormel"},
-       1,
-       "",
-       "ormelgen: the Biniou readers and writers (-b, -biniou and the default mode) are not "
-       "implemented yet\n"},
       // -j-std alone selects the legacy JSON mode: types, functions and creators in one module.
       {{"-j-std", "-o", "-", "foo.ormel"},
        0,
@@ -297,6 +292,17 @@ TEST_F(CommandLine, WritesBothFilesWholeAndTruncatesOldOnes) {
   EXPECT_TRUE(mli.starts_with(header)) << mli;
   EXPECT_EQ(ml.find('x'), std::string::npos);
   EXPECT_NE(mli.find("val validate_t :"), std::string::npos);
+}
+
+// Without a mode option: one module named after the schema, with its Biniou functions.
+TEST_F(CommandLine, DefaultModeWritesOneModule) {
+  const auto r = run({"foo.ormel"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  const auto mli = og_test::read_file(dir_ / "foo.mli");
+  EXPECT_NE(mli.find("type t = int\n"), std::string::npos) << mli;
+  EXPECT_NE(mli.find("val read_t :"), std::string::npos) << mli;
+  EXPECT_NE(og_test::read_file(dir_ / "foo.ml").find("let read_t = ("), std::string::npos);
 }
 
 TEST_F(CommandLine, SchemaOnStandardInput) {

@@ -1,31 +1,151 @@
-// The entry point of the Biniou modes: load, map the definitions as written, check their
-// hashes, and write the interface and implementation texts.
+// The entry point of the Biniou modes: load, map the definitions as written and after
+// expansion, check their hashes, and write the interface and implementation texts, the
+// functions of each definition group bound as its writers, then its readers.
 #include "ormelgen_emit/ob_emit.h"
 
+#include <fmt/format.h>
+
 #include "ormel/expand.h"
-#include "ormel/failure.h"
-#include "ormelgen_emit/ob_mapping.h"
 #include "ormelgen_emit/xb_emit.h"
 
 namespace ormelgen_emit::ob_emit {
+
+namespace mp = mapping;
+using indent::block;
+using indent::line;
 
 const ormel::annot::annot_schema& annot_schema() {
   static const auto schema = ocaml::annot_schema_of_target(ocaml::target::Biniou);
   return schema;
 }
 
+namespace {
+
+// What every block of one expanded group sees.
+struct group_context {
+  const deref_fn& deref;
+  const ormel::expand::type_origins& origins;
+  const ocaml_version& version;
+  bool is_rec;
+};
+
+nodes stripped(const nodes& code) {
+  nodes out;
+  out.reserve(code.size());
+  for (const auto& n : code) out.push_back(indent::strip(n));
+  return out;
+}
+
+// A value that is a type variable, even under wraps, has no Biniou tag to write.
+void check_has_tag(const bdef& d) {
+  auto value = d.value;
+  while (const auto* w = std::get_if<mp::Wrap<reprs>>(&value->base())) value = w->elt;
+  if (std::holds_alternative<mp::Tvar<reprs>>(value->base()))
+    error::error(d.loc,
+                 "Cannot write or read in Biniou a type whose value is a type variable: it has "
+                 "no Biniou tag of its own");
+}
+
+nodes make_ocaml_biniou_writer(const group_context& g, bool is_first, const bdef& d) {
+  check_has_tag(d);
+  const auto [k1, k2] = ox_emit::get_let(g.is_rec, is_first);
+  const auto tag = get_biniou_tag(*g.deref(d.value));
+  const auto code = make_writer(g.deref, false, *d.value);
+  const auto constraint = ox_emit::get_type_constraint(g.origins, d);
+  const bool eta = g.is_rec && !ox_emit::is_lambda(code);
+  const bool annotated = ox_emit::needs_type_annot(*d.value);
+  std::string param, args;
+  if (eta) {
+    param = annotated ? " ob (x : " + constraint + ")" : " ob x";
+    args = " ob x";
+  }
+  std::optional<std::string> type_annot;
+  if (annotated) type_annot = "Bi_outbuf.t -> " + constraint + " -> unit";
+  const auto write = get_left_writer_name(true, d.name, d.params);
+  return {
+      line(fmt::format("{} {}_tag = {}", k1, d.name, tag)),
+      line(fmt::format(
+          "{} {} = (", k2,
+          ox_emit::opt_annot_def(type_annot,
+                                 get_left_writer_name(false, d.name, d.params) + param))),
+      block(stripped(code)),
+      line(")" + args),
+      line(fmt::format("{} {} ob x =", k2, write)),
+      block({line(fmt::format("Bi_io.write_tag ob {};", tag)),
+             line(fmt::format("{} ob x", get_left_writer_name(false, d.name, d.params)))}),
+      line(fmt::format("{} {} ?(len = 1024) x =", k2, get_left_to_string_name(d.name, d.params))),
+      block({line("let ob = Bi_outbuf.create len in"), line(fmt::format("{} ob x;", write)),
+             line("Bi_outbuf.contents ob")}),
+  };
+}
+
+nodes make_ocaml_biniou_reader(const group_context& g, bool is_first, const bdef& d) {
+  const auto [k1, k2] = ox_emit::get_let(g.is_rec, is_first);
+  std::optional<std::string> type_annot;
+  if (ox_emit::needs_type_annot(*d.value))
+    type_annot = ox_emit::get_type_constraint(g.origins, d);
+  const auto untagged = make_reader(g.deref, false, g.version, type_annot, *d.value);
+  const auto tagged = make_reader(g.deref, true, g.version, type_annot, *d.value);
+  const auto x1 = g.is_rec && !ox_emit::is_lambda(untagged) ? " tag" : "";
+  const auto x2 = g.is_rec && !ox_emit::is_lambda(tagged) ? " ib" : "";
+  const auto read = get_left_reader_name(true, d.name, d.params);
+  return {
+      line(fmt::format("{} {}{} = (", k1, get_left_reader_name(false, d.name, d.params), x1)),
+      block(stripped(untagged)),
+      line(fmt::format("){}", x1)),
+      line(fmt::format("{} {}{} = (", k2, read, x2)),
+      block(stripped(tagged)),
+      line(fmt::format("){}", x2)),
+      line(fmt::format("{} {} ?pos s =", k2, get_left_of_string_name(d.name, d.params))),
+      block({line(fmt::format("{} (Bi_inbuf.from_string ?pos s)", read))}),
+  };
+}
+
+// All tags and writers of the group, then all its readers: a recursive group gives two
+// recursive bindings.
+nodes make_ocaml_biniou_impl(const group_context& g, const std::vector<bdef>& defs) {
+  std::vector<const bdef*> kept;
+  for (const auto& d : defs) {
+    if (d.value) kept.push_back(&d);
+  }
+  nodes out;
+  for (const auto& block_of :
+       {make_ocaml_biniou_writer, make_ocaml_biniou_reader}) {
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      for (auto& n : block_of(g, i == 0, *kept[i])) out.push_back(std::move(n));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 void make_ocaml_files(const ox_emit::settings& s) {
-  if (s.with_fundefs)
-    throw ormel::Failure(
-        "ormelgen: the Biniou readers and writers (-b, -biniou and the default mode) are not "
-        "implemented yet");
   const auto [module, unused_origins] = ox_emit::load(s, annot_schema());
   const auto groups1 = ox_emit::sort_body(module.body, s.all_rec);
-  xb_emit::check(ob_mapping::defs_of_ormel_modules(groups1));
+  const auto defs1 = ob_mapping::defs_of_ormel_modules(groups1);
+  xb_emit::check(defs1);
+  const auto [body2, origins] = ormel::expand::expand_module_body(module.body, "_", true, false);
+  const auto groups2 = ox_emit::sort_body(body2, s.all_rec);
   const auto typedefs = ocaml::ocaml_of_ormel(s.pp_convs, ocaml::target::Biniou, s.type_aliases,
                                               module.head, groups1);
-  const auto text = ox_emit::preamble(s, typedefs);
-  ox_emit::write_ocaml(s.output_base, text, text);
+  const auto defs2 = ob_mapping::defs_of_ormel_modules(groups2);
+  const auto deref1 = mp::make_deref(defs1);
+  const auto deref2 = mp::make_deref(defs2);
+
+  auto intf = ox_emit::preamble(s, typedefs);
+  if (s.with_fundefs) make_ocaml_biniou_intf(s.with_create, intf, deref1, defs1);
+  auto impl = ox_emit::preamble(s, typedefs);
+  if (s.with_fundefs) {
+    nodes code;
+    for (const auto& [is_rec, defs] : defs2) {
+      for (auto& n : make_ocaml_biniou_impl({deref2, origins, s.ocaml_version, is_rec}, defs))
+        code.push_back(std::move(n));
+    }
+    indent::to_buffer(impl, code, 0, 2);
+    ox_emit::maybe_write_creator_impl(s.with_create, deref2, impl, defs2);
+  }
+  ox_emit::write_ocaml(s.output_base, intf, impl);
 }
 
 }  // namespace ormelgen_emit::ob_emit

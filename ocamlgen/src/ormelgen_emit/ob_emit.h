@@ -1,13 +1,77 @@
 // The Biniou emitter (-t, -b and the default legacy mode): the type definitions of a schema
-// and, beside them, its Biniou writers and readers.
+// and, beside them, its Biniou writers and readers, built as layout trees from the Biniou mapping.
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "ormel/annot.h"
+#include "ormelgen_emit/indent.h"
+#include "ormelgen_emit/ob_mapping.h"
 #include "ormelgen_emit/ox_emit.h"
 
 namespace ormelgen_emit::ob_emit {
 
+using ob_mapping::bdef;
+using ob_mapping::bdef_group;
+using ob_mapping::bmapping;
+using ob_mapping::reprs;
+using deref_fn = mapping::deref_fn<reprs>;
+using nodes = std::vector<indent::t>;
+using ocaml_version = std::optional<std::pair<int, int>>;
+// Turns a type name into a function name; empty for the default of the direction.
+using name_fn = std::function<std::string(const std::string&)>;
+
 const ormel::annot::annot_schema& annot_schema();
+
+// Names and interface text (ob_emit_names.cpp).
+std::string get_biniou_tag(const bmapping& m);
+// The writer or reader of a leaf: a scalar, a named or external type, a type variable.
+std::string get_writer_name(bool tagged, const bmapping& m, bool paren = false,
+                            const name_fn& name_f = {});
+std::string get_reader_name(bool tagged, const bmapping& m, bool paren = false,
+                            const name_fn& name_f = {});
+// What one type argument passes: tag, untagged and tagged writer; selector and tagged reader.
+std::string get_writer_names(const bmapping& m);
+std::string get_reader_names(const bmapping& m);
+std::string get_left_writer_name(bool tagged, const std::string& name,
+                                 const std::vector<std::string>& params);
+std::string get_left_to_string_name(const std::string& name,
+                                    const std::vector<std::string>& params);
+std::string get_left_reader_name(bool tagged, const std::string& name,
+                                 const std::vector<std::string>& params);
+std::string get_left_of_string_name(const std::string& name,
+                                    const std::vector<std::string>& params);
+
+// What record writers and readers need of one field.
+struct field_info {
+  const mapping::field_mapping<reprs>* field;
+  std::string ocaml_fname;
+  std::optional<std::string> default_value;
+  bool optional;
+  bool unwrapped;
+};
+std::vector<field_info> get_fields(const deref_fn& deref,
+                                   const std::vector<mapping::field_mapping<reprs>>& fields);
+
+void make_ocaml_biniou_intf(bool with_create, std::string& buffer, const deref_fn& deref,
+                            const std::vector<bdef_group>& groups);
+
+// Writers (ob_emit_writer.cpp): an expression of type Bi_outbuf.t -> value -> unit.
+nodes make_writer(const deref_fn& deref, bool tagged, const bmapping& m);
+
+// Record readers (ob_emit_record_reader.cpp): what follows the record tag.
+nodes make_record_reader(const deref_fn& deref, const ocaml_version& version,
+                         const std::optional<std::string>& type_annot,
+                         const std::vector<mapping::field_mapping<reprs>>& fields);
+
+// Reader dispatch (ob_emit_reader.cpp): a tagged reader (a function of the input buffer) or an
+// untagged-reader selector (a function of the tag read elsewhere).
+nodes make_reader(const deref_fn& deref, bool tagged, const ocaml_version& version,
+                  const std::optional<std::string>& type_annot, const bmapping& m);
 
 void make_ocaml_files(const ox_emit::settings& s);
 

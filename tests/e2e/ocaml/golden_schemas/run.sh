@@ -1,8 +1,9 @@
 #!/bin/sh
 # Compiles the OCaml that ormelgen writes for every golden schema of the given groups against
-# the runtime library: the type module written by -t, and, for the validator group, the
-# legacy -validate module on its own and the -v module beside the type module. With the
-# golden's -rec, if any.
+# the runtime library, under dune's default development warnings: the type module written by
+# -t; for the validator group, the legacy -validate module on its own and the -v module beside
+# the type module; for the Biniou group, the default-mode module on its own and the -b module
+# beside the type module. With the golden's -rec, if any.
 # Usage: run.sh ORMELGEN OCAMLPATH WORK_DIR GOLDEN_GROUP_DIR...
 set -eu
 ormelgen=$1
@@ -15,8 +16,10 @@ mkdir -p "$work"
 cd "$work"
 cp "$here/stubs.ml" .
 ocamlfind ocamlopt -package ormelgen_runtime -c stubs.ml
+# Dune's default development flags: most warnings are errors.
 compile() {
-  ocamlfind ocamlopt -package ormelgen_runtime -c "$@"
+  ocamlfind ocamlopt -package ormelgen_runtime -w @1..3@5..28@30..39@43@46..47@49..57@61..62-40 \
+    -strict-sequence -strict-formats -short-paths -keep-locs -c "$@"
 }
 for golden in "$@"; do
   group=$(basename "$golden")
@@ -32,11 +35,14 @@ for golden in "$@"; do
     cp "$path" "$schema"
     "$ormelgen" -t -open Stubs $rec -o "$group/$name" "$schema"
     compile -I "$group" "$group/${name}_t.mli" "$group/${name}_t.ml"
-    if [ "$group" = validators ]; then
-      "$ormelgen" -validate -open Stubs $rec -o "$group/legacy_$name" "$schema"
-      "$ormelgen" -v -open Stubs $rec -o "$group/$name" "$schema"
-      compile -I "$group" "$group/legacy_$name.mli" "$group/legacy_$name.ml" \
-        "$group/${name}_v.mli" "$group/${name}_v.ml"
-    fi
+    case $group in
+      validators) legacy=-validate mode=-v suffix=_v ;;
+      biniou) legacy=-biniou mode=-b suffix=_b ;;
+      *) continue ;;
+    esac
+    "$ormelgen" $legacy -open Stubs $rec -o "$group/legacy_$name" "$schema"
+    "$ormelgen" $mode -open Stubs $rec -o "$group/$name" "$schema"
+    compile -I "$group" "$group/legacy_$name.mli" "$group/legacy_$name.ml" \
+      "$group/${name}$suffix.mli" "$group/${name}$suffix.ml"
   done
 done

@@ -15,12 +15,43 @@ module W = struct
   type t = int
 
   let zero = 0
+  let wrap x = x
+  let unwrap x = x
+end
+
+module Wr = struct
+  type t = string
+
+  let of_int = string_of_int
+  let to_int = int_of_string
 end
 
 module E = struct
   type 'a ext_m = 'a list
 
   let validate_ext_m _validate_a = accept
+
+  type ext = string
+
+  let ext_tag = Bi_io.string_tag
+  let write_untagged_ext = Bi_io.write_untagged_string
+  let write_ext = Bi_io.write_string
+  let get_ext_reader = Ormelgen_runtime.Ob_run.get_string_reader
+  let read_ext = Ormelgen_runtime.Ob_run.read_string
+
+  type 'a ext_p = 'a list
+
+  let ext_p_tag = Bi_io.array_tag
+
+  let write_untagged_ext_p a_tag write_untagged_a _write_a ob x =
+    Ormelgen_runtime.Ob_run.write_untagged_list a_tag write_untagged_a ob x
+
+  let write_ext_p a_tag write_untagged_a write_a ob x =
+    Bi_io.write_tag ob ext_p_tag;
+    write_untagged_ext_p a_tag write_untagged_a write_a ob x
+
+  let get_ext_p_reader get_a_reader _read_a = Ormelgen_runtime.Ob_run.get_list_reader get_a_reader
+  let read_ext_p get_a_reader _read_a = Ormelgen_runtime.Ob_run.read_list get_a_reader
 end
 
 module A = struct end

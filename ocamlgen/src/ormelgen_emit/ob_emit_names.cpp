@@ -1,0 +1,266 @@
+// The names that generated Biniou code uses: tag constants, the writers and readers of leaves
+// and of type arguments, the left-hand sides of a definition's functions, the facts of record
+// fields, and the interface declarations.
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+#include "ormelgen_emit/ob_emit.h"
+#include "ormelgen_emit/overloaded.h"
+
+namespace ormelgen_emit::ob_emit {
+
+namespace mp = mapping;
+namespace repr = ocaml::repr;
+namespace brepr = biniou::repr;
+using biniou::biniou_int;
+using ocaml::ocaml_int;
+
+namespace {
+
+// The writer suffix and the reader word of an int, or an error for pairs that cannot be written.
+std::pair<std::string, std::string> int_names(const mp::Int<reprs>& n) {
+  const auto kind = std::get<repr::Int>(n.ocaml_repr).kind;
+  const auto encoding = std::get<brepr::Int>(n.target_repr).kind;
+  if (kind == ocaml_int::Int) {
+    switch (encoding) {
+      case biniou_int::Svint:
+        return {"svint", "int"};
+      case biniou_int::Uvint:
+        return {"uvint", "int"};
+      case biniou_int::Int8:
+        return {"int8", "int"};
+      case biniou_int::Int16:
+        return {"int16", "int"};
+      default:
+        break;
+    }
+  }
+  if (kind == ocaml_int::Char && encoding == biniou_int::Int8) return {"char", "char"};
+  if (kind == ocaml_int::Int32 && encoding == biniou_int::Int32) return {"int32", "int32"};
+  if (kind == ocaml_int::Int64 && encoding == biniou_int::Int64) return {"int64", "int64"};
+  error::error(n.loc, "Unsupported combination of OCaml/Biniou int types");
+}
+
+std::string float_name(const mp::Float<reprs>& n) {
+  return std::get<brepr::Float>(n.target_repr).kind == biniou::biniou_float::Float32 ? "float32"
+                                                                                     : "float64";
+}
+
+// The name applied to the arguments' texts, in parentheses when asked and applied at all.
+std::string application(std::string head, const std::vector<mp::ptr<reprs>>& args, bool paren,
+                        std::string (*arg_names)(const bmapping&)) {
+  for (const auto& a : args) head += " " + arg_names(*a);
+  return paren && !args.empty() ? "(" + head + ")" : head;
+}
+
+// The name of a leaf: `scalar` gives the runtime's name of a scalar from its type word,
+// `own` the function name of a named type, `var` that of a type variable.
+template <class Scalar, class Own>
+std::string leaf_name(const bmapping& m, bool paren, const Scalar& scalar, const Own& own,
+                      const std::string& var_prefix, const std::string& var_suffix,
+                      std::string (*arg_names)(const bmapping&), bool writer) {
+  return std::visit(
+      overloaded{
+          [&](const mp::Unit<reprs>&) { return scalar("unit"); },
+          [&](const mp::Bool<reprs>&) { return scalar("bool"); },
+          [&](const mp::Int<reprs>& n) {
+            const auto [suffix, word] = int_names(n);
+            return scalar(writer ? suffix : word);
+          },
+          [&](const mp::Float<reprs>& n) { return scalar(float_name(n)); },
+          [&](const mp::String<reprs>&) { return scalar("string"); },
+          [&](const mp::Name<reprs>& n) {
+            // abstract is an untyped JSON value, for which Biniou has no functions.
+            if (n.name == "abstract")
+              error::error(n.loc,
+                           "The type abstract cannot be written or read in Biniou; name a type "
+                           "with <ocaml module=...> instead");
+            return application(own(n.name), n.args, paren, arg_names);
+          },
+          [&](const mp::External<reprs>& n) {
+            const auto& e = std::get<repr::External>(n.ocaml_repr);
+            return application(e.functions_module + "." + own(e.type_name), n.args, paren,
+                               arg_names);
+          },
+          [&](const mp::Tvar<reprs>& v) {
+            return var_prefix + ox_emit::name_of_var(v.name) + var_suffix;
+          },
+          [](const auto&) -> std::string {
+            throw std::logic_error("Ob_emit: a composite node has no leaf name");
+          },
+      },
+      m.base());
+}
+
+// A named node of the definition itself, for its left-hand sides.
+mp::Name<reprs> self(const std::string& name, const std::vector<std::string>& params) {
+  std::vector<mp::ptr<reprs>> args;
+  for (const auto& p : params)
+    args.push_back(mp::make<reprs>(mp::Tvar<reprs>{ormel::ast::dummy_loc, p}));
+  return {ormel::ast::dummy_loc, name, std::move(args), std::nullopt, std::nullopt};
+}
+
+}  // namespace
+
+std::string get_biniou_tag(const bmapping& m) {
+  return std::visit(
+      overloaded{
+          [](const mp::Unit<reprs>&) -> std::string { return "Bi_io.unit_tag"; },
+          [](const mp::Bool<reprs>&) -> std::string { return "Bi_io.bool_tag"; },
+          [](const mp::Int<reprs>& n) -> std::string {
+            static constexpr const char* tags[] = {"Bi_io.svint_tag", "Bi_io.uvint_tag",
+                                                   "Bi_io.int8_tag",  "Bi_io.int16_tag",
+                                                   "Bi_io.int32_tag", "Bi_io.int64_tag"};
+            return tags[static_cast<int>(std::get<brepr::Int>(n.target_repr).kind)];
+          },
+          [](const mp::Float<reprs>& n) { return "Bi_io." + float_name(n) + "_tag"; },
+          [](const mp::String<reprs>&) -> std::string { return "Bi_io.string_tag"; },
+          [](const mp::Sum<reprs>&) -> std::string { return "Bi_io.variant_tag"; },
+          [](const mp::Record<reprs>&) -> std::string { return "Bi_io.record_tag"; },
+          [](const mp::Tuple<reprs>&) -> std::string { return "Bi_io.tuple_tag"; },
+          [](const mp::List<reprs>& l) -> std::string {
+            return std::get<brepr::List>(l.target_repr).kind == biniou::biniou_list::Table
+                       ? "Bi_io.table_tag"
+                       : "Bi_io.array_tag";
+          },
+          [](const mp::Option<reprs>&) -> std::string { return "Bi_io.num_variant_tag"; },
+          [](const mp::Nullable<reprs>&) -> std::string { return "Bi_io.num_variant_tag"; },
+          [](const mp::Wrap<reprs>& w) { return get_biniou_tag(*w.elt); },
+          [](const mp::Name<reprs>& n) { return n.name + "_tag"; },
+          [](const mp::External<reprs>& n) {
+            const auto& e = std::get<repr::External>(n.ocaml_repr);
+            return e.functions_module + "." + e.type_name + "_tag";
+          },
+          [](const mp::Tvar<reprs>& v) { return ox_emit::name_of_var(v.name) + "_tag"; },
+          [](const mp::Abstract<reprs>&) -> std::string {
+            throw std::logic_error("Ob_emit: abstract has no Biniou tag");
+          },
+      },
+      m.base());
+}
+
+std::string get_writer_name(bool tagged, const bmapping& m, bool paren, const name_fn& name_f) {
+  const std::string prefix = tagged ? "write_" : "write_untagged_";
+  const auto own = [&](const std::string& n) { return name_f ? name_f(n) : prefix + n; };
+  const auto scalar = [&](const std::string& s) { return "Bi_io." + prefix + s; };
+  return leaf_name(m, paren, scalar, own, prefix, "", get_writer_names, true);
+}
+
+std::string get_reader_name(bool tagged, const bmapping& m, bool paren, const name_fn& name_f) {
+  const auto own = [&](const std::string& n) {
+    if (name_f) return name_f(n);
+    return tagged ? "read_" + n : "get_" + n + "_reader";
+  };
+  const auto scalar = [&](const std::string& s) {
+    return "Ormelgen_runtime.Ob_run." + (tagged ? "read_" + s : "get_" + s + "_reader");
+  };
+  return tagged ? leaf_name(m, paren, scalar, own, "read_", "", get_reader_names, false)
+                : leaf_name(m, paren, scalar, own, "get_", "_reader", get_reader_names, false);
+}
+
+std::string get_writer_names(const bmapping& m) {
+  return get_biniou_tag(m) + " " + get_writer_name(false, m, true) + " " +
+         get_writer_name(true, m, true);
+}
+
+std::string get_reader_names(const bmapping& m) {
+  return get_reader_name(false, m, true) + " " + get_reader_name(true, m, true);
+}
+
+std::string get_left_writer_name(bool tagged, const std::string& name,
+                                 const std::vector<std::string>& params) {
+  return get_writer_name(tagged, self(name, params));
+}
+
+std::string get_left_to_string_name(const std::string& name,
+                                    const std::vector<std::string>& params) {
+  return get_writer_name(true, self(name, params), false,
+                         [](const std::string& n) { return "string_of_" + n; });
+}
+
+std::string get_left_reader_name(bool tagged, const std::string& name,
+                                 const std::vector<std::string>& params) {
+  return get_reader_name(tagged, self(name, params));
+}
+
+std::string get_left_of_string_name(const std::string& name,
+                                    const std::vector<std::string>& params) {
+  return get_reader_name(true, self(name, params), false,
+                         [](const std::string& n) { return n + "_of_string"; });
+}
+
+std::vector<field_info> get_fields(const deref_fn& deref,
+                                   const std::vector<mp::field_mapping<reprs>>& fields) {
+  std::vector<field_info> infos;
+  infos.reserve(fields.size());
+  for (const auto& f : fields) {
+    const auto* of = std::get_if<repr::Field>(&f.ocaml_repr);
+    const auto* bf = std::get_if<brepr::Field>(&f.target_repr);
+    if (!of || !bf) throw std::logic_error("Ob_emit.get_fields");
+    infos.push_back({&f, of->field.fname, ox_emit::default_value(f, deref),
+                     f.kind != ormel::ast::field_kind::Required, bf->field.unwrapped});
+  }
+  return infos;
+}
+
+void make_ocaml_biniou_intf(bool with_create, std::string& buffer, const deref_fn& deref,
+                            const std::vector<bdef_group>& groups) {
+  for (const auto& [is_rec, defs] : groups) {
+    for (const auto& d : defs) {
+      if (!ox_emit::include_intf(d)) continue;
+      std::string writer_params, reader_params;
+      for (const auto& p : d.params) {
+        writer_params += fmt::format(
+            "\n  Bi_io.node_tag ->\n  (Bi_outbuf.t -> '{0} -> unit) ->\n"
+            "  (Bi_outbuf.t -> '{0} -> unit) ->",
+            p);
+        reader_params +=
+            fmt::format("\n  (Bi_io.node_tag -> (Bi_inbuf.t -> '{0})) ->\n  (Bi_inbuf.t -> '{0}) ->", p);
+      }
+      buffer += fmt::format(R"((* Writers for type {n} *)
+
+val {n}_tag : Bi_io.node_tag
+  (** Tag used by the writers for type {{!{n}}}.
+      Readers may support more than just this tag. *)
+
+val write_untagged_{n} :{w}
+  Bi_outbuf.t -> {t} -> unit
+  (** Output an untagged biniou value of type {{!type:{n}}}. *)
+
+val write_{n} :{w}
+  Bi_outbuf.t -> {t} -> unit
+  (** Output a biniou value of type {{!type:{n}}}. *)
+
+val string_of_{n} :{w}
+  ?len:int -> {t} -> string
+  (** Serialize a value of type {{!type:{n}}} into
+      a biniou string. *)
+
+(* Readers for type {n} *)
+
+val get_{n}_reader :{r}
+  Bi_io.node_tag -> (Bi_inbuf.t -> {t})
+  (** Return a function that reads an untagged
+      biniou value of type {{!type:{n}}}. *)
+
+val read_{n} :{r}
+  Bi_inbuf.t -> {t}
+  (** Input a tagged biniou value of type {{!type:{n}}}. *)
+
+val {n}_of_string :{r}
+  ?pos:int -> string -> {t}
+  (** Deserialize a biniou value of type {{!type:{n}}}.
+      @param pos specifies the position where
+                 reading starts. Default: 0. *)
+
+)",
+                            fmt::arg("n", d.name), fmt::arg("w", writer_params),
+                            fmt::arg("r", reader_params),
+                            fmt::arg("t", ox_emit::get_full_type_name(d)));
+      ox_emit::maybe_write_creator_intf(with_create, deref, buffer, d);
+    }
+  }
+}
+
+}  // namespace ormelgen_emit::ob_emit

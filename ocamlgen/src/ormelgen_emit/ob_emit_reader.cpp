@@ -1,0 +1,174 @@
+// Biniou reader dispatch: the node-tag test and the readers of sums, tuples, lists and arrays,
+// options, nullable and wrapped values and leaves; records are read in ob_emit_record_reader.
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+#include "ormelgen_emit/ob_emit.h"
+#include "ormelgen_emit/overloaded.h"
+
+namespace ormelgen_emit::ob_emit {
+
+namespace mp = mapping;
+namespace repr = ocaml::repr;
+namespace brepr = biniou::repr;
+using indent::block;
+using indent::inline_;
+using indent::line;
+
+namespace {
+
+// Node tags of the Biniou format that generated readers test themselves.
+constexpr int tuple_tag = 20;
+constexpr int record_tag = 21;
+constexpr int num_variant_tag = 22;
+constexpr int variant_tag = 23;
+
+// The body under the test of its tag: read here (tagged) or given by the caller (untagged).
+nodes wrap_body(int tag, bool tagged, nodes body) {
+  if (tagged)
+    return {indent::annot("fun", line("fun ib ->")),
+            block({line(fmt::format(
+                       "if Bi_io.read_tag ib <> {} then Ormelgen_runtime.Ob_run.read_error_at ib;",
+                       tag)),
+                   inline_(std::move(body))})};
+  return {indent::annot("fun", line("fun tag ->")),
+          block({line(fmt::format(
+                     "if tag <> {} then Ormelgen_runtime.Ob_run.read_error () else", tag)),
+                 block({line("fun ib ->"), block(std::move(body))})})};
+}
+
+nodes tagged_reader(const deref_fn& deref, const ocaml_version& version, const bmapping& m) {
+  return make_reader(deref, true, version, std::nullopt, m);
+}
+
+nodes make_variant_reader(const deref_fn& deref, const ocaml_version& version,
+                          const std::optional<std::string>& type_annot, const std::string& prefix,
+                          const mp::variant_mapping<reprs>& v) {
+  const auto hash = biniou::hash_name(v.cons);
+  const auto cons = prefix + std::get<repr::Variant>(v.ocaml_repr).variant.cons;
+  if (!v.arg)
+    return {line(fmt::format("| {}, false -> {}", hash, ox_emit::opt_annot(type_annot, cons)))};
+  return {line(fmt::format("| {}, true -> ({} (", hash, cons)),
+          block({block({line("("), block(tagged_reader(deref, version, *v.arg)), line(") ib")}),
+                 line(")" + ox_emit::insert_annot(type_annot) + ")")})};
+}
+
+nodes sum_body(const deref_fn& deref, const ocaml_version& version,
+               const std::optional<std::string>& type_annot, const mp::Sum<reprs>& s) {
+  const auto prefix = ocaml::tick(std::get<repr::Sum>(s.ocaml_repr).kind);
+  nodes cases;
+  for (const auto& v : s.variants)
+    cases.push_back(inline_(make_variant_reader(deref, version, type_annot, prefix, v)));
+  cases.push_back(line("| _ -> Ormelgen_runtime.Ob_run.unsupported_variant h has_arg"));
+  return {line("Bi_io.read_hashtag ib (fun ib h has_arg ->"),
+          block({line("match h, has_arg with"), block(std::move(cases))}), line(")")};
+}
+
+// A stored tuple may lack its trailing cells that have defaults, and may hold cells beyond
+// the known ones, which are skipped.
+nodes make_tuple_reader(const deref_fn& deref, const ocaml_version& version,
+                        const std::vector<mp::cell_mapping<reprs>>& cells) {
+  const int n = static_cast<int>(cells.size());
+  std::vector<std::optional<std::string>> defaults;
+  int min_length = 0;
+  std::vector<std::string> required;
+  for (int i = 0; i < n; ++i) {
+    const auto* cell = std::get_if<repr::Cell>(&cells[static_cast<std::size_t>(i)].ocaml_repr);
+    if (!cell) throw std::logic_error("Ob_emit.make_tuple_reader: not a cell");
+    defaults.push_back(cell->field.default_);
+    if (!cell->field.default_) {
+      min_length = i + 1;
+      required.push_back(std::to_string(i));
+    }
+  }
+  nodes body{line("let len = Bi_vint.read_uvint ib in"),
+             line(fmt::format(
+                 "if len < {} then Ormelgen_runtime.Ob_run.missing_tuple_fields len [ {} ];",
+                 min_length, fmt::join(required, "; ")))};
+  std::vector<std::string> names;
+  for (int i = 0; i < n; ++i) {
+    auto reader = tagged_reader(deref, version, *cells[static_cast<std::size_t>(i)].value);
+    body.push_back(line(fmt::format("let x{} =", i)));
+    if (i < min_length) {
+      body.push_back(block({line("("), block(std::move(reader)), line(") ib")}));
+    } else {
+      body.push_back(block({line(fmt::format("if len >= {} then (", i + 1)),
+                            block(std::move(reader)), line(") ib"), line("else"),
+                            block({line(*defaults[static_cast<std::size_t>(i)])})}));
+    }
+    body.push_back(line("in"));
+    names.push_back(fmt::format("x{}", i));
+  }
+  body.push_back(
+      line(fmt::format("for i = {} to len - 1 do Ormelgen_runtime.Ob_run.skip ib done;", n)));
+  body.push_back(line(fmt::format("({})", fmt::join(names, ", "))));
+  return body;
+}
+
+nodes option_body(const deref_fn& deref, const ocaml_version& version, const bmapping& elt) {
+  return {line("match Char.code (Bi_inbuf.read_char ib) with"),
+          block({line("| 0 -> None"), line("| 0x80 ->"),
+                 block({line("Some ("),
+                        block({line("("), block(tagged_reader(deref, version, elt)), line(")"),
+                               block({line("ib")})}),
+                        line(")")}),
+                 line("| _ -> Ormelgen_runtime.Ob_run.read_error_at ib")})};
+}
+
+nodes list_reader(const deref_fn& deref, bool tagged, const ocaml_version& version,
+                  const mp::List<reprs>& l) {
+  if (std::get<brepr::List>(l.target_repr).kind == biniou::biniou_list::Table)
+    error::error(l.loc, "Biniou tables (<biniou repr=\"table\">) are not implemented yet");
+  const bool array = std::get<repr::List>(l.ocaml_repr).kind == ocaml::ocaml_list::Array;
+  const char* function = array ? (tagged ? "read_array" : "get_array_reader")
+                               : (tagged ? "read_list" : "get_list_reader");
+  return {line(fmt::format("Ormelgen_runtime.Ob_run.{} (", function)),
+          block(make_reader(deref, false, version, std::nullopt, *l.elt)), line(")")};
+}
+
+nodes wrap_reader(const deref_fn& deref, bool tagged, const ocaml_version& version,
+                  const mp::Wrap<reprs>& w) {
+  auto inner = make_reader(deref, tagged, version, std::nullopt, *w.elt);
+  const auto& wrap = std::get<repr::Wrap>(w.ocaml_repr).wrap;
+  if (!wrap) return inner;
+  return {line(tagged ? "fun ib ->" : "fun tag ib ->"),
+          block({line(fmt::format("( {} ) ((", wrap->wrap)), block(std::move(inner)),
+                 line(tagged ? ") ib)" : ") tag ib)")})};
+}
+
+}  // namespace
+
+nodes make_reader(const deref_fn& deref, bool tagged, const ocaml_version& version,
+                  const std::optional<std::string>& type_annot, const bmapping& m) {
+  return std::visit(
+      overloaded{
+          [&](const mp::Sum<reprs>& s) {
+            return wrap_body(variant_tag, tagged, sum_body(deref, version, type_annot, s));
+          },
+          [&](const mp::Record<reprs>& r) {
+            if (std::get<repr::Record>(r.ocaml_repr).kind == ocaml::ocaml_record::Object)
+              error::error(r.loc, "Sorry, OCaml objects are not supported");
+            return wrap_body(record_tag, tagged,
+                             make_record_reader(deref, version, type_annot, r.fields));
+          },
+          [&](const mp::Tuple<reprs>& t) {
+            return wrap_body(tuple_tag, tagged, make_tuple_reader(deref, version, t.cells));
+          },
+          [&](const mp::List<reprs>& l) { return list_reader(deref, tagged, version, l); },
+          [&](const mp::Option<reprs>& o) {
+            return wrap_body(num_variant_tag, tagged, option_body(deref, version, *o.elt));
+          },
+          [&](const mp::Nullable<reprs>& o) {
+            return wrap_body(num_variant_tag, tagged, option_body(deref, version, *o.elt));
+          },
+          [&](const mp::Wrap<reprs>& w) { return wrap_reader(deref, tagged, version, w); },
+          [&](const mp::Abstract<reprs>&) -> nodes {
+            throw std::logic_error("Ob_emit.make_reader: abstract");
+          },
+          [&](const auto&) { return nodes{line(get_reader_name(tagged, m))}; },
+      },
+      m.base());
+}
+
+}  // namespace ormelgen_emit::ob_emit

@@ -1,0 +1,110 @@
+// Biniou record readers: one reference per field, presence bits for the required ones, the
+// fields read in any stored order and unknown ones skipped, then the missing-field test.
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+#include "ormel/quote.h"
+#include "ormelgen_emit/ob_emit.h"
+
+namespace ormelgen_emit::ob_emit {
+
+namespace mp = mapping;
+using indent::block;
+using indent::inline_;
+using indent::line;
+
+namespace {
+
+// What the readers of a record's fields share. Required field number j (counting required
+// fields only) owns bit j mod 31 of presence word j / 31.
+struct record_study {
+  nodes init_fields;
+  nodes init_bits;
+  std::vector<std::optional<int>> bit_of_field;  // by position among all fields
+  std::optional<indent::t> check_bits;
+  nodes create_record;
+
+  nodes set_bit(std::size_t position) const {
+    const auto bit = bit_of_field[position];
+    if (!bit) return {};
+    return {line(fmt::format("bits{0} := !bits{0} lor 0x{1:x};", *bit / 31, 1 << (*bit % 31)))};
+  }
+};
+
+// Never read: the missing-field test runs before the record is built.
+std::string placeholder(const ocaml_version& version) {
+  const bool opaque = version && (version->first > 4 || (version->first == 4 && version->second >= 3));
+  return opaque ? "Obj.magic (Sys.opaque_identity 0.0)" : "Obj.magic 0.0";
+}
+
+record_study study_record(const ocaml_version& version, const std::vector<field_info>& fields) {
+  record_study s;
+  std::vector<std::string> required_names;
+  for (const auto& f : fields) {
+    if (f.optional && !f.default_value)
+      throw std::logic_error("Ob_emit.study_record: optional field without default");
+    s.init_fields.push_back(line(fmt::format("let field_{} = ref ({}) in", f.ocaml_fname,
+                                             f.default_value.value_or(placeholder(version)))));
+    if (f.optional) {
+      s.bit_of_field.emplace_back();
+      continue;
+    }
+    s.bit_of_field.emplace_back(static_cast<int>(required_names.size()));
+    required_names.push_back(ormel::quote(f.field->name));
+  }
+  const auto n = required_names.size();
+  std::vector<int> masks((n + 30) / 31, 0);
+  for (std::size_t j = 0; j < n; ++j) masks[j / 31] |= 1 << (j % 31);
+  std::vector<std::string> tests, words;
+  for (std::size_t k = 0; k < masks.size(); ++k) {
+    s.init_bits.push_back(line(fmt::format("let bits{} = ref 0 in", k)));
+    tests.push_back(fmt::format("!bits{} <> 0x{:x}", k, masks[k]));
+    words.push_back(fmt::format("!bits{}", k));
+  }
+  if (n > 0)
+    s.check_bits = line(fmt::format(
+        "if {} then Ormelgen_runtime.Ob_run.missing_fields [| {} |] [| {} |];",
+        fmt::join(tests, " || "), fmt::join(words, "; "), fmt::join(required_names, "; ")));
+  nodes assignments;
+  for (const auto& f : fields)
+    assignments.push_back(line(fmt::format("{0} = !field_{0};", f.ocaml_fname)));
+  s.create_record = {line("{"), block(std::move(assignments)), line("}")};
+  return s;
+}
+
+}  // namespace
+
+nodes make_record_reader(const deref_fn& deref, const ocaml_version& version,
+                         const std::optional<std::string>& type_annot,
+                         const std::vector<mp::field_mapping<reprs>>& fields) {
+  const auto infos = get_fields(deref, fields);
+  const auto study = study_record(version, infos);
+  nodes cases;
+  for (std::size_t i = 0; i < infos.size(); ++i) {
+    const auto& f = infos[i];
+    const auto value =
+        f.unwrapped ? ocaml::unwrap_option<reprs>(deref(f.field->value)) : f.field->value;
+    nodes read{line("("), block(make_reader(deref, true, version, std::nullopt, *value)),
+               line(") ib")};
+    if (f.unwrapped) read = {line("Some ("), block(std::move(read)), line(")")};
+    nodes assign{line(fmt::format("field_{} := (", f.ocaml_fname)), block(std::move(read)),
+                 line(");")};
+    for (auto& b : study.set_bit(i)) assign.push_back(std::move(b));
+    cases.push_back(line(fmt::format("| {} ->", biniou::hash_name(f.field->name))));
+    cases.push_back(block(std::move(assign)));
+  }
+  // The installed library's skipper fails on tables that have rows; the runtime's does not.
+  cases.push_back(line("| _ -> Ormelgen_runtime.Ob_run.skip ib"));
+  nodes body{inline_(study.init_fields), inline_(study.init_bits),
+             line("let len = Bi_vint.read_uvint ib in"), line("for i = 1 to len do"),
+             block({line("match Bi_io.read_field_hashtag ib with"), block(std::move(cases))}),
+             line("done;")};
+  if (study.check_bits) body.push_back(*study.check_bits);
+  body.push_back(line("("));
+  body.push_back(block(study.create_record));
+  body.push_back(line(ox_emit::insert_annot(type_annot) + ")"));
+  return body;
+}
+
+}  // namespace ormelgen_emit::ob_emit

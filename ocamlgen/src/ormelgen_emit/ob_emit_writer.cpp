@@ -1,0 +1,169 @@
+// Biniou writers: one expression per mapping node that writes a value, tagged or untagged, to
+// an output buffer; hashes of variant and field names are computed here, at generation time.
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+#include "ormel/failure.h"
+#include "ormel/quote.h"
+#include "ormelgen_emit/ob_emit.h"
+#include "ormelgen_emit/overloaded.h"
+
+namespace ormelgen_emit::ob_emit {
+
+namespace mp = mapping;
+namespace repr = ocaml::repr;
+namespace brepr = biniou::repr;
+using indent::block;
+using indent::inline_;
+using indent::line;
+
+namespace {
+
+nodes function_form(nodes body) {
+  return {indent::annot("fun", line("fun ob x ->")), block(std::move(body))};
+}
+
+nodes with_tag_line(bool tagged, const char* tag, nodes body) {
+  if (tagged) body.insert(body.begin(), line(fmt::format("Bi_io.write_tag ob Bi_io.{};", tag)));
+  return body;
+}
+
+// "Bi_outbuf.add_char4 ob 'a' 'b' 'c' 'd'": the four bytes of a name's hashtag.
+std::string add_char4(const std::string& name, bool has_arg) {
+  const auto tag = biniou::string_of_hashtag(biniou::hash_name(name), has_arg);
+  return fmt::format("Bi_outbuf.add_char4 ob {} {} {} {}", ormel::quote_char(tag[0]),
+                     ormel::quote_char(tag[1]), ormel::quote_char(tag[2]),
+                     ormel::quote_char(tag[3]));
+}
+
+nodes make_variant_writer(const deref_fn& deref, const std::string& prefix,
+                          const mp::variant_mapping<reprs>& v) {
+  const auto& cons = prefix + std::get<repr::Variant>(v.ocaml_repr).variant.cons;
+  if (!v.arg) return {line(fmt::format("| {} -> {}", cons, add_char4(v.cons, false)))};
+  // An inline record cannot leave its constructor, so no function can write or read it.
+  if (std::holds_alternative<mp::Record<reprs>>(v.arg->base()))
+    error::error(v.loc,
+                 "Cannot write or read a variant whose argument is an inline record in Biniou "
+                 "(not supported by OCaml); use a named record type instead");
+  return {line(fmt::format("| {} x ->", cons)),
+          block({line(add_char4(v.cons, true) + ";"), line("("),
+                  block(make_writer(deref, true, *v.arg)), line(") ob x")})};
+}
+
+nodes make_record_writer(const deref_fn& deref, bool tagged,
+                         const std::vector<mp::field_mapping<reprs>>& fields) {
+  const auto infos = get_fields(deref, fields);
+  nodes body;
+  int required = 0;
+  nodes counted;
+  for (const auto& f : infos) {
+    if (!f.optional) {
+      ++required;
+      continue;
+    }
+    counted.push_back(line(fmt::format("let x_{0} = x.{0} in", f.ocaml_fname)));
+    counted.push_back(line(fmt::format("if x_{} != {} then incr len;", f.ocaml_fname,
+                                       *f.default_value)));
+  }
+  if (counted.empty()) {
+    body.push_back(line(fmt::format("Bi_vint.write_uvint ob {};", required)));
+  } else {
+    body.push_back(line(fmt::format("let len = ref {} in", required)));
+    body.push_back(inline_(std::move(counted)));
+    body.push_back(line("Bi_vint.write_uvint ob !len;"));
+  }
+  // The hashtag of a field always says that a value follows.
+  const auto app = [&](const field_info& f, const bmapping& type, const std::string& value) {
+    return inline_({line(add_char4(f.field->name, true) + ";"), line("("),
+                    block(make_writer(deref, true, type)), line(fmt::format(") ob {};", value))});
+  };
+  for (const auto& f : infos) {
+    const auto x_f = "x_" + f.ocaml_fname;
+    if (!f.optional) {
+      body.push_back(app(f, *f.field->value, "x." + f.ocaml_fname));
+    } else if (f.unwrapped) {
+      const auto inner = ocaml::unwrap_option<reprs>(deref(f.field->value));
+      body.push_back(line(fmt::format("(match {} with None -> () | Some x ->", x_f)));
+      body.push_back(block({app(f, *inner, "x")}));
+      body.push_back(line(");"));
+    } else {
+      body.push_back(line(fmt::format("if {} != {} then (", x_f, *f.default_value)));
+      body.push_back(block({app(f, *f.field->value, x_f)}));
+      body.push_back(line(");"));
+    }
+  }
+  return with_tag_line(tagged, "record_tag", std::move(body));
+}
+
+nodes make_tuple_writer(const deref_fn& deref, bool tagged,
+                        const std::vector<mp::cell_mapping<reprs>>& cells) {
+  const int n = static_cast<int>(cells.size());
+  nodes each;
+  for (int i = 0; i < n; ++i) {
+    each.push_back(line("("));
+    each.push_back(block({line(fmt::format("let {} = x in (", ox_emit::nth("x", i, n))),
+                          block(make_writer(deref, true, *cells[static_cast<std::size_t>(i)].value)),
+                          line(") ob x")}));
+    each.push_back(line(");"));
+  }
+  return with_tag_line(tagged, "tuple_tag",
+                       {line(fmt::format("Bi_vint.write_uvint ob {};", n)), inline_(std::move(each))});
+}
+
+}  // namespace
+
+nodes make_writer(const deref_fn& deref, bool tagged, const bmapping& m) {
+  return std::visit(
+      overloaded{
+          [&](const mp::Sum<reprs>& s) {
+            const auto prefix = ocaml::tick(std::get<repr::Sum>(s.ocaml_repr).kind);
+            nodes cases;
+            for (const auto& v : s.variants)
+              cases.push_back(inline_(make_variant_writer(deref, prefix, v)));
+            // No value has an empty sum's type; the writer still returns unit, so that the
+            // statements that call it do not look as if they never return.
+            if (cases.empty()) cases.push_back(line("| _ -> (assert false : unit)"));
+            return function_form(
+                with_tag_line(tagged, "variant_tag", {line("match x with"), block(cases)}));
+          },
+          [&](const mp::Record<reprs>& r) {
+            return function_form(make_record_writer(deref, tagged, r.fields));
+          },
+          [&](const mp::Tuple<reprs>& t) {
+            return function_form(make_tuple_writer(deref, tagged, t.cells));
+          },
+          [&](const mp::List<reprs>& l) {
+            if (std::get<brepr::List>(l.target_repr).kind == biniou::biniou_list::Table)
+              error::error(l.loc, "Biniou tables (<biniou repr=\"table\">) are not implemented yet");
+            const bool array = std::get<repr::List>(l.ocaml_repr).kind == ocaml::ocaml_list::Array;
+            return nodes{line(array ? "Ormelgen_runtime.Ob_run.write_untagged_array"
+                                    : "Ormelgen_runtime.Ob_run.write_untagged_list"),
+                         block({line(get_biniou_tag(*l.elt)), line("("),
+                                block(make_writer(deref, false, *l.elt)), line(")")})};
+          },
+          [&](const mp::Option<reprs>& o) {
+            return nodes{line("Ormelgen_runtime.Ob_run.write_untagged_option ("),
+                         block(make_writer(deref, true, *o.elt)), line(")")};
+          },
+          [&](const mp::Nullable<reprs>& o) {
+            return nodes{line("Ormelgen_runtime.Ob_run.write_untagged_option ("),
+                         block(make_writer(deref, true, *o.elt)), line(")")};
+          },
+          [&](const mp::Wrap<reprs>& w) {
+            auto inner = make_writer(deref, tagged, *w.elt);
+            const auto& wrap = std::get<repr::Wrap>(w.ocaml_repr).wrap;
+            if (!wrap) return inner;
+            return nodes{line("fun ob x -> ("),
+                         block({line(fmt::format("let x = ( {} ) x in (", wrap->unwrap)),
+                                block(std::move(inner)), line(") ob x)")})};
+          },
+          [&](const mp::Abstract<reprs>&) -> nodes {
+            throw std::logic_error("Ob_emit.make_writer: abstract");
+          },
+          [&](const auto&) { return nodes{line(get_writer_name(tagged, m))}; },
+      },
+      m.base());
+}
+
+}  // namespace ormelgen_emit::ob_emit
