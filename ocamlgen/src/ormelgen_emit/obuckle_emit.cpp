@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "ormel/failure.h"
@@ -20,21 +21,47 @@ namespace {
 
 const char* const runtime_module = "Ormelgen_codec_runtime";
 
-// The decoder and encoder names of leaf nodes are twins: a prefix for the generated
-// functions, an identifier function for the runtime's combinators.
-struct side {
-  const char* prefix;
-  std::string (*ident)(const std::string&);
-};
-const side decoder_side{"read_", decoder_ident};
-const side encoder_side{"write_", encoder_ident};
+std::string codec_name(const half& s, const jmapping& x, bool paren);
 
-std::string codec_name(const side& s, const jmapping& x, bool paren);
-
-std::string application(const side& s, std::string head, const std::vector<jptr>& args,
+std::string application(const half& s, std::string head, const std::vector<jptr>& args,
                         bool paren) {
   for (const auto& a : args) head += " " + codec_name(s, *a, true);
   return paren && !args.empty() ? "(" + head + ")" : head;
+}
+
+// The function of an application: read_t, or M.read_t for an external type.
+std::string head(const half& s, const jmapping& x) {
+  if (const auto* e = std::get_if<mp::External<reprs>>(&x.base()))
+    return std::get<repr::External>(e->ocaml_repr).functions_module + "." + s.prefix +
+           std::get<repr::External>(e->ocaml_repr).type_name;
+  return s.prefix + std::get<mp::Name<reprs>>(x.base()).name;
+}
+
+const std::vector<jptr>* arguments(const jmapping& x) {
+  if (const auto* n = std::get_if<mp::Name<reprs>>(&x.base())) return &n->args;
+  if (const auto* e = std::get_if<mp::External<reprs>>(&x.base())) return &e->args;
+  return nullptr;
+}
+
+bool has_nodes(const jmapping& x);
+
+bool has_nodes_in(const std::vector<jptr>& args) {
+  return std::any_of(args.begin(), args.end(), [](const auto& a) { return has_nodes(*a); });
+}
+
+// Whether the codec of the node is made of layout nodes rather than a name: a composite type,
+// or an application with such an argument, which expansion leaves to an external type, as in
+// (int * string) ext.
+bool has_nodes(const jmapping& x) {
+  if (const auto* args = arguments(x)) return has_nodes_in(*args);
+  return std::visit(overloaded{
+                        [](const mp::Tvar<reprs>&) { return false; },
+                        [](const mp::Abstract<reprs>&) { return true; },
+                        [](const auto& n) {
+                          return !std::is_base_of_v<mp::scalar<reprs>, std::decay_t<decltype(n)>>;
+                        },
+                    },
+                    x.base());
 }
 
 std::string int_member(ocaml::ocaml_int k) {
@@ -53,7 +80,7 @@ std::string int_member(ocaml::ocaml_int k) {
   throw std::logic_error("Obuckle_emit: int representation");
 }
 
-std::string codec_name(const side& s, const jmapping& x, bool paren) {
+std::string codec_name(const half& s, const jmapping& x, bool paren) {
   return std::visit(
       overloaded{
           [&](const mp::Unit<reprs>&) { return s.ident("unit"); },
@@ -63,13 +90,8 @@ std::string codec_name(const side& s, const jmapping& x, bool paren) {
           },
           [&](const mp::Float<reprs>&) { return s.ident("float"); },
           [&](const mp::String<reprs>&) { return s.ident("string"); },
-          [&](const mp::Name<reprs>& n) {
-            return application(s, s.prefix + n.name, n.args, paren);
-          },
-          [&](const mp::External<reprs>& n) {
-            const auto& e = std::get<repr::External>(n.ocaml_repr);
-            return application(s, e.functions_module + "." + s.prefix + e.type_name, n.args, paren);
-          },
+          [&](const mp::Name<reprs>& n) { return application(s, head(s, x), n.args, paren); },
+          [&](const mp::External<reprs>& n) { return application(s, head(s, x), n.args, paren); },
           [&](const mp::Tvar<reprs>& n) { return s.prefix + ox_emit::name_of_var(n.name); },
           [](const auto&) -> std::string {
             throw std::logic_error("Obuckle_emit: a composite node has no codec name");
@@ -78,7 +100,7 @@ std::string codec_name(const side& s, const jmapping& x, bool paren) {
       x.base());
 }
 
-std::string left_name(const side& s, const std::string& name,
+std::string left_name(const half& s, const std::string& name,
                       const std::vector<std::string>& params) {
   std::vector<jptr> args;
   for (const auto& v : params)
@@ -103,20 +125,31 @@ std::string encoder_ident(const std::string& member) {
   return fmt::format("{}.Encode.{}", runtime_module, member);
 }
 
+const half decoders{"read_", decoder_ident, make_reader};
+const half encoders{"write_", encoder_ident, make_writer};
+
 std::string decoder_t(const std::string& type) { return type + " " + decoder_ident("t"); }
 std::string encoder_t(const std::string& type) { return type + " " + encoder_ident("t"); }
 
-std::string get_reader_name(const jmapping& x, bool paren) {
-  return codec_name(decoder_side, x, paren);
-}
-std::string get_writer_name(const jmapping& x, bool paren) {
-  return codec_name(encoder_side, x, paren);
-}
 std::string get_left_reader_name(const std::string& name, const std::vector<std::string>& params) {
-  return left_name(decoder_side, name, params);
+  return left_name(decoders, name, params);
 }
 std::string get_left_writer_name(const std::string& name, const std::vector<std::string>& params) {
-  return left_name(encoder_side, name, params);
+  return left_name(encoders, name, params);
+}
+
+nodes leaf(const half& h, const bs_settings& p, const jmapping& x) {
+  const auto* args = arguments(x);
+  if (!args || !has_nodes_in(*args)) return {line(codec_name(h, x, false))};
+  nodes applied;
+  for (const auto& a : *args) {
+    if (!has_nodes(*a)) {
+      applied.push_back(line(codec_name(h, *a, true)));
+      continue;
+    }
+    applied.push_back(indent::paren(block(h.codec(std::nullopt, p, *a))));
+  }
+  return {line(head(h, x)), block(std::move(applied))};
 }
 
 jptr unwrap_f_value(const field_info& f, const bs_settings& p) {

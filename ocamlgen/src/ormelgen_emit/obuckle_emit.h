@@ -67,6 +67,7 @@ void check_not_open_enum(const ormel::json::json_sum& s);
 
 // The shapes both halves write alike, over the half's combinators and its codec of a node.
 struct half {
+  const char* prefix;  // of the generated functions: "read_" or "write_"
   std::string (*ident)(const std::string&);
   std::vector<indent::t> (*codec)(const std::optional<std::string>&, const bs_settings&,
                                   const jmapping&);
@@ -76,12 +77,14 @@ std::vector<indent::t> unary(const half& h, const std::string& combinator, const
                              const jmapping& elt);
 // tupleN ( <codec of the first cell> ) ... ( <codec of the last cell> )
 std::vector<indent::t> tuple(const half& h, const bs_settings& p, const mapping::Tuple<reprs>& t);
+// The codec of a scalar, a type variable or an application: its name, or for an application
+// with a composite argument the function followed by the argument codecs, that one in place.
+std::vector<indent::t> leaf(const half& h, const bs_settings& p, const jmapping& x);
+extern const half decoders;
+extern const half encoders;
 
 // Decoders.
 
-// The decoder of a leaf node (scalar, name, external, type variable), in parentheses when
-// `paren` and it is an application.
-std::string get_reader_name(const jmapping& x, bool paren = false);
 // read_t read__a read__b for the definition t with parameters a and b.
 std::string get_left_reader_name(const std::string& name, const std::vector<std::string>& params);
 nodes make_reader(const std::optional<std::string>& type, const bs_settings& p, const jmapping& x);
@@ -93,7 +96,6 @@ void make_ocaml_bs_intf(std::string& buffer, bool with_create,
 
 // Encoders.
 
-std::string get_writer_name(const jmapping& x, bool paren = false);
 std::string get_left_writer_name(const std::string& name, const std::vector<std::string>& params);
 nodes make_writer(const std::optional<std::string>& type, const bs_settings& p, const jmapping& x);
 nodes make_record_writer(const bs_settings& p,

@@ -17,8 +17,6 @@ using indent::line;
 
 namespace {
 
-const half decoders{decoder_ident, make_reader};
-
 // Decode.enum [ ("A", `Single A); ("B", `Decode (int |> map (fun x -> B x))) ]
 nodes make_sum_reader(const std::optional<std::string>& type, const bs_settings& p,
                       const mp::Sum<reprs>& s) {
@@ -117,7 +115,7 @@ nodes make_reader(const std::optional<std::string>& type, const bs_settings& p, 
           },
           [&](const mp::Nullable<reprs>& o) { return unary(decoders, "nullable", p, *o.elt); },
           [&](const mp::Wrap<reprs>& w) { return make_wrap_reader(p, w); },
-          [&](const auto&) { return nodes{line(get_reader_name(x))}; },
+          [&](const auto&) { return leaf(decoders, p, x); },
       },
       x.base());
 }

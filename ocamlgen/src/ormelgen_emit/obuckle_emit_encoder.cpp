@@ -16,8 +16,6 @@ using indent::line;
 
 namespace {
 
-const half encoders{encoder_ident, make_writer};
-
 // The pairs of the list become the members of one object, in order.
 nodes make_object_list_writer(const std::optional<std::string>& type, const bs_settings& p,
                               const mp::List<reprs>& l, bool array) {
@@ -120,7 +118,7 @@ nodes make_writer(const std::optional<std::string>& type, const bs_settings& p, 
           },
           [&](const mp::Nullable<reprs>& o) { return unary(encoders, "nullable", p, *o.elt); },
           [&](const mp::Wrap<reprs>& w) { return make_wrap_writer(p, w); },
-          [&](const auto&) { return nodes{line(get_writer_name(x))}; },
+          [&](const auto&) { return leaf(encoders, p, x); },
       },
       x.base());
 }
