@@ -161,10 +161,11 @@ TEST(File, TypesTypeScriptWouldLose) {
        loc + "variants A and B have the same JSON name A"},
       {{def("t", record({field("d", With_default, name("int"), annot("ts", "default", " "), 2)}))},
        loc + "a default field value must be specified with <ts default=\"...\">"},
-      // Kept: an option of a nullable, a list of itself, a string and an array of one name.
+      // Kept: an option of a nullable, a list of itself.
       {{def("t", option(nullable(name("int"))))}, ""},
       {{def("l", list(name("l")))}, ""},
-      {{def("t", sum({variant("A"), variant("B", name("int"), annot("json", "name", "A"))}))}, ""},
+      {{def("t", sum({variant("A"), ast::Variant{at(2), "B", annot("json", "name", "A"), name("int")}}))},
+       loc + "variants A and B have the same JSON name A"},
   };
   for (const auto& [defs, message] : cases) {
     auto translator = make_translator();

@@ -2,7 +2,6 @@
 // tagged by `kind` for sums, aliases for the rest.
 #include <fmt/format.h>
 
-#include <map>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -39,13 +38,13 @@ indent::t case_type(const env& e, const sum_case& c) {
       {Line{"| { kind: " + kind + "; value: " + type_name_of_expr(e, *c.payload) + " }"}}};
 }
 
-// Two cases of one form (string, or array with a payload) with one JSON name would be written
-// alike and read back as the first.
+// Two cases with one JSON name would be read back as one of them (as the OCaml readers, the
+// generator refuses them even where the payload would tell them apart).
 void refuse_shared_json_names(const std::vector<sum_case>& cases) {
-  std::map<std::pair<bool, std::string>, std::string> case_of;
+  std::unordered_map<std::string, std::string> case_of;
   for (const auto& c : cases) {
     const auto json = ormel::json::get_json_cons(c.name, c.annot);
-    const auto [first, fresh] = case_of.emplace(std::make_pair(c.payload != nullptr, json), c.name);
+    const auto [first, fresh] = case_of.emplace(json, c.name);
     if (!fresh)
       ast::error_at(c.loc, fmt::format("variants {} and {} have the same JSON name {}",
                                        first->second, c.name, json));
