@@ -236,6 +236,10 @@ for (const [what, call, message] of failures) {
   }
 }
 
+// An object without the members that every object inherits is written without them.
+check('inherited members left out',
+      JSON.stringify(s.writeProtos({ valueOf: 1, isPrototypeOf: true } as any))
+      === '{"valueOf":1,"hasOwnProperty":7,"isPrototypeOf":true}', 'inherited member written')
 // Called with one argument, a reader uses the value as its own context.
 check('own context', (() => {
   try { s.readShape(7); return false } catch (e) { return String(e).includes("Occurs in '7'") }
