@@ -33,5 +33,6 @@ install(FILES ${PROJECT_BINARY_DIR}/ormel-config.cmake
 # The prefix is found from the file's own place, so the file stays right for whatever prefix
 # `cmake --install --prefix` is given after configuration.
 file(RELATIVE_PATH pc_to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" pc_to_prefix ${pc_to_prefix})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/ormel.pc.in ${PROJECT_BINARY_DIR}/ormel.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/ormel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
