@@ -23,8 +23,7 @@ namespace {
 
 // What every block of one expanded group sees.
 struct group_context {
-  const deref_fn& deref;
-  const ormel::expand::type_origins& origins;
+  context code;
   const ocaml_version& version;
   bool is_rec;
 };
@@ -49,9 +48,9 @@ void check_has_tag(const bdef& d) {
 nodes make_ocaml_biniou_writer(const group_context& g, bool is_first, const bdef& d) {
   check_has_tag(d);
   const auto [k1, k2] = ox_emit::get_let(g.is_rec, is_first);
-  const auto tag = get_biniou_tag(*g.deref(d.value));
-  const auto code = make_writer(g.deref, false, *d.value);
-  const auto constraint = ox_emit::get_type_constraint(g.origins, d);
+  const auto tag = get_biniou_tag(*g.code.deref(d.value));
+  const auto code = make_writer(g.code, false, *d.value);
+  const auto constraint = ox_emit::get_type_constraint(g.code.origins, d);
   const bool eta = g.is_rec && !ox_emit::is_lambda(code);
   const bool annotated = ox_emit::needs_type_annot(*d.value);
   std::string param, args;
@@ -83,9 +82,9 @@ nodes make_ocaml_biniou_reader(const group_context& g, bool is_first, const bdef
   const auto [k1, k2] = ox_emit::get_let(g.is_rec, is_first);
   std::optional<std::string> type_annot;
   if (ox_emit::needs_type_annot(*d.value))
-    type_annot = ox_emit::get_type_constraint(g.origins, d);
-  const auto untagged = make_reader(g.deref, false, g.version, type_annot, *d.value);
-  const auto tagged = make_reader(g.deref, true, g.version, type_annot, *d.value);
+    type_annot = ox_emit::get_type_constraint(g.code.origins, d);
+  const auto untagged = make_reader(g.code, false, g.version, type_annot, *d.value);
+  const auto tagged = make_reader(g.code, true, g.version, type_annot, *d.value);
   const auto x1 = g.is_rec && !ox_emit::is_lambda(untagged) ? " tag" : "";
   const auto x2 = g.is_rec && !ox_emit::is_lambda(tagged) ? " ib" : "";
   const auto read = get_left_reader_name(true, d.name, d.params);
@@ -139,7 +138,7 @@ void make_ocaml_files(const ox_emit::settings& s) {
   if (s.with_fundefs) {
     nodes code;
     for (const auto& [is_rec, defs] : defs2) {
-      for (auto& n : make_ocaml_biniou_impl({deref2, origins, s.ocaml_version, is_rec}, defs))
+      for (auto& n : make_ocaml_biniou_impl({{deref2, origins}, s.ocaml_version, is_rec}, defs))
         code.push_back(std::move(n));
     }
     indent::to_buffer(impl, code, 0, 2);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ormel/annot.h"
+#include "ormel/expand.h"
 #include "ormelgen_emit/indent.h"
 #include "ormelgen_emit/ob_mapping.h"
 #include "ormelgen_emit/ox_emit.h"
@@ -26,6 +27,16 @@ using ocaml_version = std::optional<std::pair<int, int>>;
 using name_fn = std::function<std::string(const std::string&)>;
 
 const ormel::annot::annot_schema& annot_schema();
+
+// What the code of the expanded definitions is written with: their names resolved, and the type
+// constructor that each name made by expansion comes from.
+struct context {
+  const deref_fn& deref;
+  const ormel::expand::type_origins& origins;
+};
+// The OCaml type of a node, with names made by expansion written as their constructor applied
+// to wildcards, as type annotations in generated code need it.
+std::string type_text(const context& c, const bmapping& m);
 
 // Names and interface text (ob_emit_names.cpp).
 std::string get_biniou_tag(const bmapping& m);
@@ -61,16 +72,20 @@ void make_ocaml_biniou_intf(bool with_create, std::string& buffer, const deref_f
                             const std::vector<bdef_group>& groups);
 
 // Writers (ob_emit_writer.cpp): an expression of type Bi_outbuf.t -> value -> unit.
-nodes make_writer(const deref_fn& deref, bool tagged, const bmapping& m);
+nodes make_writer(const context& c, bool tagged, const bmapping& m);
 
-// Record readers (ob_emit_record_reader.cpp): what follows the record tag.
-nodes make_record_reader(const deref_fn& deref, const ocaml_version& version,
+// Record and table readers (ob_emit_record_reader.cpp): what follows the record tag.
+nodes make_record_reader(const context& c, const ocaml_version& version,
                          const std::optional<std::string>& type_annot,
                          const std::vector<mapping::field_mapping<reprs>>& fields);
 
+// What follows the table tag: a list or array of records stored column by column.
+nodes make_table_reader(const context& c, const ocaml_version& version, const ormel::ast::loc& l,
+                        ocaml::ocaml_list kind, const ob_mapping::bptr& elt);
+
 // Reader dispatch (ob_emit_reader.cpp): a tagged reader (a function of the input buffer) or an
 // untagged-reader selector (a function of the tag read elsewhere).
-nodes make_reader(const deref_fn& deref, bool tagged, const ocaml_version& version,
+nodes make_reader(const context& c, bool tagged, const ocaml_version& version,
                   const std::optional<std::string>& type_annot, const bmapping& m);
 
 void make_ocaml_files(const ox_emit::settings& s);

@@ -190,6 +190,14 @@ std::string get_left_of_string_name(const std::string& name,
                          [](const std::string& n) { return n + "_of_string"; });
 }
 
+std::string type_text(const context& c, const bmapping& m) {
+  if (const auto* n = std::get_if<mp::Name<reprs>>(&m.base());
+      n && c.origins.find(n->name) != c.origins.end())
+    return ox_emit::get_type_constraint(
+        c.origins, bdef{n->loc, n->name, {}, nullptr, repr::Def{}, brepr::Def{}});
+  return ocaml::ocaml_of_expr(*ocaml::ocaml_of_expr_mapping(m));
+}
+
 std::vector<field_info> get_fields(const deref_fn& deref,
                                    const std::vector<mp::field_mapping<reprs>>& fields) {
   std::vector<field_info> infos;

@@ -19,10 +19,12 @@ using indent::line;
 namespace {
 
 // Node tags of the Biniou format that generated readers test themselves.
+constexpr int array_tag = 19;
 constexpr int tuple_tag = 20;
 constexpr int record_tag = 21;
 constexpr int num_variant_tag = 22;
 constexpr int variant_tag = 23;
+constexpr int table_tag = 25;
 
 // The body under the test of its tag: read here (tagged) or given by the caller (untagged).
 nodes wrap_body(int tag, bool tagged, nodes body) {
@@ -38,11 +40,11 @@ nodes wrap_body(int tag, bool tagged, nodes body) {
                  block({line("fun ib ->"), block(std::move(body))})})};
 }
 
-nodes tagged_reader(const deref_fn& deref, const ocaml_version& version, const bmapping& m) {
-  return make_reader(deref, true, version, std::nullopt, m);
+nodes tagged_reader(const context& c, const ocaml_version& version, const bmapping& m) {
+  return make_reader(c, true, version, std::nullopt, m);
 }
 
-nodes make_variant_reader(const deref_fn& deref, const ocaml_version& version,
+nodes make_variant_reader(const context& c, const ocaml_version& version,
                           const std::optional<std::string>& type_annot, const std::string& prefix,
                           const mp::variant_mapping<reprs>& v) {
   const auto hash = biniou::hash_name(v.cons);
@@ -50,16 +52,16 @@ nodes make_variant_reader(const deref_fn& deref, const ocaml_version& version,
   if (!v.arg)
     return {line(fmt::format("| {}, false -> {}", hash, ox_emit::opt_annot(type_annot, cons)))};
   return {line(fmt::format("| {}, true -> ({} (", hash, cons)),
-          block({block({line("("), block(tagged_reader(deref, version, *v.arg)), line(") ib")}),
+          block({block({line("("), block(tagged_reader(c, version, *v.arg)), line(") ib")}),
                  line(")" + ox_emit::insert_annot(type_annot) + ")")})};
 }
 
-nodes sum_body(const deref_fn& deref, const ocaml_version& version,
+nodes sum_body(const context& c, const ocaml_version& version,
                const std::optional<std::string>& type_annot, const mp::Sum<reprs>& s) {
   const auto prefix = ocaml::tick(std::get<repr::Sum>(s.ocaml_repr).kind);
   nodes cases;
   for (const auto& v : s.variants)
-    cases.push_back(inline_(make_variant_reader(deref, version, type_annot, prefix, v)));
+    cases.push_back(inline_(make_variant_reader(c, version, type_annot, prefix, v)));
   cases.push_back(line("| _ -> Ormelgen_runtime.Ob_run.unsupported_variant h has_arg"));
   return {line("Bi_io.read_hashtag ib (fun ib h has_arg ->"),
           block({line("match h, has_arg with"), block(std::move(cases))}), line(")")};
@@ -67,7 +69,7 @@ nodes sum_body(const deref_fn& deref, const ocaml_version& version,
 
 // A stored tuple may lack its trailing cells that have defaults, and may hold cells beyond
 // the known ones, which are skipped.
-nodes make_tuple_reader(const deref_fn& deref, const ocaml_version& version,
+nodes make_tuple_reader(const context& c, const ocaml_version& version,
                         const std::vector<mp::cell_mapping<reprs>>& cells) {
   const int n = static_cast<int>(cells.size());
   std::vector<std::optional<std::string>> defaults;
@@ -88,7 +90,7 @@ nodes make_tuple_reader(const deref_fn& deref, const ocaml_version& version,
                  min_length, fmt::join(required, "; ")))};
   std::vector<std::string> names;
   for (int i = 0; i < n; ++i) {
-    auto reader = tagged_reader(deref, version, *cells[static_cast<std::size_t>(i)].value);
+    auto reader = tagged_reader(c, version, *cells[static_cast<std::size_t>(i)].value);
     body.push_back(line(fmt::format("let x{} =", i)));
     if (i < min_length) {
       body.push_back(block({line("("), block(std::move(reader)), line(") ib")}));
@@ -106,30 +108,53 @@ nodes make_tuple_reader(const deref_fn& deref, const ocaml_version& version,
   return body;
 }
 
-nodes option_body(const deref_fn& deref, const ocaml_version& version, const bmapping& elt) {
+nodes option_body(const context& c, const ocaml_version& version, const bmapping& elt) {
   return {line("match Char.code (Bi_inbuf.read_char ib) with"),
           block({line("| 0 -> None"), line("| 0x80 ->"),
                  block({line("Some ("),
-                        block({line("("), block(tagged_reader(deref, version, elt)), line(")"),
+                        block({line("("), block(tagged_reader(c, version, elt)), line(")"),
                                block({line("ib")})}),
                         line(")")}),
                  line("| _ -> Ormelgen_runtime.Ob_run.read_error_at ib")})};
 }
 
-nodes list_reader(const deref_fn& deref, bool tagged, const ocaml_version& version,
+// One body per accepted tag: a list stored as a table is also read from an array.
+nodes wrap_bodies(bool tagged, std::vector<std::pair<int, nodes>> bodies) {
+  nodes cases;
+  for (auto& [tag, body] : bodies) {
+    cases.push_back(line(fmt::format("| {} -> ", tag)));
+    cases.push_back(tagged ? block(std::move(body))
+                           : block({line("(fun ib ->"), block(std::move(body)), line(")")}));
+  }
+  if (tagged) {
+    cases.push_back(line("| _ -> Ormelgen_runtime.Ob_run.read_error_at ib"));
+    return {line("fun ib ->"), block({line("match Bi_io.read_tag ib with"), block(cases)})};
+  }
+  cases.push_back(line("| _ -> Ormelgen_runtime.Ob_run.read_error ()"));
+  return {line("function"), block(std::move(cases))};
+}
+
+nodes list_reader(const context& c, bool tagged, const ocaml_version& version,
                   const mp::List<reprs>& l) {
-  if (std::get<brepr::List>(l.target_repr).kind == biniou::biniou_list::Table)
-    error::error(l.loc, "Biniou tables (<biniou repr=\"table\">) are not implemented yet");
-  const bool array = std::get<repr::List>(l.ocaml_repr).kind == ocaml::ocaml_list::Array;
+  const auto kind = std::get<repr::List>(l.ocaml_repr).kind;
+  const bool array = kind == ocaml::ocaml_list::Array;
+  if (std::get<brepr::List>(l.target_repr).kind == biniou::biniou_list::Table) {
+    nodes array_body{
+        line(array ? "Ormelgen_runtime.Ob_run.read_array_value ("
+                   : "Ormelgen_runtime.Ob_run.read_list_value ("),
+        block(make_reader(c, false, version, std::nullopt, *l.elt)), line(") ib")};
+    return wrap_bodies(tagged, {{table_tag, make_table_reader(c, version, l.loc, kind, l.elt)},
+                                {array_tag, std::move(array_body)}});
+  }
   const char* function = array ? (tagged ? "read_array" : "get_array_reader")
                                : (tagged ? "read_list" : "get_list_reader");
   return {line(fmt::format("Ormelgen_runtime.Ob_run.{} (", function)),
-          block(make_reader(deref, false, version, std::nullopt, *l.elt)), line(")")};
+          block(make_reader(c, false, version, std::nullopt, *l.elt)), line(")")};
 }
 
-nodes wrap_reader(const deref_fn& deref, bool tagged, const ocaml_version& version,
+nodes wrap_reader(const context& c, bool tagged, const ocaml_version& version,
                   const mp::Wrap<reprs>& w) {
-  auto inner = make_reader(deref, tagged, version, std::nullopt, *w.elt);
+  auto inner = make_reader(c, tagged, version, std::nullopt, *w.elt);
   const auto& wrap = std::get<repr::Wrap>(w.ocaml_repr).wrap;
   if (!wrap) return inner;
   return {line(tagged ? "fun ib ->" : "fun tag ib ->"),
@@ -139,30 +164,30 @@ nodes wrap_reader(const deref_fn& deref, bool tagged, const ocaml_version& versi
 
 }  // namespace
 
-nodes make_reader(const deref_fn& deref, bool tagged, const ocaml_version& version,
+nodes make_reader(const context& c, bool tagged, const ocaml_version& version,
                   const std::optional<std::string>& type_annot, const bmapping& m) {
   return std::visit(
       overloaded{
           [&](const mp::Sum<reprs>& s) {
-            return wrap_body(variant_tag, tagged, sum_body(deref, version, type_annot, s));
+            return wrap_body(variant_tag, tagged, sum_body(c, version, type_annot, s));
           },
           [&](const mp::Record<reprs>& r) {
             if (std::get<repr::Record>(r.ocaml_repr).kind == ocaml::ocaml_record::Object)
               error::error(r.loc, "Sorry, OCaml objects are not supported");
             return wrap_body(record_tag, tagged,
-                             make_record_reader(deref, version, type_annot, r.fields));
+                             make_record_reader(c, version, type_annot, r.fields));
           },
           [&](const mp::Tuple<reprs>& t) {
-            return wrap_body(tuple_tag, tagged, make_tuple_reader(deref, version, t.cells));
+            return wrap_body(tuple_tag, tagged, make_tuple_reader(c, version, t.cells));
           },
-          [&](const mp::List<reprs>& l) { return list_reader(deref, tagged, version, l); },
+          [&](const mp::List<reprs>& l) { return list_reader(c, tagged, version, l); },
           [&](const mp::Option<reprs>& o) {
-            return wrap_body(num_variant_tag, tagged, option_body(deref, version, *o.elt));
+            return wrap_body(num_variant_tag, tagged, option_body(c, version, *o.elt));
           },
           [&](const mp::Nullable<reprs>& o) {
-            return wrap_body(num_variant_tag, tagged, option_body(deref, version, *o.elt));
+            return wrap_body(num_variant_tag, tagged, option_body(c, version, *o.elt));
           },
-          [&](const mp::Wrap<reprs>& w) { return wrap_reader(deref, tagged, version, w); },
+          [&](const mp::Wrap<reprs>& w) { return wrap_reader(c, tagged, version, w); },
           [&](const mp::Abstract<reprs>&) -> nodes {
             throw std::logic_error("Ob_emit.make_reader: abstract");
           },

@@ -1,5 +1,6 @@
-// Biniou record readers: one reference per field, presence bits for the required ones, the
-// fields read in any stored order and unknown ones skipped, then the missing-field test.
+// Biniou record and table readers: one reference per field, presence bits for the required
+// ones, the fields (or a table's columns) read in any stored order and unknown ones skipped,
+// then the missing-field test.
 #include <fmt/format.h>
 
 #include <stdexcept>
@@ -75,17 +76,17 @@ record_study study_record(const ocaml_version& version, const std::vector<field_
 
 }  // namespace
 
-nodes make_record_reader(const deref_fn& deref, const ocaml_version& version,
+nodes make_record_reader(const context& c, const ocaml_version& version,
                          const std::optional<std::string>& type_annot,
                          const std::vector<mp::field_mapping<reprs>>& fields) {
-  const auto infos = get_fields(deref, fields);
+  const auto infos = get_fields(c.deref, fields);
   const auto study = study_record(version, infos);
   nodes cases;
   for (std::size_t i = 0; i < infos.size(); ++i) {
     const auto& f = infos[i];
     const auto value =
-        f.unwrapped ? ocaml::unwrap_option<reprs>(deref(f.field->value)) : f.field->value;
-    nodes read{line("("), block(make_reader(deref, true, version, std::nullopt, *value)),
+        f.unwrapped ? ocaml::unwrap_option<reprs>(c.deref(f.field->value)) : f.field->value;
+    nodes read{line("("), block(make_reader(c, true, version, std::nullopt, *value)),
                line(") ib")};
     if (f.unwrapped) read = {line("Some ("), block(std::move(read)), line(")")};
     nodes assign{line(fmt::format("field_{} := (", f.ocaml_fname)), block(std::move(read)),
@@ -105,6 +106,59 @@ nodes make_record_reader(const deref_fn& deref, const ocaml_version& version,
   body.push_back(block(study.create_record));
   body.push_back(line(ox_emit::insert_annot(type_annot) + ")"));
   return body;
+}
+
+nodes make_table_reader(const context& c, const ocaml_version& version, const ormel::ast::loc& l,
+                        ocaml::ocaml_list kind, const ob_mapping::bptr& elt) {
+  const bool array = kind == ocaml::ocaml_list::Array;
+  const auto resolved = c.deref(elt);
+  const auto* record = std::get_if<mp::Record<reprs>>(&resolved->base());
+  if (!record) error::error(l, "Not a list or array of records");
+  if (std::get<ocaml::repr::Record>(record->ocaml_repr).kind == ocaml::ocaml_record::Object)
+    error::error(record->loc, "Sorry, OCaml objects are not supported");
+  const auto infos = get_fields(c.deref, record->fields);
+  const auto study = study_record(version, infos);
+  // A required column's bit is set when its header is read, so that a missing one fails
+  // before any row.
+  nodes cases;
+  for (std::size_t i = 0; i < infos.size(); ++i) {
+    const auto& f = infos[i];
+    nodes column = study.set_bit(i);
+    column.push_back(line("let read ="));
+    column.push_back(block({line("("),
+                            block(make_reader(c, false, version, std::nullopt, *f.field->value)),
+                            line(")"), block({line("tag")})}));
+    column.push_back(line("in"));
+    column.push_back(line(fmt::format("(fun ib -> field_{} := read ib)", f.ocaml_fname)));
+    cases.push_back(line(fmt::format("| {} ->", biniou::hash_name(f.field->name))));
+    cases.push_back(block(std::move(column)));
+  }
+  // Table cells carry no tag of their own: the column's tag says how to skip one.
+  cases.push_back(line("| _ -> Ormelgen_runtime.Ob_run.skip_untagged tag"));
+  nodes rows{line("let col_num = Bi_vint.read_uvint ib in"), inline_(study.init_fields),
+             inline_(study.init_bits), line("let readers ="),
+             block({line("Ormelgen_runtime.Ob_run.array_init2 col_num ib ("),
+                    block({line("fun col ib ->"),
+                           block({line("let h = Bi_io.read_field_hashtag ib in"),
+                                  line("let tag = Bi_io.read_tag ib in"), line("match h with"),
+                                  block(std::move(cases))})}),
+                    line(")")}),
+             line("in")};
+  if (study.check_bits) rows.push_back(*study.check_bits);
+  // The rows grow with what is read, never with the count that the input claims; each is
+  // typed as the element, whose labels a later record may declare too.
+  rows.push_back(line("let a ="));
+  rows.push_back(block(
+      {line("Ormelgen_runtime.Ob_run.array_init2 row_num ib (fun row ib ->"),
+       block({line("for i = 0 to Array.length readers - 1 do"), block({line("readers.(i) ib")}),
+              line("done;"), line("("), block(study.create_record),
+              line(fmt::format(" : {})", type_text(c, *elt)))}),
+       line(")")}));
+  rows.push_back(line("in"));
+  rows.push_back(line(array ? "a" : "Array.to_list a"));
+  return {line("let row_num = Bi_vint.read_uvint ib in"),
+          line(fmt::format("if row_num = 0 then {}", array ? "[| |]" : "[ ]")), line("else"),
+          block(std::move(rows))};
 }
 
 }  // namespace ormelgen_emit::ob_emit

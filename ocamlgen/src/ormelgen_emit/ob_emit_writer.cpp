@@ -37,7 +37,7 @@ std::string add_char4(const std::string& name, bool has_arg) {
                      ormel::quote_char(tag[3]));
 }
 
-nodes make_variant_writer(const deref_fn& deref, const std::string& prefix,
+nodes make_variant_writer(const context& c, const std::string& prefix,
                           const mp::variant_mapping<reprs>& v) {
   const auto& cons = prefix + std::get<repr::Variant>(v.ocaml_repr).variant.cons;
   if (!v.arg) return {line(fmt::format("| {} -> {}", cons, add_char4(v.cons, false)))};
@@ -48,12 +48,12 @@ nodes make_variant_writer(const deref_fn& deref, const std::string& prefix,
                  "(not supported by OCaml); use a named record type instead");
   return {line(fmt::format("| {} x ->", cons)),
           block({line(add_char4(v.cons, true) + ";"), line("("),
-                  block(make_writer(deref, true, *v.arg)), line(") ob x")})};
+                  block(make_writer(c, true, *v.arg)), line(") ob x")})};
 }
 
-nodes make_record_writer(const deref_fn& deref, bool tagged,
+nodes make_record_writer(const context& c, bool tagged,
                          const std::vector<mp::field_mapping<reprs>>& fields) {
-  const auto infos = get_fields(deref, fields);
+  const auto infos = get_fields(c.deref, fields);
   nodes body;
   int required = 0;
   nodes counted;
@@ -76,14 +76,14 @@ nodes make_record_writer(const deref_fn& deref, bool tagged,
   // The hashtag of a field always says that a value follows.
   const auto app = [&](const field_info& f, const bmapping& type, const std::string& value) {
     return inline_({line(add_char4(f.field->name, true) + ";"), line("("),
-                    block(make_writer(deref, true, type)), line(fmt::format(") ob {};", value))});
+                    block(make_writer(c, true, type)), line(fmt::format(") ob {};", value))});
   };
   for (const auto& f : infos) {
     const auto x_f = "x_" + f.ocaml_fname;
     if (!f.optional) {
       body.push_back(app(f, *f.field->value, "x." + f.ocaml_fname));
     } else if (f.unwrapped) {
-      const auto inner = ocaml::unwrap_option<reprs>(deref(f.field->value));
+      const auto inner = ocaml::unwrap_option<reprs>(c.deref(f.field->value));
       body.push_back(line(fmt::format("(match {} with None -> () | Some x ->", x_f)));
       body.push_back(block({app(f, *inner, "x")}));
       body.push_back(line(");"));
@@ -96,14 +96,14 @@ nodes make_record_writer(const deref_fn& deref, bool tagged,
   return with_tag_line(tagged, "record_tag", std::move(body));
 }
 
-nodes make_tuple_writer(const deref_fn& deref, bool tagged,
+nodes make_tuple_writer(const context& c, bool tagged,
                         const std::vector<mp::cell_mapping<reprs>>& cells) {
   const int n = static_cast<int>(cells.size());
   nodes each;
   for (int i = 0; i < n; ++i) {
     each.push_back(line("("));
     each.push_back(block({line(fmt::format("let {} = x in (", ox_emit::nth("x", i, n))),
-                          block(make_writer(deref, true, *cells[static_cast<std::size_t>(i)].value)),
+                          block(make_writer(c, true, *cells[static_cast<std::size_t>(i)].value)),
                           line(") ob x")}));
     each.push_back(line(");"));
   }
@@ -111,16 +111,48 @@ nodes make_tuple_writer(const deref_fn& deref, bool tagged,
                        {line(fmt::format("Bi_vint.write_uvint ob {};", n)), inline_(std::move(each))});
 }
 
+// A list of records written column by column: the row count, then, when there are rows, the
+// column count, each column's field hash and node tag, and every row's cells without tags.
+nodes make_table_writer(const context& c, bool tagged, ocaml::ocaml_list kind,
+                        const ob_mapping::bptr& elt) {
+  const auto resolved = c.deref(elt);
+  const auto* record = std::get_if<mp::Record<reprs>>(&resolved->base());
+  if (!record) error::error(mp::loc_of_mapping(*elt), "Not a record type");
+  const bool array = kind == ocaml::ocaml_list::Array;
+  nodes header{line(fmt::format("Bi_vint.write_uvint ob {};", record->fields.size()))};
+  nodes cells;
+  for (const auto& f : record->fields) {
+    const auto& fname = std::get<repr::Field>(f.ocaml_repr).field.fname;
+    header.push_back(
+        line(fmt::format("Bi_io.write_hashtag ob ({}) true;", biniou::hash_name(f.name))));
+    header.push_back(line(fmt::format("Bi_io.write_tag ob {};", get_biniou_tag(*f.value))));
+    cells.push_back(line("("));
+    cells.push_back(block(make_writer(c, false, *f.value)));
+    cells.push_back(line(")"));
+    cells.push_back(block({line(fmt::format("ob x.{};", fname))}));
+  }
+  // The row's type, so that its labels are those of the element even when a later record
+  // declares the same ones.
+  header.push_back(line(fmt::format("Ormelgen_runtime.Ob_run.{} (fun ob (x : {}) ->",
+                                    array ? "array_iter2" : "list_iter2", type_text(c, *elt))));
+  header.push_back(block(std::move(cells)));
+  header.push_back(line(") ob x;"));
+  return with_tag_line(tagged, "table_tag",
+                       {line(array ? "let len = Array.length x in" : "let len = List.length x in"),
+                        line("Bi_vint.write_uvint ob len;"), line("if len > 0 then ("),
+                        block(std::move(header)), line(");")});
+}
+
 }  // namespace
 
-nodes make_writer(const deref_fn& deref, bool tagged, const bmapping& m) {
+nodes make_writer(const context& c, bool tagged, const bmapping& m) {
   return std::visit(
       overloaded{
           [&](const mp::Sum<reprs>& s) {
             const auto prefix = ocaml::tick(std::get<repr::Sum>(s.ocaml_repr).kind);
             nodes cases;
             for (const auto& v : s.variants)
-              cases.push_back(inline_(make_variant_writer(deref, prefix, v)));
+              cases.push_back(inline_(make_variant_writer(c, prefix, v)));
             // No value has an empty sum's type; the writer still returns unit, so that the
             // statements that call it do not look as if they never return.
             if (cases.empty()) cases.push_back(line("| _ -> (assert false : unit)"));
@@ -128,30 +160,31 @@ nodes make_writer(const deref_fn& deref, bool tagged, const bmapping& m) {
                 with_tag_line(tagged, "variant_tag", {line("match x with"), block(cases)}));
           },
           [&](const mp::Record<reprs>& r) {
-            return function_form(make_record_writer(deref, tagged, r.fields));
+            return function_form(make_record_writer(c, tagged, r.fields));
           },
           [&](const mp::Tuple<reprs>& t) {
-            return function_form(make_tuple_writer(deref, tagged, t.cells));
+            return function_form(make_tuple_writer(c, tagged, t.cells));
           },
           [&](const mp::List<reprs>& l) {
+            const auto kind = std::get<repr::List>(l.ocaml_repr).kind;
             if (std::get<brepr::List>(l.target_repr).kind == biniou::biniou_list::Table)
-              error::error(l.loc, "Biniou tables (<biniou repr=\"table\">) are not implemented yet");
-            const bool array = std::get<repr::List>(l.ocaml_repr).kind == ocaml::ocaml_list::Array;
+              return function_form(make_table_writer(c, tagged, kind, l.elt));
+            const bool array = kind == ocaml::ocaml_list::Array;
             return nodes{line(array ? "Ormelgen_runtime.Ob_run.write_untagged_array"
                                     : "Ormelgen_runtime.Ob_run.write_untagged_list"),
                          block({line(get_biniou_tag(*l.elt)), line("("),
-                                block(make_writer(deref, false, *l.elt)), line(")")})};
+                                block(make_writer(c, false, *l.elt)), line(")")})};
           },
           [&](const mp::Option<reprs>& o) {
             return nodes{line("Ormelgen_runtime.Ob_run.write_untagged_option ("),
-                         block(make_writer(deref, true, *o.elt)), line(")")};
+                         block(make_writer(c, true, *o.elt)), line(")")};
           },
           [&](const mp::Nullable<reprs>& o) {
             return nodes{line("Ormelgen_runtime.Ob_run.write_untagged_option ("),
-                         block(make_writer(deref, true, *o.elt)), line(")")};
+                         block(make_writer(c, true, *o.elt)), line(")")};
           },
           [&](const mp::Wrap<reprs>& w) {
-            auto inner = make_writer(deref, tagged, *w.elt);
+            auto inner = make_writer(c, tagged, *w.elt);
             const auto& wrap = std::get<repr::Wrap>(w.ocaml_repr).wrap;
             if (!wrap) return inner;
             return nodes{line("fun ob x -> ("),

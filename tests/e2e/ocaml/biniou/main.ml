@@ -137,3 +137,50 @@ let () =
   truncations "shapes" B.shapes_of_string (B.string_of_shapes [ `Rect (1., 2.); `Empty ]);
   truncations "tuple" B.tuple_of_string (B.string_of_tuple (1, "abc", 2.));
   truncations "int_tree" B.int_tree_of_string (B.string_of_int_tree (`Node (`Leaf 1, `Leaf 2)))
+
+(* Lists of records stored as tables. *)
+let () =
+  let r1 = { id = 1; name = Some "one"; score = 0. } and r2 = { id = 2; name = None; score = 2.5 } in
+  List.iter (roundtrip "rows" B.string_of_rows B.rows_of_string) [ []; [ r1 ]; [ r1; r2 ] ];
+  List.iter (roundtrip "row_array" B.string_of_row_array B.row_array_of_string) [ [||]; [| r2; r1 |] ];
+  let same : same_labels = { id = 3; name = None; score = 1. } in
+  roundtrip "same_labels" B.string_of_same_labels B.same_labels_of_string same;
+  let unhash = Bi_io.make_unhash [ "id"; "name"; "score" ] in
+  let t = B.string_of_rows [ r1; r2 ] in
+  Printf.printf "rows [r1; r2]: %s\n  %s\n" (hex t) (Bi_io.view ~unhash t);
+  Printf.printf "rows []: %s\n" (hex (B.string_of_rows []));
+  let table columns rows = tree (`Table (Some (columns, rows))) in
+  report "reordered and unknown columns"
+    (B.rows_of_string
+       (table
+          [| (None, h "score", Bi_io.float64_tag); (None, h "extra", Bi_io.record_tag);
+             (None, h "id", Bi_io.svint_tag); (None, h "more", Bi_io.array_tag) |]
+          [| [| `Float64 1.; `Record [| (None, h "r", `String "x") |]; `Svint 7;
+                `Array (Some (Bi_io.string_tag, [| `String "a"; `String "b" |])) |];
+             [| `Float64 2.; `Record [||]; `Svint 8; `Array None |] |])
+    = [ { id = 7; name = None; score = 1. }; { id = 8; name = None; score = 2. } ]);
+  Printf.printf "missing required column: %s\n"
+    (outcome (fun () ->
+         B.rows_of_string (table [| (None, h "score", Bi_io.float64_tag) |] [| [| `Float64 1. |] |])));
+  report "empty table" (B.rows_of_string (tree (`Table None)) = []);
+  report "an array read by a table reader"
+    (B.rows_of_string (B.string_of_row_list [ r1; r2 ]) = [ r1; r2 ]
+    && B.row_array_of_string (B.string_of_row_list [ r2 ]) = [| r2 |]);
+  Printf.printf "a table read by an array reader: %s\n"
+    (outcome (fun () -> B.row_list_of_string (B.string_of_rows [ r1 ])));
+  (* 2^40 rows claimed in a few bytes: the read fails at the end of the input, having made
+     only the rows that the input holds. *)
+  let ob = Bi_outbuf.create 16 in
+  Bi_io.write_tag ob Bi_io.table_tag;
+  Bi_vint.write_uvint ob (1 lsl 40);
+  Bi_vint.write_uvint ob 1;
+  Bi_io.write_hashtag ob (h "id") true;
+  Bi_io.write_tag ob Bi_io.svint_tag;
+  Bi_io.write_untagged_svint ob 1;
+  let claim = Bi_outbuf.contents ob in
+  let before = Gc.allocated_bytes () in
+  let result = outcome (fun () -> B.rows_of_string claim) in
+  let allocated = Gc.allocated_bytes () -. before in
+  Printf.printf "2^40 rows claimed in %i bytes: %s, under 1 MB allocated: %b\n"
+    (String.length claim) result (allocated < 1e6);
+  truncations "rows" B.rows_of_string t
