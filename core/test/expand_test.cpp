@@ -94,7 +94,11 @@ TEST(Expand, OtherPrefixes) {
   ASSERT_EQ(body.size(), 3u);
   EXPECT_EQ(body[1].def.name, "x1");
   EXPECT_EQ(body[2].def.name, "x2");
-  EXPECT_EQ(table.at("x2"), std::make_pair(std::string("option"), 1));
+  // The origin's arguments name the other generated definitions by their final names.
+  const auto& origin = table.at("x2");
+  EXPECT_EQ(origin.constructor, "option");
+  ASSERT_EQ(origin.args.size(), 1u);
+  EXPECT_EQ(std::get<ormel::ast::Name>(*origin.args[0]).inst.name, "x1");
 }
 
 // Recursion with growing arguments has no finite expansion; it fails at the application.

@@ -21,8 +21,8 @@ inline std::string loaded_text(const std::string& schema, const ormel::util::loa
     for (const auto& [name, origin] : origins) names.push_back(name);
     std::sort(names.begin(), names.end());
     for (const auto& name : names)
-      text += name + " <- " + origins.at(name).first + " " +
-              std::to_string(origins.at(name).second) + "\n";
+      text += name + " <- " + origins.at(name).constructor + " " +
+              std::to_string(origins.at(name).args.size()) + "\n";
     return text;
   } catch (const ormel::ast::Ormel_error& e) {
     return std::string("Ormel_error: ") + e.what();

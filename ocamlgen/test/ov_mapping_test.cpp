@@ -99,7 +99,7 @@ TEST(Shallow, ExpandedCopiesOfParameterizedTypes) {
   const auto [expanded, origins] = ormel::expand::expand_module_body(body, "_", true, false);
   const auto g = ov::defs_of_ormel_modules({{false, expanded}});
   for (const auto& [name, origin] : origins) {
-    if (origin.first == "box") {
+    if (origin.constructor == "box") {
       EXPECT_TRUE(shallow(g, name)) << name;
     }
   }

@@ -150,8 +150,9 @@ TEST(OxEmit, DefinitionsFromSchemaItems) {
   auto one = p;
   one.params = {"a"};
   EXPECT_EQ(ox::get_full_type_name(one), "'a p");
+  const auto var = ormel::ast::make_type(ormel::ast::Tvar{ormel::ast::dummy_loc, "a"});
   const ormel::expand::type_origins origins{
-      {"_1", {"foo", 2}}, {"_2", {"bar", 1}}, {"_3", {"baz", 0}}};
+      {"_1", {"foo", {var, var}}}, {"_2", {"bar", {var}}}, {"_3", {"baz", {}}}};
   const std::vector<std::pair<std::string, std::string>> constraints = {
       {"_1", "(_, _) foo"}, {"_2", "_ bar"}, {"_3", "baz"}, {"p", "p"}};
   for (const auto& [name, text] : constraints) {

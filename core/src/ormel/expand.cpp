@@ -127,7 +127,7 @@ class expander {
     const auto arity = static_cast<int>(norm.vars.size());
     register_def(key, arity, std::nullopt);
     const int seqnum = seqnum_;
-    origins.insert_or_assign(key, std::make_pair(app.name, static_cast<int>(app.args.size())));
+    origins.insert_or_assign(key, origin{app.name, norm.args});
     const auto applied = table_.find(app.name);
     if (applied == table_.end() || !applied->second.written_def)
       broken("an applied type has no definition");

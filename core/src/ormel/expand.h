@@ -5,14 +5,21 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "ormel/ast.h"
 
 namespace ormel::expand {
 
-// Each generated name to (the type constructor it was made from, the number of arguments
-// of the application); a name that is not a key was not generated.
-using type_origins = std::unordered_map<std::string, std::pair<std::string, int>>;
+// What a generated definition stands for: the type constructor applied and the arguments of
+// the application, written with the definition's own parameters and generated names.
+struct origin {
+  std::string constructor;
+  std::vector<ast::type_ptr> args;
+};
+
+// Each generated name to its origin; a name that is not a key was not generated.
+using type_origins = std::unordered_map<std::string, origin>;
 
 // An application met deeper than `max_nesting` levels into the expression being expanded, or
 // whose text grows longer than `max_key_size`, fails with a located Ormel_error instead of

@@ -87,6 +87,8 @@ std::vector<type_def> standardize_type_names(const std::string& prefix, std::vec
     def.name = replace(def.name);
     def.expr = map_names(def.expr, same, replace);
   }
+  for (auto& [name, origin] : origins)
+    for (type_ptr& arg : origin.args) arg = map_names(arg, same, replace);
   return defs;
 }
 

@@ -24,7 +24,7 @@ struct normalised {
 normalised normalise(const std::vector<ast::type_ptr>& args);
 
 // Gives every generated definition (a name starting with "@") the next free name `prefix`N,
-// renames the references to it in every body and moves its entry in `origins`.
+// renames the references to it in every body and in `origins`, and moves its entry there.
 std::vector<ast::type_def> standardize_type_names(const std::string& prefix,
                                                   std::vector<ast::type_def> defs,
                                                   type_origins& origins);

@@ -15,7 +15,8 @@ int origins(const std::vector<std::string>& args) {
   for (const auto& [name, origin] : table) names.push_back(name);
   std::sort(names.begin(), names.end());
   for (const auto& name : names)
-    std::cout << name << " " << table.at(name).first << " " << table.at(name).second << "\n";
+    std::cout << name << " " << table.at(name).constructor << " " << table.at(name).args.size()
+              << "\n";
   return 0;
 }
 

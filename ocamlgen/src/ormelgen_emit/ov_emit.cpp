@@ -13,6 +13,21 @@ const ormel::annot::annot_schema& annot_schema() {
   return schema;
 }
 
+std::string validator_type(const std::vector<std::string>& params, const std::string& value_type,
+                           const std::string& sep) {
+  std::vector<std::string> args;
+  for (const auto& p : params)
+    args.push_back(fmt::format(
+        "(Ormelgen_runtime.Util.Validation.path -> '{} -> "
+        "Ormelgen_runtime.Util.Validation.error option)",
+        p));
+  args.push_back(fmt::format(
+      "Ormelgen_runtime.Util.Validation.path -> {} -> "
+      "Ormelgen_runtime.Util.Validation.error option",
+      value_type));
+  return fmt::format("{}", fmt::join(args, " ->" + sep));
+}
+
 void make_ocaml_validate_intf(bool with_create, std::string& buffer,
                               const mapping::deref_fn<reprs>& deref,
                               const std::vector<vdef_group>& groups) {
@@ -20,18 +35,10 @@ void make_ocaml_validate_intf(bool with_create, std::string& buffer,
     for (const auto& d : defs) {
       if (!ox_emit::is_exportable(d)) continue;
       if (with_create) buffer += ox_emit::make_record_creator(deref, d).first;
-      std::string params;
-      for (const auto& p : d.params)
-        params += fmt::format(
-            "\n  (Ormelgen_runtime.Util.Validation.path -> '{}"
-            " -> Ormelgen_runtime.Util.Validation.error option) ->",
-            p);
       buffer += fmt::format(
-          "val validate_{} :{}\n"
-          "  Ormelgen_runtime.Util.Validation.path -> {} -> "
-          "Ormelgen_runtime.Util.Validation.error option\n"
+          "val validate_{} :\n  {}\n"
           "  (** Validate a value of type {{!type:{}}}. *)\n\n",
-          d.name, params, ox_emit::get_full_type_name(d), d.name);
+          d.name, validator_type(d.params, ox_emit::get_full_type_name(d), "\n  "), d.name);
     }
   }
 }

@@ -3,6 +3,8 @@
 // definition.
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "ormel/quote.h"
 #include "ormelgen_emit/ov_emit.h"
 #include "ormelgen_emit/overloaded.h"
@@ -108,6 +110,42 @@ nodes make_tuple_validator(const std::vector<mp::cell_mapping<reprs>>& cells) {
   return forall(checks);
 }
 
+bool has_nodes_in(const std::vector<mp::ptr<reprs>>& args);
+
+// Whether the validator of the node is made of layout nodes rather than a name: a composite
+// type, or an application with such an argument, as in (int * string) ext.
+bool has_nodes(const vmapping& node) {
+  return std::visit(overloaded{
+                        [](const mp::Name<reprs>& n) { return has_nodes_in(n.args); },
+                        [](const mp::External<reprs>& n) { return has_nodes_in(n.args); },
+                        [](const mp::Tvar<reprs>&) { return false; },
+                        [](const auto& n) {
+                          return !std::is_base_of_v<mp::scalar<reprs>, std::decay_t<decltype(n)>>;
+                        },
+                    },
+                    node.base());
+}
+
+bool has_nodes_in(const std::vector<mp::ptr<reprs>>& args) {
+  return std::any_of(args.begin(), args.end(), [](const auto& a) { return has_nodes(*a); });
+}
+
+// A validator applied to validators of its arguments, those made of nodes in place in
+// parentheses.
+nodes call_nodes(const std::string& head, const std::vector<mp::ptr<reprs>>& args) {
+  nodes applied;
+  for (const auto& a : args) {
+    if (!has_nodes(*a)) {
+      applied.push_back(line(get_validator_name(*a, true)));
+      continue;
+    }
+    applied.push_back(line("("));
+    applied.push_back(block(make_validator(*a)));
+    applied.push_back(line(")"));
+  }
+  return {line(head), block(std::move(applied))};
+}
+
 nodes walker(const char* function, const vmapping& element) {
   return {line(std::string("Ormelgen_runtime.Ov_run.") + function + " ("),
           block(make_validator(element)), line(")")};
@@ -202,18 +240,35 @@ std::vector<indent::t> make_validator(const vmapping& node) {
             if (shallow) return opt_validator(v);
             return prepend_validator_f(v, make_validator(*w.elt));
           },
+          [&](const mp::Name<reprs>& n) {
+            if (!has_nodes(node)) return nodes{line(get_validator_name(node))};
+            auto call = call_nodes("validate_" + n.name, n.args);
+            if (!n.target_repr) return call;
+            const auto& [v, shallow] = *n.target_repr;
+            return shallow ? opt_validator(v) : prepend_validator_f(v, std::move(call));
+          },
+          [&](const mp::External<reprs>& n) {
+            if (!has_nodes(node)) return nodes{line(get_validator_name(node))};
+            const auto& e = std::get<repr::External>(n.ocaml_repr);
+            return prepend_validator_f(
+                n.target_repr.validator,
+                call_nodes(e.functions_module + ".validate_" + e.type_name, n.args));
+          },
           [&](const auto&) { return nodes{line(get_validator_name(node))}; },
       },
       node.base());
 }
 
 std::vector<indent::t> make_ocaml_validator(const ormel::expand::type_origins& origins, bool is_rec,
-                                            bool is_first, const vdef& d) {
+                                            bool is_first, const vdef& d,
+                                            const std::string& value_type) {
   const auto code = make_validator(*d.value);
   const auto name = get_left_validator_name(d.name, d.params);
   const auto tc = ox_emit::get_type_constraint(origins, d);
+  const auto poly = ox_emit::poly_type(is_rec, d.params, validator_type(d.params, value_type, " "));
   const bool eta = is_rec && !ox_emit::is_lambda(code);
-  const bool annot = ox_emit::needs_type_annot(*d.value);
+  // A polymorphic type annotates the value already.
+  const bool annot = ox_emit::needs_type_annot(*d.value) && !poly;
   std::string params, application;
   std::optional<std::string> type_annot;
   if (eta) {
@@ -225,19 +280,20 @@ std::vector<indent::t> make_ocaml_validator(const ormel::expand::type_origins& o
   nodes stripped;
   for (const auto& n : code) stripped.push_back(indent::strip(n));
   const auto keyword = ox_emit::get_let(is_rec, is_first).first;
-  return {line(keyword + " " + ox_emit::opt_annot_def(type_annot, name + params) + " = ("),
+  return {line(ox_emit::def_head(keyword, name + params, type_annot, poly) + " ("),
           block(std::move(stripped)), line(")" + application)};
 }
 
 void make_ocaml_validate_impl(bool with_create, const ormel::expand::type_origins& origins,
                               std::string& buffer, const mapping::deref_fn<reprs>& deref,
                               const std::vector<vdef_group>& groups) {
+  const auto value_type = ox_emit::make_value_type(ocaml::target::Validate, origins, groups);
   nodes bindings;
   for (const auto& [is_rec, defs] : groups) {
     bool first = true;
     for (const auto& d : defs) {
       if (!d.value) continue;
-      for (auto& n : make_ocaml_validator(origins, is_rec, first, d))
+      for (auto& n : make_ocaml_validator(origins, is_rec, first, d, value_type(d)))
         bindings.push_back(std::move(n));
       first = false;
     }

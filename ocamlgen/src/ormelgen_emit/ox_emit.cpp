@@ -1,5 +1,7 @@
 #include "ormelgen_emit/ox_emit.h"
 
+#include <fmt/format.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -38,6 +40,88 @@ std::string preamble(const settings& s, const std::string& typedefs) {
   if (s.with_typedefs) buffer += typedefs + "\n";
   if (s.with_typedefs && s.with_fundefs) buffer += "\n";
   return buffer;
+}
+
+namespace {
+
+using substitution = std::unordered_map<std::string, ocaml::expr_ptr>;
+
+ocaml::expr_ptr unfold(const generated_types& generated, const substitution& env,
+                       const ocaml::expr_ptr& e) {
+  auto each = [&](const std::vector<ocaml::expr_ptr>& items) {
+    std::vector<ocaml::expr_ptr> out;
+    for (const auto& item : items) out.push_back(unfold(generated, env, item));
+    return out;
+  };
+  auto make = [](auto node) { return std::make_shared<const ocaml::ocaml_expr>(std::move(node)); };
+  return std::visit(overloaded{
+                        [&](const ocaml::Tvar& v) {
+                          const auto found = env.find(v.name);
+                          return found == env.end() ? e : found->second;
+                        },
+                        [&](const ocaml::Name& n) {
+                          auto args = each(n.args);
+                          const auto found = generated.find(n.name);
+                          if (found == generated.end())
+                            return make(ocaml::Name{n.name, std::move(args)});
+                          const auto& [params, body] = found->second;
+                          substitution inner;
+                          for (std::size_t i = 0; i < params.size() && i < args.size(); ++i)
+                            inner.emplace(params[i], args[i]);
+                          return unfold(generated, inner, body);
+                        },
+                        [&](const ocaml::Tuple& t) { return make(ocaml::Tuple{each(t.elements)}); },
+                        [&](const ocaml::Sum& s) {
+                          auto copy = s;
+                          for (auto& v : copy.variants) {
+                            if (v.arg) v.arg = unfold(generated, env, v.arg);
+                            v.doc.reset();
+                          }
+                          return make(std::move(copy));
+                        },
+                        [&](const ocaml::Record& r) {
+                          auto copy = r;
+                          for (auto& f : copy.fields) {
+                            f.type = unfold(generated, env, f.type);
+                            f.doc.reset();
+                          }
+                          return make(std::move(copy));
+                        },
+                    },
+                    static_cast<const std::variant<ocaml::Sum, ocaml::Record, ocaml::Tuple,
+                                                   ocaml::Name, ocaml::Tvar>&>(*e));
+}
+
+}  // namespace
+
+std::string unfolded_type(const generated_types& generated, const ocaml::expr_ptr& e) {
+  const auto text = ocaml::ocaml_of_expr(*unfold(generated, {}, e));
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n') {
+      line += text[i];
+      continue;
+    }
+    while (i + 1 < text.size() && text[i + 1] == ' ') ++i;
+    line += ' ';
+  }
+  return line;
+}
+
+std::optional<std::string> poly_type(bool is_rec, const std::vector<std::string>& params,
+                                     const std::string& type) {
+  if (!is_rec || params.empty()) return std::nullopt;
+  return fmt::format("{}. {}", fmt::join(ocaml::type_vars(params), " "), type);
+}
+
+std::string def_head(const std::string& keyword, const std::string& lhs,
+                     const std::optional<std::string>& annot,
+                     const std::optional<std::string>& poly) {
+  if (!poly) return keyword + " " + opt_annot_def(annot, lhs) + " =";
+  const auto space = lhs.find(' ');
+  if (space == std::string::npos) return keyword + " " + lhs + " : " + *poly + " =";
+  return keyword + " " + lhs.substr(0, space) + " : " + *poly + " = fun" + lhs.substr(space) +
+         " ->";
 }
 
 std::string insert_annot(const std::optional<std::string>& type) {

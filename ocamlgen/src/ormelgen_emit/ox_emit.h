@@ -4,13 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "ormel/annot.h"
 #include "ormel/ast.h"
+#include "ormel/expand.h"
 #include "ormel/util.h"
 #include "ormelgen_emit/indent.h"
 #include "ormelgen_emit/mapping.h"
@@ -96,6 +99,37 @@ std::string get_type_constraint(const Origins& origins, const mapping::def<R>& d
 
 template <class R>
 bool needs_type_annot(const mapping::mapping<R>& m);
+
+// The type of a definition's values in an annotation: ('a, 'b) t for a definition of the
+// schema; for one made by expansion the type it stands for, the generated names in it unfolded
+// the same way (_2 standing for _1 option, _1 for ('b, 'a) t list: ('b, 'a) t list option).
+template <class R>
+std::function<std::string(const mapping::def<R>&)> make_value_type(
+    ocaml::target t, const ormel::expand::type_origins& origins,
+    const std::vector<mapping::def_group<R>>& groups);
+
+// The text, on one line and without documentation, of an OCaml type expression whose
+// generated names (keys of `generated`, with their parameters and the type they stand for) are
+// replaced by what they stand for.
+using generated_types =
+    std::unordered_map<std::string, std::pair<std::vector<std::string>, ocaml::expr_ptr>>;
+std::string unfolded_type(const generated_types& generated, const ocaml::expr_ptr& e);
+
+// OCaml gives the functions of one `let rec` one type each, so a group that uses the function
+// of a parameterized definition at other arguments than its own (polymorphic recursion) must
+// declare that function's polymorphic type. For a definition with parameters in a recursive
+// group: "'a 'b. " and the function's type; none otherwise.
+std::optional<std::string> poly_type(bool is_rec, const std::vector<std::string>& params,
+                                     const std::string& type);
+
+// The start of a generated function's definition, up to its "=": the keyword and the
+// left-hand side (the function's name and its parameters), with the annotation of the
+// left-hand side when given: "let rec validate_t validate__a path x =". A polymorphic type
+// takes the place of that annotation and turns the parameters into a function expression:
+// "let rec validate_t : 'a. (...) -> 'a t -> ... = fun validate__a path x ->".
+std::string def_head(const std::string& keyword, const std::string& lhs,
+                     const std::optional<std::string>& annot,
+                     const std::optional<std::string>& poly);
 
 std::string insert_annot(const std::optional<std::string>& type);
 std::string opt_annot(const std::optional<std::string>& type, const std::string& expr);

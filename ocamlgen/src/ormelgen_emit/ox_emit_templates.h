@@ -6,6 +6,7 @@
 
 #include "ormel/doc.h"
 #include "ormel/json.h"
+#include "ormel/type_map.h"
 
 namespace ormelgen_emit::ox_emit {
 
@@ -94,9 +95,38 @@ template <class R, class Origins>
 std::string get_type_constraint(const Origins& origins, const mapping::def<R>& d) {
   const auto found = origins.find(d.name);
   if (found == origins.end()) return get_full_type_name(d);
-  const auto& [constructor, n] = found->second;
-  return ocaml::type_application(std::vector<std::string>(static_cast<std::size_t>(n), "_"),
-                                 constructor);
+  const auto& [constructor, args] = found->second;
+  return ocaml::type_application(std::vector<std::string>(args.size(), "_"), constructor);
+}
+
+template <class R>
+std::function<std::string(const mapping::def<R>&)> make_value_type(
+    ocaml::target t, const ormel::expand::type_origins& origins,
+    const std::vector<mapping::def_group<R>>& groups) {
+  auto generated = std::make_shared<generated_types>();
+  for (const auto& [is_rec, defs] : groups) {
+    for (const auto& d : defs) {
+      const auto found = origins.find(d.name);
+      if (!d.value || found == origins.end()) continue;
+      const auto& [constructor, args] = found->second;
+      // A built-in constructor's type depends on its annotations, which its mapping holds; an
+      // application of a definition of the schema has that definition's body as its mapping.
+      if (ormel::type_map::is_builtin(constructor)) {
+        (*generated)[d.name] = {d.params, ocaml::ocaml_of_expr_mapping(*d.value)};
+        continue;
+      }
+      std::vector<ocaml::expr_ptr> arg_types;
+      for (const auto& a : args) arg_types.push_back(ocaml::map_expr(t, d.params, *a));
+      (*generated)[d.name] = {
+          d.params, std::make_shared<const ocaml::ocaml_expr>(
+                        ocaml::Name{constructor, std::move(arg_types)})};
+    }
+  }
+  return [generated](const mapping::def<R>& d) {
+    const auto found = generated->find(d.name);
+    if (found == generated->end()) return get_full_type_name(d);
+    return unfolded_type(*generated, found->second.second);
+  };
 }
 
 template <class R>
