@@ -202,3 +202,32 @@ TEST(RecordCreator, FieldFragmentsByKind) {
 }
 
 }  // namespace
+
+// OCaml refuses an abbreviation that reaches itself without passing a record or a sum.
+TEST(OcamlTypedefs, CyclicAbbreviationsAreRefused) {
+  const std::string refused =
+      " is a cyclic abbreviation (not valid in OCaml): put a record or a sum type on its cycle";
+  const struct {
+    std::string schema, failure;
+  } cases[] = {
+      {"type o = o option", "Type o" + refused},
+      {"type l = l list", "Type l" + refused},
+      {"type n = n nullable", "Type n" + refused},
+      {"type w = w wrap", "Type w" + refused},
+      {"type 'a alias = 'a list\ntype a = a alias", "Type a" + refused},
+      {"type r = { next : r option }", "no failure"},
+      {"type s = [ A of s option ]", "no failure"},
+      {"type 'a box = { v : 'a }\ntype l = l box", "no failure"},
+      {"type w = w wrap <ocaml t=\"int\" wrap=\"Fun.id\" unwrap=\"Fun.id\">", "no failure"},
+      {"type 'a e <ocaml module=\"E\"> = abstract\ntype o = o e", "no failure"},
+  };
+  for (const auto& c : cases) {
+    const auto m = ormel::util::load_string(c.schema).first;
+    EXPECT_EQ(failure_of([&] {
+                ocaml::ocaml_of_ormel(ocaml::Deriving_conv{}, target::Validate, std::nullopt,
+                                      m.head, {{true, m.body}});
+              }),
+              c.failure)
+        << c.schema;
+  }
+}

@@ -84,7 +84,8 @@ std::vector<rendering> documents_of(const std::string& name, const ormel::ast::f
 // Shapes beyond the fixtures: deep nesting up to the indentation limit and over-wide items.
 std::string stress_schema() {
   std::string nested = "int";
-  for (int i = 0; i < 40; ++i) nested = "{ field_" + std::to_string(i) + " : " + nested + " }";
+  // Polymorphic variants: OCaml nests no anonymous records.
+  for (int i = 0; i < 40; ++i) nested = "[ V" + std::to_string(i) + " of " + nested + " ]";
   std::string wide(90, 'w');
   return "type deep = " + nested + "\ntype " + wide + " = int\ntype wide_field = { " + wide +
          " : " + wide + " list; x : (" + wide +

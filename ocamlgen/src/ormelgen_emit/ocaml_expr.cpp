@@ -11,6 +11,22 @@ namespace {
 
 expr_ptr make(ocaml_expr e) { return std::make_shared<const ocaml_expr>(std::move(e)); }
 
+// OCaml writes a record only as a type definition or a classic variant's argument, and a
+// classic sum only as a type definition: anywhere else the schema's type has no OCaml form.
+expr_ptr map_inner(target t, const ast::type_expr& e, bool record_allowed) {
+  if (const auto* r = std::get_if<ast::Record>(&e);
+      r && !record_allowed && get_ocaml_record(t, r->annot) == ocaml_record::Record)
+    error::error(r->loc,
+                 "Anonymous records are only allowed as type definitions or as arguments of "
+                 "classic variants (not valid in OCaml); use a named record type instead");
+  if (const auto* s = std::get_if<ast::Sum>(&e);
+      s && get_ocaml_sum(t, s->annot) == ocaml_sum::Classic)
+    error::error(s->loc,
+                 "Classic variants are only allowed as type definitions (not valid in OCaml); "
+                 "use a named type or a polymorphic variant instead");
+  return map_expr(t, {}, e);
+}
+
 ocaml_variant_expr map_variant(ocaml_sum kind, target t, const ast::variant& v) {
   const auto* variant = std::get_if<ast::Variant>(&v);
   if (!variant) detail::broken("inherit clause in a sum");
@@ -20,7 +36,7 @@ ocaml_variant_expr map_variant(ocaml_sum kind, target t, const ast::variant& v) 
                  "Inline records are not allowed in polymorphic variants (not valid in OCaml)");
   auto cons = get_ocaml_cons(t, variant->name, variant->annot);
   auto doc = ormel::doc::get_doc(variant->loc, variant->annot);
-  return {std::move(cons), variant->payload ? map_expr(t, {}, *variant->payload) : nullptr,
+  return {std::move(cons), variant->payload ? map_inner(t, *variant->payload, true) : nullptr,
           std::move(doc)};
 }
 
@@ -34,7 +50,7 @@ ocaml_field_expr map_field(target t, const std::string& prefix, const ast::field
   auto text = name == field->name ? name : name + " (*ormel " + field->name + " *)";
   const bool is_mutable = get_ocaml_mutable(t, field->annot);
   auto doc = ormel::doc::get_doc(field->loc, field->annot);
-  return {std::move(text), is_mutable, map_expr(t, {}, *field->type), std::move(doc)};
+  return {std::move(text), is_mutable, map_inner(t, *field->type, false), std::move(doc)};
 }
 
 std::string name_text(target t, const ast::Name& n) {
@@ -47,7 +63,7 @@ std::string name_text(target t, const ast::Name& n) {
 }  // namespace
 
 expr_ptr map_expr(target t, const std::vector<std::string>& type_params, const ast::type_expr& e) {
-  auto element = [&](const ast::type_ptr& inner) { return map_expr(t, {}, *inner); };
+  auto element = [&](const ast::type_ptr& inner) { return map_inner(t, *inner, false); };
   return std::visit(
       overloaded{
           [&](const ast::Sum& s) {

@@ -302,6 +302,7 @@ std::string ocaml_of_expr(const ocaml_expr& e) {
 ef::node_ptr document_of_ormel(const pp_convs& convs, target t,
                                const std::optional<std::string>& type_aliases,
                                const ast::module_head& head, const module_groups& groups) {
+  refuse_cyclic_abbreviations(t, groups);
   std::vector<ef::node_ptr> nodes;
   if (auto doc = ormel::doc::get_doc(head.loc, head.annot))
     nodes.push_back(make_ocamldoc_comment(*doc));
