@@ -69,8 +69,49 @@ std::string escape(const std::string& s, const std::string& special) {
   }
   return out;
 }
+// OCaml's lexer reads a comment before ocamldoc does: "(*" opens a nested comment, "*)" ends
+// one, "{|" or "{id|" opens a quoted string. A blank inside each keeps the text readable
+// and the comment whole: "( *", "* )", "{ |".
+std::string lexable(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    out += s[i];
+    if (i + 1 == s.size()) break;
+    const char next = s[i + 1];
+    if ((s[i] == '(' && next == '*') || (s[i] == '*' && next == ')')) out += ' ';
+    if (s[i] == '{') {
+      auto j = i + 1;
+      while (j < s.size() && ((s[j] >= 'a' && s[j] <= 'z') || s[j] == '_')) ++j;
+      if (j < s.size() && s[j] == '|') out += ' ';
+    }
+  }
+  return out;
+}
 std::string ocamldoc_escape(const std::string& s) { return escape(s, "@[\\]{}"); }
 std::string ocamldoc_verbatim_escape(const std::string& s) { return escape(s, "\\{}"); }
+
+// Whether the comment text leaves a string literal open as OCaml's lexer reads it: a double
+// quote opens or closes one, a backslash in one escapes the next byte, and '"' outside one is
+// a character literal (so is '', which comes first). The escaping above doubles every
+// backslash of the text.
+bool leaves_string_open(const std::string& s) {
+  bool in_string = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (in_string) {
+      if (s[i] == '\\')
+        ++i;
+      else if (s[i] == '"')
+        in_string = false;
+    } else if (s.compare(i, 2, "''") == 0) {
+      ++i;
+    } else if (s.compare(i, 3, "'\"'") == 0) {
+      i += 2;
+    } else if (s[i] == '"') {
+      in_string = true;
+    }
+  }
+  return in_string;
+}
 
 // Str-style split at single blanks: a leading blank is dropped, inner empty words are kept.
 std::vector<std::string> split(const std::string& s) {
@@ -88,9 +129,9 @@ std::vector<std::string> split(const std::string& s) {
   return words;
 }
 
-ef::node_ptr make_ocamldoc_block(const dt::block& b) {
+std::string ocamldoc_text(const dt::block& b) {
   if (const auto* pre = std::get_if<dt::Pre>(&b))
-    return make_atom("\n{v\n" + ocamldoc_verbatim_escape(pre->text) + "\nv}");
+    return lexable("\n{v\n" + ocamldoc_verbatim_escape(pre->text) + "\nv}");
   std::string text;
   for (const auto& piece : std::get<dt::Paragraph>(b).inlines) {
     if (const auto* t = std::get_if<dt::Text>(&piece)) text += ocamldoc_escape(t->text);
@@ -100,6 +141,11 @@ ef::node_ptr make_ocamldoc_block(const dt::block& b) {
       text += ']';
     }
   }
+  return lexable(text);
+}
+
+ef::node_ptr make_ocamldoc_block(const dt::block& b, const std::string& text) {
+  if (std::holds_alternative<dt::Pre>(b)) return make_atom(text);
   std::vector<ef::node_ptr> words;
   for (auto& w : split(text)) words.push_back(make_atom(std::move(w)));
   return ef::list("", "", "", paragraph, std::move(words));
@@ -107,10 +153,15 @@ ef::node_ptr make_ocamldoc_block(const dt::block& b) {
 
 ef::node_ptr make_ocamldoc_comment(const dt::doc& blocks) {
   std::vector<ef::node_ptr> nodes;
+  std::string all;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     if (i > 0 && std::holds_alternative<dt::Paragraph>(blocks[i])) nodes.push_back(make_atom(""));
-    nodes.push_back(make_ocamldoc_block(blocks[i]));
+    const auto text = ocamldoc_text(blocks[i]);
+    all += text + "\n";
+    nodes.push_back(make_ocamldoc_block(blocks[i], text));
   }
+  // An unbalanced double quote would run the string literal past the comment's end.
+  if (leaves_string_open(all)) nodes.push_back(make_atom("\""));
   return ef::list("(**", "", "*)", comment_params(blocks.size()), std::move(nodes));
 }
 
