@@ -128,9 +128,6 @@ std::string encoder_ident(const std::string& member) {
 const half decoders{"read_", decoder_ident, make_reader};
 const half encoders{"write_", encoder_ident, make_writer};
 
-std::string decoder_t(const std::string& type) { return type + " " + decoder_ident("t"); }
-std::string encoder_t(const std::string& type) { return type + " " + encoder_ident("t"); }
-
 std::string get_left_reader_name(const std::string& name, const std::vector<std::string>& params) {
   return left_name(decoders, name, params);
 }
@@ -208,36 +205,48 @@ nodes tuple(const half& h, const bs_settings& p, const mp::Tuple<reprs>& t) {
 namespace {
 
 // let write_t = ( ... ), or in a recursive group let rec write_t js = ( ... ) js.
+// let write_t = ( ... ), or in a recursive group let rec write_t js = ( ... ) js; a polymorphic
+// type, when given, is declared before the parameters.
 nodes make_definition(const std::string& keyword, const std::string& lhs, bool is_rec,
-                      const nodes& body) {
+                      const std::optional<std::string>& poly, const nodes& body) {
   const std::string eta = is_rec && !ox_emit::is_lambda(body) ? " js" : "";
   nodes stripped;
   for (const auto& n : body) stripped.push_back(indent::strip(n));
-  return {line(fmt::format("{} {}{} = (", keyword, lhs, eta)), block(std::move(stripped)),
-          line(")" + eta)};
+  return {line(ox_emit::def_head(keyword, lhs + eta, std::nullopt, poly) + " ("),
+          block(std::move(stripped)), line(")" + eta)};
 }
 
 }  // namespace
 
-nodes make_ocaml_bs_impl(const ormel::expand::type_origins& origins, const bs_settings& p,
-                         bool is_rec, const std::vector<jdef>& defs) {
+std::string codec_type(const half& h, const std::vector<std::string>& params,
+                       const std::string& type) {
+  std::vector<std::string> pieces;
+  for (const auto& v : params) pieces.push_back(fmt::format("'{} {} ->", v, h.ident("t")));
+  return fmt::format("{} {} {}", fmt::join(pieces, " "), type, h.ident("t"));
+}
+
+nodes make_ocaml_bs_impl(const ormel::expand::type_origins& origins,
+                         const value_type_fn& value_type, const bs_settings& p, bool is_rec,
+                         const std::vector<jdef>& defs) {
   // One binding per definition that has a value: the first opens it, the others join it.
-  const auto bindings = [&](const auto& left_name, const auto& make_code, nodes& out) {
+  const auto bindings = [&](const half& h, const auto& left_name, nodes& out) {
     bool first = true;
     for (const auto& d : defs) {
       if (!d.value) continue;
+      const auto poly =
+          ox_emit::poly_type(is_rec, d.params, codec_type(h, d.params, value_type(d)));
       std::optional<std::string> type;
       if (ox_emit::needs_type_annot(*d.value)) type = ox_emit::get_type_constraint(origins, d);
       const auto keyword = ox_emit::get_let(is_rec, first).first;
-      for (auto& n : make_definition(keyword, left_name(d.name, d.params), is_rec,
-                                     make_code(type, p, *d.value)))
+      for (auto& n : make_definition(keyword, left_name(d.name, d.params), is_rec, poly,
+                                     h.codec(type, p, *d.value)))
         out.push_back(std::move(n));
       first = false;
     }
   };
   nodes out;
-  bindings(get_left_writer_name, make_writer, out);
-  bindings(get_left_reader_name, make_reader, out);
+  bindings(encoders, get_left_writer_name, out);
+  bindings(decoders, get_left_reader_name, out);
   return out;
 }
 
@@ -252,12 +261,14 @@ void make_ocaml_files(const ox_emit::settings& s) {
                                               s.type_aliases, module.head, groups1);
   const auto defs2 = oj_mapping::defs_of_ormel_modules(groups2, ocaml::target::Bucklescript);
   const bs_settings p{mapping::make_deref(defs2)};
+  const auto value_type = ox_emit::make_value_type(ocaml::target::Bucklescript, origins, defs2);
 
   auto impl = ox_emit::preamble(s, typedefs);
   if (s.with_fundefs) {
     nodes code;
     for (const auto& [is_rec, defs] : defs2)
-      for (auto& n : make_ocaml_bs_impl(origins, p, is_rec, defs)) code.push_back(std::move(n));
+      for (auto& n : make_ocaml_bs_impl(origins, value_type, p, is_rec, defs))
+        code.push_back(std::move(n));
     indent::to_buffer(impl, code, 0, 2);
     ox_emit::maybe_write_creator_impl(s.with_create, p.deref, impl, defs2);
   }

@@ -15,6 +15,7 @@
 // (the runtime reads keys as plain strings), and a variant whose argument is an inline record
 // (such a record cannot be built or read outside its constructor).
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -45,9 +46,6 @@ const ormel::annot::annot_schema& annot_schema();
 // Ormelgen_codec_runtime.Decode.<member> and Ormelgen_codec_runtime.Encode.<member>.
 std::string decoder_ident(const std::string& member);
 std::string encoder_ident(const std::string& member);
-// "<type> Ormelgen_codec_runtime.Decode.t" and the Encode twin.
-std::string decoder_t(const std::string& type);
-std::string encoder_t(const std::string& type);
 
 // Shared by both halves.
 
@@ -80,6 +78,10 @@ std::vector<indent::t> tuple(const half& h, const bs_settings& p, const mapping:
 // The codec of a scalar, a type variable or an application: its name, or for an application
 // with a composite argument the function followed by the argument codecs, that one in place.
 std::vector<indent::t> leaf(const half& h, const bs_settings& p, const jmapping& x);
+// The type of a half's function for a definition with these parameters and value type:
+// "'a Decode.t -> 'a t Decode.t"; with no parameters " t Decode.t".
+std::string codec_type(const half& h, const std::vector<std::string>& params,
+                       const std::string& type);
 extern const half decoders;
 extern const half encoders;
 
@@ -107,8 +109,10 @@ nodes write_with_adapter(const ormel::json::json_adapter& a, nodes encoder);
 // The driver.
 
 // All writers of a group, then all its readers.
-nodes make_ocaml_bs_impl(const ormel::expand::type_origins& origins, const bs_settings& p,
-                         bool is_rec, const std::vector<jdef>& defs);
+using value_type_fn = std::function<std::string(const jdef&)>;
+nodes make_ocaml_bs_impl(const ormel::expand::type_origins& origins,
+                         const value_type_fn& value_type, const bs_settings& p, bool is_rec,
+                         const std::vector<jdef>& defs);
 void make_ocaml_files(const ox_emit::settings& s);
 
 }  // namespace ormelgen_emit::obuckle_emit

@@ -122,14 +122,9 @@ nodes make_reader(const std::optional<std::string>& type, const bs_settings& p, 
 
 void make_ocaml_bs_intf(std::string& buffer, bool with_create, const mp::deref_fn<reprs>& deref,
                         const jdef& d) {
-  const auto params = [&](std::string (*codec_t)(const std::string&)) {
-    std::vector<std::string> pieces;
-    for (const auto& v : d.params) pieces.push_back(codec_t("'" + v) + " ->");
-    return fmt::format("{}", fmt::join(pieces, " "));
-  };
   const auto full = ox_emit::get_full_type_name(d);
-  buffer += fmt::format("val read_{} : {} {}\n\n", d.name, params(decoder_t), decoder_t(full));
-  buffer += fmt::format("val write_{} : {} {}\n\n", d.name, params(encoder_t), encoder_t(full));
+  buffer += fmt::format("val read_{} : {}\n\n", d.name, codec_type(decoders, d.params, full));
+  buffer += fmt::format("val write_{} : {}\n\n", d.name, codec_type(encoders, d.params, full));
   ox_emit::maybe_write_creator_intf(with_create, deref, buffer, d);
 }
 
