@@ -56,6 +56,7 @@ let fieldOptional name d json =
   match member name json with None | Some `Null -> None | Some v -> Some (d v)
 
 let fieldDefault name default d json = Option.value (fieldOptional name d json) ~default
+let tuple1 da = function `List [ a ] -> da a | j -> fail "a tuple of 1" j
 let tuple2 da db = function `List [ a; b ] -> (da a, db b) | j -> fail "a pair" j
 let tuple3 da db dc = function `List [ a; b; c ] -> (da a, db b, dc c) | j -> fail "a triple" j
 

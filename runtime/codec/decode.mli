@@ -34,6 +34,7 @@ val fieldOptional : string -> 'a t -> 'a option t
 (** [None] when the member is absent or null. *)
 
 val fieldDefault : string -> 'a -> 'a t -> 'a t
+val tuple1 : 'a t -> 'a t
 val tuple2 : 'a t -> 'b t -> ('a * 'b) t
 val tuple3 : 'a t -> 'b t -> 'c t -> ('a * 'b * 'c) t
 val tuple4 : 'a t -> 'b t -> 'c t -> 'd t -> ('a * 'b * 'c * 'd) t

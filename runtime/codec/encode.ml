@@ -16,6 +16,7 @@ let field encode ~name x = Some (name, encode x)
 let field_o encode ~name = Option.map (fun x -> (name, encode x))
 let constr0 name = `String name
 let constr1 name encode x = `List [ `String name; encode x ]
+let tuple1 ea a = `List [ ea a ]
 let tuple2 ea eb (a, b) = `List [ ea a; eb b ]
 let tuple3 ea eb ec (a, b, c) = `List [ ea a; eb b; ec c ]
 let tuple4 ea eb ec ed (a, b, c, d) = `List [ ea a; eb b; ec c; ed d ]

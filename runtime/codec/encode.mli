@@ -26,6 +26,7 @@ val constr0 : string -> json
 val constr1 : string -> 'a t -> 'a -> json
 (** The two-element array of the constructor's name and its argument. *)
 
+val tuple1 : 'a t -> 'a t
 val tuple2 : 'a t -> 'b t -> ('a * 'b) t
 val tuple3 : 'a t -> 'b t -> 'c t -> ('a * 'b * 'c) t
 val tuple4 : 'a t -> 'b t -> 'c t -> 'd t -> ('a * 'b * 'c * 'd) t

@@ -31,6 +31,7 @@ let () =
     { five = (0, "", true, 0., []); arr = [||]; obj = []; obj_arr = [||]; opt = None;
       nul = Some "x"; opt_nul = None; w = 0 };
   check "pairs" write_pairs read_pairs { p = { left = 1; right = "r" }; q = { left = "l"; right = [ 7 ] } };
+  check "one-cell tuple" write_one read_one 5;
   check "parameterized" (write_pair Ormelgen_codec_runtime.Encode.bool Ormelgen_codec_runtime.Encode.float)
     (read_pair Ormelgen_codec_runtime.Decode.bool Ormelgen_codec_runtime.Decode.float) { left = true; right = 1.5 };
   List.iter (fun t -> check "adapter" write_tagged read_tagged t) [ `A; `B 4 ];
