@@ -54,6 +54,22 @@ t strip(const t& node) {
                     static_cast<const std::variant<Line, Block, Inline, Annot>&>(node));
 }
 
+t strip(t&& node) {
+  return std::visit(overloaded{
+                        [](Line& l) -> t { return std::move(l); },
+                        [](Block& b) -> t {
+                          for (auto& c : b.children) c = strip(std::move(c));
+                          return std::move(b);
+                        },
+                        [](Inline& i) -> t {
+                          for (auto& c : i.children) c = strip(std::move(c));
+                          return std::move(i);
+                        },
+                        [](Annot& a) -> t { return strip(*a.node); },
+                    },
+                    static_cast<std::variant<Line, Block, Inline, Annot>&>(node));
+}
+
 t paren(t node) { return Inline{{line("("), std::move(node), line(")")}}; }
 
 std::vector<t> concat(const t& sep, const std::vector<t>& nodes) {

@@ -33,12 +33,24 @@ struct t : std::variant<Line, Block, Inline, Annot> {
   using std::variant<Line, Block, Inline, Annot>::variant;
 };
 
+// A list of nodes made by moving its elements in: a braced list would copy every subtree, once
+// per level of nesting.
+template <class... Ts>
+std::vector<t> seq(Ts&&... nodes) {
+  std::vector<t> v;
+  v.reserve(sizeof...(nodes));
+  (v.emplace_back(std::forward<Ts>(nodes)), ...);
+  return v;
+}
+
 t line(std::string text);
 t block(std::vector<t> children);
 t inline_(std::vector<t> children);
 t annot(std::string label, t node);
 
 t strip(const t& node);
+// The same, taking the tree apart instead of copying it.
+t strip(t&& node);
 t paren(t node);
 std::vector<t> concat(const t& sep, const std::vector<t>& nodes);
 

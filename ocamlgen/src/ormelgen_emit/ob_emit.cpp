@@ -13,6 +13,7 @@ namespace ormelgen_emit::ob_emit {
 namespace mp = mapping;
 using indent::block;
 using indent::line;
+using indent::seq;
 
 const ormel::annot::annot_schema& annot_schema() {
   static const auto schema = ocaml::annot_schema_of_target(ocaml::target::Biniou);
@@ -28,11 +29,9 @@ struct group_context {
   bool is_rec;
 };
 
-nodes stripped(const nodes& code) {
-  nodes out;
-  out.reserve(code.size());
-  for (const auto& n : code) out.push_back(indent::strip(n));
-  return out;
+nodes stripped(nodes code) {
+  for (auto& n : code) n = indent::strip(std::move(n));
+  return code;
 }
 
 // A value that is a type variable, even under wraps, has no Biniou tag to write.
@@ -49,7 +48,7 @@ nodes make_ocaml_biniou_writer(const group_context& g, bool is_first, const bdef
   check_has_tag(d);
   const auto [k1, k2] = ox_emit::get_let(g.is_rec, is_first);
   const auto tag = get_biniou_tag(*g.code.deref(d.value));
-  const auto code = make_writer(g.code, false, *d.value);
+  auto code = make_writer(g.code, false, *d.value);
   const auto constraint = ox_emit::get_type_constraint(g.code.origins, d);
   const bool eta = g.is_rec && !ox_emit::is_lambda(code);
   const bool annotated = ox_emit::needs_type_annot(*d.value);
@@ -61,21 +60,21 @@ nodes make_ocaml_biniou_writer(const group_context& g, bool is_first, const bdef
   std::optional<std::string> type_annot;
   if (annotated) type_annot = "Bi_outbuf.t -> " + constraint + " -> unit";
   const auto write = get_left_writer_name(true, d.name, d.params);
-  return {
+  return seq(
       line(fmt::format("{} {}_tag = {}", k1, d.name, tag)),
       line(fmt::format(
           "{} {} = (", k2,
           ox_emit::opt_annot_def(type_annot,
                                  get_left_writer_name(false, d.name, d.params) + param))),
-      block(stripped(code)),
+      block(stripped(std::move(code))),
       line(")" + args),
       line(fmt::format("{} {} ob x =", k2, write)),
-      block({line(fmt::format("Bi_io.write_tag ob {};", tag)),
-             line(fmt::format("{} ob x", get_left_writer_name(false, d.name, d.params)))}),
+      block(seq(line(fmt::format("Bi_io.write_tag ob {};", tag)),
+             line(fmt::format("{} ob x", get_left_writer_name(false, d.name, d.params))))),
       line(fmt::format("{} {} ?(len = 1024) x =", k2, get_left_to_string_name(d.name, d.params))),
-      block({line("let ob = Bi_outbuf.create len in"), line(fmt::format("{} ob x;", write)),
-             line("Bi_outbuf.contents ob")}),
-  };
+      block(seq(line("let ob = Bi_outbuf.create len in"), line(fmt::format("{} ob x;", write)),
+             line("Bi_outbuf.contents ob")))
+  );
 }
 
 nodes make_ocaml_biniou_reader(const group_context& g, bool is_first, const bdef& d) {
@@ -83,21 +82,21 @@ nodes make_ocaml_biniou_reader(const group_context& g, bool is_first, const bdef
   std::optional<std::string> type_annot;
   if (ox_emit::needs_type_annot(*d.value))
     type_annot = ox_emit::get_type_constraint(g.code.origins, d);
-  const auto untagged = make_reader(g.code, false, g.version, type_annot, *d.value);
-  const auto tagged = make_reader(g.code, true, g.version, type_annot, *d.value);
+  auto untagged = make_reader(g.code, false, g.version, type_annot, *d.value);
+  auto tagged = make_reader(g.code, true, g.version, type_annot, *d.value);
   const auto x1 = g.is_rec && !ox_emit::is_lambda(untagged) ? " tag" : "";
   const auto x2 = g.is_rec && !ox_emit::is_lambda(tagged) ? " ib" : "";
   const auto read = get_left_reader_name(true, d.name, d.params);
-  return {
+  return seq(
       line(fmt::format("{} {}{} = (", k1, get_left_reader_name(false, d.name, d.params), x1)),
-      block(stripped(untagged)),
+      block(stripped(std::move(untagged))),
       line(fmt::format("){}", x1)),
       line(fmt::format("{} {}{} = (", k2, read, x2)),
-      block(stripped(tagged)),
+      block(stripped(std::move(tagged))),
       line(fmt::format("){}", x2)),
       line(fmt::format("{} {} ?pos s =", k2, get_left_of_string_name(d.name, d.params))),
-      block({line(fmt::format("{} (Bi_inbuf.from_string ?pos s)", read))}),
-  };
+      block(seq(line(fmt::format("{} (Bi_inbuf.from_string ?pos s)", read))))
+  );
 }
 
 // All tags and writers of the group, then all its readers: a recursive group gives two
@@ -136,12 +135,11 @@ void make_ocaml_files(const ox_emit::settings& s) {
   if (s.with_fundefs) make_ocaml_biniou_intf(s.with_create, intf, deref1, defs1);
   auto impl = ox_emit::preamble(s, typedefs);
   if (s.with_fundefs) {
-    nodes code;
-    for (const auto& [is_rec, defs] : defs2) {
-      for (auto& n : make_ocaml_biniou_impl({{deref2, origins}, s.ocaml_version, is_rec}, defs))
-        code.push_back(std::move(n));
-    }
-    indent::to_buffer(impl, code, 0, 2);
+    // Printed group by group: the text is the same as from one list of all groups, and the
+    // layout trees of a large schema's code (many times its text) are never all alive at once.
+    for (const auto& [is_rec, defs] : defs2)
+      indent::to_buffer(impl, make_ocaml_biniou_impl({{deref2, origins}, s.ocaml_version, is_rec}, defs),
+                        0, 2);
     ox_emit::maybe_write_creator_impl(s.with_create, deref2, impl, defs2);
   }
   ox_emit::write_ocaml(s.output_base, intf, impl);

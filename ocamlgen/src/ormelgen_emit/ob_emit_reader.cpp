@@ -15,6 +15,7 @@ namespace brepr = biniou::repr;
 using indent::block;
 using indent::inline_;
 using indent::line;
+using indent::seq;
 
 namespace {
 
@@ -29,15 +30,15 @@ constexpr int table_tag = 25;
 // The body under the test of its tag: read here (tagged) or given by the caller (untagged).
 nodes wrap_body(int tag, bool tagged, nodes body) {
   if (tagged)
-    return {indent::annot("fun", line("fun ib ->")),
-            block({line(fmt::format(
+    return seq(indent::annot("fun", line("fun ib ->")),
+            block(seq(line(fmt::format(
                        "if Bi_io.read_tag ib <> {} then Ormelgen_runtime.Ob_run.read_error_at ib;",
                        tag)),
-                   inline_(std::move(body))})};
-  return {indent::annot("fun", line("fun tag ->")),
-          block({line(fmt::format(
+                   inline_(std::move(body)))));
+  return seq(indent::annot("fun", line("fun tag ->")),
+          block(seq(line(fmt::format(
                      "if tag <> {} then Ormelgen_runtime.Ob_run.read_error () else", tag)),
-                 block({line("fun ib ->"), block(std::move(body))})})};
+                 block(seq(line("fun ib ->"), block(std::move(body)))))));
 }
 
 nodes tagged_reader(const context& c, const ocaml_version& version, const bmapping& m) {
@@ -50,10 +51,10 @@ nodes make_variant_reader(const context& c, const ocaml_version& version,
   const auto hash = biniou::hash_name(v.cons);
   const auto cons = prefix + std::get<repr::Variant>(v.ocaml_repr).variant.cons;
   if (!v.arg)
-    return {line(fmt::format("| {}, false -> {}", hash, ox_emit::opt_annot(type_annot, cons)))};
-  return {line(fmt::format("| {}, true -> ({} (", hash, cons)),
-          block({block({line("("), block(tagged_reader(c, version, *v.arg)), line(") ib")}),
-                 line(")" + ox_emit::insert_annot(type_annot) + ")")})};
+    return seq(line(fmt::format("| {}, false -> {}", hash, ox_emit::opt_annot(type_annot, cons))));
+  return seq(line(fmt::format("| {}, true -> ({} (", hash, cons)),
+          block(seq(block(seq(line("("), block(tagged_reader(c, version, *v.arg)), line(") ib"))),
+                 line(")" + ox_emit::insert_annot(type_annot) + ")"))));
 }
 
 nodes sum_body(const context& c, const ocaml_version& version,
@@ -63,8 +64,8 @@ nodes sum_body(const context& c, const ocaml_version& version,
   for (const auto& v : s.variants)
     cases.push_back(inline_(make_variant_reader(c, version, type_annot, prefix, v)));
   cases.push_back(line("| _ -> Ormelgen_runtime.Ob_run.unsupported_variant h has_arg"));
-  return {line("Bi_io.read_hashtag ib (fun ib h has_arg ->"),
-          block({line("match h, has_arg with"), block(std::move(cases))}), line(")")};
+  return seq(line("Bi_io.read_hashtag ib (fun ib h has_arg ->"),
+          block(seq(line("match h, has_arg with"), block(std::move(cases)))), line(")"));
 }
 
 // A stored tuple may lack its trailing cells that have defaults, and may hold cells beyond
@@ -84,20 +85,20 @@ nodes make_tuple_reader(const context& c, const ocaml_version& version,
       required.push_back(std::to_string(i));
     }
   }
-  nodes body{line("let len = Bi_vint.read_uvint ib in"),
+  auto body = seq(line("let len = Bi_vint.read_uvint ib in"),
              line(fmt::format(
                  "if len < {} then Ormelgen_runtime.Ob_run.missing_tuple_fields len [ {} ];",
-                 min_length, fmt::join(required, "; ")))};
+                 min_length, fmt::join(required, "; "))));
   std::vector<std::string> names;
   for (int i = 0; i < n; ++i) {
     auto reader = tagged_reader(c, version, *cells[static_cast<std::size_t>(i)].value);
     body.push_back(line(fmt::format("let x{} =", i)));
     if (i < min_length) {
-      body.push_back(block({line("("), block(std::move(reader)), line(") ib")}));
+      body.push_back(block(seq(line("("), block(std::move(reader)), line(") ib"))));
     } else {
-      body.push_back(block({line(fmt::format("if len >= {} then (", i + 1)),
+      body.push_back(block(seq(line(fmt::format("if len >= {} then (", i + 1)),
                             block(std::move(reader)), line(") ib"), line("else"),
-                            block({line(*defaults[static_cast<std::size_t>(i)])})}));
+                            block(seq(line(*defaults[static_cast<std::size_t>(i)]))))));
     }
     body.push_back(line("in"));
     names.push_back(fmt::format("x{}", i));
@@ -109,13 +110,13 @@ nodes make_tuple_reader(const context& c, const ocaml_version& version,
 }
 
 nodes option_body(const context& c, const ocaml_version& version, const bmapping& elt) {
-  return {line("match Char.code (Bi_inbuf.read_char ib) with"),
-          block({line("| 0 -> None"), line("| 0x80 ->"),
-                 block({line("Some ("),
-                        block({line("("), block(tagged_reader(c, version, elt)), line(")"),
-                               block({line("ib")})}),
-                        line(")")}),
-                 line("| _ -> Ormelgen_runtime.Ob_run.read_error_at ib")})};
+  return seq(line("match Char.code (Bi_inbuf.read_char ib) with"),
+          block(seq(line("| 0 -> None"), line("| 0x80 ->"),
+                 block(seq(line("Some ("),
+                        block(seq(line("("), block(tagged_reader(c, version, elt)), line(")"),
+                               block(seq(line("ib"))))),
+                        line(")"))),
+                 line("| _ -> Ormelgen_runtime.Ob_run.read_error_at ib"))));
 }
 
 // One body per accepted tag: a list stored as a table is also read from an array.
@@ -124,14 +125,14 @@ nodes wrap_bodies(bool tagged, std::vector<std::pair<int, nodes>> bodies) {
   for (auto& [tag, body] : bodies) {
     cases.push_back(line(fmt::format("| {} -> ", tag)));
     cases.push_back(tagged ? block(std::move(body))
-                           : block({line("(fun ib ->"), block(std::move(body)), line(")")}));
+                           : block(seq(line("(fun ib ->"), block(std::move(body)), line(")"))));
   }
   if (tagged) {
     cases.push_back(line("| _ -> Ormelgen_runtime.Ob_run.read_error_at ib"));
-    return {line("fun ib ->"), block({line("match Bi_io.read_tag ib with"), block(cases)})};
+    return seq(line("fun ib ->"), block(seq(line("match Bi_io.read_tag ib with"), block(cases))));
   }
   cases.push_back(line("| _ -> Ormelgen_runtime.Ob_run.read_error ()"));
-  return {line("function"), block(std::move(cases))};
+  return seq(line("function"), block(std::move(cases)));
 }
 
 nodes list_reader(const context& c, bool tagged, const ocaml_version& version,
@@ -139,17 +140,17 @@ nodes list_reader(const context& c, bool tagged, const ocaml_version& version,
   const auto kind = std::get<repr::List>(l.ocaml_repr).kind;
   const bool array = kind == ocaml::ocaml_list::Array;
   if (std::get<brepr::List>(l.target_repr).kind == biniou::biniou_list::Table) {
-    nodes array_body{
+    auto array_body = seq(
         line(array ? "Ormelgen_runtime.Ob_run.read_array_value ("
                    : "Ormelgen_runtime.Ob_run.read_list_value ("),
-        block(make_reader(c, false, version, std::nullopt, *l.elt)), line(") ib")};
+        block(make_reader(c, false, version, std::nullopt, *l.elt)), line(") ib"));
     return wrap_bodies(tagged, {{table_tag, make_table_reader(c, version, l.loc, kind, l.elt)},
                                 {array_tag, std::move(array_body)}});
   }
   const char* function = array ? (tagged ? "read_array" : "get_array_reader")
                                : (tagged ? "read_list" : "get_list_reader");
-  return {line(fmt::format("Ormelgen_runtime.Ob_run.{} (", function)),
-          block(make_reader(c, false, version, std::nullopt, *l.elt)), line(")")};
+  return seq(line(fmt::format("Ormelgen_runtime.Ob_run.{} (", function)),
+          block(make_reader(c, false, version, std::nullopt, *l.elt)), line(")"));
 }
 
 nodes wrap_reader(const context& c, bool tagged, const ocaml_version& version,
@@ -157,9 +158,9 @@ nodes wrap_reader(const context& c, bool tagged, const ocaml_version& version,
   auto inner = make_reader(c, tagged, version, std::nullopt, *w.elt);
   const auto& wrap = std::get<repr::Wrap>(w.ocaml_repr).wrap;
   if (!wrap) return inner;
-  return {line(tagged ? "fun ib ->" : "fun tag ib ->"),
-          block({line(fmt::format("( {} ) ((", wrap->wrap)), block(std::move(inner)),
-                 line(tagged ? ") ib)" : ") tag ib)")})};
+  return seq(line(tagged ? "fun ib ->" : "fun tag ib ->"),
+          block(seq(line(fmt::format("( {} ) ((", wrap->wrap)), block(std::move(inner)),
+                 line(tagged ? ") ib)" : ") tag ib)"))));
 }
 
 }  // namespace
@@ -191,7 +192,7 @@ nodes make_reader(const context& c, bool tagged, const ocaml_version& version,
           [&](const mp::Abstract<reprs>&) -> nodes {
             throw std::logic_error("Ob_emit.make_reader: abstract");
           },
-          [&](const auto&) { return nodes{line(get_reader_name(tagged, m))}; },
+          [&](const auto&) { return seq(line(get_reader_name(tagged, m))); },
       },
       m.base());
 }

@@ -14,6 +14,7 @@ namespace mp = mapping;
 using indent::block;
 using indent::inline_;
 using indent::line;
+using indent::seq;
 
 namespace {
 
@@ -28,8 +29,8 @@ struct record_study {
 
   nodes set_bit(std::size_t position) const {
     const auto bit = bit_of_field[position];
-    if (!bit) return {};
-    return {line(fmt::format("bits{0} := !bits{0} lor 0x{1:x};", *bit / 31, 1 << (*bit % 31)))};
+    if (!bit) return seq();
+    return seq(line(fmt::format("bits{0} := !bits{0} lor 0x{1:x};", *bit / 31, 1 << (*bit % 31))));
   }
 };
 
@@ -70,7 +71,7 @@ record_study study_record(const ocaml_version& version, const std::vector<field_
   nodes assignments;
   for (const auto& f : fields)
     assignments.push_back(line(fmt::format("{0} = !field_{0};", f.ocaml_fname)));
-  s.create_record = {line("{"), block(std::move(assignments)), line("}")};
+  s.create_record = seq(line("{"), block(std::move(assignments)), line("}"));
   return s;
 }
 
@@ -86,21 +87,21 @@ nodes make_record_reader(const context& c, const ocaml_version& version,
     const auto& f = infos[i];
     const auto value =
         f.unwrapped ? ocaml::unwrap_option<reprs>(c.deref(f.field->value)) : f.field->value;
-    nodes read{line("("), block(make_reader(c, true, version, std::nullopt, *value)),
-               line(") ib")};
-    if (f.unwrapped) read = {line("Some ("), block(std::move(read)), line(")")};
-    nodes assign{line(fmt::format("field_{} := (", f.ocaml_fname)), block(std::move(read)),
-                 line(");")};
+    auto read = seq(line("("), block(make_reader(c, true, version, std::nullopt, *value)),
+               line(") ib"));
+    if (f.unwrapped) read = seq(line("Some ("), block(std::move(read)), line(")"));
+    auto assign = seq(line(fmt::format("field_{} := (", f.ocaml_fname)), block(std::move(read)),
+                 line(");"));
     for (auto& b : study.set_bit(i)) assign.push_back(std::move(b));
     cases.push_back(line(fmt::format("| {} ->", biniou::hash_name(f.field->name))));
     cases.push_back(block(std::move(assign)));
   }
   // The installed library's skipper fails on tables that have rows; the runtime's does not.
   cases.push_back(line("| _ -> Ormelgen_runtime.Ob_run.skip ib"));
-  nodes body{inline_(study.init_fields), inline_(study.init_bits),
+  auto body = seq(inline_(study.init_fields), inline_(study.init_bits),
              line("let len = Bi_vint.read_uvint ib in"), line("for i = 1 to len do"),
-             block({line("match Bi_io.read_field_hashtag ib with"), block(std::move(cases))}),
-             line("done;")};
+             block(seq(line("match Bi_io.read_field_hashtag ib with"), block(std::move(cases)))),
+             line("done;"));
   if (study.check_bits) body.push_back(*study.check_bits);
   body.push_back(line("("));
   body.push_back(block(study.create_record));
@@ -125,9 +126,9 @@ nodes make_table_reader(const context& c, const ocaml_version& version, const or
     const auto& f = infos[i];
     nodes column = study.set_bit(i);
     column.push_back(line("let read ="));
-    column.push_back(block({line("("),
+    column.push_back(block(seq(line("("),
                             block(make_reader(c, false, version, std::nullopt, *f.field->value)),
-                            line(")"), block({line("tag")})}));
+                            line(")"), block(seq(line("tag"))))));
     column.push_back(line("in"));
     column.push_back(line(fmt::format("(fun ib -> field_{} := read ib)", f.ocaml_fname)));
     cases.push_back(line(fmt::format("| {} ->", biniou::hash_name(f.field->name))));
@@ -135,30 +136,30 @@ nodes make_table_reader(const context& c, const ocaml_version& version, const or
   }
   // Table cells carry no tag of their own: the column's tag says how to skip one.
   cases.push_back(line("| _ -> Ormelgen_runtime.Ob_run.skip_untagged tag"));
-  nodes rows{line("let col_num = Bi_vint.read_uvint ib in"), inline_(study.init_fields),
+  auto rows = seq(line("let col_num = Bi_vint.read_uvint ib in"), inline_(study.init_fields),
              inline_(study.init_bits), line("let readers ="),
-             block({line("Ormelgen_runtime.Ob_run.array_init2 col_num ib ("),
-                    block({line("fun col ib ->"),
-                           block({line("let h = Bi_io.read_field_hashtag ib in"),
+             block(seq(line("Ormelgen_runtime.Ob_run.array_init2 col_num ib ("),
+                    block(seq(line("fun col ib ->"),
+                           block(seq(line("let h = Bi_io.read_field_hashtag ib in"),
                                   line("let tag = Bi_io.read_tag ib in"), line("match h with"),
-                                  block(std::move(cases))})}),
-                    line(")")}),
-             line("in")};
+                                  block(std::move(cases)))))),
+                    line(")"))),
+             line("in"));
   if (study.check_bits) rows.push_back(*study.check_bits);
   // The rows grow with what is read, never with the count that the input claims; each is
   // typed as the element, whose labels a later record may declare too.
   rows.push_back(line("let a ="));
   rows.push_back(block(
-      {line("Ormelgen_runtime.Ob_run.array_init2 row_num ib (fun row ib ->"),
-       block({line("for i = 0 to Array.length readers - 1 do"), block({line("readers.(i) ib")}),
+      seq(line("Ormelgen_runtime.Ob_run.array_init2 row_num ib (fun row ib ->"),
+       block(seq(line("for i = 0 to Array.length readers - 1 do"), block(seq(line("readers.(i) ib"))),
               line("done;"), line("("), block(study.create_record),
-              line(fmt::format(" : {})", type_text(c, *elt)))}),
-       line(")")}));
+              line(fmt::format(" : {})", type_text(c, *elt))))),
+       line(")"))));
   rows.push_back(line("in"));
   rows.push_back(line(array ? "a" : "Array.to_list a"));
-  return {line("let row_num = Bi_vint.read_uvint ib in"),
+  return seq(line("let row_num = Bi_vint.read_uvint ib in"),
           line(fmt::format("if row_num = 0 then {}", array ? "[| |]" : "[ ]")), line("else"),
-          block(std::move(rows))};
+          block(std::move(rows)));
 }
 
 }  // namespace ormelgen_emit::ob_emit

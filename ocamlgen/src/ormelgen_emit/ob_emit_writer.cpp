@@ -17,11 +17,12 @@ namespace brepr = biniou::repr;
 using indent::block;
 using indent::inline_;
 using indent::line;
+using indent::seq;
 
 namespace {
 
 nodes function_form(nodes body) {
-  return {indent::annot("fun", line("fun ob x ->")), block(std::move(body))};
+  return seq(indent::annot("fun", line("fun ob x ->")), block(std::move(body)));
 }
 
 nodes with_tag_line(bool tagged, const char* tag, nodes body) {
@@ -40,15 +41,15 @@ std::string add_char4(const std::string& name, bool has_arg) {
 nodes make_variant_writer(const context& c, const std::string& prefix,
                           const mp::variant_mapping<reprs>& v) {
   const auto& cons = prefix + std::get<repr::Variant>(v.ocaml_repr).variant.cons;
-  if (!v.arg) return {line(fmt::format("| {} -> {}", cons, add_char4(v.cons, false)))};
+  if (!v.arg) return seq(line(fmt::format("| {} -> {}", cons, add_char4(v.cons, false))));
   // An inline record cannot leave its constructor, so no function can write or read it.
   if (std::holds_alternative<mp::Record<reprs>>(v.arg->base()))
     error::error(v.loc,
                  "Cannot write or read a variant whose argument is an inline record in Biniou "
                  "(not supported by OCaml); use a named record type instead");
-  return {line(fmt::format("| {} x ->", cons)),
-          block({line(add_char4(v.cons, true) + ";"), line("("),
-                  block(make_writer(c, true, *v.arg)), line(") ob x")})};
+  return seq(line(fmt::format("| {} x ->", cons)),
+          block(seq(line(add_char4(v.cons, true) + ";"), line("("),
+                  block(make_writer(c, true, *v.arg)), line(") ob x"))));
 }
 
 nodes make_record_writer(const context& c, bool tagged,
@@ -75,8 +76,8 @@ nodes make_record_writer(const context& c, bool tagged,
   }
   // The hashtag of a field always says that a value follows.
   const auto app = [&](const field_info& f, const bmapping& type, const std::string& value) {
-    return inline_({line(add_char4(f.field->name, true) + ";"), line("("),
-                    block(make_writer(c, true, type)), line(fmt::format(") ob {};", value))});
+    return inline_(seq(line(add_char4(f.field->name, true) + ";"), line("("),
+                    block(make_writer(c, true, type)), line(fmt::format(") ob {};", value))));
   };
   for (const auto& f : infos) {
     const auto x_f = "x_" + f.ocaml_fname;
@@ -85,11 +86,11 @@ nodes make_record_writer(const context& c, bool tagged,
     } else if (f.unwrapped) {
       const auto inner = ocaml::unwrap_option<reprs>(c.deref(f.field->value));
       body.push_back(line(fmt::format("(match {} with None -> () | Some x ->", x_f)));
-      body.push_back(block({app(f, *inner, "x")}));
+      body.push_back(block(seq(app(f, *inner, "x"))));
       body.push_back(line(");"));
     } else {
       body.push_back(line(fmt::format("if {} != {} then (", x_f, *f.default_value)));
-      body.push_back(block({app(f, *f.field->value, x_f)}));
+      body.push_back(block(seq(app(f, *f.field->value, x_f))));
       body.push_back(line(");"));
     }
   }
@@ -102,13 +103,13 @@ nodes make_tuple_writer(const context& c, bool tagged,
   nodes each;
   for (int i = 0; i < n; ++i) {
     each.push_back(line("("));
-    each.push_back(block({line(fmt::format("let {} = x in (", ox_emit::nth("x", i, n))),
+    each.push_back(block(seq(line(fmt::format("let {} = x in (", ox_emit::nth("x", i, n))),
                           block(make_writer(c, true, *cells[static_cast<std::size_t>(i)].value)),
-                          line(") ob x")}));
+                          line(") ob x"))));
     each.push_back(line(");"));
   }
   return with_tag_line(tagged, "tuple_tag",
-                       {line(fmt::format("Bi_vint.write_uvint ob {};", n)), inline_(std::move(each))});
+                       seq(line(fmt::format("Bi_vint.write_uvint ob {};", n)), inline_(std::move(each))));
 }
 
 // A list of records written column by column: the row count, then, when there are rows, the
@@ -119,7 +120,7 @@ nodes make_table_writer(const context& c, bool tagged, ocaml::ocaml_list kind,
   const auto* record = std::get_if<mp::Record<reprs>>(&resolved->base());
   if (!record) error::error(mp::loc_of_mapping(*elt), "Not a record type");
   const bool array = kind == ocaml::ocaml_list::Array;
-  nodes header{line(fmt::format("Bi_vint.write_uvint ob {};", record->fields.size()))};
+  auto header = seq(line(fmt::format("Bi_vint.write_uvint ob {};", record->fields.size())));
   nodes cells;
   for (const auto& f : record->fields) {
     const auto& fname = std::get<repr::Field>(f.ocaml_repr).field.fname;
@@ -129,7 +130,7 @@ nodes make_table_writer(const context& c, bool tagged, ocaml::ocaml_list kind,
     cells.push_back(line("("));
     cells.push_back(block(make_writer(c, false, *f.value)));
     cells.push_back(line(")"));
-    cells.push_back(block({line(fmt::format("ob x.{};", fname))}));
+    cells.push_back(block(seq(line(fmt::format("ob x.{};", fname)))));
   }
   // The row's type, so that its labels are those of the element even when a later record
   // declares the same ones.
@@ -138,9 +139,9 @@ nodes make_table_writer(const context& c, bool tagged, ocaml::ocaml_list kind,
   header.push_back(block(std::move(cells)));
   header.push_back(line(") ob x;"));
   return with_tag_line(tagged, "table_tag",
-                       {line(array ? "let len = Array.length x in" : "let len = List.length x in"),
+                       seq(line(array ? "let len = Array.length x in" : "let len = List.length x in"),
                         line("Bi_vint.write_uvint ob len;"), line("if len > 0 then ("),
-                        block(std::move(header)), line(");")});
+                        block(std::move(header)), line(");")));
 }
 
 }  // namespace
@@ -157,7 +158,7 @@ nodes make_writer(const context& c, bool tagged, const bmapping& m) {
             // statements that call it do not look as if they never return.
             if (cases.empty()) cases.push_back(line("| _ -> (assert false : unit)"));
             return function_form(
-                with_tag_line(tagged, "variant_tag", {line("match x with"), block(cases)}));
+                with_tag_line(tagged, "variant_tag", seq(line("match x with"), block(cases))));
           },
           [&](const mp::Record<reprs>& r) {
             return function_form(make_record_writer(c, tagged, r.fields));
@@ -170,31 +171,31 @@ nodes make_writer(const context& c, bool tagged, const bmapping& m) {
             if (std::get<brepr::List>(l.target_repr).kind == biniou::biniou_list::Table)
               return function_form(make_table_writer(c, tagged, kind, l.elt));
             const bool array = kind == ocaml::ocaml_list::Array;
-            return nodes{line(array ? "Ormelgen_runtime.Ob_run.write_untagged_array"
+            return seq(line(array ? "Ormelgen_runtime.Ob_run.write_untagged_array"
                                     : "Ormelgen_runtime.Ob_run.write_untagged_list"),
-                         block({line(get_biniou_tag(*l.elt)), line("("),
-                                block(make_writer(c, false, *l.elt)), line(")")})};
+                         block(seq(line(get_biniou_tag(*l.elt)), line("("),
+                                block(make_writer(c, false, *l.elt)), line(")"))));
           },
           [&](const mp::Option<reprs>& o) {
-            return nodes{line("Ormelgen_runtime.Ob_run.write_untagged_option ("),
-                         block(make_writer(c, true, *o.elt)), line(")")};
+            return seq(line("Ormelgen_runtime.Ob_run.write_untagged_option ("),
+                         block(make_writer(c, true, *o.elt)), line(")"));
           },
           [&](const mp::Nullable<reprs>& o) {
-            return nodes{line("Ormelgen_runtime.Ob_run.write_untagged_option ("),
-                         block(make_writer(c, true, *o.elt)), line(")")};
+            return seq(line("Ormelgen_runtime.Ob_run.write_untagged_option ("),
+                         block(make_writer(c, true, *o.elt)), line(")"));
           },
           [&](const mp::Wrap<reprs>& w) {
             auto inner = make_writer(c, tagged, *w.elt);
             const auto& wrap = std::get<repr::Wrap>(w.ocaml_repr).wrap;
             if (!wrap) return inner;
-            return nodes{line("fun ob x -> ("),
-                         block({line(fmt::format("let x = ( {} ) x in (", wrap->unwrap)),
-                                block(std::move(inner)), line(") ob x)")})};
+            return seq(line("fun ob x -> ("),
+                         block(seq(line(fmt::format("let x = ( {} ) x in (", wrap->unwrap)),
+                                block(std::move(inner)), line(") ob x)"))));
           },
           [&](const mp::Abstract<reprs>&) -> nodes {
             throw std::logic_error("Ob_emit.make_writer: abstract");
           },
-          [&](const auto&) { return nodes{line(get_writer_name(tagged, m))}; },
+          [&](const auto&) { return seq(line(get_writer_name(tagged, m))); },
       },
       m.base());
 }

@@ -15,19 +15,10 @@ namespace {
 using indent::block;
 using indent::inline_;
 using indent::line;
+using indent::seq;
 using case_ref = const std::pair<std::string, code>*;
 
 tree_ptr make(tree t) { return std::make_shared<const tree>(std::move(t)); }
-
-// A node list built by moving the nodes in: an initializer list would copy every subtree once
-// per level of the decision tree.
-template <class... Nodes>
-code seq(Nodes&&... nodes) {
-  code c;
-  c.reserve(sizeof...(nodes));
-  (c.push_back(std::forward<Nodes>(nodes)), ...);
-  return c;
-}
 
 unsigned char byte_at(const std::string& s, std::size_t i) {
   return static_cast<unsigned char>(s[i]);
