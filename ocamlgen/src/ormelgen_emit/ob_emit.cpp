@@ -27,6 +27,8 @@ struct group_context {
   context code;
   const ocaml_version& version;
   bool is_rec;
+  // The type of a definition's values, for the polymorphic types of recursive groups.
+  const std::function<std::string(const bdef&)>& value_type;
 };
 
 nodes stripped(nodes code) {
@@ -44,14 +46,25 @@ void check_has_tag(const bdef& d) {
                  "no Biniou tag of its own");
 }
 
+// The polymorphic type of one of the definition's functions in a recursive group, given the
+// type that follows the functions of its parameters.
+std::optional<std::string> poly(const group_context& g, const bdef& d, bool writer,
+                                const std::string& rest) {
+  const auto params = writer ? writer_param_types(d.params, " ") : reader_param_types(d.params, " ");
+  return ox_emit::poly_type(g.is_rec, d.params, params.empty() ? rest : params.substr(1) + " " + rest);
+}
+
 nodes make_ocaml_biniou_writer(const group_context& g, bool is_first, const bdef& d) {
   check_has_tag(d);
   const auto [k1, k2] = ox_emit::get_let(g.is_rec, is_first);
   const auto tag = get_biniou_tag(*g.code.deref(d.value));
   auto code = make_writer(g.code, false, *d.value);
   const auto constraint = ox_emit::get_type_constraint(g.code.origins, d);
+  const auto value = g.is_rec && !d.params.empty() ? g.value_type(d) : "";
+  const auto write_type = poly(g, d, true, "Bi_outbuf.t -> " + value + " -> unit");
   const bool eta = g.is_rec && !ox_emit::is_lambda(code);
-  const bool annotated = ox_emit::needs_type_annot(*d.value);
+  // A polymorphic type annotates the value already.
+  const bool annotated = ox_emit::needs_type_annot(*d.value) && !write_type;
   std::string param, args;
   if (eta) {
     param = annotated ? " ob (x : " + constraint + ")" : " ob x";
@@ -59,28 +72,29 @@ nodes make_ocaml_biniou_writer(const group_context& g, bool is_first, const bdef
   }
   std::optional<std::string> type_annot;
   if (annotated) type_annot = "Bi_outbuf.t -> " + constraint + " -> unit";
+  const auto write_untagged = get_left_writer_name(false, d.name, d.params);
   const auto write = get_left_writer_name(true, d.name, d.params);
   return seq(
       line(fmt::format("{} {}_tag = {}", k1, d.name, tag)),
-      line(fmt::format(
-          "{} {} = (", k2,
-          ox_emit::opt_annot_def(type_annot,
-                                 get_left_writer_name(false, d.name, d.params) + param))),
-      block(stripped(std::move(code))),
-      line(")" + args),
-      line(fmt::format("{} {} ob x =", k2, write)),
+      line(ox_emit::def_head(k2, write_untagged + param, type_annot, write_type) + " ("),
+      block(stripped(std::move(code))), line(")" + args),
+      line(ox_emit::def_head(k2, write + " ob x", std::nullopt, write_type)),
       block(seq(line(fmt::format("Bi_io.write_tag ob {};", tag)),
-             line(fmt::format("{} ob x", get_left_writer_name(false, d.name, d.params))))),
-      line(fmt::format("{} {} ?(len = 1024) x =", k2, get_left_to_string_name(d.name, d.params))),
+                line(fmt::format("{} ob x", write_untagged)))),
+      line(ox_emit::def_head(k2, get_left_to_string_name(d.name, d.params) + " ?(len = 1024) x",
+                             std::nullopt, poly(g, d, true, "?len:int -> " + value + " -> string"))),
       block(seq(line("let ob = Bi_outbuf.create len in"), line(fmt::format("{} ob x;", write)),
-             line("Bi_outbuf.contents ob")))
-  );
+                line("Bi_outbuf.contents ob"))));
 }
 
 nodes make_ocaml_biniou_reader(const group_context& g, bool is_first, const bdef& d) {
   const auto [k1, k2] = ox_emit::get_let(g.is_rec, is_first);
+  const auto value = g.is_rec && !d.params.empty() ? g.value_type(d) : "";
+  const auto selector_type =
+      poly(g, d, false, "Bi_io.node_tag -> (Bi_inbuf.t -> " + value + ")");
+  const auto read_type = poly(g, d, false, "Bi_inbuf.t -> " + value);
   std::optional<std::string> type_annot;
-  if (ox_emit::needs_type_annot(*d.value))
+  if (ox_emit::needs_type_annot(*d.value) && !read_type)
     type_annot = ox_emit::get_type_constraint(g.code.origins, d);
   auto untagged = make_reader(g.code, false, g.version, type_annot, *d.value);
   auto tagged = make_reader(g.code, true, g.version, type_annot, *d.value);
@@ -88,15 +102,16 @@ nodes make_ocaml_biniou_reader(const group_context& g, bool is_first, const bdef
   const auto x2 = g.is_rec && !ox_emit::is_lambda(tagged) ? " ib" : "";
   const auto read = get_left_reader_name(true, d.name, d.params);
   return seq(
-      line(fmt::format("{} {}{} = (", k1, get_left_reader_name(false, d.name, d.params), x1)),
-      block(stripped(std::move(untagged))),
-      line(fmt::format("){}", x1)),
-      line(fmt::format("{} {}{} = (", k2, read, x2)),
-      block(stripped(std::move(tagged))),
-      line(fmt::format("){}", x2)),
-      line(fmt::format("{} {} ?pos s =", k2, get_left_of_string_name(d.name, d.params))),
-      block(seq(line(fmt::format("{} (Bi_inbuf.from_string ?pos s)", read))))
-  );
+      line(ox_emit::def_head(k1, get_left_reader_name(false, d.name, d.params) + x1,
+                             std::nullopt, selector_type) +
+           " ("),
+      block(stripped(std::move(untagged))), line(fmt::format("){}", x1)),
+      line(ox_emit::def_head(k2, read + x2, std::nullopt, read_type) + " ("),
+      block(stripped(std::move(tagged))), line(fmt::format("){}", x2)),
+      line(ox_emit::def_head(k2, get_left_of_string_name(d.name, d.params) + " ?pos s",
+                             std::nullopt,
+                             poly(g, d, false, "?pos:int -> string -> " + value))),
+      block(seq(line(fmt::format("{} (Bi_inbuf.from_string ?pos s)", read)))));
 }
 
 // All tags and writers of the group, then all its readers: a recursive group gives two
@@ -137,9 +152,12 @@ void make_ocaml_files(const ox_emit::settings& s) {
   if (s.with_fundefs) {
     // Printed group by group: the text is the same as from one list of all groups, and the
     // layout trees of a large schema's code (many times its text) are never all alive at once.
+    const auto value_type = ox_emit::make_value_type(ocaml::target::Biniou, origins, defs2);
     for (const auto& [is_rec, defs] : defs2)
-      indent::to_buffer(impl, make_ocaml_biniou_impl({{deref2, origins}, s.ocaml_version, is_rec}, defs),
-                        0, 2);
+      indent::to_buffer(
+          impl,
+          make_ocaml_biniou_impl({{deref2, origins}, s.ocaml_version, is_rec, value_type}, defs), 0,
+          2);
     ox_emit::maybe_write_creator_impl(s.with_create, deref2, impl, defs2);
   }
   ox_emit::write_ocaml(s.output_base, intf, impl);

@@ -48,6 +48,10 @@ std::string get_reader_name(bool tagged, const bmapping& m, bool paren = false,
 // What one type argument passes: tag, untagged and tagged writer; selector and tagged reader.
 std::string get_writer_names(const bmapping& m);
 std::string get_reader_names(const bmapping& m);
+// The functions of the parameters in the type of a writer or a reader, each piece after `sep`:
+// "\n  Bi_io.node_tag ->\n  (Bi_outbuf.t -> 'a -> unit) ->\n  (Bi_outbuf.t -> 'a -> unit) ->".
+std::string writer_param_types(const std::vector<std::string>& params, const std::string& sep);
+std::string reader_param_types(const std::vector<std::string>& params, const std::string& sep);
 std::string get_left_writer_name(bool tagged, const std::string& name,
                                  const std::vector<std::string>& params);
 std::string get_left_to_string_name(const std::string& name,

@@ -212,20 +212,30 @@ std::vector<field_info> get_fields(const deref_fn& deref,
   return infos;
 }
 
+std::string writer_param_types(const std::vector<std::string>& params, const std::string& sep) {
+  std::string text;
+  for (const auto& p : params)
+    text += fmt::format("{0}Bi_io.node_tag ->{0}(Bi_outbuf.t -> '{1} -> unit) ->"
+                        "{0}(Bi_outbuf.t -> '{1} -> unit) ->",
+                        sep, p);
+  return text;
+}
+
+std::string reader_param_types(const std::vector<std::string>& params, const std::string& sep) {
+  std::string text;
+  for (const auto& p : params)
+    text += fmt::format("{0}(Bi_io.node_tag -> (Bi_inbuf.t -> '{1})) ->{0}(Bi_inbuf.t -> '{1}) ->",
+                        sep, p);
+  return text;
+}
+
 void make_ocaml_biniou_intf(bool with_create, std::string& buffer, const deref_fn& deref,
                             const std::vector<bdef_group>& groups) {
   for (const auto& [is_rec, defs] : groups) {
     for (const auto& d : defs) {
       if (!ox_emit::include_intf(d)) continue;
-      std::string writer_params, reader_params;
-      for (const auto& p : d.params) {
-        writer_params += fmt::format(
-            "\n  Bi_io.node_tag ->\n  (Bi_outbuf.t -> '{0} -> unit) ->\n"
-            "  (Bi_outbuf.t -> '{0} -> unit) ->",
-            p);
-        reader_params +=
-            fmt::format("\n  (Bi_io.node_tag -> (Bi_inbuf.t -> '{0})) ->\n  (Bi_inbuf.t -> '{0}) ->", p);
-      }
+      const auto writer_params = writer_param_types(d.params, "\n  ");
+      const auto reader_params = reader_param_types(d.params, "\n  ");
       buffer += fmt::format(R"((* Writers for type {n} *)
 
 val {n}_tag : Bi_io.node_tag
