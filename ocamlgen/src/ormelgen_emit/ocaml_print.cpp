@@ -308,6 +308,13 @@ std::vector<std::string> get_type_attrs(const ast::annot& a) {
                                   "attr", a);
 }
 
+// A definition whose type another module defines: predef, or abstract without a module for the
+// target.
+bool defined_elsewhere(target t, const ast::type_def& d) {
+  return (get_ocaml_predef(t, d.annot) || is_abstract_def(d)) &&
+         !get_ocaml_module_and_t(t, d.name, d.annot);
+}
+
 std::optional<ocaml_type_def> map_def(target t, const std::optional<std::string>& type_aliases,
                                       const ast::type_def& d) {
   if (is_ocaml_keyword(d.name))
@@ -318,11 +325,13 @@ std::optional<ocaml_type_def> map_def(target t, const std::optional<std::string>
   if (predef || abstract || type_aliases) {
     if (const auto m = get_ocaml_module_and_t(t, d.name, d.annot)) {
       alias = {std::get<0>(*m), std::get<2>(*m)};
-    } else if (type_aliases) {
+    } else if (type_aliases && !defined_elsewhere(target::Biniou, d)) {
+      // The type module (written for Biniou, the default) has no such type either.
       alias = {*type_aliases, d.name};
     }
   }
-  if (predef && !alias) return std::nullopt;
+  if ((predef || (type_aliases && defined_elsewhere(target::Biniou, d))) && !alias)
+    return std::nullopt;
   auto annots = d.annot;
   const auto& body_annot = ast::annot_of_type_expr(*d.expr);
   annots.insert(annots.end(), body_annot.begin(), body_annot.end());

@@ -85,3 +85,17 @@ end
 module Bin = struct
   type ext_biniou = bool
 end
+
+(* The types that the legacy validator module of validators/elsewhere takes from here. *)
+type pre = { n : int }
+type 'a pre_rec = { v : 'a; next : 'a pre_rec option }
+type bin_only = bool
+type 'a json_only = 'a list
+
+module J = struct
+  type 'a boxed = 'a list
+end
+
+module F_v = struct
+  let validate_u = accept
+end
