@@ -57,7 +57,9 @@ std::optional<std::string> poly(const group_context& g, const bdef& d, bool writ
 nodes make_ocaml_biniou_writer(const group_context& g, bool is_first, const bdef& d) {
   check_has_tag(d);
   const auto [k1, k2] = ox_emit::get_let(g.is_rec, is_first);
-  const auto tag = get_biniou_tag(*g.code.deref(d.value));
+  // Resolved through names and wraps: in a recursive group the tag may not be another tag of
+  // the same let rec.
+  const auto tag = get_biniou_tag(*mp::unwrap(g.code.deref, d.value));
   auto code = make_writer(g.code, false, *d.value);
   const auto constraint = ox_emit::get_type_constraint(g.code.origins, d);
   const auto value = g.is_rec && !d.params.empty() ? g.value_type(d) : "";

@@ -47,10 +47,33 @@ std::string float_name(const mp::Float<reprs>& n) {
                                                                                      : "float64";
 }
 
+bool is_leaf(const bmapping& m) {
+  return std::visit(overloaded{
+                        [](const mp::Unit<reprs>&) { return true; },
+                        [](const mp::Bool<reprs>&) { return true; },
+                        [](const mp::Int<reprs>&) { return true; },
+                        [](const mp::Float<reprs>&) { return true; },
+                        [](const mp::String<reprs>&) { return true; },
+                        [](const mp::Name<reprs>&) { return true; },
+                        [](const mp::External<reprs>&) { return true; },
+                        [](const mp::Tvar<reprs>&) { return true; },
+                        [](const auto&) { return false; },
+                    },
+                    m.base());
+}
+
 // The name applied to the arguments' texts, in parentheses when asked and applied at all.
 std::string application(std::string head, const std::vector<mp::ptr<reprs>>& args, bool paren,
                         std::string (*arg_names)(const bmapping&)) {
-  for (const auto& a : args) head += " " + arg_names(*a);
+  for (const auto& a : args) {
+    // Expansion names every composite argument of a schema type, but not those of a type
+    // defined in another module, whose functions take only names.
+    if (!is_leaf(*a))
+      error::error(mp::loc_of_mapping(*a),
+                   "Cannot write or read in Biniou a type argument that is not a type name or a "
+                   "scalar here; define it as a type of its own");
+    head += " " + arg_names(*a);
+  }
   return paren && !args.empty() ? "(" + head + ")" : head;
 }
 
