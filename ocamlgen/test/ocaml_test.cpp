@@ -8,6 +8,7 @@
 #include "ormel/util.h"
 #include "ormelgen_emit/biniou.h"
 #include "ormelgen_emit/ov_mapping.h"
+#include "ormelgen_emit/ox_emit.h"
 
 namespace {
 
@@ -229,5 +230,55 @@ TEST(OcamlTypedefs, CyclicAbbreviationsAreRefused) {
               }),
               c.failure)
         << c.schema;
+  }
+}
+
+// OCaml requires an abbreviation (anything but a record or a classic sum) to recur at its own
+// parameters only; through a record or a classic sum any arguments are fine.
+TEST(OcamlTypedefs, IrregularRecursiveAbbreviationsAreRefused) {
+  const auto refused = [](const std::string& name, const std::string& own) {
+    return "Type " + name +
+           " is a recursive abbreviation used at other arguments than its parameters (not valid "
+           "in OCaml): use it as " +
+           own + " " + name + " on its cycle, or put a record or a classic sum type there";
+  };
+  const struct {
+    std::string schema, failure;
+  } cases[] = {
+      {"type 'a t = [ A of 'a t ]", "no failure"},
+      {"type 'a t = [ A of 'a list t ]", refused("t", "'a")},
+      {"type ('a, 'b) t = [ A of ('a, int) t ]", refused("t", "('a, 'b)")},
+      {"type ('a, 'b) t = [ A of ('a, 'a) t ]", refused("t", "('a, 'b)")},
+      {"type ('a, 'b) t = [ A of ('b, 'a) t ]", refused("t", "('a, 'b)")},
+      {"type 'a t = [ A of 'a t list ]", "no failure"},
+      {"type 'a t = [ A of ('a * int) t option ]", refused("t", "'a")},
+      {"type 'a t = { x : 'a list t option }", "no failure"},
+      {"type 'a t = [ A of 'a list t ] <ocaml repr=\"classic\">", "no failure"},
+      {"type 'a t = { x : 'a list t option } <ocaml repr=\"object\">", refused("t", "'a")},
+      // Through a record or classic sum, at any arguments, but not inside their arguments.
+      {"type 'a t = [ A of 'a list r ]\ntype 'a r = { x : 'a t }", "no failure"},
+      {"type 'a t = [ A of 'a list t r ]\ntype 'a r = { x : 'a t }", refused("t", "'a")},
+      {"type 'a t = [ A of int t r ]\ntype 'a r = { x : 'a }", refused("t", "'a")},
+      {"type 'a t = [ A of 'a t r ]\ntype 'a r = { x : 'a }", "no failure"},
+      // Through other abbreviations, expanded at their arguments.
+      {"type 'a t = 'a u\ntype 'a u = [ A of 'a t ]", "no failure"},
+      {"type ('a, 'b) t = ('b, 'a) u\ntype ('a, 'b) u = [ A of ('a, 'b) t ]",
+       refused("t", "('a, 'b)")},
+      {"type 'a t = [ A of int u ]\ntype 'a u = [ B of 'a t ]", refused("t", "'a")},
+      {"type 'a t = [ A of int u ]\ntype 'a u = { b : 'a t }", "no failure"},
+      {"type 'a t = [ A of int w ]\ntype 'a w = 'a list", "no failure"},
+      {"type t = [ A of int u ]\ntype 'a u = [ B of 'a list u | C of t ]", refused("u", "'a")},
+  };
+  for (const auto& c : cases) {
+    for (const bool is_rec : {false, true}) {
+      const auto m = ormel::util::load_string(c.schema).first;
+      const auto groups = ormelgen_emit::ox_emit::sort_body(m.body, is_rec);
+      EXPECT_EQ(failure_of([&] {
+                  ocaml::ocaml_of_ormel(ocaml::Deriving_conv{}, target::Validate, std::nullopt,
+                                        m.head, groups);
+                }),
+                c.failure)
+          << c.schema << (is_rec ? " (-rec)" : "");
+    }
   }
 }

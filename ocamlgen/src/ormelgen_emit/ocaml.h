@@ -188,7 +188,8 @@ std::string ocaml_of_expr(const ocaml_expr& e);
 // The text of all OCaml type definitions of the groups, in group order.
 using module_groups = std::vector<std::pair<bool, ormel::ast::module_body>>;
 // Refuses, at its definition, an abbreviation that reaches itself without passing a record or
-// a sum (type o = o option): OCaml has no such type.
+// a sum (type o = o option), or through no record or classic sum at other arguments than its
+// parameters (type 'a t = [ A of 'a list t ]): OCaml has no such type.
 void refuse_cyclic_abbreviations(target t, const module_groups& groups);
 // The layout document that ocaml_of_ormel renders.
 easy_format::node_ptr document_of_ormel(const pp_convs& convs, target t,

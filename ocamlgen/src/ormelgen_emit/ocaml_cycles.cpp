@@ -1,5 +1,7 @@
 // OCaml accepts a recursive type abbreviation only when the cycle passes a record, a variant
-// type or an object: type o = o option has no OCaml form and is refused at its definition.
+// type or an object, and at its own parameters only: type o = o option and
+// type 'a t = [ A of 'a list t ] have no OCaml form and are refused at their definition.
+#include <algorithm>
 #include <unordered_map>
 
 #include "ormel/sort.h"
@@ -50,6 +52,135 @@ bool is_abbreviation(const ast::type_def& d) {
   return !mapping::is_abstract(*d.expr);
 }
 
+// What a type variable of an expanded abbreviation stands for: the abbreviation's parameters are
+// bound to the arguments of its use, which belong to the enclosing scope. The definition being
+// checked has no scope: its variables are its own parameters.
+struct scope {
+  const ast::type_param& params;
+  const std::vector<ast::type_ptr>& args;
+  const scope* outer;
+};
+
+std::pair<const ast::type_expr*, const scope*> resolve(const ast::type_expr* e, const scope* s) {
+  while (const auto* v = std::get_if<ast::Tvar>(e)) {
+    if (!s) break;
+    const auto i = std::ranges::find(s->params, v->name) - s->params.begin();
+    e = s->args.at(static_cast<std::size_t>(i)).get();
+    s = s->outer;
+  }
+  return {e, s};
+}
+
+// Whether d's body, with the abbreviations of its group expanded as OCaml expands them, uses d
+// at other arguments than its own parameters (OCaml requires recursive abbreviations to be
+// regular). Records and classic sums are not expanded, but the arguments given to them are
+// looked into.
+class irregular_use {
+ public:
+  irregular_use(target t, const abbreviations& group, const ast::type_def& d)
+      : t_(t), group_(group), d_(d) {}
+
+  bool operator()() { return in(*d_.expr, nullptr); }
+
+ private:
+  bool in(const ast::type_expr& e, const scope* s) {
+    auto inner = [&](const ast::type_ptr& x) { return in(*x, s); };
+    auto any = [&](const auto& items, auto type_of) {
+      return std::ranges::any_of(items, [&](const auto& i) { return inner(type_of(i)); });
+    };
+    auto payload = [](const auto& i) -> const ast::type_ptr& {
+      return std::visit(overloaded{[](const ast::Variant& v) -> const ast::type_ptr& {
+                                     return v.payload;
+                                   },
+                                   [](const ast::Field& f) -> const ast::type_ptr& {
+                                     return f.type;
+                                   },
+                                   [](const ast::Inherit& h) -> const ast::type_ptr& {
+                                     return h.type;
+                                   }},
+                        i);
+    };
+    return std::visit(
+        overloaded{
+            [&](const ast::Record& r) { return any(r.fields, payload); },
+            [&](const ast::Sum& su) {
+              return std::ranges::any_of(su.variants, [&](const auto& v) {
+                const auto& x = payload(v);
+                return x && inner(x);
+              });
+            },
+            [](const ast::Tvar&) { return false; },
+            [&](const ast::Tuple& tu) {
+              return any(tu.cells, [](const ast::cell& c) -> const ast::type_ptr& {
+                return c.type;
+              });
+            },
+            [&](const ast::List& l) { return inner(l.type); },
+            [&](const ast::Option& o) { return inner(o.type); },
+            [&](const ast::Nullable& n) { return inner(n.type); },
+            [&](const ast::Shared& sh) { return inner(sh.type); },
+            [&](const ast::Wrap& w) {
+              return !get_ocaml_wrap({}, t_, w.loc, w.annot) && inner(w.type);
+            },
+            [&](const ast::Name& n) { return use(n.inst, s); },
+        },
+        static_cast<const ast::type_expr_variant&>(e));
+  }
+
+  bool use(const ast::type_inst& inst, const scope* s) {
+    if (inst.name == d_.name) {
+      for (std::size_t i = 0; i < inst.args.size(); ++i) {
+        const auto [arg, where] = resolve(inst.args[i].get(), s);
+        const auto* v = std::get_if<ast::Tvar>(arg);
+        if (where || !v || v->name != d_.param.at(i)) return true;
+      }
+    } else if (const auto it = group_.find(inst.name);
+               it != group_.end() && std::ranges::find(expanding_, inst.name) == expanding_.end()) {
+      expanding_.push_back(inst.name);
+      const scope inner{it->second->param, inst.args, s};
+      const bool found = in(*it->second->expr, &inner);
+      expanding_.pop_back();
+      if (found) return true;
+    }
+    return std::ranges::any_of(inst.args, [&](const ast::type_ptr& a) { return in(*a, s); });
+  }
+
+  target t_;
+  const abbreviations& group_;
+  const ast::type_def& d_;
+  std::vector<std::string> expanding_;
+};
+
+// A definition that OCaml writes as an abbreviation: any but a record or a classic sum.
+bool is_manifest(target t, const ast::type_def& d) {
+  if (const auto* r = std::get_if<ast::Record>(d.expr.get()))
+    return get_ocaml_record(t, r->annot) != ocaml_record::Record;
+  if (const auto* s = std::get_if<ast::Sum>(d.expr.get()))
+    return get_ocaml_sum(t, s->annot) != ocaml_sum::Classic;
+  return true;
+}
+
+void refuse_irregular_abbreviations(target t, const module_groups& groups) {
+  for (const auto& [is_rec, items] : groups) {
+    if (!is_rec) continue;
+    abbreviations group;
+    for (const auto& item : items)
+      if (is_manifest(t, item.def)) group.emplace(item.def.name, &item.def);
+    for (const auto& item : items) {
+      const auto& d = item.def;
+      if (d.param.empty() || !group.contains(d.name) || !irregular_use(t, group, d)()) continue;
+      std::string own;
+      for (const auto& p : d.param) own += (own.empty() ? "'" : ", '") + p;
+      if (d.param.size() > 1) own = "(" + own + ")";
+      error::error(d.loc, "Type " + d.name +
+                              " is a recursive abbreviation used at other arguments than its "
+                              "parameters (not valid in OCaml): use it as " +
+                              own + " " + d.name +
+                              " on its cycle, or put a record or a classic sum type there");
+    }
+  }
+}
+
 }  // namespace
 
 void refuse_cyclic_abbreviations(target t, const module_groups& groups) {
@@ -75,6 +206,7 @@ void refuse_cyclic_abbreviations(target t, const module_groups& groups) {
                             " is a cyclic abbreviation (not valid in OCaml): put a record or a "
                             "sum type on its cycle");
   }
+  refuse_irregular_abbreviations(t, groups);
 }
 
 }  // namespace ormelgen_emit::ocaml
