@@ -251,6 +251,9 @@ ef::node_ptr format_type_expr(const ocaml_expr& e) {
                                           std::move(variants));
                         },
                         [](const Tuple& t) {
+                          // OCaml has no empty tuple type: "()" would define a constructor
+                          // of that name, and the value () is of type unit.
+                          if (t.elements.empty()) return make_atom("unit");
                           std::vector<ef::node_ptr> elements;
                           for (const auto& x : t.elements) elements.push_back(format_type_expr(*x));
                           return ef::list("(", "*", ")", tuple_params, std::move(elements));

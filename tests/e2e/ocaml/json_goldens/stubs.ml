@@ -17,3 +17,9 @@ module Celsius = struct
   let wrap i = Celsius i
   let unwrap (Celsius i) = i
 end
+
+(* The handler of -j-custom-fields: the record type's location and the member's name. *)
+let on_unknown (_loc : string) (_name : string) = ()
+
+(* The function of -j-pp: the deserializers' input text. *)
+let preprocess (s : string) = s
