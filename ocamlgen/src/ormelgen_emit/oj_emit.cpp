@@ -8,6 +8,7 @@ namespace ormelgen_emit::oj_emit {
 
 using indent::block;
 using indent::line;
+using indent::seq;
 
 const ormel::annot::annot_schema& annot_schema() {
   static const auto schema = ocaml::annot_schema_of_target(ocaml::target::Json);
@@ -41,13 +42,13 @@ code make_ocaml_json_writer(const json_settings& p, const ormel::expand::type_or
     type_annot = "_ -> " + tc + " -> _";
   }
   const auto name = get_left_writer_name(p, d.name, d.params);
-  return {
+  return seq(
       line(fmt::format("{} {} = (", lets.first, ox_emit::opt_annot_def(type_annot, name + params))),
       block(strip(body)), line(")" + application),
       line(fmt::format("{} {} ?(len = 1024) x =", lets.second,
                        get_left_to_string_name(p, d.name, d.params))),
-      block({line("let ob = Buffer.create len in"), line(name + " ob x;"),
-             line("Buffer.contents ob")})};
+      block(seq(line("let ob = Buffer.create len in"), line(name + " ob x;"),
+                line("Buffer.contents ob"))));
 }
 
 // read_t and t_of_string, eta-expanded under the writer's rule.
@@ -62,30 +63,29 @@ code make_ocaml_json_reader(const json_settings& p, const ormel::expand::type_or
   code preprocess;
   if (p.preprocess_input)
     preprocess.push_back(line(fmt::format("let s = ( {} ) s in", *p.preprocess_input)));
-  return {line(fmt::format("{} {}{} = (", lets.first, name, extra)), block(strip(body)),
-          line(std::string(")") + extra),
-          line(fmt::format("{} {} s =", lets.second, get_left_of_string_name(d.name, d.params))),
-          block({indent::inline_(std::move(preprocess)),
-                 line(name + " (Yojson.Safe.init_lexer ()) (Lexing.from_string s)")})};
+  return seq(line(fmt::format("{} {}{} = (", lets.first, name, extra)), block(strip(body)),
+             line(std::string(")") + extra),
+             line(fmt::format("{} {} s =", lets.second, get_left_of_string_name(d.name, d.params))),
+             block(seq(indent::inline_(std::move(preprocess)),
+                       line(name + " (Yojson.Safe.init_lexer ()) (Lexing.from_string s)"))));
 }
 
-// Per group, all writers then all readers, each list one chain of bindings.
+// Per group, all writers then all readers, each list one chain of bindings. Each definition is
+// printed as soon as it is built, so that the trees of a large schema are never all in memory.
 void make_ocaml_json_impl(const json_settings& p, bool with_create,
                           const ormel::expand::type_origins& origins, std::string& buffer,
                           const std::vector<jdef_group>& groups) {
-  code nodes;
   for (const auto& [is_rec, defs] : groups) {
     for (const auto& make : {make_ocaml_json_writer, make_ocaml_json_reader}) {
       bool first = true;
       for (const auto& d : defs) {
         if (!d.value) continue;
-        for (auto& n : make(p, origins, is_rec, ox_emit::get_let(is_rec, first), d))
-          nodes.push_back(std::move(n));
+        indent::to_buffer(buffer, make(p, origins, is_rec, ox_emit::get_let(is_rec, first), d), 0,
+                          2);
         first = false;
       }
     }
   }
-  indent::to_buffer(buffer, nodes, 0, 2);
   ox_emit::maybe_write_creator_impl(with_create, p.deref, buffer, groups);
 }
 

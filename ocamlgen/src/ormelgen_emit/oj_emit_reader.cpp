@@ -14,24 +14,25 @@ namespace json = ormel::json;
 using indent::block;
 using indent::inline_;
 using indent::line;
+using indent::seq;
 
 namespace {
 
 code with_adapter(const json::json_adapter& adapter, code reader) {
   if (!adapter.ocaml_adapter) return reader;
-  return {line(fmt::format("Ormelgen_runtime.Oj_run.read_with_adapter {} (",
-                           adapter.ocaml_adapter->first)),
-          block(std::move(reader)), line(")")};
+  return seq(line(fmt::format("Ormelgen_runtime.Oj_run.read_with_adapter {} (",
+                              adapter.ocaml_adapter->first)),
+             block(std::move(reader)), line(")"));
 }
 
 code function_form(code body) {
-  return {indent::annot("fun", line("fun p lb ->")), block(std::move(body))};
+  return seq(indent::annot("fun", line("fun p lb ->")), block(std::move(body)));
 }
 
 // "let x = (", the argument's reader applied to p and lb, "in".
 code read_argument(const json_settings& p, const jmapping& arg) {
-  return {line("let x = ("), block({block(make_reader(p, std::nullopt, arg)), line(") p lb")}),
-          line("in")};
+  return seq(line("let x = ("),
+             block(seq(block(make_reader(p, std::nullopt, arg)), line(") p lb"))), line("in"));
 }
 
 // (JSON tag, body) of one case: no tag for the catch-all of an open enum. std: the string and
@@ -44,22 +45,22 @@ std::pair<std::optional<std::string>, code> make_case_reader(
   const auto v0 = ox_emit::opt_annot(type_annot, tick + cons);
   const auto v1 = ox_emit::opt_annot(type_annot, tick + cons + " x");
   if (!v.arg) {
-    if (std) return {tag, {line(v0)}};
+    if (std) return {tag, seq(line(v0))};
     return {tag,
-            {line("Yojson.Safe.read_space p lb;"), line("Yojson.Safe.read_gt p lb;"), line(v0)}};
+            seq(line("Yojson.Safe.read_space p lb;"), line("Yojson.Safe.read_gt p lb;"), line(v0))};
   }
   // The catch-all's x is the tag read; in the angle form the closing ">" follows it.
   if (open_enum) {
-    if (std) return {std::nullopt, {line(v1)}};
+    if (std) return {std::nullopt, seq(line(v1))};
     return {std::nullopt,
-            {line("Yojson.Safe.read_space p lb;"), line("Yojson.Safe.read_gt p lb;"), line(v1)}};
+            seq(line("Yojson.Safe.read_space p lb;"), line("Yojson.Safe.read_gt p lb;"), line(v1))};
   }
   code body;
   if (std) {
-    body = {line("Yojson.Safe.read_space p lb;"), line("Yojson.Safe.read_comma p lb;"),
-            line("Yojson.Safe.read_space p lb;")};
+    body = seq(line("Yojson.Safe.read_space p lb;"), line("Yojson.Safe.read_comma p lb;"),
+               line("Yojson.Safe.read_space p lb;"));
   } else {
-    body = {line("Ormelgen_runtime.Oj_run.read_until_field_value p lb;")};
+    body = seq(line("Ormelgen_runtime.Oj_run.read_until_field_value p lb;"));
   }
   for (auto& n : read_argument(p, *v.arg)) body.push_back(std::move(n));
   body.push_back(line("Yojson.Safe.read_space p lb;"));
@@ -77,7 +78,7 @@ code make_cases_reader(const json_settings& p, const std::optional<std::string>&
     auto [tag, body] = make_case_reader(p, type_annot, tick, open_enum, std, *v);
     if (tag) {
       cases.push_back(
-          inline_({line(fmt::format("| {} ->", ormel::quote(*tag))), block(std::move(body))}));
+          inline_(seq(line(fmt::format("| {} ->", ormel::quote(*tag))), block(std::move(body)))));
     } else {
       if (catch_all) throw std::logic_error("Oj_emit: two catch-all cases");
       catch_all = std::move(body);
@@ -85,7 +86,7 @@ code make_cases_reader(const json_settings& p, const std::optional<std::string>&
   }
   cases.push_back(line("| x ->"));
   cases.push_back(block(catch_all ? std::move(*catch_all)
-                                  : code{line("Ormelgen_runtime.Oj_run.invalid_variant_tag p x")}));
+                                  : seq(line("Ormelgen_runtime.Oj_run.invalid_variant_tag p x"))));
   return cases;
 }
 
@@ -102,19 +103,19 @@ code make_sum_reader(const json_settings& p, const std::optional<std::string>& t
   }
   const auto match = [&](const std::string& head,
                          const std::vector<const mp::variant_mapping<reprs>*>& vs, bool std) {
-    return block({block({line("match " + head + " p lb with"),
-                         block(make_cases_reader(p, type_annot, tick, open_enum, std, vs))}),
-                  line(")")});
+    return block(seq(block(seq(line("match " + head + " p lb with"),
+                               block(make_cases_reader(p, type_annot, tick, open_enum, std, vs)))),
+                     line(")")));
   };
   return with_adapter(
       sum.json_sum_adapter,
-      function_form({inline_(
-          {line("Yojson.Safe.read_space p lb;"),
-           line("match Yojson.Safe.start_any_variant p lb with"),
-           block({line("| `Edgy_bracket -> ("), match("Yojson.Safe.read_ident", all, false),
-                  line("| `Double_quote -> ("), match("Yojson.Safe.finish_string", strings, true),
-                  line("| `Square_bracket -> ("),
-                  match("Ormelgen_runtime.Oj_run.read_string", arrays, true)})})}));
+      function_form(seq(inline_(seq(
+          line("Yojson.Safe.read_space p lb;"),
+          line("match Yojson.Safe.start_any_variant p lb with"),
+          block(seq(line("| `Edgy_bracket -> ("), match("Yojson.Safe.read_ident", all, false),
+                    line("| `Double_quote -> ("), match("Yojson.Safe.finish_string", strings, true),
+                    line("| `Square_bracket -> ("),
+                    match("Ormelgen_runtime.Oj_run.read_string", arrays, true))))))));
 }
 
 // An option is read as the sum [ None | Some of 'a ] with classic constructors.
@@ -134,14 +135,14 @@ code make_option_reader(const json_settings& p, const mp::Option<reprs>& o) {
 code make_list_reader(const json_settings& p, const mp::List<reprs>& l) {
   const bool array = repr_of<repr::List>(l.ocaml_repr, "a list").kind == ocaml::ocaml_list::Array;
   if (repr_of<json::repr::List>(l.target_repr, "a list").repr == json::json_list::Array)
-    return {line(array ? "Ormelgen_runtime.Oj_run.read_array ("
-                       : "Ormelgen_runtime.Oj_run.read_list ("),
-            block(make_reader(p, std::nullopt, *l.elt)), line(")")};
+    return seq(line(array ? "Ormelgen_runtime.Oj_run.read_array ("
+                          : "Ormelgen_runtime.Oj_run.read_list ("),
+               block(make_reader(p, std::nullopt, *l.elt)), line(")"));
   const auto [key, value] = ox_emit::get_assoc_type(p.deref, l.loc, l.elt);
-  return {line(array ? "Ormelgen_runtime.Oj_run.read_assoc_array ("
-                     : "Ormelgen_runtime.Oj_run.read_assoc_list ("),
-          block(make_reader(p, std::nullopt, *key)), line(") ("),
-          block(make_reader(p, std::nullopt, *value)), line(")")};
+  return seq(line(array ? "Ormelgen_runtime.Oj_run.read_assoc_array ("
+                        : "Ormelgen_runtime.Oj_run.read_assoc_list ("),
+             block(make_reader(p, std::nullopt, *key)), line(") ("),
+             block(make_reader(p, std::nullopt, *value)), line(")"));
 }
 
 }  // namespace
@@ -171,20 +172,20 @@ code make_reader(const json_settings& p, const std::optional<std::string>& type_
           },
           [&](const mp::Nullable<reprs>& n) {
             repr_of<json::repr::Nullable>(n.target_repr, "a nullable");
-            return code{line("fun p lb ->"),
-                        block({line("Yojson.Safe.read_space p lb;"),
-                               line("(if Yojson.Safe.read_null_if_possible p lb then None"),
-                               line("else Some (("), block(make_reader(p, std::nullopt, *n.elt)),
-                               line(") p lb) : _ option)")})};
+            return seq(line("fun p lb ->"),
+                       block(seq(line("Yojson.Safe.read_space p lb;"),
+                                 line("(if Yojson.Safe.read_null_if_possible p lb then None"),
+                                 line("else Some (("), block(make_reader(p, std::nullopt, *n.elt)),
+                                 line(") p lb) : _ option)"))));
           },
           [&](const mp::Wrap<reprs>& w) {
             const auto& wrap = repr_of<repr::Wrap>(w.ocaml_repr, "a wrap").wrap;
             if (!wrap) return make_reader(p, type_annot, *w.elt);
-            return code{line("fun p lb ->"),
-                        block({line("let x = ("), block(make_reader(p, type_annot, *w.elt)),
-                               line(") p lb in"), line(fmt::format("( {} ) x", wrap->wrap))})};
+            return seq(line("fun p lb ->"),
+                       block(seq(line("let x = ("), block(make_reader(p, type_annot, *w.elt)),
+                                 line(") p lb in"), line(fmt::format("( {} ) x", wrap->wrap)))));
           },
-          [&](const auto&) { return code{line(get_reader_name(x))}; },
+          [&](const auto&) { return seq(line(get_reader_name(x))); },
       },
       x.base());
 }

@@ -12,6 +12,7 @@ namespace ormelgen_emit::oj_emit {
 using indent::block;
 using indent::inline_;
 using indent::line;
+using indent::seq;
 
 namespace {
 
@@ -39,12 +40,13 @@ std::pair<code, code> study_record(const std::vector<ox_emit::json_field_info<re
 // member leaves the temporary as it is, unless the record keeps nulls.
 code make_field_case(const json_settings& p, const ox_emit::json_field_info<reprs>& f,
                      bool keep_nulls) {
-  code v{line("("), block(make_reader(p, std::nullopt, *unwrap_f_value(p, f))), line(") p lb")};
-  if (!f.optional || f.unwrapped) v = {line("Some ("), block(std::move(v)), line(")")};
-  code x{line(fmt::format("field_{} := (", f.ocaml_fname)), block(std::move(v)), line(");")};
+  code v =
+      seq(line("("), block(make_reader(p, std::nullopt, *unwrap_f_value(p, f))), line(") p lb"));
+  if (!f.optional || f.unwrapped) v = seq(line("Some ("), block(std::move(v)), line(")"));
+  code x = seq(line(fmt::format("field_{} := (", f.ocaml_fname)), block(std::move(v)), line(");"));
   if (f.optional && !keep_nulls)
-    x = {line("if not (Yojson.Safe.read_null_if_possible p lb) then ("), block(std::move(x)),
-         line(")")};
+    x = seq(line("if not (Yojson.Safe.read_null_if_possible p lb) then ("), block(std::move(x)),
+            line(")"));
   return x;
 }
 
@@ -60,34 +62,31 @@ code make_record_reader(const json_settings& p, const std::optional<std::string>
   for (const auto& f : fields)
     cases.emplace_back(f.json_fname, make_field_case(p, f, record.json_keep_nulls));
   // An unknown member: its name goes to the handler, with the record type's location.
-  code unknown{line("-1")};
+  code unknown = seq(line("-1"));
   if (p.unknown_field_handler_expr)
-    unknown = {line(fmt::format("({}) {} (String.sub s pos len); -1", *p.unknown_field_handler_expr,
-                                ormel::quote(ormel::ast::string_of_loc(l))))};
+    unknown =
+        seq(line(fmt::format("({}) {} (String.sub s pos len); -1", *p.unknown_field_handler_expr,
+                             ormel::quote(ormel::ast::string_of_loc(l)))));
   auto [matcher, dispatch] = string_match::make_ocaml_int_mapping(
-      unknown, cases, {.exit_with = string_match::Expr{}}, {line("Yojson.Safe.skip_json p lb")});
-  const code member{line("Yojson.Safe.read_space p lb;"),
-                    line("let f ="),
-                    block(std::move(matcher)),
-                    line("in"),
-                    line("let i = Yojson.Safe.map_ident p f lb in"),
-                    line("Ormelgen_runtime.Oj_run.read_until_field_value p lb;"),
-                    line("("),
-                    block(std::move(dispatch)),
-                    line(");")};
-  return {line("Yojson.Safe.read_space p lb;"),
-          line("Yojson.Safe.read_lcurl p lb;"),
-          inline_(std::move(init)),
-          line("try"),
-          block({line("Yojson.Safe.read_space p lb;"), line("Yojson.Safe.read_object_end lb;"),
-                 inline_(member), line("while true do"),
-                 block({line("Yojson.Safe.read_space p lb;"),
-                        line("Yojson.Safe.read_object_sep p lb;"), inline_(member)}),
-                 line("done;"), line("assert false;")}),
-          line("with Yojson.End_of_object -> ("),
-          block({block({line("("), block({line("{"), block(std::move(record_fields)), line("}")}),
-                        line(ox_emit::insert_annot(type_annot) + ")")}),
-                 line(")")})};
+      unknown, cases, {.exit_with = string_match::Expr{}}, seq(line("Yojson.Safe.skip_json p lb")));
+  const code member =
+      seq(line("Yojson.Safe.read_space p lb;"), line("let f ="), block(std::move(matcher)),
+          line("in"), line("let i = Yojson.Safe.map_ident p f lb in"),
+          line("Ormelgen_runtime.Oj_run.read_until_field_value p lb;"), line("("),
+          block(std::move(dispatch)), line(");"));
+  return seq(
+      line("Yojson.Safe.read_space p lb;"), line("Yojson.Safe.read_lcurl p lb;"),
+      inline_(std::move(init)), line("try"),
+      block(seq(line("Yojson.Safe.read_space p lb;"), line("Yojson.Safe.read_object_end lb;"),
+                inline_(member), line("while true do"),
+                block(seq(line("Yojson.Safe.read_space p lb;"),
+                          line("Yojson.Safe.read_object_sep p lb;"), inline_(member))),
+                line("done;"), line("assert false;"))),
+      line("with Yojson.End_of_object -> ("),
+      block(seq(
+          block(seq(line("("), block(seq(line("{"), block(std::move(record_fields)), line("}"))),
+                    line(ox_emit::insert_annot(type_annot) + ")"))),
+          line(")"))));
 }
 
 }  // namespace ormelgen_emit::oj_emit

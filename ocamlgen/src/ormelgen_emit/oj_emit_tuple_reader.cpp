@@ -10,6 +10,7 @@ namespace ormelgen_emit::oj_emit {
 using indent::block;
 using indent::inline_;
 using indent::line;
+using indent::seq;
 
 namespace {
 
@@ -26,39 +27,33 @@ std::size_t min_length(const std::vector<mapping::cell_mapping<reprs>>& cells) {
   return min;
 }
 
-const code sep_or_end{line("(try"), block({line("Yojson.Safe.read_space p lb;"),
-                                           line("Yojson.Safe.read_tuple_sep2 p std_tuple lb;")})};
+const code sep_or_end =
+    seq(line("(try"), block(seq(line("Yojson.Safe.read_space p lb;"),
+                                line("Yojson.Safe.read_tuple_sep2 p std_tuple lb;"))));
 
 code make_cell_reader(const json_settings& p, std::size_t i, std::size_t min,
                       const mapping::cell_mapping<reprs>& c) {
-  code value{line("("), block(make_reader(p, std::nullopt, *c.value)), line(") p lb")};
+  code value = seq(line("("), block(make_reader(p, std::nullopt, *c.value)), line(") p lb"));
   code body;
   if (i + 1 < min) {
-    body = {line("let x ="),
-            block(std::move(value)),
-            line("in"),
-            line("incr len;"),
-            line("Yojson.Safe.read_space p lb;"),
-            line("Yojson.Safe.read_tuple_sep2 p std_tuple lb;"),
-            line("x")};
+    body = seq(line("let x ="), block(std::move(value)), line("in"), line("incr len;"),
+               line("Yojson.Safe.read_space p lb;"),
+               line("Yojson.Safe.read_tuple_sep2 p std_tuple lb;"), line("x"));
   } else if (i + 1 == min) {
-    body = {line("let x ="),
-            block(std::move(value)),
-            line("in"),
-            line("incr len;"),
-            inline_(sep_or_end),
-            line("with Yojson.End_of_tuple -> end_of_tuple := true);"),
-            line("x")};
+    body = seq(line("let x ="), block(std::move(value)), line("in"), line("incr len;"),
+               inline_(sep_or_end), line("with Yojson.End_of_tuple -> end_of_tuple := true);"),
+               line("x"));
   } else {
-    body = {line(fmt::format("if !end_of_tuple then ({})",
+    body =
+        seq(line(fmt::format("if !end_of_tuple then ({})",
                              ormel::import::option::value_exn(cell_default(c)))),
             line("else ("),
-            block({line("let x = ("), block(std::move(value)), line(") in"), line("incr len;"),
-                   inline_(sep_or_end), line("with Yojson.End_of_tuple ->"),
-                   block({line("end_of_tuple := true);")}), line("x")}),
-            line(")")};
+            block(seq(line("let x = ("), block(std::move(value)), line(") in"), line("incr len;"),
+                      inline_(sep_or_end), line("with Yojson.End_of_tuple ->"),
+                      block(seq(line("end_of_tuple := true);"))), line("x"))),
+            line(")"));
   }
-  return {line(fmt::format("let x{} =", i)), block(std::move(body)), line("in")};
+  return seq(line(fmt::format("let x{} =", i)), block(std::move(body)), line("in"));
 }
 
 }  // namespace
@@ -69,9 +64,9 @@ code make_tuple_reader(const json_settings& p,
   // Without required cells the tuple may close at once: [], [ ], (), ( ).
   code guard;
   if (min == 0)
-    guard = {line("Yojson.Safe.read_space p lb;"),
-             line("(try Yojson.Safe.read_tuple_end2 p std_tuple lb"),
-             line("with Yojson.End_of_tuple -> end_of_tuple := true);")};
+    guard = seq(line("Yojson.Safe.read_space p lb;"),
+                line("(try Yojson.Safe.read_tuple_end2 p std_tuple lb"),
+                line("with Yojson.End_of_tuple -> end_of_tuple := true);"));
   code readers;
   std::vector<std::string> names, required;
   for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -79,27 +74,26 @@ code make_tuple_reader(const json_settings& p,
     names.push_back(fmt::format("x{}", i));
     if (!cell_default(cells[i])) required.push_back(std::to_string(i));
   }
-  return {
+  return seq(
       line("Yojson.Safe.read_space p lb;"),
-      line("let std_tuple = Yojson.Safe.start_any_tuple p lb in"),
-      line("let len = ref 0 in"),
-      line("let end_of_tuple = ref false in"),
-      inline_(std::move(guard)),
-      line("(try"),
-      block({inline_(std::move(readers)),
-             inline_({line("if not !end_of_tuple then ("),
-                      block({line("try"),
-                             block({line("while true do"),
-                                    block({line("Yojson.Safe.skip_json p lb;"),
-                                           line("Yojson.Safe.read_space p lb;"),
-                                           line("Yojson.Safe.read_tuple_sep2 p std_tuple lb;")}),
-                                    line("done")}),
-                             line("with Yojson.End_of_tuple -> ()")}),
-                      line(");")}),
-             line(fmt::format("({})", fmt::join(names, ", ")))}),
+      line("let std_tuple = Yojson.Safe.start_any_tuple p lb in"), line("let len = ref 0 in"),
+      line("let end_of_tuple = ref false in"), inline_(std::move(guard)), line("(try"),
+      block(seq(
+          inline_(std::move(readers)),
+          inline_(seq(
+              line("if not !end_of_tuple then ("),
+              block(seq(line("try"),
+                        block(seq(line("while true do"),
+                                  block(seq(line("Yojson.Safe.skip_json p lb;"),
+                                            line("Yojson.Safe.read_space p lb;"),
+                                            line("Yojson.Safe.read_tuple_sep2 p std_tuple lb;"))),
+                                  line("done"))),
+                        line("with Yojson.End_of_tuple -> ()"))),
+              line(");"))),
+          line(fmt::format("({})", fmt::join(names, ", "))))),
       line("with Yojson.End_of_tuple ->"),
-      block({line(fmt::format("Ormelgen_runtime.Oj_run.missing_tuple_fields p !len [ {} ]);",
-                              fmt::join(required, "; ")))})};
+      block(seq(line(fmt::format("Ormelgen_runtime.Oj_run.missing_tuple_fields p !len [ {} ]);",
+                                 fmt::join(required, "; "))))));
 }
 
 }  // namespace ormelgen_emit::oj_emit

@@ -14,23 +14,24 @@ namespace json = ormel::json;
 using indent::block;
 using indent::inline_;
 using indent::line;
+using indent::seq;
 
 namespace {
 
 // Applies the sub-writer to ob and x: "(", the writer, ") ob x" and what follows it.
 code applied(code writer, const std::string& after) {
-  return {line("("), block(std::move(writer)), line(") ob x" + after)};
+  return seq(line("("), block(std::move(writer)), line(") ob x" + after));
 }
 
 code with_adapter(const json::json_adapter& adapter, code writer) {
   if (!adapter.ocaml_adapter) return writer;
-  return {line(fmt::format("Ormelgen_runtime.Oj_run.write_with_adapter {} (",
-                           adapter.ocaml_adapter->second)),
-          block(std::move(writer)), line(")")};
+  return seq(line(fmt::format("Ormelgen_runtime.Oj_run.write_with_adapter {} (",
+                              adapter.ocaml_adapter->second)),
+             block(std::move(writer)), line(")"));
 }
 
 code function_form(const std::string& params, code body) {
-  return {indent::annot("fun", line("fun " + params + " ->")), block(std::move(body))};
+  return seq(indent::annot("fun", line("fun " + params + " ->")), block(std::move(body)));
 }
 
 code make_variant_writer(const json_settings& p, const std::string& tick, bool open_enum,
@@ -40,7 +41,8 @@ code make_variant_writer(const json_settings& p, const std::string& tick, bool o
       make_json_string(repr_of<json::repr::Variant>(v.target_repr, "a variant").variant.json_cons);
   if (!v.arg) {
     const auto text = p.std_json ? name : "<" + name + ">";
-    return {line(fmt::format("| {}{} -> Buffer.add_string ob {}", tick, cons, ormel::quote(text)))};
+    return seq(
+        line(fmt::format("| {}{} -> Buffer.add_string ob {}", tick, cons, ormel::quote(text))));
   }
   // An inline record cannot leave its constructor, so it cannot be handed to a writer.
   if (std::holds_alternative<mp::Record<reprs>>(v.arg->base()))
@@ -48,8 +50,8 @@ code make_variant_writer(const json_settings& p, const std::string& tick, bool o
                  "Cannot write JSON for a variant whose argument is an inline record "
                  "(not supported by OCaml); use a named record type instead");
   if (open_enum)
-    return {line(fmt::format("| {}{} x -> (", tick, cons)),
-            block({block(make_writer(p, *v.arg)), line(") ob x;")})};
+    return seq(line(fmt::format("| {}{} x -> (", tick, cons)),
+               block(seq(block(make_writer(p, *v.arg)), line(") ob x;"))));
   const std::string opening = p.std_json ? "[" : "<";
   const std::string separator = p.std_json ? "," : ":";
   const char closing = p.std_json ? ']' : '>';
@@ -57,7 +59,7 @@ code make_variant_writer(const json_settings& p, const std::string& tick, bool o
   body.insert(body.begin(), line(fmt::format("Buffer.add_string ob {};",
                                              ormel::quote(opening + name + separator))));
   body.push_back(line("Buffer.add_char ob " + ormel::quote_char(closing)));
-  return {line(fmt::format("| {}{} x ->", tick, cons)), block(std::move(body))};
+  return seq(line(fmt::format("| {}{} x ->", tick, cons)), block(std::move(body)));
 }
 
 code make_sum_writer(const json_settings& p, const mp::Sum<reprs>& s) {
@@ -70,7 +72,7 @@ code make_sum_writer(const json_settings& p, const mp::Sum<reprs>& s) {
   // its type keeps string_of_ from sequencing a statement that never returns (warning 21).
   if (cases.empty()) cases.push_back(line("| _ -> (assert false : unit)"));
   return with_adapter(sum.json_sum_adapter,
-                      function_form("ob x", {line("match x with"), block(std::move(cases))}));
+                      function_form("ob x", seq(line("match x with"), block(std::move(cases)))));
 }
 
 // One field: its key and value, after a comma unless it is the first field written.
@@ -79,21 +81,18 @@ code make_field_writer(const json_settings& p, const ox_emit::json_field_info<re
   const auto key =
       fmt::format("Buffer.add_string ob {};", ormel::quote(make_json_string(f.json_fname) + ":"));
   const auto app = [&](const std::string& value) {
-    return code{inline_({line("if !is_first then"), block({line("is_first := false")}),
-                         line("else"), block({line("Buffer.add_char ob ',';")})}),
-                line(key),
-                line("("),
-                block(make_writer(p, *unwrap_f_value(p, f))),
-                line(")"),
-                block({line(fmt::format("ob {};", value))})};
+    return seq(inline_(seq(line("if !is_first then"), block(seq(line("is_first := false"))),
+                           line("else"), block(seq(line("Buffer.add_char ob ',';"))))),
+               line(key), line("("), block(make_writer(p, *unwrap_f_value(p, f))), line(")"),
+               block(seq(line(fmt::format("ob {};", value)))));
   };
   const auto value = f.optional ? "x." + f.ocaml_fname : "x" + dot + f.ocaml_fname;
   if (f.unwrapped)
-    return {line(fmt::format("(match {} with None -> () | Some x ->", value)), block(app("x")),
-            line(");")};
+    return seq(line(fmt::format("(match {} with None -> () | Some x ->", value)), block(app("x")),
+               line(");"));
   if (f.optional && !p.force_defaults)
-    return {line(fmt::format("if {} <> {} then (", value, f.default_value.value_or(""))),
-            block(app(value)), line(");")};
+    return seq(line(fmt::format("if {} <> {} then (", value, f.default_value.value_or(""))),
+               block(app(value)), line(");"));
   return app(value);
 }
 
@@ -102,8 +101,8 @@ code make_record_writer(const json_settings& p, const std::vector<mp::field_mapp
   code writers;
   for (const auto& f : ox_emit::get_fields(p.deref, fields))
     writers.push_back(inline_(make_field_writer(p, f, ocaml::dot(kind))));
-  return {line("Buffer.add_char ob '{';"), line("let is_first = ref true in"),
-          inline_(std::move(writers)), line("Buffer.add_char ob '}';")};
+  return seq(line("Buffer.add_char ob '{';"), line("let is_first = ref true in"),
+             inline_(std::move(writers)), line("Buffer.add_char ob '}';"));
 }
 
 code make_tuple_writer(const json_settings& p, const mp::Tuple<reprs>& t) {
@@ -111,26 +110,26 @@ code make_tuple_writer(const json_settings& p, const mp::Tuple<reprs>& t) {
   code cells;
   for (int i = 0; i < n; ++i)
     cells.push_back(
-        inline_({line(fmt::format("(let {} = x in", ox_emit::nth("x", i, n))), line("("),
-                 block(make_writer(p, *t.cells[static_cast<std::size_t>(i)].value)), line(") ob x"),
-                 line(");")}));
+        inline_(seq(line(fmt::format("(let {} = x in", ox_emit::nth("x", i, n))), line("("),
+                    block(make_writer(p, *t.cells[static_cast<std::size_t>(i)].value)),
+                    line(") ob x"), line(");"))));
   const auto [opening, closing] = p.std_json ? std::pair{'[', ']'} : std::pair{'(', ')'};
-  return function_form("ob x",
-                       {line(fmt::format("Buffer.add_char ob {};", ormel::quote_char(opening))),
-                        inline_(indent::concat(line("Buffer.add_char ob ',';"), cells)),
-                        line(fmt::format("Buffer.add_char ob {};", ormel::quote_char(closing)))});
+  return function_form(
+      "ob x", seq(line(fmt::format("Buffer.add_char ob {};", ormel::quote_char(opening))),
+                  inline_(indent::concat(line("Buffer.add_char ob ',';"), cells)),
+                  line(fmt::format("Buffer.add_char ob {};", ormel::quote_char(closing)))));
 }
 
 code make_list_writer(const json_settings& p, const mp::List<reprs>& l) {
   const bool array = repr_of<repr::List>(l.ocaml_repr, "a list").kind == ocaml::ocaml_list::Array;
   if (repr_of<json::repr::List>(l.target_repr, "a list").repr == json::json_list::Array)
-    return {line(array ? "Ormelgen_runtime.Oj_run.write_array ("
-                       : "Ormelgen_runtime.Oj_run.write_list ("),
-            block(make_writer(p, *l.elt)), line(")")};
+    return seq(line(array ? "Ormelgen_runtime.Oj_run.write_array ("
+                          : "Ormelgen_runtime.Oj_run.write_list ("),
+               block(make_writer(p, *l.elt)), line(")"));
   const auto [key, value] = ox_emit::get_assoc_type(p.deref, l.loc, l.elt);
-  return {line(array ? "Ormelgen_runtime.Oj_run.write_assoc_array ("
-                     : "Ormelgen_runtime.Oj_run.write_assoc_list ("),
-          block(make_writer(p, *key)), line(") ("), block(make_writer(p, *value)), line(")")};
+  return seq(line(array ? "Ormelgen_runtime.Oj_run.write_assoc_array ("
+                        : "Ormelgen_runtime.Oj_run.write_assoc_list ("),
+             block(make_writer(p, *key)), line(") ("), block(make_writer(p, *value)), line(")"));
 }
 
 }  // namespace
@@ -162,23 +161,23 @@ code make_writer(const json_settings& p, const jmapping& x,
           [&](const mp::List<reprs>& l) { return make_list_writer(p, l); },
           [&](const mp::Option<reprs>& o) {
             repr_of<json::repr::Option>(o.target_repr, "an option");
-            return code{line(fmt::format("Ormelgen_runtime.Oj_run.write_{}option (",
-                                         p.std_json ? "std_" : "")),
-                        block(make_writer(p, *o.elt)), line(")")};
+            return seq(line(fmt::format("Ormelgen_runtime.Oj_run.write_{}option (",
+                                        p.std_json ? "std_" : "")),
+                       block(make_writer(p, *o.elt)), line(")"));
           },
           [&](const mp::Nullable<reprs>& n) {
             repr_of<json::repr::Nullable>(n.target_repr, "a nullable");
-            return code{line("Ormelgen_runtime.Oj_run.write_nullable ("),
-                        block(make_writer(p, *n.elt)), line(")")};
+            return seq(line("Ormelgen_runtime.Oj_run.write_nullable ("),
+                       block(make_writer(p, *n.elt)), line(")"));
           },
           [&](const mp::Wrap<reprs>& w) {
             const auto& wrap = repr_of<repr::Wrap>(w.ocaml_repr, "a wrap").wrap;
             if (!wrap) return make_writer(p, *w.elt);
-            return code{line("fun ob x -> ("),
-                        block({line(fmt::format("let x = ( {} ) x in (", wrap->unwrap)),
-                               block(make_writer(p, *w.elt)), line(") ob x)")})};
+            return seq(line("fun ob x -> ("),
+                       block(seq(line(fmt::format("let x = ( {} ) x in (", wrap->unwrap)),
+                                 block(make_writer(p, *w.elt)), line(") ob x)"))));
           },
-          [&](const auto&) { return code{line(get_writer_name(p, x))}; },
+          [&](const auto&) { return seq(line(get_writer_name(p, x))); },
       },
       x.base());
 }
