@@ -1,0 +1,30 @@
+(* Reads every vector with the reader of -j -j-std and writes it back; prints the texts that do
+   not come back byte for byte, and a count. Usage: main VECTORS *)
+
+let round_trip = function
+  | "color" -> fun s -> Contract_j.string_of_color (Contract_j.color_of_string s)
+  | "point" -> fun s -> Contract_j.string_of_point (Contract_j.point_of_string s)
+  | "shape" -> fun s -> Contract_j.string_of_shape (Contract_j.shape_of_string s)
+  | "maybe" -> fun s -> Contract_j.string_of_maybe (Contract_j.maybe_of_string s)
+  | "nul" -> fun s -> Contract_j.string_of_nul (Contract_j.nul_of_string s)
+  | "pair" -> fun s -> Contract_j.string_of_pair (Contract_j.pair_of_string s)
+  | "drawing" -> fun s -> Contract_j.string_of_drawing (Contract_j.drawing_of_string s)
+  | name -> failwith ("no type " ^ name)
+
+let () =
+  let ic = open_in_bin Sys.argv.(1) in
+  let count = ref 0 in
+  (try
+     while true do
+       let line = input_line ic in
+       if line <> "" && line.[0] <> '#' then begin
+         let space = String.index line ' ' in
+         let name = String.sub line 0 space in
+         let text = String.sub line (space + 1) (String.length line - space - 1) in
+         let back = try round_trip name text with e -> "exception " ^ Printexc.to_string e in
+         if back <> text then Printf.printf "%s %s\n  came back as %s\n" name text back;
+         incr count
+       end
+     done
+   with End_of_file -> close_in ic);
+  Printf.printf "%d vectors\n" !count
