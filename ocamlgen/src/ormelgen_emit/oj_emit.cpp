@@ -24,13 +24,29 @@ code strip(const code& nodes) {
   return stripped;
 }
 
+// The function types of a definition's writer and reader, parameters first, for the polymorphic
+// annotation of definitions with parameters in recursive groups.
+template <class ParamType>
+std::string function_type(const std::vector<std::string>& params, const ParamType& param_type,
+                          const std::string& own) {
+  std::string text;
+  for (const auto& v : params) text += "(" + param_type("'" + v) + ") -> ";
+  return text + own;
+}
+
 // write_t and string_of_t. In a recursive group a writer that is not a syntactic function is
-// eta-expanded; otherwise a record or classic sum gets its type on the left-hand side.
+// eta-expanded; otherwise a record or classic sum gets its type on the left-hand side, unless a
+// polymorphic type annotates the whole function.
 code make_ocaml_json_writer(const json_settings& p, const ormel::expand::type_origins& origins,
                             bool is_rec, const std::pair<std::string, std::string>& lets,
-                            const jdef& d) {
+                            const jdef& d, const std::string& value_type) {
   const auto tc = ox_emit::get_type_constraint(origins, d);
-  const bool annot = ox_emit::needs_type_annot(*d.value);
+  const auto poly = ox_emit::poly_type(
+      is_rec, d.params,
+      function_type(
+          d.params, [](const std::string& v) { return "Buffer.t -> " + v + " -> unit"; },
+          "Buffer.t -> " + value_type + " -> unit"));
+  const bool annot = ox_emit::needs_type_annot(*d.value) && !poly;
   const auto body = make_writer(p, *d.value, annot ? std::optional(tc) : std::nullopt);
   const bool eta = is_rec && !ox_emit::is_lambda(body);
   std::string params, application;
@@ -42,29 +58,34 @@ code make_ocaml_json_writer(const json_settings& p, const ormel::expand::type_or
     type_annot = "_ -> " + tc + " -> _";
   }
   const auto name = get_left_writer_name(p, d.name, d.params);
-  return seq(
-      line(fmt::format("{} {} = (", lets.first, ox_emit::opt_annot_def(type_annot, name + params))),
-      block(strip(body)), line(")" + application),
-      line(fmt::format("{} {} ?(len = 1024) x =", lets.second,
-                       get_left_to_string_name(p, d.name, d.params))),
-      block(seq(line("let ob = Buffer.create len in"), line(name + " ob x;"),
-                line("Buffer.contents ob"))));
+  return seq(line(ox_emit::def_head(lets.first, name + params, type_annot, poly) + " ("),
+             block(strip(body)), line(")" + application),
+             line(fmt::format("{} {} ?(len = 1024) x =", lets.second,
+                              get_left_to_string_name(p, d.name, d.params))),
+             block(seq(line("let ob = Buffer.create len in"), line(name + " ob x;"),
+                       line("Buffer.contents ob"))));
 }
 
-// read_t and t_of_string, eta-expanded under the writer's rule.
+// read_t and t_of_string, eta-expanded and annotated under the writer's rules.
 code make_ocaml_json_reader(const json_settings& p, const ormel::expand::type_origins& origins,
                             bool is_rec, const std::pair<std::string, std::string>& lets,
-                            const jdef& d) {
+                            const jdef& d, const std::string& value_type) {
   const auto tc = ox_emit::get_type_constraint(origins, d);
-  const bool annot = ox_emit::needs_type_annot(*d.value);
+  const auto poly = ox_emit::poly_type(
+      is_rec, d.params,
+      function_type(
+          d.params,
+          [](const std::string& v) { return "Yojson.Safe.lexer_state -> Lexing.lexbuf -> " + v; },
+          "Yojson.Safe.lexer_state -> Lexing.lexbuf -> " + value_type));
+  const bool annot = ox_emit::needs_type_annot(*d.value) && !poly;
   const auto body = make_reader(p, annot ? std::optional(tc) : std::nullopt, *d.value);
-  const auto extra = is_rec && !ox_emit::is_lambda(body) ? " p lb" : "";
+  const std::string extra = is_rec && !ox_emit::is_lambda(body) ? " p lb" : "";
   const auto name = get_left_reader_name(d.name, d.params);
   code preprocess;
   if (p.preprocess_input)
     preprocess.push_back(line(fmt::format("let s = ( {} ) s in", *p.preprocess_input)));
-  return seq(line(fmt::format("{} {}{} = (", lets.first, name, extra)), block(strip(body)),
-             line(std::string(")") + extra),
+  return seq(line(ox_emit::def_head(lets.first, name + extra, std::nullopt, poly) + " ("),
+             block(strip(body)), line(")" + extra),
              line(fmt::format("{} {} s =", lets.second, get_left_of_string_name(d.name, d.params))),
              block(seq(indent::inline_(std::move(preprocess)),
                        line(name + " (Yojson.Safe.init_lexer ()) (Lexing.from_string s)"))));
@@ -75,13 +96,15 @@ code make_ocaml_json_reader(const json_settings& p, const ormel::expand::type_or
 void make_ocaml_json_impl(const json_settings& p, bool with_create,
                           const ormel::expand::type_origins& origins, std::string& buffer,
                           const std::vector<jdef_group>& groups) {
+  const auto value_type = ox_emit::make_value_type(ocaml::target::Json, origins, groups);
   for (const auto& [is_rec, defs] : groups) {
     for (const auto& make : {make_ocaml_json_writer, make_ocaml_json_reader}) {
       bool first = true;
       for (const auto& d : defs) {
         if (!d.value) continue;
-        indent::to_buffer(buffer, make(p, origins, is_rec, ox_emit::get_let(is_rec, first), d), 0,
-                          2);
+        indent::to_buffer(
+            buffer, make(p, origins, is_rec, ox_emit::get_let(is_rec, first), d, value_type(d)), 0,
+            2);
         first = false;
       }
     }
