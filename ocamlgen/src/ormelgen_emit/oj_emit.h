@@ -61,6 +61,14 @@ std::string get_left_to_string_name(const json_settings& p, const std::string& n
 std::string get_left_reader_name(const std::string& name, const std::vector<std::string>& params);
 std::string get_left_of_string_name(const std::string& name,
                                     const std::vector<std::string>& params);
+// Whether the node is named by get_writer_name / get_reader_name: a scalar, a type variable, or
+// a type applied to such nodes only.
+bool is_simple(const jmapping& x);
+// A type applied to arguments of which some are composite (an external type given a tuple, say):
+// the head, then each argument named when simple, else its code in place in parentheses.
+code make_application(const jmapping& x, const std::string& prefix,
+                      const std::function<std::string(const jmapping&)>& name_of,
+                      const std::function<code(const jmapping&)>& code_of);
 void make_ocaml_json_intf(bool with_create, const mapping::deref_fn<reprs>& deref,
                           std::string& buffer, const std::vector<jdef_group>& groups);
 // The name as JSON text (quotes and JSON escapes), to be embedded in an OCaml literal.

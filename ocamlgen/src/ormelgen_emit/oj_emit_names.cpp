@@ -2,6 +2,8 @@
 // simple node, and the interface declarations.
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "ormel/quote.h"
 #include "ormelgen_emit/oj_emit.h"
 #include "ormelgen_emit/overloaded.h"
@@ -193,6 +195,56 @@ std::string get_left_of_string_name(const std::string& name,
                                     const std::vector<std::string>& params) {
   return get_reader_name(left_name(name, params), false,
                          [](const std::string& n) { return n + "_of_string"; });
+}
+
+bool is_simple(const jmapping& x) {
+  return std::visit(overloaded{
+                        [](const mp::Name<reprs>& n) {
+                          return std::all_of(n.args.begin(), n.args.end(),
+                                             [](const auto& a) { return is_simple(*a); });
+                        },
+                        [](const mp::External<reprs>& e) {
+                          return std::all_of(e.args.begin(), e.args.end(),
+                                             [](const auto& a) { return is_simple(*a); });
+                        },
+                        [](const mp::Sum<reprs>&) { return false; },
+                        [](const mp::Record<reprs>&) { return false; },
+                        [](const mp::Tuple<reprs>&) { return false; },
+                        [](const mp::List<reprs>&) { return false; },
+                        [](const mp::Option<reprs>&) { return false; },
+                        [](const mp::Nullable<reprs>&) { return false; },
+                        [](const mp::Wrap<reprs>&) { return false; },
+                        [](const auto&) { return true; },
+                    },
+                    x.base());
+}
+
+code make_application(const jmapping& x, const std::string& prefix,
+                      const std::function<std::string(const jmapping&)>& name_of,
+                      const std::function<code(const jmapping&)>& code_of) {
+  std::string head;
+  const std::vector<mp::ptr<reprs>>* args = nullptr;
+  if (const auto* n = std::get_if<mp::Name<reprs>>(&x.base())) {
+    head = prefix + n->name;
+    args = &n->args;
+  } else if (const auto* e = std::get_if<mp::External<reprs>>(&x.base())) {
+    head = repr_of<repr::External>(e->ocaml_repr, "an external type").functions_module + "." +
+           prefix + repr_of<repr::External>(e->ocaml_repr, "an external type").type_name;
+    args = &e->args;
+  } else {
+    throw std::logic_error("Oj_emit.make_application: not an application");
+  }
+  code applied;
+  for (const auto& a : *args) {
+    if (is_simple(*a)) {
+      applied.push_back(indent::line(name_of(*a)));
+    } else {
+      applied.push_back(indent::line("("));
+      applied.push_back(indent::block(code_of(*a)));
+      applied.push_back(indent::line(")"));
+    }
+  }
+  return indent::seq(indent::line(head), indent::block(std::move(applied)));
 }
 
 std::string make_json_string(const std::string& s) { return ormel::json_string_literal(s); }

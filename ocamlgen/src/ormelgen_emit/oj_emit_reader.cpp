@@ -185,7 +185,12 @@ code make_reader(const json_settings& p, const std::optional<std::string>& type_
                        block(seq(line("let x = ("), block(make_reader(p, type_annot, *w.elt)),
                                  line(") p lb in"), line(fmt::format("( {} ) x", wrap->wrap)))));
           },
-          [&](const auto&) { return seq(line(get_reader_name(x))); },
+          [&](const auto&) {
+            if (is_simple(x)) return seq(line(get_reader_name(x)));
+            return make_application(
+                x, "read_", [](const jmapping& a) { return get_reader_name(a, true); },
+                [&](const jmapping& a) { return make_reader(p, std::nullopt, a); });
+          },
       },
       x.base());
 }

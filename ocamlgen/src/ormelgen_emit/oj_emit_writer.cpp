@@ -177,7 +177,12 @@ code make_writer(const json_settings& p, const jmapping& x,
                        block(seq(line(fmt::format("let x = ( {} ) x in (", wrap->unwrap)),
                                  block(make_writer(p, *w.elt)), line(") ob x)"))));
           },
-          [&](const auto&) { return seq(line(get_writer_name(p, x))); },
+          [&](const auto&) {
+            if (is_simple(x)) return seq(line(get_writer_name(p, x)));
+            return make_application(
+                x, "write_", [&](const jmapping& a) { return get_writer_name(p, a, true); },
+                [&](const jmapping& a) { return make_writer(p, a); });
+          },
       },
       x.base());
 }
