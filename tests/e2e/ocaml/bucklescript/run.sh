@@ -1,7 +1,8 @@
 #!/bin/sh
 # The codecs that ormelgen -bs writes, built with the codec stand-in under dune's default
 # development flags: every golden schema of the -bs group must compile, and the round-trip
-# program must print its expected text.
+# program, which also crosses values over with the -j -j-std code of its schema, must print its
+# expected text.
 # Usage: run.sh ORMELGEN OCAMLPATH CODEC_SOURCE_DIR DEV_FLAGS_FILE WORK_DIR GOLDEN_DIR
 set -eu
 ormelgen=$1
@@ -41,7 +42,9 @@ echo "== round trip"
 cp "$here"/roundtrip.ormel "$here"/main.ml "$here"/expected.txt .
 "$ormelgen" -t -open Stubs roundtrip.ormel
 "$ormelgen" -bs -open Stubs roundtrip.ormel
+"$ormelgen" -j -j-std -open Stubs roundtrip.ormel
 compile -linkpkg decode.cmx encode.cmx ormelgen_codec_runtime.cmx stubs.cmx \
-  roundtrip_t.mli roundtrip_t.ml roundtrip_bs.mli roundtrip_bs.ml main.ml -o main
+  roundtrip_t.mli roundtrip_t.ml roundtrip_bs.mli roundtrip_bs.ml roundtrip_j.mli roundtrip_j.ml \
+  main.ml -o main
 ./main > actual.txt
 diff -u expected.txt actual.txt
