@@ -1,5 +1,6 @@
 #include "ormel/expand.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "loaded_text.h"
@@ -101,21 +102,59 @@ TEST(Expand, OtherPrefixes) {
   EXPECT_EQ(std::get<ormel::ast::Name>(*origin.args[0]).inst.name, "x1");
 }
 
-// Recursion with growing arguments has no finite expansion; it fails at the application.
+// Recursion that passes a parameter on inside a larger argument has no finite expansion: it
+// fails at that application before anything is expanded, whether or not its definition is
+// applied. Recursion that only passes parameters on as they are, or constant arguments, expands.
 TEST(Expand, RefusesEverGrowingApplications) {
-  const std::string growing =
-      "Cannot expand this application of type t: its expansion nests more than 1500 levels deep "
-      "or makes an application longer than 100000 bytes (a type applied to ever-growing "
-      "arguments in its own definition has no finite expansion)";
-  const std::string growing_list =
-      "Cannot expand this application of type list" + growing.substr(growing.find(':'));
+  const std::string never_ends =
+      "this application passes one of its parameters on inside a larger argument, so every "
+      "expansion makes a larger one and the expansion never ends";
+  const std::string self = "Cannot expand type t: " + never_ends;
   expect_loaded({
       {"type 'a t = { x : 'a list t option } type u = int t", expand,
-       "Ormel_error: File \"\", line 1, characters 18-25:\n" + growing_list},
+       "Ormel_error: File \"\", line 1, characters 18-27:\n" + self},
       {"type 'a t = { x : ('a * 'a) t option } type u = int t", expand,
-       "Ormel_error: File \"\", line 1, characters 18-29:\n" + growing},
+       "Ormel_error: File \"\", line 1, characters 18-29:\n" + self},
       {"type 'a t = { x : ('a * 'a) t option }", keep,
-       "Ormel_error: File \"\", line 1, characters 18-29:\n" + growing},
+       "Ormel_error: File \"\", line 1, characters 18-29:\n" + self},
+      {"type 'a r = { a : 'a } r", keep,
+       "Ormel_error: File \"\", line 1, characters 12-24:\n"
+       "Cannot expand type r: " +
+           never_ends},
+      // through another definition, which leads back
+      {"type 'a t = 'a u option type 'a u = { y : 'a list t } type v = int t", expand,
+       "Ormel_error: File \"\", line 1, characters 42-51:\n"
+       "Cannot expand type u: this application of t passes one of its parameters on inside a "
+       "larger argument, and t leads back to u, so every expansion makes a larger one and the "
+       "expansion never ends"},
+      // never applied, so never expanded
+      {"type 'a t = { x : 'a list t option } type u = int", expand, "\ntype u = int\n"},
+      {"type ('a, 'b) t = [ A of ('b, 'a) t | B of 'a ] type u = (int, string) t", expand,
+       "\ntype u = _1\ntype _1 = [ A of _2 | B of int ]\n"
+       "type _2 = [ A of _1 | B of string ]\n_1 <- t 2\n_2 <- t 2\n"},
+      {"type 'a t = [ A of int t | B of 'a ] type u = string t", expand,
+       "\ntype u = _1\ntype _1 = [ A of _2 | B of string ]\ntype _2 = [ A of _2 | B of int ]\n"
+       "_1 <- t 1\n_2 <- t 1\n"},
+  });
+}
+
+// An expansion that multiplies at every level stops, at the outermost application, once it has
+// made a thousand type expressions for each one written (and a hundred thousand more).
+TEST(Expand, RefusesExpansionsOutOfProportion) {
+  std::string doubling = "type 'a t0 = 'a list\n";
+  for (int i = 1; i <= 16; ++i)
+    doubling += fmt::format("type 'a t{} = 'a t{} t{}\n", i, i - 1, i - 1);
+  doubling += "type u = int t16\n";
+  const std::string limit = "(1000 for each type expression of the schema, and 100000 more)";
+  expect_loaded({
+      {doubling, expand,
+       "Ormel_error: File \"\", line 18, characters 8-16:\nCannot expand this application of "
+       "type t16: its expansion makes more than 152000 type expressions " +
+           limit},
+      {doubling, keep,
+       "Ormel_error: File \"\", line 15, characters 14-24:\nCannot expand this application of "
+       "type t13: its expansion makes more than 152000 type expressions " +
+           limit},
   });
 }
 

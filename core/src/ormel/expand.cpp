@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "ormel/annot.h"
+#include "ormel/expand_limits.h"
 #include "ormel/expand_names.h"
 #include "ormel/nesting.h"
 #include "ormel/predef.h"
@@ -45,7 +46,8 @@ struct application {
 
 class expander {
  public:
-  expander() {
+  explicit expander(const module_body& body)
+      : growing_(growing_definitions(body)), work_limit_(work_limit(body)) {
     for (const auto& row : predef::predefined_types) register_def(row.name, row.arity, row.def);
   }
 
@@ -54,6 +56,7 @@ class expander {
   }
 
   void expand_def(const type_def& def) {
+    refuse_if_growing(def.name);
     type_def expanded = def;
     expanded.expr = subst({}, def.expr);
     table_.at(def.name).expanded_def = std::move(expanded);
@@ -76,6 +79,7 @@ class expander {
  private:
   type_ptr subst(const environment& env, const type_ptr& x) {
     const nesting guard(depth_);
+    if (++work_ > work_limit_) refuse_work(*x);
     return std::visit([&](const auto& node) { return subst_node(env, x, node); }, *x);
   }
 
@@ -123,7 +127,10 @@ class expander {
   }
 
   void create_type_def(const application& app, const normalised& norm, const std::string& key) {
+    refuse_if_growing(app.name);
     if (depth_ >= max_nesting || key.size() > max_key_size) refuse(app);
+    // The outermost application is the one that a work limit names.
+    if (!outermost_) outermost_ = &app;
     const auto arity = static_cast<int>(norm.vars.size());
     register_def(key, arity, std::nullopt);
     const int seqnum = seqnum_;
@@ -154,6 +161,7 @@ class expander {
     entry& e = table_.at(key);
     if (e.seqnum != seqnum) broken("a generated name was registered twice");
     e.expanded_def = type_def{app.l, key, vars_of_int(arity), d.annot, std::move(expanded)};
+    if (outermost_ == &app) outermost_ = nullptr;
   }
 
   type_ptr generated_body(const application& app, const type_def& d, const type_ptr& body,
@@ -200,9 +208,39 @@ class expander {
                                 app.name, max_nesting, max_key_size));
   }
 
+  // Checked before the definition is expanded, so that it fails at once.
+  void refuse_if_growing(const std::string& name) const {
+    const auto g = growing_.find(name);
+    if (g == growing_.end()) return;
+    const growing_application& at = g->second;
+    error_at(at.loc,
+             at.applied == at.def
+                 ? fmt::format("Cannot expand type {}: this application passes one of its "
+                               "parameters on inside a larger argument, so every expansion "
+                               "makes a larger one and the expansion never ends",
+                               at.def)
+                 : fmt::format("Cannot expand type {}: this application of {} passes one of its "
+                               "parameters on inside a larger argument, and {} leads back to {}, "
+                               "so every expansion makes a larger one and the expansion never ends",
+                               at.def, at.applied, at.applied, at.def));
+  }
+
+  [[noreturn]] void refuse_work(const type_expr& x) const {
+    const loc& l = outermost_ != nullptr ? outermost_->l : loc_of_type_expr(x);
+    const std::string what =
+        outermost_ != nullptr ? "this application of type " + outermost_->name : "this type";
+    error_at(l, fmt::format("Cannot expand {}: its expansion makes more than {} type expressions "
+                            "({} for each type expression of the schema, and {} more)",
+                            what, work_limit_, work_per_node, work_floor));
+  }
+
   std::unordered_map<std::string, entry> table_;
   int seqnum_ = 0;
   int depth_ = 0;
+  const std::unordered_map<std::string, growing_application> growing_;
+  const std::size_t work_limit_;
+  std::size_t work_ = 0;
+  const application* outermost_ = nullptr;
 };
 
 }  // namespace
@@ -210,7 +248,7 @@ class expander {
 std::pair<module_body, type_origins> expand_module_body(const module_body& body,
                                                         const std::string& prefix,
                                                         bool keep_parametrized, bool debug_names) {
-  expander x;
+  expander x(body);
   for (const module_item& item : body)
     x.register_def(item.def.name, static_cast<int>(item.def.param.size()), item.def);
   for (const module_item& item : body)

@@ -23,8 +23,9 @@ using type_origins = std::unordered_map<std::string, origin>;
 
 // An application met deeper than `max_nesting` levels into the expression being expanded, or
 // whose text grows longer than `max_key_size`, fails with a located Ormel_error instead of
-// exhausting the stack or memory: a type applied to ever-growing arguments within its own
-// definition has no finite expansion.
+// exhausting the stack or memory; so do, before they are expanded, a definition that applies
+// itself to ever-growing arguments and an expansion out of proportion to the body
+// (expand_limits.h).
 inline constexpr int max_nesting = 1500;
 inline constexpr std::size_t max_key_size = 100000;
 

@@ -1,0 +1,104 @@
+#include "ormel/expand_limits.h"
+
+#include <vector>
+
+#include "ormel/sort.h"
+
+namespace ormel::expand {
+
+namespace {
+
+using namespace ormel::ast;
+
+// Calls f on every type expression under `root`, the root included, without recursion.
+template <typename F>
+void each_node(const type_expr& root, F f) {
+  std::vector<const type_expr*> pending{&root};
+  while (!pending.empty()) {
+    const type_expr* e = pending.back();
+    pending.pop_back();
+    f(*e);
+    for (const type_expr* child : type_expr_children(*e)) pending.push_back(child);
+  }
+}
+
+// An application that passes a parameter of one definition (node `from`) to a parameter of
+// another or the same (node `to`); it `grows` when the parameter sits inside a larger argument.
+struct edge {
+  int from, to;
+  bool grows;
+  growing_application at;
+};
+
+}  // namespace
+
+std::unordered_map<std::string, growing_application> growing_definitions(const module_body& body) {
+  // One node per parameter of every definition, numbered in source order.
+  std::unordered_map<std::string, std::pair<const type_def*, int>> first_node;
+  int nodes = 0;
+  for (const module_item& item : body) {
+    if (first_node.contains(item.def.name)) continue;
+    first_node.emplace(item.def.name, std::pair{&item.def, nodes});
+    nodes += static_cast<int>(item.def.param.size());
+  }
+  std::vector<edge> edges;
+  for (const module_item& item : body) {
+    // Plain names rather than a structured binding, which lambdas cannot capture in C++20.
+    const type_def* def = first_node.at(item.def.name).first;
+    const int from_node = first_node.at(item.def.name).second;
+    if (def != &item.def || def->param.empty()) continue;
+    each_node(*def->expr, [&](const type_expr& e) {
+      const auto* n = std::get_if<Name>(&e);
+      if (n == nullptr) return;
+      const auto target = first_node.find(n->inst.name);
+      if (target == first_node.end()) return;
+      for (std::size_t j = 0; j < n->inst.args.size(); ++j) {
+        const type_expr& arg = *n->inst.args[j];
+        each_node(arg, [&](const type_expr& inner) {
+          const auto* v = std::get_if<Tvar>(&inner);
+          if (v == nullptr) return;
+          for (std::size_t i = 0; i < def->param.size(); ++i) {
+            if (def->param[i] != v->name) continue;
+            edges.push_back({from_node + static_cast<int>(i),
+                             target->second.second + static_cast<int>(j), &inner != &arg,
+                             growing_application{def->name, n->inst.name, n->loc}});
+          }
+        });
+      }
+    });
+  }
+  sort::graph g{std::vector<std::vector<int>>(static_cast<std::size_t>(nodes)),
+                std::vector<std::vector<int>>(static_cast<std::size_t>(nodes))};
+  for (const auto& [from, to, grows, at] : edges) {
+    g.successors[static_cast<std::size_t>(from)].push_back(to);
+    g.predecessors[static_cast<std::size_t>(to)].push_back(from);
+  }
+  std::vector<int> component(static_cast<std::size_t>(nodes), -1);
+  const auto groups = sort::sort_graph(g, nullptr);
+  for (std::size_t c = 0; c < groups.size(); ++c)
+    for (int n : groups[c].nodes) component[static_cast<std::size_t>(n)] = static_cast<int>(c);
+
+  // Node to its definition, for marking every definition of a growing cycle.
+  std::vector<const std::string*> owner(static_cast<std::size_t>(nodes));
+  for (const auto& [name, def_and_node] : first_node)
+    for (std::size_t i = 0; i < def_and_node.first->param.size(); ++i)
+      owner[static_cast<std::size_t>(def_and_node.second) + i] = &def_and_node.first->name;
+
+  std::unordered_map<std::string, growing_application> growing;
+  for (const auto& [from, to, grows, at] : edges) {
+    const int c = component[static_cast<std::size_t>(from)];
+    if (!grows || c != component[static_cast<std::size_t>(to)]) continue;
+    for (int n : groups[static_cast<std::size_t>(c)].nodes)
+      growing.emplace(*owner[static_cast<std::size_t>(n)], at);
+  }
+  return growing;
+}
+
+std::size_t work_limit(const module_body& body) {
+  std::size_t nodes = 0;
+  for (const module_item& item : body)
+    each_node(*item.def.expr, [&](const type_expr&) { ++nodes; });
+  return work_floor + work_per_node * nodes;
+}
+
+}  // namespace ormel::expand

@@ -1,0 +1,36 @@
+// Limits of the monomorphising expansion, set before it runs: the definitions whose expansion
+// would never end, and how much a body's expansion may make.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
+#include "ormel/ast.h"
+
+namespace ormel::expand {
+
+// The application through which a definition takes part in a cycle of applications that
+// passes one of its parameters on inside a larger argument ('a list t in the definition of
+// 'a t): each round makes a new, larger application, so its expansion never ends.
+struct growing_application {
+  std::string def;      // the definition that holds the application
+  std::string applied;  // the type it applies
+  ast::loc loc;         // the application
+};
+
+// Every definition of the body on such a cycle, with the application that makes it grow
+// (the first in source order of its cycle).
+std::unordered_map<std::string, growing_application> growing_definitions(
+    const ast::module_body& body);
+
+// How many type expressions expanding the body may make, in proportion to its size:
+// `work_per_node` for each type expression written in the body, and `work_floor` more. Real
+// schemas make about two per node written; the limit stops a schema whose expansion
+// multiplies at every level (a chain of parameterized aliases that each apply the previous
+// one twice) long before it exhausts time or memory.
+inline constexpr std::size_t work_per_node = 1000;
+inline constexpr std::size_t work_floor = 100000;
+std::size_t work_limit(const ast::module_body& body);
+
+}  // namespace ormel::expand
