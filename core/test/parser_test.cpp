@@ -336,6 +336,13 @@ TEST(Parser, DeepNesting) {
       fmt::format("File \"f\", line 1, characters {0}-{1}:\n{2}", 9 + max, 10 + max, message));
   EXPECT_EQ(parse_error(applied(max + 1)),
             fmt::format("File \"f\", line 1, characters 8-{}:\n{}", 12 + 5 * max, message));
+  // A record, a sum or a tuple counts one level like any other node.
+  const std::string deepest = applied(max).substr(9);
+  for (const std::string& wrapped :
+       {"{ f : " + deepest + " }", "[ A of " + deepest + " ]", "(" + deepest + " * int)"}) {
+    EXPECT_EQ(parse_error("type t = " + wrapped),
+              fmt::format("File \"f\", line 1, characters 9-{}:\n{}", 9 + wrapped.size(), message));
+  }
   EXPECT_NE(parse_error(nested(1'000'000)).find(message), std::string::npos);
   EXPECT_NE(parse_error(applied(1'000'000)).find(message), std::string::npos);
 }

@@ -162,6 +162,12 @@ TEST(Loader, DeeplyNestedExpressions) {
   EXPECT_EQ(error_of([&] { ormel::util::load_string(lists + " list", every_pass); }),
             "File \"\", line 1, characters 8-5012:\n"
             "Type expression nested more than 1000 levels deep");
+  // The same limit and message for a field, whatever pass would meet it first.
+  std::string options = "type t = { f : int";
+  for (int i = 0; i < 999; ++i) options += " option";
+  EXPECT_EQ(error_of([&] { ormel::util::load_string(options + " }", every_pass); }),
+            "File \"\", line 1, characters 9-7013:\n"
+            "Type expression nested more than 1000 levels deep");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "ormel/inherit.h"
 
-#include <fmt/format.h>
 
 #include <set>
 #include <unordered_map>
@@ -8,6 +7,7 @@
 
 #include "ormel/failure.h"
 #include "ormel/nesting.h"
+#include "ormel/parser.h"
 #include "ormel/predef.h"
 #include "ormel/type_map.h"
 
@@ -56,7 +56,7 @@ class expander {
   // `deref` is set when `e` is what an inherit clause names, so that a name must be followed to
   // its definition. Unchanged subtrees are shared, not copied.
   type_ptr subst(bool deref, const type_ptr& e) {
-    const nesting guard = deeper();
+    const nesting guard = deeper(e);
     return std::visit([&](const auto& node) { return rebuild(deref, e, node); }, *e);
   }
 
@@ -90,9 +90,10 @@ class expander {
   }
 
  private:
-  nesting deeper() {
-    if (depth_ == max_nesting)
-      throw Failure(fmt::format("Inherited types nest more than {} levels deep", max_nesting));
+  // A tree that inheritance makes deeper than the parser allows is refused where it stands.
+  nesting deeper(const type_ptr& e) {
+    if (depth_ == parser::max_type_depth)
+      error_at(loc_of_type_expr(*e), parser::too_deep_message());
     return nesting(depth_);
   }
 
@@ -164,7 +165,7 @@ class expander {
   // `e` with every type variable that `s` binds replaced, except inside the inherit clauses
   // that stay in the tree: those stay as they were written.
   type_ptr replace_vars(const substitution& s, const type_ptr& e) {
-    const nesting guard = deeper();
+    const nesting guard = deeper(e);
     if (const auto* v = std::get_if<Tvar>(e.get())) {
       for (const auto& [name, replacement] : s)
         if (name == v->name) return replacement;

@@ -6,13 +6,11 @@
 
 namespace ormel::inherit {
 
-// Types that inheritance makes nest deeper than this fail, instead of exhausting the stack.
-inline constexpr int max_nesting = 1000;
-
 // Expands the clauses of records (`inherit_fields`) and of sums (`inherit_variants`); where a
 // name then occurs twice in one record or sum, its last occurrence stays. Clauses of a kind
 // whose flag is off stay in the tree, yet are still followed and may fail. The body must have
-// passed the semantic checks. Failures are ormel::Failure with a bare message.
+// passed the semantic checks. Failures are ormel::Failure with a bare message, except a tree
+// made deeper than the parser's limit: the parser's located message.
 ast::module_body expand_module_body(const ast::module_body& body, bool inherit_fields = true,
                                     bool inherit_variants = true);
 

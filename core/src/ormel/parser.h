@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "ormel/ast.h"
 #include "ormel/lexer.h"
@@ -16,6 +17,9 @@ using token_fn = std::function<token(lexer::lexbuf&)>;
 // down); deeper input fails with a located Ormel_error instead of exhausting the stack here or
 // in any later pass over the tree.
 inline constexpr int max_type_depth = 1000;
+// "Type expression nested more than 1000 levels deep": the one message for it, at the
+// location of the type expression, in the parser and in the passes that rebuild trees.
+std::string too_deep_message();
 
 // Parses the whole text; the buffer's current position is the initial position.
 ast::full_module full_module(const token_fn& next_token, lexer::lexbuf& lb);

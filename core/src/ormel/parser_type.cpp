@@ -8,6 +8,14 @@
 #include "ormel/parser_state.h"
 #include "ormel/type_map.h"
 
+namespace ormel::parser {
+
+std::string too_deep_message() {
+  return fmt::format("Type expression nested more than {} levels deep", max_type_depth);
+}
+
+}  // namespace ormel::parser
+
 namespace ormel::parser::detail {
 
 namespace {
@@ -32,16 +40,17 @@ constexpr expr_context first_cell_ctx{
 constexpr expr_context first_annotated_cell_ctx{"Syntax error", false,
                                                 bit(token_kind::STAR) | bit(token_kind::CL_PAREN)};
 
-std::string too_deep() {
-  return fmt::format("Type expression nested more than {} levels deep", max_type_depth);
+// The tree with its depth; a tree deeper than every pass allows is refused where it stands.
+typed bounded(ast::type_ptr e, int depth) {
+  if (depth > max_type_depth) ast::error_at(ast::loc_of_type_expr(*e), too_deep_message());
+  return {std::move(e), depth};
 }
-
 
 }  // namespace
 
 typed state::type_expr(const expr_context& ctx) {
   const nesting guard(level_);
-  if (level_ > max_type_depth) fail(too_deep());
+  if (level_ > max_type_depth) fail(too_deep_message());
   std::optional<pending_app> app;
   typed first = primary(ctx, app);
   return applications(ctx, std::move(first), std::move(app));
@@ -98,7 +107,7 @@ typed state::build_application(pending_app app, const ast::loc& inst_loc, std::s
   depth += 1;
   const bool builtin = type_map::is_builtin(name);
   if (builtin && app.args.size() != 1) ast::error_at(l, name + " expects one argument");
-  if (depth > max_type_depth) ast::error_at(l, too_deep());
+  if (depth > max_type_depth) ast::error_at(l, too_deep_message());
   if (!builtin) {
     std::vector<ast::type_ptr> args;
     args.reserve(app.args.size());
@@ -131,7 +140,8 @@ typed state::sum() {
   }
   shift();
   ast::annot a = annot();
-  return {ast::make_type(ast::Sum{span_from(start), std::move(variants), std::move(a)}), depth + 1};
+  return bounded(ast::make_type(ast::Sum{span_from(start), std::move(variants), std::move(a)}),
+                 depth + 1);
 }
 
 // Raises `depth` to the depth of the case's type, if any.
@@ -174,8 +184,8 @@ typed state::record() {
   }
   shift();
   ast::annot a = annot();
-  return {ast::make_type(ast::Record{span_from(start), std::move(fields), std::move(a)}),
-          depth + 1};
+  return bounded(ast::make_type(ast::Record{span_from(start), std::move(fields), std::move(a)}),
+                 depth + 1);
 }
 
 ast::field state::field(int& depth) {
@@ -254,7 +264,8 @@ ast::cell state::annotated_cell(bool first, int& depth) {
 
 typed state::tuple(const ast::position& start, std::vector<ast::cell> cells, int depth) {
   ast::annot a = annot();
-  return {ast::make_type(ast::Tuple{span_from(start), std::move(cells), std::move(a)}), depth + 1};
+  return bounded(ast::make_type(ast::Tuple{span_from(start), std::move(cells), std::move(a)}),
+                 depth + 1);
 }
 
 // The rest of "(" a "," b ... ")": two or more arguments, the name follows.
