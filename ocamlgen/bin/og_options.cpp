@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "og_main.h"
+#include "ormelgen_emit/ox_emit.h"
 #include "ormelgen_emit/version.h"
 
 namespace og_main {
@@ -197,8 +198,7 @@ std::vector<arg::entry> option_table(options& o) {
       {"-rec", unit([&o] { o.all_rec = true; }), R"(
           Keep OCaml type definitions mutually recursive)"},
       {"-version", unit([] {
-         std::fputs((std::string(ormelgen_emit::version::version) + "\n").c_str(), stdout);
-         std::fflush(stdout);
+         ormelgen_emit::ox_emit::print_stdout(std::string(ormelgen_emit::version::version) + "\n");
          throw exit_now{0};
        }),
        R"(

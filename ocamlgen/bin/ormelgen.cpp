@@ -9,6 +9,7 @@
 #include "ormel/ast.h"
 #include "ormel/failure.h"
 #include "ormel/quote.h"
+#include "ormelgen_emit/ox_emit.h"
 
 namespace {
 
@@ -19,12 +20,18 @@ int report(const char* message, int status) {
   return status;
 }
 
-int run(const std::vector<std::string>& argv) {
+// The usage text is output like any other, under the handler: a failed write is fatal.
+void main_or_help(const std::vector<std::string>& argv) {
   try {
     og_main::main(argv);
-    return 0;
   } catch (const og_main::arg::Help& e) {
-    std::fputs(e.what(), stdout);
+    ormelgen_emit::ox_emit::print_stdout(e.what());
+  }
+}
+
+int run(const std::vector<std::string>& argv) {
+  try {
+    main_or_help(argv);
     return 0;
   } catch (const og_main::arg::Bad& e) {
     return report(e.what(), 2);

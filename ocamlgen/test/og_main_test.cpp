@@ -189,7 +189,8 @@ TEST_F(CommandLine, UnreadableSchemaIsAFatalErrorWithStatusTwo) {
 // Output that cannot be written is a failure of the run, not a success.
 TEST_F(CommandLine, FullStandardOutputIsAFatalErrorWithStatusTwo) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  for (const auto* args : {"-v -o - foo.ormel", "-list foo.ormel", "-dep foo.ormel"}) {
+  for (const auto* args :
+       {"-v -o - foo.ormel", "-list foo.ormel", "-dep foo.ormel", "-version", "-help", "--help"}) {
     SCOPED_TRACE(args);
     const auto r = og_test::run_program(
         "/bin/sh", {"sh", "-c", std::string("'") + ORMELGEN + "' " + args + " > /dev/full"}, dir_);

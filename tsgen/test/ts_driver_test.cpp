@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "ts_process.h"
 
 namespace {
@@ -192,6 +194,19 @@ TEST_F(Driver, UnreadableInputsAndUnwritableOutputs) {
     r = run({"p.ormel"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Error: exception p.ormel: Permission denied\n");
+  }
+}
+
+// The version and the manual are output like any other: a failed write is an error.
+TEST_F(Driver, FullStandardOutputIsAnError) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  for (const std::string option : {"--version", "--help"}) {
+    const auto err = dir.path() / "err";
+    const int status = std::system(
+        (std::string("'") + ORMELTS + "' " + option + " > /dev/full 2> '" + err.string() + "'")
+            .c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1) << option;
+    EXPECT_EQ(read_file(err), "Error: exception standard output: No space left on device\n");
   }
 }
 

@@ -70,4 +70,10 @@ void write_all(const std::vector<std::pair<std::string, std::string>>& files) {
   }
 }
 
+void print_stdout(const std::string& text) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+    throw std::system_error(errno, std::generic_category(), "standard output");
+}
+
 }  // namespace ormel::output_file

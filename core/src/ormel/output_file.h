@@ -1,5 +1,5 @@
-// Output files replaced whole or not at all: the one writer of every file that the programs
-// generate, so that a failed run never leaves a cut file that looks newer than its schema.
+// The programs' output: files replaced whole or not at all, so that a failed run never leaves
+// a cut file that looks newer than its schema, and standard output whose failure is an error.
 #pragma once
 
 #include <string>
@@ -13,5 +13,9 @@ namespace ormel::output_file {
 // files are removed, the paths keep what they held, and a std::system_error names the path.
 // New files get the permissions 0666 less the process's file-creation mask.
 void write_all(const std::vector<std::pair<std::string, std::string>>& files);
+
+// Writes the text on standard output and flushes it; a failed write is a system error, so
+// that output lost on a full disk or a closed pipe is not reported as success.
+void print_stdout(const std::string& text);
 
 }  // namespace ormel::output_file

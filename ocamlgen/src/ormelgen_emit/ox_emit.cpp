@@ -2,11 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <system_error>
 
 #include "ormel/output_file.h"
 #include "ormel/quote.h"
@@ -178,12 +176,6 @@ void write_ocaml(const std::optional<std::string>& output_base, const std::strin
     return;
   }
   print_stdout("struct\n" + impl + "\nend :\nsig\n" + intf + "\nend\n");
-}
-
-void print_stdout(const std::string& text) {
-  errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-    throw std::system_error(errno, std::generic_category(), "standard output");
 }
 
 void write_opens(std::string& buffer, const std::vector<std::string>& modules) {

@@ -14,6 +14,7 @@
 #include "ormel/annot.h"
 #include "ormel/ast.h"
 #include "ormel/expand.h"
+#include "ormel/output_file.h"
 #include "ormel/util.h"
 #include "ormelgen_emit/indent.h"
 #include "ormelgen_emit/mapping.h"
@@ -148,9 +149,7 @@ void write_file(const std::string& path, const std::string& text);
 void write_ocaml(const std::optional<std::string>& output_base, const std::string& intf,
                  const std::string& impl);
 void write_opens(std::string& buffer, const std::vector<std::string>& modules);
-// Writes the text on standard output and flushes it; a failed write is a system error, so
-// that output lost on a full disk or a closed pipe is not reported as success.
-void print_stdout(const std::string& text);
+using ormel::output_file::print_stdout;
 
 template <class R>
 bool is_exportable(const mapping::def<R>& d) {

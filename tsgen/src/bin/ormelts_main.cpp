@@ -7,6 +7,7 @@
 #include "manual.h"
 #include "ormel/ast.h"
 #include "ormel/failure.h"
+#include "ormel/output_file.h"
 #include "ormelts/codegen.h"
 #include "ormelts/version.h"
 
@@ -20,16 +21,18 @@ namespace {
 
 void run(const conf& c) {
   if (c.version) {
-    std::cout << ormelts::version::version << "\n" << std::flush;
+    ormel::output_file::print_stdout(std::string(ormelts::version::version) + "\n");
     std::exit(0);
   }
   // The first failure ends the run: later paths are left alone, earlier outputs stay.
   for (const auto& path : c.input_files) ormelts::codegen::run_file(path);
 }
 
-void safe_run(const conf& c) {
+// Runs f, reporting its first failure on standard error with status 1.
+template <typename F>
+void safely(const F& f) {
   try {
-    run(c);
+    f();
   } catch (const ormel::Failure& e) {
     error(e.what());
   } catch (const ormel::ast::Ormel_error& e) {
@@ -40,6 +43,10 @@ void safe_run(const conf& c) {
   }
 }
 
+void safe_run(const conf& c) {
+  safely([&c] { run(c); });
+}
+
 int main(const std::vector<std::string>& args) {
   const auto parsed = parse_command_line(args);
   if (const auto* problem = std::get_if<Usage_error>(&parsed)) {
@@ -47,7 +54,8 @@ int main(const std::vector<std::string>& args) {
     return 124;
   }
   if (std::holds_alternative<Show_help>(parsed)) {
-    std::cout << manual_page << std::flush;
+    // Reported like any output that cannot be written.
+    safely([] { ormel::output_file::print_stdout(std::string(manual_page)); });
     return 0;
   }
   safe_run(std::get<conf>(parsed));
