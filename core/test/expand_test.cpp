@@ -139,21 +139,21 @@ TEST(Expand, RefusesEverGrowingApplications) {
 }
 
 // An expansion that multiplies at every level stops, at the outermost application, once it has
-// made a thousand type expressions for each one written (and a hundred thousand more).
+// made a hundred type expressions for each one written (and ten thousand more).
 TEST(Expand, RefusesExpansionsOutOfProportion) {
   std::string doubling = "type 'a t0 = 'a list\n";
   for (int i = 1; i <= 16; ++i)
     doubling += fmt::format("type 'a t{} = 'a t{} t{}\n", i, i - 1, i - 1);
   doubling += "type u = int t16\n";
-  const std::string limit = "(1000 for each type expression of the schema, and 100000 more)";
+  const std::string limit = "(100 for each type expression of the schema, and 10000 more)";
   expect_loaded({
       {doubling, expand,
        "Ormel_error: File \"\", line 18, characters 8-16:\nCannot expand this application of "
-       "type t16: its expansion makes more than 152000 type expressions " +
+       "type t16: its expansion makes more than 15200 type expressions " +
            limit},
       {doubling, keep,
-       "Ormel_error: File \"\", line 15, characters 14-24:\nCannot expand this application of "
-       "type t13: its expansion makes more than 152000 type expressions " +
+       "Ormel_error: File \"\", line 12, characters 14-24:\nCannot expand this application of "
+       "type t10: its expansion makes more than 15200 type expressions " +
            limit},
   });
 }

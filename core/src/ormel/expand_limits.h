@@ -29,8 +29,8 @@ std::unordered_map<std::string, growing_application> growing_definitions(
 // schemas make about two per node written; the limit stops a schema whose expansion
 // multiplies at every level (a chain of parameterized aliases that each apply the previous
 // one twice) long before it exhausts time or memory.
-inline constexpr std::size_t work_per_node = 1000;
-inline constexpr std::size_t work_floor = 100000;
+inline constexpr std::size_t work_per_node = 100;
+inline constexpr std::size_t work_floor = 10000;
 std::size_t work_limit(const ast::module_body& body);
 
 }  // namespace ormel::expand
