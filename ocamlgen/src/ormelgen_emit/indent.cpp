@@ -16,13 +16,6 @@ t annot(std::string label, t node) {
 
 namespace {
 
-std::vector<t> strip_all(const std::vector<t>& nodes) {
-  std::vector<t> stripped;
-  stripped.reserve(nodes.size());
-  for (const auto& n : nodes) stripped.push_back(strip(n));
-  return stripped;
-}
-
 void print(std::string& buffer, const t& node, int depth, int indent) {
   std::visit(
       overloaded{
@@ -44,30 +37,19 @@ void print(std::string& buffer, const t& node, int depth, int indent) {
 
 }  // namespace
 
-t strip(const t& node) {
-  return std::visit(overloaded{
-                        [](const Line& l) -> t { return l; },
-                        [](const Block& b) -> t { return Block{strip_all(b.children)}; },
-                        [](const Inline& i) -> t { return Inline{strip_all(i.children)}; },
-                        [](const Annot& a) -> t { return strip(*a.node); },
-                    },
-                    static_cast<const std::variant<Line, Block, Inline, Annot>&>(node));
-}
-
-t strip(t&& node) {
+t strip(t node) {
   return std::visit(overloaded{
                         [](Line& l) -> t { return std::move(l); },
-                        [](Block& b) -> t {
-                          for (auto& c : b.children) c = strip(std::move(c));
-                          return std::move(b);
-                        },
-                        [](Inline& i) -> t {
-                          for (auto& c : i.children) c = strip(std::move(c));
-                          return std::move(i);
-                        },
+                        [](Block& b) -> t { return Block{strip_all(std::move(b.children))}; },
+                        [](Inline& i) -> t { return Inline{strip_all(std::move(i.children))}; },
                         [](Annot& a) -> t { return strip(*a.node); },
                     },
                     static_cast<std::variant<Line, Block, Inline, Annot>&>(node));
+}
+
+std::vector<t> strip_all(std::vector<t> nodes) {
+  for (auto& n : nodes) n = strip(std::move(n));
+  return nodes;
 }
 
 t paren(t node) { return Inline{{line("("), std::move(node), line(")")}}; }

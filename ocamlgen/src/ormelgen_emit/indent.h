@@ -49,9 +49,9 @@ t block(std::vector<t> children);
 t inline_(std::vector<t> children);
 t annot(std::string label, t node);
 
-t strip(const t& node);
-// The same, taking the tree apart instead of copying it.
-t strip(t&& node);
+// The tree without its Annot nodes, taken apart instead of copied.
+t strip(t node);
+std::vector<t> strip_all(std::vector<t> nodes);
 t paren(t node);
 std::vector<t> concat(const t& sep, const std::vector<t>& nodes);
 

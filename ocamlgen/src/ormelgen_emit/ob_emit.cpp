@@ -31,11 +31,6 @@ struct group_context {
   const std::function<std::string(const bdef&)>& value_type;
 };
 
-nodes stripped(nodes code) {
-  for (auto& n : code) n = indent::strip(std::move(n));
-  return code;
-}
-
 // A value that is a type variable, even under wraps, has no Biniou tag to write.
 void check_has_tag(const bdef& d) {
   auto value = d.value;
@@ -50,8 +45,10 @@ void check_has_tag(const bdef& d) {
 // type that follows the functions of its parameters.
 std::optional<std::string> poly(const group_context& g, const bdef& d, bool writer,
                                 const std::string& rest) {
-  const auto params = writer ? writer_param_types(d.params, " ") : reader_param_types(d.params, " ");
-  return ox_emit::poly_type(g.is_rec, d.params, params.empty() ? rest : params.substr(1) + " " + rest);
+  const auto params =
+      writer ? writer_param_types(d.params, " ") : reader_param_types(d.params, " ");
+  return ox_emit::poly_type(g.is_rec, d.params,
+                            params.empty() ? rest : params.substr(1) + " " + rest);
 }
 
 nodes make_ocaml_biniou_writer(const group_context& g, bool is_first, const bdef& d) {
@@ -78,13 +75,14 @@ nodes make_ocaml_biniou_writer(const group_context& g, bool is_first, const bdef
   const auto write = get_left_writer_name(true, d.name, d.params);
   return seq(
       line(fmt::format("{} {}_tag = {}", k1, d.name, tag)),
-      line(ox_emit::def_head(k2, write_untagged + param, type_annot, write_type) + " ("),
-      block(stripped(std::move(code))), line(")" + args),
+      ox_emit::function_def(ox_emit::def_head(k2, write_untagged + param, type_annot, write_type),
+                            std::move(code), args),
       line(ox_emit::def_head(k2, write + " ob x", std::nullopt, write_type)),
       block(seq(line(fmt::format("Bi_io.write_tag ob {};", tag)),
                 line(fmt::format("{} ob x", write_untagged)))),
       line(ox_emit::def_head(k2, get_left_to_string_name(d.name, d.params) + " ?(len = 1024) x",
-                             std::nullopt, poly(g, d, true, "?len:int -> " + value + " -> string"))),
+                             std::nullopt,
+                             poly(g, d, true, "?len:int -> " + value + " -> string"))),
       block(seq(line("let ob = Bi_outbuf.create len in"), line(fmt::format("{} ob x;", write)),
                 line("Bi_outbuf.contents ob"))));
 }
@@ -92,8 +90,7 @@ nodes make_ocaml_biniou_writer(const group_context& g, bool is_first, const bdef
 nodes make_ocaml_biniou_reader(const group_context& g, bool is_first, const bdef& d) {
   const auto [k1, k2] = ox_emit::get_let(g.is_rec, is_first);
   const auto value = g.is_rec && !d.params.empty() ? g.value_type(d) : "";
-  const auto selector_type =
-      poly(g, d, false, "Bi_io.node_tag -> (Bi_inbuf.t -> " + value + ")");
+  const auto selector_type = poly(g, d, false, "Bi_io.node_tag -> (Bi_inbuf.t -> " + value + ")");
   const auto read_type = poly(g, d, false, "Bi_inbuf.t -> " + value);
   std::optional<std::string> type_annot;
   if (ox_emit::needs_type_annot(*d.value) && !read_type)
@@ -104,15 +101,14 @@ nodes make_ocaml_biniou_reader(const group_context& g, bool is_first, const bdef
   const auto x2 = g.is_rec && !ox_emit::is_lambda(tagged) ? " ib" : "";
   const auto read = get_left_reader_name(true, d.name, d.params);
   return seq(
-      line(ox_emit::def_head(k1, get_left_reader_name(false, d.name, d.params) + x1,
-                             std::nullopt, selector_type) +
-           " ("),
-      block(stripped(std::move(untagged))), line(fmt::format("){}", x1)),
-      line(ox_emit::def_head(k2, read + x2, std::nullopt, read_type) + " ("),
-      block(stripped(std::move(tagged))), line(fmt::format("){}", x2)),
+      ox_emit::function_def(
+          ox_emit::def_head(k1, get_left_reader_name(false, d.name, d.params) + x1, std::nullopt,
+                            selector_type),
+          std::move(untagged), x1),
+      ox_emit::function_def(ox_emit::def_head(k2, read + x2, std::nullopt, read_type),
+                            std::move(tagged), x2),
       line(ox_emit::def_head(k2, get_left_of_string_name(d.name, d.params) + " ?pos s",
-                             std::nullopt,
-                             poly(g, d, false, "?pos:int -> string -> " + value))),
+                             std::nullopt, poly(g, d, false, "?pos:int -> string -> " + value))),
       block(seq(line(fmt::format("{} (Bi_inbuf.from_string ?pos s)", read)))));
 }
 
@@ -124,8 +120,7 @@ nodes make_ocaml_biniou_impl(const group_context& g, const std::vector<bdef>& de
     if (d.value) kept.push_back(&d);
   }
   nodes out;
-  for (const auto& block_of :
-       {make_ocaml_biniou_writer, make_ocaml_biniou_reader}) {
+  for (const auto& block_of : {make_ocaml_biniou_writer, make_ocaml_biniou_reader}) {
     for (std::size_t i = 0; i < kept.size(); ++i) {
       for (auto& n : block_of(g, i == 0, *kept[i])) out.push_back(std::move(n));
     }

@@ -204,16 +204,13 @@ nodes tuple(const half& h, const bs_settings& p, const mp::Tuple<reprs>& t) {
 
 namespace {
 
-// let write_t = ( ... ), or in a recursive group let rec write_t js = ( ... ) js.
 // let write_t = ( ... ), or in a recursive group let rec write_t js = ( ... ) js; a polymorphic
 // type, when given, is declared before the parameters.
 nodes make_definition(const std::string& keyword, const std::string& lhs, bool is_rec,
-                      const std::optional<std::string>& poly, const nodes& body) {
+                      const std::optional<std::string>& poly, nodes body) {
   const std::string eta = is_rec && !ox_emit::is_lambda(body) ? " js" : "";
-  nodes stripped;
-  for (const auto& n : body) stripped.push_back(indent::strip(n));
-  return {line(ox_emit::def_head(keyword, lhs + eta, std::nullopt, poly) + " ("),
-          block(std::move(stripped)), line(")" + eta)};
+  return {ox_emit::function_def(ox_emit::def_head(keyword, lhs + eta, std::nullopt, poly),
+                                std::move(body), eta)};
 }
 
 }  // namespace

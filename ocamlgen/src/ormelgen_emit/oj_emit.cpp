@@ -17,13 +17,6 @@ const ormel::annot::annot_schema& annot_schema() {
 
 namespace {
 
-code strip(const code& nodes) {
-  code stripped;
-  stripped.reserve(nodes.size());
-  for (const auto& n : nodes) stripped.push_back(indent::strip(n));
-  return stripped;
-}
-
 // The function types of a definition's writer and reader, parameters first, for the polymorphic
 // annotation of definitions with parameters in recursive groups.
 template <class ParamType>
@@ -47,23 +40,16 @@ code make_ocaml_json_writer(const json_settings& p, const ormel::expand::type_or
           d.params, [](const std::string& v) { return "Buffer.t -> " + v + " -> unit"; },
           "Buffer.t -> " + value_type + " -> unit"));
   const bool annot = ox_emit::needs_type_annot(*d.value) && !poly;
-  const auto body = make_writer(p, *d.value, annot ? std::optional(tc) : std::nullopt);
-  const bool eta = is_rec && !ox_emit::is_lambda(body);
-  std::string params, application;
-  std::optional<std::string> type_annot;
-  if (eta) {
-    params = annot ? " ob (x : " + tc + ")" : " ob x";
-    application = " ob x";
-  } else if (annot) {
-    type_annot = "_ -> " + tc + " -> _";
-  }
+  auto body = make_writer(p, *d.value, annot ? std::optional(tc) : std::nullopt);
+  const auto b = ox_emit::bind_function(is_rec && !ox_emit::is_lambda(body), annot, "ob", tc);
   const auto name = get_left_writer_name(p, d.name, d.params);
-  return seq(line(ox_emit::def_head(lets.first, name + params, type_annot, poly) + " ("),
-             block(strip(body)), line(")" + application),
-             line(fmt::format("{} {} ?(len = 1024) x =", lets.second,
-                              get_left_to_string_name(p, d.name, d.params))),
-             block(seq(line("let ob = Buffer.create len in"), line(name + " ob x;"),
-                       line("Buffer.contents ob"))));
+  return seq(
+      ox_emit::function_def(ox_emit::def_head(lets.first, name + b.params, b.type_annot, poly),
+                            std::move(body), b.application),
+      line(fmt::format("{} {} ?(len = 1024) x =", lets.second,
+                       get_left_to_string_name(p, d.name, d.params))),
+      block(seq(line("let ob = Buffer.create len in"), line(name + " ob x;"),
+                line("Buffer.contents ob"))));
 }
 
 // read_t and t_of_string, eta-expanded and annotated under the writer's rules.
@@ -78,14 +64,14 @@ code make_ocaml_json_reader(const json_settings& p, const ormel::expand::type_or
           [](const std::string& v) { return "Yojson.Safe.lexer_state -> Lexing.lexbuf -> " + v; },
           "Yojson.Safe.lexer_state -> Lexing.lexbuf -> " + value_type));
   const bool annot = ox_emit::needs_type_annot(*d.value) && !poly;
-  const auto body = make_reader(p, annot ? std::optional(tc) : std::nullopt, *d.value);
+  auto body = make_reader(p, annot ? std::optional(tc) : std::nullopt, *d.value);
   const std::string extra = is_rec && !ox_emit::is_lambda(body) ? " p lb" : "";
   const auto name = get_left_reader_name(d.name, d.params);
   code preprocess;
   if (p.preprocess_input)
     preprocess.push_back(line(fmt::format("let s = ( {} ) s in", *p.preprocess_input)));
-  return seq(line(ox_emit::def_head(lets.first, name + extra, std::nullopt, poly) + " ("),
-             block(strip(body)), line(")" + extra),
+  return seq(ox_emit::function_def(ox_emit::def_head(lets.first, name + extra, std::nullopt, poly),
+                                   std::move(body), extra),
              line(fmt::format("{} {} s =", lets.second, get_left_of_string_name(d.name, d.params))),
              block(seq(indent::inline_(std::move(preprocess)),
                        line(name + " (Yojson.Safe.init_lexer ()) (Lexing.from_string s)"))));

@@ -262,26 +262,17 @@ std::vector<indent::t> make_validator(const vmapping& node) {
 std::vector<indent::t> make_ocaml_validator(const ormel::expand::type_origins& origins, bool is_rec,
                                             bool is_first, const vdef& d,
                                             const std::string& value_type) {
-  const auto code = make_validator(*d.value);
+  auto code = make_validator(*d.value);
   const auto name = get_left_validator_name(d.name, d.params);
   const auto tc = ox_emit::get_type_constraint(origins, d);
   const auto poly = ox_emit::poly_type(is_rec, d.params, validator_type(d.params, value_type, " "));
   const bool eta = is_rec && !ox_emit::is_lambda(code);
   // A polymorphic type annotates the value already.
   const bool annot = ox_emit::needs_type_annot(*d.value) && !poly;
-  std::string params, application;
-  std::optional<std::string> type_annot;
-  if (eta) {
-    params = annot ? " path (x : " + tc + ")" : " path x";
-    application = " path x";
-  } else if (annot) {
-    type_annot = "_ -> " + tc + " -> _";
-  }
-  nodes stripped;
-  for (const auto& n : code) stripped.push_back(indent::strip(n));
+  const auto b = ox_emit::bind_function(eta, annot, "path", tc);
   const auto keyword = ox_emit::get_let(is_rec, is_first).first;
-  return {line(ox_emit::def_head(keyword, name + params, type_annot, poly) + " ("),
-          block(std::move(stripped)), line(")" + application)};
+  return {ox_emit::function_def(ox_emit::def_head(keyword, name + b.params, b.type_annot, poly),
+                                std::move(code), b.application)};
 }
 
 void make_ocaml_validate_impl(bool with_create, const ormel::expand::type_origins& origins,

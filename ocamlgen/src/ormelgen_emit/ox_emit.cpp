@@ -134,6 +134,22 @@ std::string opt_annot_def(const std::optional<std::string>& type, const std::str
   return type ? name + " : " + *type : name;
 }
 
+indent::t function_def(const std::string& head, std::vector<indent::t> body,
+                       const std::string& application) {
+  return indent::inline_(indent::seq(indent::line(head + " ("),
+                                     indent::block(indent::strip_all(std::move(body))),
+                                     indent::line(")" + application)));
+}
+
+binding bind_function(bool eta, bool annot, const std::string& arg,
+                      const std::string& type_constraint) {
+  if (eta)
+    return {annot ? " " + arg + " (x : " + type_constraint + ")" : " " + arg + " x",
+            " " + arg + " x", std::nullopt};
+  if (annot) return {"", "", "_ -> " + type_constraint + " -> _"};
+  return {};
+}
+
 bool is_lambda(const std::vector<indent::t>& nodes) {
   if (nodes.empty()) return false;
   return std::visit(

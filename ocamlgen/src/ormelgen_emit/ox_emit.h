@@ -132,6 +132,22 @@ std::string def_head(const std::string& keyword, const std::string& lhs,
                      const std::optional<std::string>& annot,
                      const std::optional<std::string>& poly);
 
+// A whole generated function definition: `head` (see def_head) and "(", the body one step
+// deeper without its marks, then ")" and `application`, what an eta-expanded body is applied to.
+indent::t function_def(const std::string& head, std::vector<indent::t> body,
+                       const std::string& application);
+
+// The parameters, application and left-hand-side annotation of a function of (arg, x). In a
+// recursive group a body that is not a syntactic function is eta-expanded (`eta`); a record or
+// classic sum (`annot`) then gets its type on x, otherwise on the whole function.
+struct binding {
+  std::string params;
+  std::string application;
+  std::optional<std::string> type_annot;
+};
+binding bind_function(bool eta, bool annot, const std::string& arg,
+                      const std::string& type_constraint);
+
 std::string insert_annot(const std::optional<std::string>& type);
 std::string opt_annot(const std::optional<std::string>& type, const std::string& expr);
 std::string opt_annot_def(const std::optional<std::string>& type, const std::string& name);
