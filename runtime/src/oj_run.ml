@@ -72,21 +72,231 @@ let write_int64 ob x =
   Buffer.add_string ob (Int64.to_string x);
   Buffer.add_char ob '"'
 
+(* Fast paths over the lexing buffer. yojson's lexer spends a table-driven engine call on every
+   token, which is most of a generated reader's time; the plain forms of blanks, separators,
+   ints, numbers, booleans and strings are read here instead, straight from the buffer. Anything
+   else (a comment, an escape, a quoted number, a token that may go on past the end of the
+   buffer, malformed input) is left where it starts and handed to yojson's function of the same
+   name, so what is accepted, every value and every error stay yojson's. *)
+
+(* The first position from [i] that holds no blank, counting the lines passed. *)
+let rec skip (p : Yojson.Safe.lexer_state) (lb : Lexing.lexbuf) i =
+  if i >= lb.lex_buffer_len then i
+  else
+    match Bytes.unsafe_get lb.lex_buffer i with
+    | ' ' | '\t' | '\r' -> skip p lb (i + 1)
+    | '\n' ->
+        p.lnum <- p.lnum + 1;
+        p.bol <- lb.lex_abs_pos + i + 1;
+        skip p lb (i + 1)
+    | _ -> i
+
+let skip_blanks p (lb : Lexing.lexbuf) =
+  let i = skip p lb lb.lex_curr_pos in
+  lb.lex_start_pos <- i;
+  lb.lex_curr_pos <- i;
+  (* A comment, or the end of the buffer that a refill may extend. *)
+  if i >= lb.lex_buffer_len || Bytes.unsafe_get lb.lex_buffer i = '/' then
+    Yojson.Safe.read_space p lb
+
+(* Consumes the token from the current position to [stop] (excluded). *)
+let take (lb : Lexing.lexbuf) stop =
+  lb.lex_start_pos <- lb.lex_curr_pos;
+  lb.lex_curr_pos <- stop
+
+(* Whether the next character is [c], known without a refill. *)
+let next_is (lb : Lexing.lexbuf) c =
+  lb.lex_curr_pos < lb.lex_buffer_len && Bytes.unsafe_get lb.lex_buffer lb.lex_curr_pos = c
+
+let is_digit c = c >= '0' && c <= '9'
+
+(* The end of the run of digits from [i], or -1 when the run reaches the end of the buffer. *)
+let rec digits_end buf len i =
+  if i >= len then -1
+  else if is_digit (Bytes.unsafe_get buf i) then digits_end buf len (i + 1)
+  else i
+
+let rec digits_value buf i stop n =
+  if i >= stop then n
+  else digits_value buf (i + 1) stop ((10 * n) + Char.code (Bytes.unsafe_get buf i) - 48)
+
+(* The end of the integer part of a number from [first] (after any minus sign), or -1 when
+   yojson must decide: a leading zero is a number of its own, as in yojson's grammar. *)
+let int_part_end buf len first =
+  if first >= len then -1
+  else
+    match Bytes.unsafe_get buf first with
+    | '0' -> first + 1
+    | '1' .. '9' -> digits_end buf len (first + 1)
+    | _ -> -1
+
 let after_space read p lb =
-  Yojson.Safe.read_space p lb;
+  skip_blanks p lb;
   read p lb
 
+(* Eighteen digits cannot overflow a native int; longer runs are yojson's to check. *)
+let read_int p lb =
+  skip_blanks p lb;
+  let buf = lb.lex_buffer and len = lb.lex_buffer_len and start = lb.lex_curr_pos in
+  let negative = next_is lb '-' in
+  let first = if negative then start + 1 else start in
+  let stop = int_part_end buf len first in
+  if stop < 0 || stop - first > 18 then Yojson.Safe.read_int p lb
+  else (
+    take lb stop;
+    let n = digits_value buf first stop 0 in
+    if negative then -n else n)
+
+(* Powers of ten that a double holds exactly. *)
+let exact_powers = Array.init 23 (fun i -> float_of_string ("1e" ^ string_of_int i))
+
+(* A decimal number of at most 15 digits and a power of ten up to 22 converts with one
+   correctly rounded operation on two exact doubles, the result that float_of_string gives. *)
+let number_value buf start int_first int_stop frac_stop exp_value stop =
+  let frac_digits = if frac_stop > int_stop then frac_stop - int_stop - 1 else 0 in
+  let exp10 = exp_value - frac_digits in
+  if int_stop - int_first + frac_digits > 15 || exp10 < -22 || exp10 > 22 then
+    float_of_string (Bytes.sub_string buf start (stop - start))
+  else
+    let m = digits_value buf int_first int_stop 0 in
+    let m = if frac_digits > 0 then digits_value buf (int_stop + 1) frac_stop m else m in
+    let x =
+      if exp10 >= 0 then float_of_int m *. exact_powers.(exp10)
+      else float_of_int m /. exact_powers.(-exp10)
+    in
+    if start < int_first then -.x else x
+
+(* The number grammar of yojson: -? (0 | [1-9][0-9]* ) (. [0-9]+)? ([eE] [+-]? [0-9]+)?, the
+   longest match; a fraction or exponent without digits is not part of the number. *)
+let read_number p lb =
+  skip_blanks p lb;
+  let buf = lb.lex_buffer and len = lb.lex_buffer_len and start = lb.lex_curr_pos in
+  let int_first = if next_is lb '-' then start + 1 else start in
+  let int_stop = int_part_end buf len int_first in
+  (* Each optional part ends at -1 (yojson must decide) or where the number goes on. *)
+  let frac_stop =
+    if int_stop < 0 || int_stop + 1 >= len then -1
+    else if Bytes.unsafe_get buf int_stop = '.' && is_digit (Bytes.unsafe_get buf (int_stop + 1))
+    then digits_end buf len (int_stop + 1)
+    else int_stop
+  in
+  let exp_first =
+    if frac_stop < 0 || frac_stop + 2 >= len then -1
+    else
+      match Bytes.unsafe_get buf frac_stop with
+      | 'e' | 'E' -> (
+          match Bytes.unsafe_get buf (frac_stop + 1) with
+          | '+' | '-' ->
+              if is_digit (Bytes.unsafe_get buf (frac_stop + 2)) then frac_stop + 2 else frac_stop
+          | c -> if is_digit c then frac_stop + 1 else frac_stop)
+      | _ -> frac_stop
+  in
+  let stop =
+    if exp_first < 0 || exp_first = frac_stop then exp_first else digits_end buf len exp_first
+  in
+  (* Exponents of more than four digits are float_of_string's to saturate. *)
+  if stop < 0 || stop - exp_first > 4 then Yojson.Safe.read_number p lb
+  else
+    let exp_value =
+      if exp_first = frac_stop then 0
+      else
+        let e = digits_value buf exp_first stop 0 in
+        if Bytes.unsafe_get buf (exp_first - 1) = '-' then -e else e
+    in
+    take lb stop;
+    number_value buf start int_first int_stop frac_stop exp_value stop
+
+let rec has_word buf start word i =
+  i >= String.length word
+  || Bytes.unsafe_get buf (start + i) = String.unsafe_get word i
+     && has_word buf start word (i + 1)
+
+(* Whether [word] comes next, read if so. *)
+let take_word (lb : Lexing.lexbuf) word =
+  let start = lb.lex_curr_pos and n = String.length word in
+  start + n <= lb.lex_buffer_len
+  && has_word lb.lex_buffer start word 0
+  &&
+  (take lb (start + n);
+   true)
+
+let read_bool p lb =
+  skip_blanks p lb;
+  if take_word lb "true" then true
+  else if take_word lb "false" then false
+  else Yojson.Safe.read_bool p lb
+
+(* The closing quote of a string without escapes, or -1. *)
+let rec closing_quote buf len i =
+  if i >= len then -1
+  else
+    match Bytes.unsafe_get buf i with
+    | '"' -> i
+    | '\\' -> -1
+    | _ -> closing_quote buf len (i + 1)
+
+(* A string without escapes is copied out in one piece. *)
+let read_string p lb =
+  skip_blanks p lb;
+  let buf = lb.lex_buffer and start = lb.lex_curr_pos in
+  let stop = if next_is lb '"' then closing_quote buf lb.lex_buffer_len (start + 1) else -1 in
+  if stop < 0 then Yojson.Safe.read_string p lb
+  else (
+    take lb (stop + 1);
+    Bytes.sub_string buf (start + 1) (stop - start - 1))
+
 let read_null p lb = after_space Yojson.Safe.read_null p lb
-let read_bool p lb = after_space Yojson.Safe.read_bool p lb
-let read_int p lb = after_space Yojson.Safe.read_int p lb
 let read_int8 p lb = after_space Yojson.Safe.read_int8 p lb
 let read_int32 p lb = after_space Yojson.Safe.read_int32 p lb
 let read_int64 p lb = after_space Yojson.Safe.read_int64 p lb
-let read_number p lb = after_space Yojson.Safe.read_number p lb
-let read_string p lb = after_space Yojson.Safe.read_string p lb
 let read_json p lb = after_space Yojson.Safe.read_json p lb
-let read_list read p lb = after_space (Yojson.Safe.read_list read) p lb
-let read_array read p lb = after_space (Yojson.Safe.read_array read) p lb
+
+(* The bracket that ends an array, the comma between two elements. *)
+let read_array_end lb =
+  if next_is lb ']' then (
+    take lb (lb.lex_curr_pos + 1);
+    raise Yojson.End_of_array)
+  else if lb.lex_curr_pos >= lb.lex_buffer_len then Yojson.Safe.read_array_end lb
+
+let read_array_sep p lb =
+  if next_is lb ',' then take lb (lb.lex_curr_pos + 1)
+  else if next_is lb ']' then (
+    take lb (lb.lex_curr_pos + 1);
+    raise Yojson.End_of_array)
+  else Yojson.Safe.read_array_sep p lb
+
+(* The elements of an array, last first: yojson's loop, with its brackets and commas read by
+   the fast paths. *)
+let read_list_rev read p lb =
+  skip_blanks p lb;
+  if not (next_is lb '[') then Yojson.Safe.read_list_rev read p lb
+  else (
+    take lb (lb.lex_curr_pos + 1);
+    let acc = ref [] in
+    try
+      skip_blanks p lb;
+      read_array_end lb;
+      acc := read p lb :: !acc;
+      while true do
+        skip_blanks p lb;
+        read_array_sep p lb;
+        skip_blanks p lb;
+        acc := read p lb :: !acc
+      done;
+      assert false
+    with Yojson.End_of_array -> !acc)
+
+let read_list read p lb = List.rev (read_list_rev read p lb)
+
+let array_of_rev_list = function
+  | [] -> [||]
+  | last :: rest ->
+      let len = List.length rest + 1 in
+      let a = Array.make len last in
+      List.iteri (fun i x -> a.(len - 2 - i) <- x) rest;
+      a
+
+let read_array read p lb = array_of_rev_list (read_list_rev read p lb)
 
 (* The pairs of an object, last member first. *)
 let read_assoc_rev read_key read_value p lb =
@@ -97,18 +307,12 @@ let read_assoc_list read_key read_value p lb =
   List.rev (read_assoc_rev read_key read_value p lb)
 
 let read_assoc_array read_key read_value p lb =
-  match read_assoc_rev read_key read_value p lb with
-  | [] -> [||]
-  | last :: rest ->
-      let len = List.length rest + 1 in
-      let a = Array.make len last in
-      List.iteri (fun i x -> a.(len - 2 - i) <- x) rest;
-      a
+  array_of_rev_list (read_assoc_rev read_key read_value p lb)
 
 let read_until_field_value p lb =
-  Yojson.Safe.read_space p lb;
-  Yojson.Safe.read_colon p lb;
-  Yojson.Safe.read_space p lb
+  skip_blanks p lb;
+  if next_is lb ':' then take lb (lb.lex_curr_pos + 1) else Yojson.Safe.read_colon p lb;
+  skip_blanks p lb
 
 let invalid_variant_tag p tag = error_at p (Printf.sprintf "Unsupported variant %S" tag)
 let missing_field p name = error_at p ("Missing record field " ^ name)

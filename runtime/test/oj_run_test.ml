@@ -159,6 +159,107 @@ let () =
   Check.table "position"
     [ ("line reached", read ~fname:"in.json" reader (fun () -> "") "\n[1,\n2]", error_text "File in.json, line 3:\nMissing record field x") ]
 
+(* The runtime reads the plain token forms itself and leaves the rest to yojson: every reader
+   must agree with yojson's own (blanks, then yojson's function) on the value or the error, the
+   position reached and the line count, on a whole-text buffer and on buffers that arrive a few
+   bytes at a time, where tokens straddle refills. *)
+let lexbufs =
+  let trickle k text =
+    let at = ref 0 in
+    Lexing.from_function (fun b n ->
+        let m = min (min k n) (String.length text - !at) in
+        Bytes.blit_string text !at b 0 m;
+        at := !at + m;
+        m)
+  in
+  [ ("whole", fun text -> Lexing.from_string text); ("1 byte", trickle 1); ("3 bytes", trickle 3) ]
+
+let run reader mk text =
+  let p = Yojson.Safe.init_lexer () in
+  let lb : Lexing.lexbuf = mk text in
+  let value = Check.outcome (fun () -> reader p lb) in
+  Printf.sprintf "%s at %i, line %i, bol %i" value (lb.lex_abs_pos + lb.lex_curr_pos) p.lnum p.bol
+
+(* The first input, in its plain form or followed by more JSON, where the two readers differ. *)
+let disagreement (fast, yojson) inputs =
+  let differs text = List.exists (fun (_, mk) -> run fast mk text <> run yojson mk text) lexbufs in
+  Check.first_bad differs (List.concat_map (fun t -> [ t; t ^ " ,1]" ]) inputs)
+
+(* Yojson's reader as the runtime used to call it: blanks first. *)
+let yojson read p lb =
+  Yojson.Safe.read_space p lb;
+  read p lb
+
+let yojson_list read p lb = yojson (Yojson.Safe.read_list (yojson read)) p lb
+
+(* A case of the table: [fast] and [slow] agree on every input, each shown by [show]. *)
+let agree name show fast slow inputs =
+  (name, (fun () -> disagreement ((fun p lb -> show (fast p lb)), fun p lb -> show (slow p lb)) inputs), "none")
+
+let blanks = [ ""; " "; "\n"; " \r\n\t"; "// note\n"; "/* a\nb */ "; "/ "; "/* open" ]
+let with_blanks texts = List.concat_map (fun b -> List.map (( ^ ) b) texts) blanks
+let hex x = Printf.sprintf "%h" x
+let all show l = String.concat "; " (List.map show l)
+
+let () =
+  let numbers =
+    [ "0"; "-0"; "7"; "1."; "1e"; "1e+"; "01"; "-01"; "00"; "1.5e+3"; "1E5"; "2e-3"; "-"; ".5"; "1.e3";
+      "1e5x"; "1.5.5"; "0x10"; "0.25"; "-12.75"; "NaN"; "Infinity"; "-Infinity"; {|"1.5"|}; {|"NaN"|};
+      "1e22"; "1e23"; "1e-22"; "123456789012345e-22"; "123456789012345"; "1234567890123456";
+      "9007199254740993"; "9007199254740993e1"; "9007199254740993.0"; "0.1"; "0.30000000000000004";
+      "1.7976931348623157e308"; "1e309"; "4.9e-324"; "1e-400"; "1e99999"; "0.000001234"; "-0.0";
+      "true"; "" ]
+  in
+  let ints =
+    [ "0"; "-0"; "01"; "12.5"; "1e3"; "-"; "--1"; "4611686018427387903"; "4611686018427387904";
+      "-4611686018427387904"; "-4611686018427387905"; "999999999999999999"; "1000000000000000000";
+      "-999999999999999999"; "99999999999999999999999"; {|"12"|}; {|"-3"|}; "x"; "" ]
+  in
+  let strings =
+    [ {|""|}; {|"abc"|}; {|"a\"b"|}; {|"a\\"|}; {|"\u00e9"|}; {|"\ud83d\ude00"|}; {|"\ud83d"|};
+      {|"\ud83dx"|}; {|"\x"|}; {|"\u12"|}; "\"a\nb\""; "\"\xff\xfe\""; {|"open|}; {|"|}; "abc";
+      "'x'"; "" ]
+  in
+  let bools = [ "true"; "false"; "truex"; "tru"; "fals"; {|"true"|}; {|"false"|}; {|"yes"|}; "TRUE"; "null"; "" ] in
+  let lists =
+    [ "[]"; "[ ]"; "[1,2,3]"; "[1 , 2 ,3 ]"; "[\n1,\n2\n]"; "[1,/* c */2]"; "[1,]"; "[,1]"; "[1 2]";
+      "[1"; "[1,"; "["; "x"; "[1.5]"; {|["a"]|}; "" ]
+  in
+  let colons = [ ":1"; " : 1"; "\n:\n1"; "/* c */:/* d */1"; "1"; ";"; " "; "" ] in
+  let until_value p lb =
+    Oj_run.read_until_field_value p lb;
+    Yojson.Safe.read_int p lb
+  in
+  let yojson_until_value p lb =
+    Yojson.Safe.read_space p lb;
+    Yojson.Safe.read_colon p lb;
+    yojson Yojson.Safe.read_int p lb
+  in
+  let array_ints a = Check.ints (Array.to_list a) in
+  Check.table "fast paths agree with yojson"
+    [
+      agree "number" hex Oj_run.read_number (yojson Yojson.Safe.read_number) (with_blanks numbers);
+      agree "int" string_of_int Oj_run.read_int (yojson Yojson.Safe.read_int) (with_blanks ints);
+      agree "string" String.escaped Oj_run.read_string (yojson Yojson.Safe.read_string) (with_blanks strings);
+      agree "bool" string_of_bool Oj_run.read_bool (yojson Yojson.Safe.read_bool) (with_blanks bools);
+      agree "list" Check.ints (Oj_run.read_list Oj_run.read_int) (yojson_list Yojson.Safe.read_int) (with_blanks lists);
+      agree "array" array_ints
+        (Oj_run.read_array Oj_run.read_int)
+        (yojson (Yojson.Safe.read_array (yojson Yojson.Safe.read_int)))
+        (with_blanks lists);
+      agree "until field value" string_of_int until_value yojson_until_value (with_blanks colons);
+    ];
+  (* Random damage to a text of each kind finds the forms that the tables above miss. *)
+  let damaged = Check.mutants 400 in
+  let lists_of show read slow text = agree text (all show) (Oj_run.read_list read) (yojson_list slow) (damaged text) in
+  Check.table "fast paths agree with yojson on damaged input"
+    [
+      lists_of hex Oj_run.read_number Yojson.Safe.read_number " [1.5e3, -0.25, 12, 0 ]";
+      lists_of string_of_int Oj_run.read_int Yojson.Safe.read_int "[ 4611686018427387903,-12 ,0]";
+      lists_of String.escaped Oj_run.read_string Yojson.Safe.read_string {|["ab", "c\"d\u00e9", ""]|};
+      lists_of string_of_bool Oj_run.read_bool Yojson.Safe.read_bool "[true,\nfalse ]";
+    ]
+
 (* A normalize function that wraps the value in an array, and its inverse. *)
 let wrap j = `List [ j ]
 let unwrap = function `List [ j ] -> j | j -> j
