@@ -2,6 +2,9 @@
 // with type definitions, JSON readers and writers and the embedded support library.
 #pragma once
 
+#include <fmt/format.h>
+
+#include <concepts>
 #include <functional>
 #include <optional>
 #include <string>
@@ -67,10 +70,23 @@ using list_kind = std::variant<Array_list, Array_dict, Object_dict, Object_list>
 
 list_kind assoc_kind(const ast::loc& l, const ast::type_expr& element, const ast::annot& a);
 
+// A piece of text that writes itself when formatted with "{}", straight into the text around
+// it: nested pieces then copy nothing, where returning strings would copy the whole text below
+// each level of nesting once per level (quadratic in the depth of nested tuples).
+template <typename T>
+concept written_in_place = requires(const T& piece, fmt::format_context::iterator out) {
+  { piece.write(out) } -> std::same_as<fmt::format_context::iterator>;
+};
+
 // Looks through wraps at the top; refuses shared types and type variables there.
 ast::type_ptr unwrap(const ast::type_ptr& e);
 std::string type_name_of_expr(const env& e, const ast::type_expr& t);
-std::string type_name_of_tuple(const env& e, const std::vector<ast::cell>& cells);
+// The TypeScript type of a tuple, such as [Int, string[]], written in place.
+struct tuple_type {
+  const env& e;
+  const std::vector<ast::cell>& cells;
+  fmt::format_context::iterator write(fmt::format_context::iterator out) const;
+};
 
 // The implicit default of a field with default, by its type; none when there is no obvious one.
 std::optional<std::string> get_default_default(const ast::type_expr& t);
@@ -142,3 +158,11 @@ std::vector<indent::t> make_file(const env& e, ormel::unique_name::t& translator
                                  const std::string& source_name, const ast::module_body& items);
 
 }  // namespace ormelts::codegen
+
+template <ormelts::codegen::written_in_place T>
+struct fmt::formatter<T> {
+  constexpr auto parse(format_parse_context& ctx) { return ctx.begin(); }
+  format_context::iterator format(const T& piece, format_context& ctx) const {
+    return piece.write(ctx.out());
+  }
+};

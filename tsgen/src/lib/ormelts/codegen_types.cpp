@@ -47,6 +47,15 @@ ast::type_ptr unwrap(const ast::type_ptr& e) {
 
 namespace {
 
+using iterator = fmt::format_context::iterator;
+
+// The TypeScript type of a type expression, written in place.
+struct type_of {
+  const env& e;
+  const ast::type_expr& t;
+  iterator write(iterator out) const;
+};
+
 std::optional<std::string> predefined_type_name(const std::string& name) {
   if (name == "string") return "string";
   if (name == "float") return "number";
@@ -57,51 +66,57 @@ std::optional<std::string> predefined_type_name(const std::string& name) {
   return std::nullopt;
 }
 
-std::string list_type_name(const env& e, const ast::List& list) {
+iterator list_type_name(iterator out, const env& e, const ast::List& list) {
   return std::visit(ast::overloaded{
                         [&](const Array_dict& d) {
                           // The value's text first, so that its errors come before the key's.
-                          const auto value = type_name_of_expr(e, *d.value);
-                          return "Map<" + type_name_of_expr(e, *d.key) + ", " + value + ">";
+                          const auto value = fmt::format("{}", type_of{e, *d.value});
+                          return fmt::format_to(out, "Map<{}, {}>", type_of{e, *d.key}, value);
                         },
                         [&](const Object_dict& d) {
-                          return "Map<string, " + type_name_of_expr(e, *d.value) + ">";
+                          return fmt::format_to(out, "Map<string, {}>", type_of{e, *d.value});
                         },
-                        [&](const auto&) { return type_name_of_expr(e, *list.type) + "[]"; },
+                        [&](const auto&) {
+                          return fmt::format_to(out, "{}[]", type_of{e, *list.type});
+                        },
                     },
                     assoc_kind(list.loc, *list.type, list.annot));
 }
 
-}  // namespace
-
-std::string type_name_of_expr(const env& e, const ast::type_expr& t) {
+iterator type_name_of(iterator out, const env& e, const ast::type_expr& t) {
   return std::visit(
       ast::overloaded{
-          [](const ast::Sum& s) -> std::string { not_implemented(s.loc, "inline sum types"); },
-          [](const ast::Record& r) -> std::string { not_implemented(r.loc, "inline records"); },
-          [&](const ast::Tuple& tu) { return type_name_of_tuple(e, tu.cells); },
-          [&](const ast::List& l) { return list_type_name(e, l); },
-          [&](const ast::Option& o) { return "Option<" + type_name_of_expr(e, *o.type) + ">"; },
-          [&](const ast::Nullable& n) { return "(" + type_name_of_expr(e, *n.type) + " | null)"; },
-          [](const ast::Shared& s) -> std::string { not_implemented(s.loc, "shared"); },
-          [](const ast::Wrap&) -> std::string { todo("wrap"); },
-          [&](const ast::Name& n) -> std::string {
-            if (!n.inst.args.empty()) not_implemented(n.loc, "parametrized types");
-            if (auto predefined = predefined_type_name(n.inst.name)) return *predefined;
-            return type_name(e, n.inst.name);
+          [](const ast::Sum& s) -> iterator { not_implemented(s.loc, "inline sum types"); },
+          [](const ast::Record& r) -> iterator { not_implemented(r.loc, "inline records"); },
+          [&](const ast::Tuple& tu) {
+            return fmt::format_to(out, "{}", tuple_type{e, tu.cells});
           },
-          [](const ast::Tvar& v) -> std::string { not_implemented(v.loc, "type variables"); },
+          [&](const ast::List& l) { return list_type_name(out, e, l); },
+          [&](const ast::Option& o) {
+            return fmt::format_to(out, "Option<{}>", type_of{e, *o.type});
+          },
+          [&](const ast::Nullable& n) {
+            return fmt::format_to(out, "({} | null)", type_of{e, *n.type});
+          },
+          [](const ast::Shared& s) -> iterator { not_implemented(s.loc, "shared"); },
+          [](const ast::Wrap&) -> iterator { todo("wrap"); },
+          [&](const ast::Name& n) -> iterator {
+            if (!n.inst.args.empty()) not_implemented(n.loc, "parametrized types");
+            if (auto predefined = predefined_type_name(n.inst.name))
+              return fmt::format_to(out, "{}", *predefined);
+            return fmt::format_to(out, "{}", type_name(e, n.inst.name));
+          },
+          [](const ast::Tvar& v) -> iterator { not_implemented(v.loc, "type variables"); },
       },
       static_cast<const ast::type_expr_variant&>(t));
 }
 
-std::string type_name_of_tuple(const env& e, const std::vector<ast::cell>& cells) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += type_name_of_expr(e, *cells[i].type);
-  }
-  return out + "]";
+iterator type_of::write(iterator out) const { return type_name_of(out, e, t); }
+
+}  // namespace
+
+std::string type_name_of_expr(const env& e, const ast::type_expr& t) {
+  return fmt::format("{}", type_of{e, t});
 }
 
 std::optional<std::string> get_default_default(const ast::type_expr& t) {
@@ -137,6 +152,13 @@ ast::type_ptr unwrap_field_type(const ast::loc& l, const std::string& field_name
   if (const auto* option = std::get_if<ast::Option>(t.get())) return option->type;
   ast::error_at(
       l, "the type of optional field '" + field_name + "' should be of the form 'xxx option'");
+}
+
+fmt::format_context::iterator tuple_type::write(fmt::format_context::iterator out) const {
+  out = fmt::format_to(out, "[");
+  for (std::size_t i = 0; i < cells.size(); ++i)
+    out = fmt::format_to(out, "{}{}", i > 0 ? ", " : "", type_of{e, *cells[i].type});
+  return fmt::format_to(out, "]");
 }
 
 }  // namespace ormelts::codegen
