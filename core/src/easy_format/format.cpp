@@ -22,20 +22,19 @@ overloaded(F...) -> overloaded<F...>;  // clang 14 does not deduce aggregates by
 formatter::formatter() {
   // A fresh formatter holds the system box, opened before any material, whose size is never
   // set: it is printed as soon as the pending material exceeds the line.
-  auto system_box = std::make_shared<queue_elem>(queue_elem{-1, Begin{0, box_type::HOV}, 0});
-  queue_.push_back(system_box);
+  queue_.push_back({-1, Begin{0, box_type::HOV}, 0});
   initialize_scan_stack();
-  scan_stack_.push_back({1, system_box});
+  scan_stack_.push_back({1, 0, false});
 }
 
 void formatter::open_box(box_type type, std::int64_t indent) {
   ++depth_;
-  scan_push(false, std::make_shared<queue_elem>(queue_elem{-right_total_, Begin{indent, type}, 0}));
+  scan_push(false, {-right_total_, Begin{indent, type}, 0});
 }
 
 void formatter::close_box() {
   if (depth_ <= 1) return;
-  enqueue(std::make_shared<queue_elem>(queue_elem{0, End{}, 0}));
+  enqueue({0, End{}, 0});
   set_size(true);
   set_size(false);
   --depth_;
@@ -43,12 +42,12 @@ void formatter::close_box() {
 
 void formatter::print_string(std::string_view text) {
   const auto length = static_cast<std::int64_t>(text.size());
-  enqueue(std::make_shared<queue_elem>(queue_elem{length, Text{std::string(text)}, length}));
+  enqueue({length, Text{text}, length});
   advance_left();
 }
 
 void formatter::print_break(std::int64_t n, std::int64_t offset) {
-  scan_push(true, std::make_shared<queue_elem>(queue_elem{-right_total_, Break{n, offset}, n}));
+  scan_push(true, {-right_total_, Break{n, offset}, n});
 }
 
 std::string formatter::flush() {
@@ -58,9 +57,9 @@ std::string formatter::flush() {
   return std::exchange(out_, {});
 }
 
-void formatter::enqueue(elem_ptr e) {
-  right_total_ += e->length;
-  queue_.push_back(std::move(e));
+void formatter::enqueue(queue_elem e) {
+  right_total_ += e.length;
+  queue_.push_back(e);
 }
 
 // Prints the head token once its size is known, or once the pending material no longer fits
@@ -68,11 +67,12 @@ void formatter::enqueue(elem_ptr e) {
 void formatter::advance_left() {
   while (!queue_.empty()) {
     const auto head = queue_.front();
-    const bool known = head->size >= 0;
+    const bool known = head.size >= 0;
     if (!known && right_total_ - left_total_ < space_left_) return;
     queue_.pop_front();
-    format_token(known ? head->size : infinity, head->tok);
-    left_total_ += head->length;
+    ++printed_;
+    format_token(known ? head.size : infinity, head.tok);
+    left_total_ += head.length;
   }
 }
 
@@ -80,7 +80,7 @@ void formatter::format_token(std::int64_t size, const token& tok) {
   std::visit(overloaded{
                  [&](const Text& t) {
                    space_left_ -= size;
-                   output_text(t.text);
+                   out_ += t.text;
                  },
                  [&](const Begin& b) { format_begin(size, b); },
                  [&](const End&) {
@@ -146,8 +146,6 @@ void formatter::force_break_line() {
   break_new_line(0, width);
 }
 
-void formatter::output_text(std::string_view text) { out_ += text; }
-
 void formatter::output_blanks(std::int64_t n) {
   if (n > 0) out_.append(static_cast<std::size_t>(n), ' ');
 }
@@ -155,7 +153,7 @@ void formatter::output_blanks(std::int64_t n) {
 // The bottom entry is a sentinel that is always obsolete.
 void formatter::initialize_scan_stack() {
   scan_stack_.clear();
-  scan_stack_.push_back({-1, std::make_shared<queue_elem>(queue_elem{-1, Text{}, 0})});
+  scan_stack_.push_back({-1, 0, false});
 }
 
 // Settles the size of the break (of_break) or box on top of the scan stack. An entry whose
@@ -166,18 +164,18 @@ void formatter::set_size(bool of_break) {
     initialize_scan_stack();
     return;
   }
-  const bool is_break = std::holds_alternative<Break>(top.elem->tok);
-  const bool is_begin = std::holds_alternative<Begin>(top.elem->tok);
-  if ((of_break && is_break) || (!of_break && is_begin)) {
-    top.elem->size += right_total_;
-    scan_stack_.pop_back();
-  }
+  if (of_break != top.is_break) return;
+  // A token printed with an unknown size (the line overflowed) can keep its entry until here;
+  // its size no longer matters.
+  if (top.number >= printed_) queue_[top.number - printed_].size += right_total_;
+  scan_stack_.pop_back();
 }
 
-void formatter::scan_push(bool of_break, elem_ptr e) {
+void formatter::scan_push(bool of_break, queue_elem e) {
+  const auto number = printed_ + queue_.size();
   enqueue(e);
   if (of_break) set_size(true);
-  scan_stack_.push_back({right_total_, std::move(e)});
+  scan_stack_.push_back({right_total_, number, of_break});
 }
 
 }  // namespace easy_format::format

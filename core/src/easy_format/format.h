@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -21,6 +20,7 @@ class formatter {
   formatter();
   void open_box(box_type type, std::int64_t indent);
   void close_box();
+  // The text is kept by reference until it is printed: it must outlive `flush`.
   void print_string(std::string_view text);
   // n blanks if the line is not broken here, else a new line indented by offset.
   void print_break(std::int64_t n, std::int64_t offset);
@@ -29,7 +29,7 @@ class formatter {
 
  private:
   struct Text {
-    std::string text;
+    std::string_view text;
   };
   struct Break {
     std::int64_t n, offset;
@@ -47,18 +47,20 @@ class formatter {
     token tok;
     std::int64_t length;
   };
-  using elem_ptr = std::shared_ptr<queue_elem>;
 
+  // A token whose size waits for the next break or the end of its box, by its number among
+  // all tokens ever queued (it may have been printed meanwhile).
   struct scan_elem {
     std::int64_t left_total;
-    elem_ptr elem;
+    std::uint64_t number;
+    bool is_break;
   };
   struct format_elem {
     box_type type;
     std::int64_t width;
   };
 
-  void enqueue(elem_ptr e);
+  void enqueue(queue_elem e);
   void advance_left();
   void format_token(std::int64_t size, const token& tok);
   void format_begin(std::int64_t size, const Begin& b);
@@ -66,11 +68,10 @@ class formatter {
   void break_new_line(std::int64_t offset, std::int64_t width);
   void break_same_line(std::int64_t n);
   void force_break_line();
-  void output_text(std::string_view text);
   void output_blanks(std::int64_t n);
   void initialize_scan_stack();
   void set_size(bool of_break);
-  void scan_push(bool of_break, elem_ptr e);
+  void scan_push(bool of_break, queue_elem e);
 
   std::int64_t margin_ = 78;
   std::int64_t max_indent_ = 68;
@@ -78,7 +79,8 @@ class formatter {
   std::int64_t left_total_ = 1;
   std::int64_t right_total_ = 1;
   std::int64_t depth_ = 1;
-  std::deque<elem_ptr> queue_;
+  std::deque<queue_elem> queue_;
+  std::uint64_t printed_ = 0;  // the number of the token at the head of the queue
   std::vector<scan_elem> scan_stack_;
   std::vector<format_elem> format_stack_;
   std::string out_;

@@ -2,6 +2,8 @@
 // matches one call of the library, since even an empty text gives the engine a chance to
 // print, which decides some lines that exactly fill the margin.
 #include <algorithm>
+#include <string_view>
+#include <type_traits>
 
 #include "easy_format/easy_format.h"
 #include "easy_format/format.h"
@@ -23,11 +25,49 @@ struct fused_label {
   const label_param& param;
 };
 
+// The whole document on one line, as the engine prints it when nothing breaks: no forced
+// break, no box starting beyond the maximum indentation, and less than the margin in all (a
+// line that exactly fills it is judged too long). Gives up at the first sign of a break.
+class one_line {
+ public:
+  void open_box(box_type type, std::int64_t) {
+    if (type == box_type::V || (depth_ == 0 && text_.size() > max_indent)) given_up_ = true;
+    ++depth_;
+  }
+  void close_box() { --depth_; }
+  void print_string(std::string_view text) {
+    text_ += text;
+    check_width();
+  }
+  void print_break(std::int64_t n, std::int64_t) {
+    text_.append(static_cast<std::size_t>(n), ' ');
+    check_width();
+  }
+  bool given_up() const { return given_up_; }
+  std::string text() && { return std::move(text_); }
+
+ private:
+  static constexpr std::size_t max_indent = 68;
+  static constexpr std::size_t margin = 78;
+
+  void check_width() {
+    if (text_.size() >= margin) given_up_ = true;
+  }
+
+  std::string text_;
+  std::size_t depth_ = 0;
+  bool given_up_ = false;
+};
+
+template <class Formatter>
 class printer {
  public:
-  explicit printer(formatter& f) : f_(f) {}
+  explicit printer(Formatter& f) : f_(f) {}
 
   void print(const node& n) {
+    if constexpr (std::is_same_v<Formatter, one_line>) {
+      if (f_.given_up()) return;
+    }
     std::visit([this](const auto& x) { print_node(x); }, n);
   }
 
@@ -151,12 +191,15 @@ class printer {
     }
   }
 
-  formatter& f_;
+  Formatter& f_;
 };
 
 }  // namespace
 
 std::string to_string(const node& document) {
+  one_line line;
+  printer(line).print(document);
+  if (!line.given_up()) return std::move(line).text();
   formatter f;
   printer(f).print(document);
   return f.flush();

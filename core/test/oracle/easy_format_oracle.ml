@@ -284,6 +284,10 @@ let rec nested_sums depth =
   if depth = 0 then a "Leaf"
   else sum [ a "A"; lab (a "B") (lab (a "of") (nested_sums (depth - 1))); a "C" ]
 
+let with_opening op = function
+  | List ((_, sep, cl, p), children) -> List ((op, sep, cl, p), children)
+  | node -> node
+
 let widths lo hi f = List.init (hi - lo + 1) (fun i -> f (lo + i))
 
 let cases =
@@ -297,6 +301,8 @@ let cases =
       widths 60 70 (fun n -> def "t" (sum [ a (xs (n - 10)); a "B"; a "C" ]));
       widths 60 70 (fun n -> def "t" (tuple [ name (xs (n - 10)); name "int" ]));
       widths 60 70 (fun n -> module_list [ def "t" (params [ a "'a"; a (xs (n - 8)) ]) ]);
+      (* A short line whose first box starts beyond the maximum indentation still breaks. *)
+      widths 66 71 (fun n -> with_opening (xs n) (params [ a "a"; a "b" ]));
       (* Nesting past the maximum indentation of 68. *)
       [ nested_records 40; nested_labels 40; nested_sums 30 ];
       [ module_list [ def "t" (nested_records 36) ] ];

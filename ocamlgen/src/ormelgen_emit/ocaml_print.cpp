@@ -359,6 +359,9 @@ std::optional<ocaml_type_def> map_def(target t, const std::optional<std::string>
 }  // namespace
 
 std::string ocaml_of_expr(const ocaml_expr& e) {
+  // A name without arguments, such as `int`, or a variable is one atom: nothing to lay out.
+  if (const auto* n = std::get_if<Name>(&e); n && n->args.empty()) return n->name;
+  if (const auto* v = std::get_if<Tvar>(&e)) return make_var(v->name);
   return ef::pretty::to_string(*format_type_expr(e));
 }
 
