@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "failure_message.h"
+#include "ormel/failure.h"
 #include "ormel/util.h"
 #include "ormelgen_emit/ov_mapping.h"
 #include "ormelgen_emit/ox_mapping.h"
@@ -13,6 +17,7 @@
 namespace {
 
 namespace ox = ormelgen_emit::ox_emit;
+namespace indent = ormelgen_emit::indent;
 namespace mp = ormelgen_emit::mapping;
 namespace ocaml = ormelgen_emit::ocaml;
 namespace repr = ocaml::repr;
@@ -213,21 +218,48 @@ TEST(RecordCreators, WorkedExample) {
   EXPECT_EQ(buffer, "\n");  // every exported definition gets its empty line
   ox::maybe_write_creator_intf(false, deref, buffer, defs[0]);
   EXPECT_EQ(buffer, "\n");
-  ox::maybe_write_creator_impl(true, deref, buffer, groups);
-  EXPECT_EQ(buffer, "\n" + impl + box.second);
+  ox::text_out out;
+  ox::maybe_write_creator_impl(true, deref, out, groups);
+  EXPECT_EQ(std::move(out).finish(), impl + box.second);
+}
+
+// Texts made of `pieces` lines of 100 bytes, the implementation well past the size at which
+// it goes to its file in pieces.
+std::function<void(std::string&, ox::text_out&)> texts(int pieces, bool fail_at_end = false) {
+  return [=](std::string& intf, ox::text_out& impl) {
+    intf = "I";
+    for (int i = 0; i < pieces; ++i) impl.print({indent::line(std::string(99, 'a' + i % 26))});
+    if (fail_at_end) throw ormel::Failure("late error");
+  };
+}
+
+std::string lines(int pieces) {
+  std::string text;
+  for (int i = 0; i < pieces; ++i) text += std::string(99, 'a' + i % 26) + "\n";
+  return text;
 }
 
 TEST(OutputWriter, FilesAndStandardOutput) {
   const auto dir = og_test::fresh_dir("writer");
   og_test::write_file(dir / "foo_j.ml", std::string(100, 'x'));
-  ox::write_ocaml((dir / "foo_j").string(), "I", "M");
-  EXPECT_EQ(og_test::read_file(dir / "foo_j.mli"), "I");
-  EXPECT_EQ(og_test::read_file(dir / "foo_j.ml"), "M");
-  EXPECT_THROW(ox::write_ocaml((dir / "missing" / "foo").string(), "I", "M"), std::system_error);
+  for (const int pieces : {1, 30000}) {
+    ox::write_ocaml((dir / "foo_j").string(), texts(pieces));
+    EXPECT_EQ(og_test::read_file(dir / "foo_j.mli"), "I");
+    EXPECT_EQ(og_test::read_file(dir / "foo_j.ml"), lines(pieces));
+  }
+  EXPECT_THROW(ox::write_ocaml((dir / "missing" / "foo").string(), texts(1)), std::system_error);
 
-  testing::internal::CaptureStdout();
-  ox::write_ocaml(std::nullopt, "I", "M");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "struct\nM\nend :\nsig\nI\nend\n");
+  // An error after part of the text went out keeps the files as they were, and no other file.
+  EXPECT_THROW(ox::write_ocaml((dir / "foo_j").string(), texts(30000, true)), ormel::Failure);
+  EXPECT_EQ(og_test::read_file(dir / "foo_j.ml"), lines(30000));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
+
+  for (const int pieces : {1, 30000}) {
+    testing::internal::CaptureStdout();
+    ox::write_ocaml(std::nullopt, texts(pieces));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "struct\n" + lines(pieces) + "\nend :\nsig\nI\nend\n");
+  }
 
   std::string buffer;
   ox::write_opens(buffer, {"A", "B"});

@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <system_error>
+#include <utility>
 
 namespace ormel::output_file {
 
@@ -15,59 +17,54 @@ namespace {
   throw std::system_error(error, std::generic_category(), path);
 }
 
-// Writes the whole text and closes the file; the error number of the first failure, or 0.
-int write_and_close(int fd, const std::string& text) {
-  for (std::size_t done = 0; done < text.size();) {
-    const auto n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return error;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return ::close(fd) == 0 ? 0 : errno;
-}
-
-// A temporary file beside `path`, created new (never through a file or link already there)
-// and written; its name, or a failure naming `path`.
-std::string write_temporary(const std::string& path, const std::string& text) {
-  for (int attempt = 0;; ++attempt) {
-    const std::string name =
-        path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST && attempt < 100) continue;
-    if (fd < 0) fail(errno, path);
-    if (const int error = write_and_close(fd, text)) {
-      std::remove(name.c_str());
-      fail(error, path);
-    }
-    return name;
-  }
-}
-
-void remove_all(const std::vector<std::string>& names) {
-  for (const auto& name : names) std::remove(name.c_str());
-}
-
 }  // namespace
 
+staged_file::staged_file(std::string path) : path_(std::move(path)) {
+  for (int attempt = 0;; ++attempt) {
+    temporary_ = path_ + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    // Created new, never through a file or link already there.
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0) return;
+    if (errno != EEXIST || attempt >= 100) fail(errno, path_);
+  }
+}
+
+staged_file::~staged_file() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!renamed_) std::remove(temporary_.c_str());
+}
+
+void staged_file::write(std::string_view text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const auto n = ::write(fd_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail(errno, path_);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void staged_file::close() {
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0) fail(errno, path_);
+}
+
+void replace_all(const std::vector<staged_file*>& files) {
+  for (auto* f : files) f->close();
+  for (auto* f : files) {
+    if (std::rename(f->temporary_.c_str(), f->path_.c_str()) != 0) fail(errno, f->path_);
+    f->renamed_ = true;
+  }
+}
+
 void write_all(const std::vector<std::pair<std::string, std::string>>& files) {
-  std::vector<std::string> temporaries;
-  try {
-    for (const auto& [path, text] : files) temporaries.push_back(write_temporary(path, text));
-  } catch (...) {
-    remove_all(temporaries);
-    throw;
+  std::vector<std::unique_ptr<staged_file>> staged;
+  for (const auto& [path, text] : files) {
+    staged.push_back(std::make_unique<staged_file>(path));
+    staged.back()->write(text);
   }
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (std::rename(temporaries[i].c_str(), files[i].first.c_str()) != 0) {
-      const int error = errno;
-      remove_all({temporaries.begin() + static_cast<std::ptrdiff_t>(i), temporaries.end()});
-      fail(error, files[i].first);
-    }
-  }
+  std::vector<staged_file*> all;
+  for (const auto& f : staged) all.push_back(f.get());
+  replace_all(all);
 }
 
 void print_stdout(const std::string& text) {

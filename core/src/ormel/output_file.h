@@ -3,10 +3,35 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace ormel::output_file {
+
+// The future content of `path`, written in pieces to a new temporary file in the path's folder
+// (permissions 0666 less the process's file-creation mask). Until `replace_all` renames it,
+// `path` keeps what it held; a staged file dropped before that removes its temporary. A failure
+// is a std::system_error that names the path.
+class staged_file {
+ public:
+  explicit staged_file(std::string path);
+  staged_file(const staged_file&) = delete;
+  staged_file& operator=(const staged_file&) = delete;
+  ~staged_file();
+  void write(std::string_view text);
+
+ private:
+  friend void replace_all(const std::vector<staged_file*>& files);
+  void close();
+
+  std::string path_, temporary_;
+  int fd_ = -1;
+  bool renamed_ = false;
+};
+
+// Closes every staged file, then renames each over its path, in order.
+void replace_all(const std::vector<staged_file*>& files);
 
 // Writes each (path, text) to a new temporary file in the path's folder and, once every one
 // is written and closed, renames each over its path, in order. On a failure the temporary

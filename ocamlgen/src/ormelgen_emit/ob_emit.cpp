@@ -143,21 +143,19 @@ void make_ocaml_files(const ox_emit::settings& s) {
   const auto deref1 = mp::make_deref(defs1);
   const auto deref2 = mp::make_deref(defs2);
 
-  auto intf = ox_emit::preamble(s, typedefs);
-  if (s.with_fundefs) make_ocaml_biniou_intf(s.with_create, intf, deref1, defs1);
-  auto impl = ox_emit::preamble(s, typedefs);
-  if (s.with_fundefs) {
+  ox_emit::write_ocaml(s.output_base, [&](std::string& intf, ox_emit::text_out& impl) {
+    intf = ox_emit::preamble(s, typedefs);
+    if (s.with_fundefs) make_ocaml_biniou_intf(s.with_create, intf, deref1, defs1);
+    impl += ox_emit::preamble(s, typedefs);
+    if (!s.with_fundefs) return;
     // Printed group by group: the text is the same as from one list of all groups, and the
     // layout trees of a large schema's code (many times its text) are never all alive at once.
     const auto value_type = ox_emit::make_value_type(ocaml::target::Biniou, origins, defs2);
     for (const auto& [is_rec, defs] : defs2)
-      indent::to_buffer(
-          impl,
-          make_ocaml_biniou_impl({{deref2, origins}, s.ocaml_version, is_rec, value_type}, defs), 0,
-          2);
+      impl.print(
+          make_ocaml_biniou_impl({{deref2, origins}, s.ocaml_version, is_rec, value_type}, defs));
     ox_emit::maybe_write_creator_impl(s.with_create, deref2, impl, defs2);
-  }
-  ox_emit::write_ocaml(s.output_base, intf, impl);
+  });
 }
 
 }  // namespace ormelgen_emit::ob_emit

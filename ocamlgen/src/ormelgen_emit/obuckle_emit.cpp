@@ -260,23 +260,22 @@ void make_ocaml_files(const ox_emit::settings& s) {
   const bs_settings p{mapping::make_deref(defs2)};
   const auto value_type = ox_emit::make_value_type(ocaml::target::Bucklescript, origins, defs2);
 
-  auto impl = ox_emit::preamble(s, typedefs);
-  if (s.with_fundefs) {
-    nodes code;
-    for (const auto& [is_rec, defs] : defs2)
-      for (auto& n : make_ocaml_bs_impl(origins, value_type, p, is_rec, defs))
-        code.push_back(std::move(n));
-    indent::to_buffer(impl, code, 0, 2);
-    ox_emit::maybe_write_creator_impl(s.with_create, p.deref, impl, defs2);
-  }
-  auto intf = ox_emit::preamble(s, typedefs);
-  if (s.with_fundefs) {
-    const auto deref1 = mapping::make_deref(defs1);
-    for (const auto& [is_rec, defs] : defs1)
-      for (const auto& d : defs)
-        if (ox_emit::include_intf(d)) make_ocaml_bs_intf(intf, s.with_create, deref1, d);
-  }
-  ox_emit::write_ocaml(s.output_base, intf, impl);
+  ox_emit::write_ocaml(s.output_base, [&](std::string& intf, ox_emit::text_out& impl) {
+    impl += ox_emit::preamble(s, typedefs);
+    if (s.with_fundefs) {
+      // Printed group by group, as one list of all groups would print.
+      for (const auto& [is_rec, defs] : defs2)
+        impl.print(make_ocaml_bs_impl(origins, value_type, p, is_rec, defs));
+      ox_emit::maybe_write_creator_impl(s.with_create, p.deref, impl, defs2);
+    }
+    intf = ox_emit::preamble(s, typedefs);
+    if (s.with_fundefs) {
+      const auto deref1 = mapping::make_deref(defs1);
+      for (const auto& [is_rec, defs] : defs1)
+        for (const auto& d : defs)
+          if (ox_emit::include_intf(d)) make_ocaml_bs_intf(intf, s.with_create, deref1, d);
+    }
+  });
 }
 
 }  // namespace ormelgen_emit::obuckle_emit

@@ -80,7 +80,7 @@ code make_ocaml_json_reader(const json_settings& p, const ormel::expand::type_or
 // Per group, all writers then all readers, each list one chain of bindings. Each definition is
 // printed as soon as it is built, so that the trees of a large schema are never all in memory.
 void make_ocaml_json_impl(const json_settings& p, bool with_create,
-                          const ormel::expand::type_origins& origins, std::string& buffer,
+                          const ormel::expand::type_origins& origins, ox_emit::text_out& buffer,
                           const std::vector<jdef_group>& groups) {
   const auto value_type = ox_emit::make_value_type(ocaml::target::Json, origins, groups);
   for (const auto& [is_rec, defs] : groups) {
@@ -88,9 +88,7 @@ void make_ocaml_json_impl(const json_settings& p, bool with_create,
       bool first = true;
       for (const auto& d : defs) {
         if (!d.value) continue;
-        indent::to_buffer(
-            buffer, make(p, origins, is_rec, ox_emit::get_let(is_rec, first), d, value_type(d)), 0,
-            2);
+        buffer.print(make(p, origins, is_rec, ox_emit::get_let(is_rec, first), d, value_type(d)));
         first = false;
       }
     }
@@ -114,11 +112,13 @@ void make_ocaml_files(const ox_emit::settings& s, bool std_json,
   const json_settings p{mapping::make_deref(defs2), std_json, unknown_field_handler_expr,
                         s.force_defaults, preprocess_input};
 
-  auto intf = ox_emit::preamble(s, typedefs);
-  if (s.with_fundefs) make_ocaml_json_intf(s.with_create, mapping::make_deref(defs1), intf, defs1);
-  auto impl = ox_emit::preamble(s, typedefs);
-  if (s.with_fundefs) make_ocaml_json_impl(p, s.with_create, origins, impl, defs2);
-  ox_emit::write_ocaml(s.output_base, intf, impl);
+  ox_emit::write_ocaml(s.output_base, [&](std::string& intf, ox_emit::text_out& impl) {
+    intf = ox_emit::preamble(s, typedefs);
+    if (s.with_fundefs)
+      make_ocaml_json_intf(s.with_create, mapping::make_deref(defs1), intf, defs1);
+    impl += ox_emit::preamble(s, typedefs);
+    if (s.with_fundefs) make_ocaml_json_impl(p, s.with_create, origins, impl, defs2);
+  });
 }
 
 }  // namespace ormelgen_emit::oj_emit

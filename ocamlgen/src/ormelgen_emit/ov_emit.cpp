@@ -55,11 +55,12 @@ void make_ocaml_files(const ox_emit::settings& s) {
   const auto deref1 = mapping::make_deref(defs1);
   const auto deref2 = mapping::make_deref(defs2);
 
-  auto intf = ox_emit::preamble(s, typedefs);
-  if (s.with_fundefs) make_ocaml_validate_intf(s.with_create, intf, deref1, defs1);
-  auto impl = ox_emit::preamble(s, typedefs);
-  if (s.with_fundefs) make_ocaml_validate_impl(s.with_create, origins, impl, deref2, defs2);
-  ox_emit::write_ocaml(s.output_base, intf, impl);
+  ox_emit::write_ocaml(s.output_base, [&](std::string& intf, ox_emit::text_out& impl) {
+    intf = ox_emit::preamble(s, typedefs);
+    if (s.with_fundefs) make_ocaml_validate_intf(s.with_create, intf, deref1, defs1);
+    impl += ox_emit::preamble(s, typedefs);
+    if (s.with_fundefs) make_ocaml_validate_impl(s.with_create, origins, impl, deref2, defs2);
+  });
 }
 
 }  // namespace ormelgen_emit::ov_emit

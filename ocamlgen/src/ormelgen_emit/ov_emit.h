@@ -32,7 +32,7 @@ std::vector<indent::t> make_ocaml_validator(const ormel::expand::type_origins& o
                                             bool is_first, const vdef& d,
                                             const std::string& value_type);
 void make_ocaml_validate_impl(bool with_create, const ormel::expand::type_origins& origins,
-                              std::string& buffer,
+                              ox_emit::text_out& buffer,
                               const mapping::deref_fn<ov_mapping::reprs>& deref,
                               const std::vector<vdef_group>& groups);
 void make_ocaml_validate_intf(bool with_create, std::string& buffer,

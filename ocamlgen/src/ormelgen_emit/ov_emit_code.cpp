@@ -276,20 +276,17 @@ std::vector<indent::t> make_ocaml_validator(const ormel::expand::type_origins& o
 }
 
 void make_ocaml_validate_impl(bool with_create, const ormel::expand::type_origins& origins,
-                              std::string& buffer, const mapping::deref_fn<reprs>& deref,
+                              ox_emit::text_out& buffer, const mapping::deref_fn<reprs>& deref,
                               const std::vector<vdef_group>& groups) {
   const auto value_type = ox_emit::make_value_type(ocaml::target::Validate, origins, groups);
-  nodes bindings;
   for (const auto& [is_rec, defs] : groups) {
     bool first = true;
     for (const auto& d : defs) {
       if (!d.value) continue;
-      for (auto& n : make_ocaml_validator(origins, is_rec, first, d, value_type(d)))
-        bindings.push_back(std::move(n));
+      buffer.print(make_ocaml_validator(origins, is_rec, first, d, value_type(d)));
       first = false;
     }
   }
-  indent::to_buffer(buffer, bindings, 0, 2);
   ox_emit::maybe_write_creator_impl(with_create, deref, buffer, groups);
 }
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
+#include <utility>
 
 #include "ormel/output_file.h"
 #include "ormel/quote.h"
@@ -184,14 +186,59 @@ void write_file(const std::string& path, const std::string& text) {
   ormel::output_file::write_all({{path, text}});
 }
 
-void write_ocaml(const std::optional<std::string>& output_base, const std::string& intf,
-                 const std::string& impl) {
-  if (output_base) {
-    // Both files are replaced together or not at all, so the pair never mixes two runs.
-    ormel::output_file::write_all({{*output_base + ".mli", intf}, {*output_base + ".ml", impl}});
+namespace {
+
+// Large enough that writes are few, small beside the text of a large schema.
+constexpr std::size_t spill_size = 1 << 20;
+
+}  // namespace
+
+text_out& text_out::operator+=(std::string_view text) {
+  text_ += text;
+  spill_if_large();
+  return *this;
+}
+
+void text_out::print(const std::vector<indent::t>& nodes) {
+  indent::to_buffer(text_, nodes, 0, 2);
+  spill_if_large();
+}
+
+void text_out::spill_if_large() {
+  if (!open_ || text_.size() < spill_size) return;
+  open_().write(text_);
+  text_.clear();
+}
+
+std::string text_out::finish() && {
+  if (!open_) return std::move(text_);
+  open_().write(text_);
+  return {};
+}
+
+void write_ocaml(const std::optional<std::string>& output_base,
+                 const std::function<void(std::string& intf, text_out& impl)>& make) {
+  std::string intf;
+  if (!output_base) {
+    text_out impl;
+    make(intf, impl);
+    print_stdout("struct\n" + std::move(impl).finish() + "\nend :\nsig\n" + intf + "\nend\n");
     return;
   }
-  print_stdout("struct\n" + impl + "\nend :\nsig\n" + intf + "\nend\n");
+  // Both files are replaced together or not at all, so the pair never mixes two runs. They
+  // are created when the text first needs its file, the interface first.
+  std::optional<ormel::output_file::staged_file> mli, ml;
+  text_out impl([&]() -> ormel::output_file::staged_file& {
+    if (!ml) {
+      mli.emplace(*output_base + ".mli");
+      ml.emplace(*output_base + ".ml");
+    }
+    return *ml;
+  });
+  make(intf, impl);
+  std::move(impl).finish();
+  mli->write(intf);
+  ormel::output_file::replace_all({&*mli, &*ml});
 }
 
 void write_opens(std::string& buffer, const std::vector<std::string>& modules) {

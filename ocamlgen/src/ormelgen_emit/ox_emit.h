@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -162,8 +163,29 @@ bool include_intf(const mapping::def<R>& d);
 // Output writer and record creators. Files are replaced whole or not at all
 // (`ormel::output_file`), so a failed write keeps the previous output.
 void write_file(const std::string& path, const std::string& text);
-void write_ocaml(const std::optional<std::string>& output_base, const std::string& intf,
-                 const std::string& impl);
+
+// The implementation text as it is made: kept whole for standard output, else handed to its
+// file in large pieces, so that the text of a large schema is never whole in memory.
+class text_out {
+ public:
+  // `open` gives the file once the text grows large; without it the text is kept whole.
+  explicit text_out(std::function<ormel::output_file::staged_file&()> open = {})
+      : open_(std::move(open)) {}
+  text_out& operator+=(std::string_view text);
+  void print(const std::vector<indent::t>& nodes);
+  // Hands what is left to the file, or returns it all without a file.
+  std::string finish() &&;
+
+ private:
+  void spill_if_large();
+
+  std::function<ormel::output_file::staged_file&()> open_;
+  std::string text_;
+};
+
+// Writes the interface and implementation texts that `make` builds, in the order it chooses.
+void write_ocaml(const std::optional<std::string>& output_base,
+                 const std::function<void(std::string& intf, text_out& impl)>& make);
 void write_opens(std::string& buffer, const std::vector<std::string>& modules);
 using ormel::output_file::print_stdout;
 
@@ -177,7 +199,7 @@ std::pair<std::string, std::string> make_record_creator(const mapping::deref_fn<
                                                         const mapping::def<R>& d);
 template <class R>
 void maybe_write_creator_impl(bool with_create, const mapping::deref_fn<R>& deref,
-                              std::string& buffer,
+                              text_out& buffer,
                               const std::vector<mapping::def_group<R>>& groups);
 template <class R>
 void maybe_write_creator_intf(bool with_create, const mapping::deref_fn<R>& deref,

@@ -172,7 +172,7 @@ std::pair<std::string, std::string> make_record_creator(const mapping::deref_fn<
 
 template <class R>
 void maybe_write_creator_impl(bool with_create, const mapping::deref_fn<R>& deref,
-                              std::string& buffer,
+                              text_out& buffer,
                               const std::vector<mapping::def_group<R>>& groups) {
   if (!with_create) return;
   for (const auto& [is_rec, defs] : groups) {
