@@ -57,6 +57,21 @@ TEST(Ast, StringOfLocCountsBothColumnsFromTheStartLine) {
   for (const auto& c : cases) EXPECT_EQ(string_of_loc(c.l), c.text);
 }
 
+// Positions compare file names by their text, whether or not they share one copy of it.
+TEST(Ast, FileNamesCompareByText) {
+  const file_name shared("a.ormel");
+  const position p{shared, 1, 0, 0};
+  const position q{shared, 1, 0, 0};
+  const position r{"a.ormel", 1, 0, 0};
+  const position s{"b.ormel", 1, 0, 0};
+  EXPECT_EQ(p, q);
+  EXPECT_EQ(p, r);
+  EXPECT_NE(p, s);
+  EXPECT_EQ(position{}, position{""});
+  EXPECT_EQ(p.pos_fname, "a.ormel");
+  EXPECT_EQ(position{}.pos_fname.str(), "");
+}
+
 TEST(Ast, ErrorTexts) {
   const auto message = [](auto raise) {
     try {

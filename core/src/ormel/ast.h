@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -22,8 +23,36 @@ struct overloaded : F... {
 template <class... F>
 overloaded(F...) -> overloaded<F...>;  // clang 14 does not deduce aggregates by itself
 
+// A file name that every position read from one file shares: copying it copies a pointer, so
+// that a tree of many locations holds the name once.
+class file_name {
+ public:
+  file_name() = default;  // the empty name
+  file_name(std::string name)
+      : name_(name.empty() ? nullptr : std::make_shared<const std::string>(std::move(name))) {}
+  file_name(const char* name) : file_name(std::string(name)) {}
+
+  const std::string& str() const { return name_ ? *name_ : empty(); }
+  operator const std::string&() const { return str(); }
+  operator std::string_view() const { return str(); }
+
+  bool operator==(const file_name& other) const {
+    return name_ == other.name_ || str() == other.str();
+  }
+  bool operator==(std::string_view other) const { return str() == other; }
+  bool operator==(const std::string& other) const { return str() == other; }
+  bool operator==(const char* other) const { return str() == other; }
+
+ private:
+  static const std::string& empty() {
+    static const std::string none;
+    return none;
+  }
+  std::shared_ptr<const std::string> name_;
+};
+
 struct position {
-  std::string pos_fname;
+  file_name pos_fname;
   std::int64_t pos_lnum = 0;
   std::int64_t pos_bol = 0;
   std::int64_t pos_cnum = 0;

@@ -229,9 +229,10 @@ bool refill(lexbuf& lb) {
 }
 
 void init_fname(lexbuf& lb, const std::string& fname, std::int64_t lnum) {
-  lb.lex_start_p.pos_fname = fname;
+  const ast::file_name shared(fname);
+  lb.lex_start_p.pos_fname = shared;
   lb.lex_start_p.pos_lnum = lnum;
-  lb.lex_curr_p.pos_fname = fname;
+  lb.lex_curr_p.pos_fname = shared;
   lb.lex_curr_p.pos_lnum = lnum;
 }
 
