@@ -19,7 +19,10 @@ using rename_fn = std::function<std::string(const std::string&)>;
 // Rebuilds `e` with every type variable renamed by `var` and every referenced type name by
 // `type`, meeting them left to right, depth first.
 type_ptr map_names(const type_ptr& e, const rename_fn& var, const rename_fn& type) {
-  if (const auto* v = std::get_if<Tvar>(e.get())) return make_type(Tvar{v->loc, var(v->name)});
+  if (const auto* v = std::get_if<Tvar>(e.get())) {
+    std::string name = var(v->name);
+    return name == v->name ? e : make_type(Tvar{v->loc, std::move(name)});
+  }
   return type_map::map_children(
       e, {[&](const type_ptr& x) { return map_names(x, var, type); }, true, type});
 }
