@@ -1,12 +1,15 @@
-// ormel_bench [MEGABYTES]: parses a generated schema of about that size (10 by default)
-// and prints the speed of lexing and parsing in MB/s, best of five runs: from the text held
-// in memory, and read from a stream block by block as the loader reads files, with the ratio.
+// ormel_bench [MEGABYTES]: parses a generated schema file of about that size (50 by default)
+// and prints the speed of lexing and parsing it in MB/s, each run in a fresh process, best of
+// five, against the speed of merely reading the file.
 #include <fmt/format.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <sstream>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "ormel/lexer.h"
@@ -43,12 +46,45 @@ std::string generate(std::size_t bytes) {
   return text;
 }
 
-double parse_seconds(const std::string& text, bool from_stream) {
-  std::istringstream in(text);
+// Each measure in a process of its own, as a program parses its schema: a run after another
+// would find the memory that the first freed and skip the cost of taking it from the system.
+template <typename F>
+double in_fresh_process(F f) {
+  int channel[2];
+  if (pipe(channel) != 0) std::abort();
+  const pid_t child = fork();
+  if (child == 0) {
+    const double seconds = f();
+    if (write(channel[1], &seconds, sizeof seconds) != static_cast<ssize_t>(sizeof seconds))
+      _exit(1);
+    _exit(0);
+  }
+  close(channel[1]);
+  double seconds = 0;
+  const bool complete = read(channel[0], &seconds, sizeof seconds) == sizeof seconds;
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!complete || status != 0) std::abort();
+  return seconds;
+}
+
+// Reading the file whole, the least that parsing it can cost.
+double read_seconds(const std::string& path) {
   const auto start = std::chrono::steady_clock::now();
-  ormel::lexer::lexbuf lb =
-      from_stream ? ormel::lexer::lexbuf(in, "bench") : ormel::lexer::lexbuf(text);
-  ormel::lexer::init_fname(lb, "bench.ormel", 1);
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  if (text.empty()) std::abort();
+  return elapsed.count();
+}
+
+// Lexing and parsing the file as the loader does, reading it block by block.
+double parse_seconds(const std::string& path) {
+  const auto start = std::chrono::steady_clock::now();
+  std::ifstream in(path, std::ios::binary);
+  ormel::lexer::lexbuf lb(in, path);
+  ormel::lexer::init_fname(lb, path, 1);
   const auto m = ormel::parser::full_module(ormel::lexer::token, lb);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   if (m.body.empty()) std::abort();
@@ -58,14 +94,22 @@ double parse_seconds(const std::string& text, bool from_stream) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double megabytes = argc > 1 ? std::atof(argv[1]) : 10.0;
+  const double megabytes = argc > 1 ? std::atof(argv[1]) : 50.0;
   const std::string text = generate(static_cast<std::size_t>(megabytes * 1e6));
   const double size = static_cast<double>(text.size()) / 1e6;
-  double best[2] = {parse_seconds(text, false), parse_seconds(text, true)};
-  for (int run = 1; run < 5; ++run)
-    for (const bool from_stream : {false, true})
-      best[from_stream] = std::min(best[from_stream], parse_seconds(text, from_stream));
-  fmt::print("{:.1f} MB parsed in {:.3f} s: {:.1f} MB/s\n", size, best[0], size / best[0]);
-  fmt::print("{:.1f} MB read and parsed in {:.3f} s: {:.1f} MB/s ({:.2f} of the above)\n", size,
-             best[1], size / best[1], best[0] / best[1]);
+  char path[] = "/tmp/ormel_bench_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    std::abort();
+  close(fd);
+  double reading = in_fresh_process([&] { return read_seconds(path); });
+  double parsing = in_fresh_process([&] { return parse_seconds(path); });
+  for (int run = 1; run < 5; ++run) {
+    reading = std::min(reading, in_fresh_process([&] { return read_seconds(path); }));
+    parsing = std::min(parsing, in_fresh_process([&] { return parse_seconds(path); }));
+  }
+  unlink(path);
+  fmt::print("{:.1f} MB read in {:.3f} s: {:.1f} MB/s\n", size, reading, size / reading);
+  fmt::print("{:.1f} MB parsed in {:.3f} s: {:.1f} MB/s ({:.1f} times as long as reading)\n",
+             size, parsing, size / parsing, parsing / reading);
 }
