@@ -125,12 +125,20 @@ TEST(Sort, TracesOnlyInDebugMode) {
 // split off the rest in turn, must not take time quadratic in their number.
 TEST(Sort, LongChainsAndCycles) {
   const int n = 100000;
-  std::vector<std::pair<int, std::vector<int>>> chain, cycle, self_references;
+  std::vector<std::pair<int, std::vector<int>>> chain, cycle, self_references, pairs_down;
   for (int i = 0; i < n; ++i) {
     chain.push_back({i, {i + 1}});
     cycle.push_back({i, {(i + 1) % n}});
     self_references.push_back({i, {i, i ^ 1}});
+    // Two-node cycles, each using the one below, whose smallest id lies at the bottom.
+    pairs_down.push_back({i, i % 2 == 1 || i == 0 ? std::vector<int>{i ^ 1}
+                                                  : std::vector<int>{i ^ 1, i - 2}});
   }
+  const auto chain_of_pairs = int_sorter().sort(pairs_down);
+  ASSERT_EQ(chain_of_pairs.size(), static_cast<std::size_t>(n / 2));
+  EXPECT_EQ(chain_of_pairs.front().items, (std::vector<int>{n - 2, n - 1}));
+  EXPECT_EQ(chain_of_pairs.back().items, (std::vector<int>{0, 1}));
+
   const auto pairs = int_sorter().sort(self_references);
   ASSERT_EQ(pairs.size(), static_cast<std::size_t>(n / 2));
   EXPECT_EQ(pairs.back().items, (std::vector<int>{n - 2, n - 1}));
@@ -312,6 +320,51 @@ TEST(Sort, MatchesTheStepByStepModel) {
     const std::string groups = show(sorter.sort(input));
     const std::string trace = testing::internal::GetCapturedStdout();
     ASSERT_EQ(groups + "\n" + trace, reference_sort(input).groups_and_trace()) << "round " << round;
+  }
+}
+
+// Without a trace the sorter may stop a walk early, when the other walk proves that the rest
+// of the part lies on its side. Chains of small cycles running either way, under shuffled ids,
+// with side branches, stray references and cycles apart: the groups are still the model's.
+TEST(Sort, ShortenedWalksGiveTheModelsGroups) {
+  std::mt19937 random(1212);
+  for (int round = 0; round < 2000; ++round) {
+    const int links = static_cast<int>(random() % 12) + 1;
+    std::vector<std::vector<int>> refs;
+    std::vector<int> previous;
+    for (int link = 0; link < links; ++link) {
+      const int size = static_cast<int>(random() % 3) + 1;
+      const int first = static_cast<int>(refs.size());
+      for (int i = 0; i < size; ++i) refs.push_back({first + (i + 1) % size});
+      if (size == 1 && random() % 2 == 0) refs[first].clear();
+      const bool apart = random() % 5 == 0;
+      if (!previous.empty() && !apart) {
+        const int from = previous[random() % previous.size()];
+        const int to = first + static_cast<int>(random() % size);
+        if (random() % 2 == 0) {
+          refs[from].push_back(to);
+        } else {
+          refs[to].push_back(from);
+        }
+      }
+      previous.clear();
+      for (int i = 0; i < size; ++i) previous.push_back(first + i);
+    }
+    const int nodes = static_cast<int>(refs.size());
+    for (int stray = static_cast<int>(random() % 3); stray > 0; --stray)
+      refs[random() % nodes].push_back(static_cast<int>(random() % nodes));
+    std::vector<int> id(nodes);
+    for (int i = 0; i < nodes; ++i) id[i] = i;
+    std::shuffle(id.begin(), id.end(), random);
+    reference_sort::input input;
+    for (int i = 0; i < nodes; ++i) {
+      std::vector<int> ids;
+      for (int r : refs[i]) ids.push_back(id[r]);
+      input.push_back({id[i], ids});
+    }
+    const std::string expected = reference_sort(input).groups_and_trace();
+    ASSERT_EQ(show(int_sorter().sort(input)), expected.substr(0, expected.find('\n')))
+        << "round " << round;
   }
 }
 

@@ -33,9 +33,99 @@ struct part {
   node_set unreferenced;  // no member references them: the roots
   node_set referencing;   // they reference no member: the leaves
   std::size_t segment = 0;
+  // Components that no other component of the part references, and that reference none.
+  std::size_t sources = 0, sinks = 0;
 };
 
+// The strongly connected components of a graph (Tarjan's, with an explicit stack so that a
+// long chain cannot exhaust the call stack): the component of each node and the size of each.
+struct components {
+  std::vector<int> of;
+  std::vector<int> size;
+};
+
+components strongly_connected(const table& succ) {
+  const int n = static_cast<int>(succ.size());
+  components c{std::vector<int>(succ.size(), -1), {}};
+  std::vector<int> index(succ.size(), -1), low(succ.size(), 0), stack;
+  std::vector<std::pair<int, std::size_t>> walk;
+  int counter = 0;
+  for (int root = 0; root < n; ++root) {
+    if (index[root] >= 0) continue;
+    walk.emplace_back(root, 0);
+    index[root] = low[root] = counter++;
+    stack.push_back(root);
+    while (!walk.empty()) {
+      auto& [v, next] = walk.back();
+      if (next < succ[v].size()) {
+        const int w = succ[v][next++];
+        if (index[w] < 0) {
+          index[w] = low[w] = counter++;
+          stack.push_back(w);
+          walk.emplace_back(w, 0);
+        } else if (c.of[w] < 0) {
+          low[v] = std::min(low[v], index[w]);
+        }
+        continue;
+      }
+      const int done = v;
+      walk.pop_back();
+      if (!walk.empty()) low[walk.back().first] = std::min(low[walk.back().first], low[done]);
+      if (low[done] != index[done]) continue;
+      const int id = static_cast<int>(c.size.size());
+      c.size.push_back(0);
+      int w;
+      do {
+        w = stack.back();
+        stack.pop_back();
+        c.of[w] = id;
+        ++c.size[id];
+      } while (w != done);
+    }
+  }
+  return c;
+}
+
 constexpr int finished = -1;
+
+// A walk from one node along one table over the members of a part, one node at a time, so
+// that two walks can go on in turn and the shorter one tells when the longer one may stop.
+// Depth-first with an explicit stack, so that a long chain cannot exhaust the call stack.
+class walk {
+ public:
+  walk(const table& t, int start, int p, const std::vector<int>& part_of,
+       std::vector<unsigned>& mark, unsigned number)
+      : t_(t), p_(p), part_of_(part_of), mark_(mark), number_(number), stack_{start} {}
+
+  bool done() const { return stack_.empty(); }
+  bool reached(int n) const { return mark_[n] == number_; }
+  // The nodes reached in one or more steps, in the order reached.
+  const std::vector<int>& nodes() const { return nodes_; }
+
+  void step() {
+    const int v = stack_.back();
+    stack_.pop_back();
+    for (int n : t_[v]) {
+      if (part_of_[n] != p_ || mark_[n] == number_) continue;
+      mark_[n] = number_;
+      nodes_.push_back(n);
+      stack_.push_back(n);
+    }
+  }
+
+  void finish() {
+    while (!done()) step();
+  }
+
+ private:
+  const table& t_;
+  int p_;
+  const std::vector<int>& part_of_;
+  std::vector<unsigned>& mark_;
+  unsigned number_;
+  std::vector<int> stack_;
+  std::vector<int> nodes_;
+};
 
 // Every subgraph is sorted once; the parts that a partition leaves are sorted later, popped
 // from an explicit stack in the order in which a recursive sort would meet them. A part's
@@ -51,7 +141,12 @@ class sorter {
         inside_(succ_.size(), 0),
         outside_(succ_.size(), 0),
         ancestor_mark_(succ_.size(), 0),
-        descendant_mark_(succ_.size(), 0) {}
+        descendant_mark_(succ_.size(), 0),
+        components_(strongly_connected(succ_)),
+        present_(components_.size),
+        into_(components_.size.size(), 0),
+        out_of_(components_.size.size(), 0),
+        counted_(components_.size.size(), -1) {}
 
   std::vector<node_group> run() {
     node_set all;
@@ -78,16 +173,38 @@ class sorter {
 
   static node_group single(int n) { return {false, {n}}; }
 
-  // Counts, for each member, its references from and to the other members.
+  int component(int n) const { return components_.of[n]; }
+  bool whole(int c) const { return present_[c] == components_.size[c]; }
+
+  // Counts, for each member, its references from and to the other members, and for each
+  // component, its references from and to the other components of the part. A part always
+  // holds whole components: roots and leaves are components of one node, and a partition
+  // splits along reachability, which a component shares.
   int new_part(node_set members, std::size_t seg) {
     const int p = static_cast<int>(parts_.size());
-    for (int v : members) part_of_[v] = p;
+    for (int v : members) {
+      part_of_[v] = p;
+      present_[component(v)] = components_.size[component(v)];
+      into_[component(v)] = out_of_[component(v)] = 0;
+    }
     part fresh{std::move(members), {}, {}, seg};
     for (int v : fresh.members) {
       inside_[v] = count_in(pred_[v], p);
       outside_[v] = count_in(succ_[v], p);
       if (inside_[v] == 0) fresh.unreferenced.insert(v);
       if (outside_[v] == 0) fresh.referencing.insert(v);
+      for (int w : succ_[v]) {
+        if (part_of_[w] != p || component(w) == component(v)) continue;
+        ++out_of_[component(v)];
+        ++into_[component(w)];
+      }
+    }
+    for (int v : fresh.members) {
+      const int c = component(v);
+      if (counted_[c] == p) continue;
+      counted_[c] = p;
+      fresh.sources += into_[c] == 0 ? 1 : 0;
+      fresh.sinks += out_of_[c] == 0 ? 1 : 0;
     }
     parts_.push_back(std::move(fresh));
     return p;
@@ -100,16 +217,31 @@ class sorter {
   }
 
   // Takes `v` out of part `p`, whose other members then count one reference less to or from it.
+  // The first node of a component to leave takes the whole component out of the counts.
   void leave(int p, int v, int destination) {
     part& pt = parts_[p];
     pt.members.erase(v);
     pt.unreferenced.erase(v);
     pt.referencing.erase(v);
     part_of_[v] = destination;
-    for (int w : succ_[v])
-      if (part_of_[w] == p && --inside_[w] == 0) pt.unreferenced.insert(w);
-    for (int u : pred_[v])
-      if (part_of_[u] == p && --outside_[u] == 0) pt.referencing.insert(u);
+    const int c = component(v);
+    if (whole(c)) {
+      pt.sources -= into_[c] == 0 ? 1 : 0;
+      pt.sinks -= out_of_[c] == 0 ? 1 : 0;
+    }
+    --present_[c];
+    for (int w : succ_[v]) {
+      if (part_of_[w] != p) continue;
+      if (--inside_[w] == 0) pt.unreferenced.insert(w);
+      const int d = component(w);
+      if (d != c && whole(d) && --into_[d] == 0) ++pt.sources;
+    }
+    for (int u : pred_[v]) {
+      if (part_of_[u] != p) continue;
+      if (--outside_[u] == 0) pt.referencing.insert(u);
+      const int d = component(u);
+      if (d != c && whole(d) && --out_of_[d] == 0) ++pt.sinks;
+    }
   }
 
   // Removes, smallest first, the nodes of `ready` (roots or leaves of part `p`) until none is
@@ -142,69 +274,102 @@ class sorter {
     segments_[seg].pieces = std::move(pieces);
   }
 
-  // The members of part `p` reachable from `start` in one or more steps along `table`, each
-  // marked in `mark` with this walk's number. Depth-first with an explicit stack, so that a
-  // long chain of definitions cannot exhaust the call stack.
-  std::vector<int> reachable(const table& t, int start, int p, std::vector<unsigned>& mark) {
-    const unsigned walk = ++walks_;
-    require(mark[start] != walk, "a node is marked at the start of a walk");
-    std::vector<int> result;
-    std::vector<int> stack{start};
-    while (!stack.empty()) {
-      const int v = stack.back();
-      stack.pop_back();
-      for (int n : t[v]) {
-        if (part_of_[n] != p || mark[n] == walk) continue;
-        mark[n] = walk;
-        result.push_back(n);
-        stack.push_back(n);
+  // Whether a finished walk from x in part p, along `near` (its nodes: the ancestors or the
+  // descendants of x), proves that every member lies on one side of x or the other, so that
+  // the unfinished walk along `far` need not go on. Were some member on neither side, the
+  // members on neither side would hold a component that either no other component follows
+  // along `far` (counted in `ends`), or that is met along `far` from a node of the finished
+  // walk outside x's component, yet reached by neither walk.
+  bool one_sided(int p, int x, const walk& near, const table& far, std::size_t ends,
+                 const std::vector<int>& outward, const walk& other) {
+    std::size_t ends_near = 0;
+    const auto count_end = [&](int n) {
+      const int c = component(n);
+      if (counted_[c] == -2 - p) return;
+      counted_[c] = -2 - p;
+      ends_near += outward[c] == 0 ? 1 : 0;
+    };
+    count_end(x);
+    for (int n : near.nodes()) count_end(n);
+    for (int n : near.nodes()) counted_[component(n)] = p;
+    counted_[component(x)] = p;
+    if (ends_near != ends) return false;
+    for (int n : near.nodes()) {
+      if (component(n) == component(x)) continue;
+      for (int m : far[n]) {
+        if (part_of_[m] != p || m == x || component(m) == component(x)) continue;
+        if (!near.reached(m) && !other.reached(m)) return false;
       }
     }
-    return result;
+    return true;
   }
 
   std::vector<piece> partition(int p, std::vector<int>& stack) {
     const int x = *parts_[p].members.begin();
     print("partition", parts_[p].members);
     print("find_ancestors", parts_[p].members);
-    const std::vector<int> ancestors = reachable(pred_, x, p, ancestor_mark_);
-    const unsigned ancestor_walk = walks_;
+    walk up(pred_, x, p, part_of_, ancestor_mark_, ++walks_);
     print("find_descendants", parts_[p].members);
-    const std::vector<int> descendants = reachable(succ_, x, p, descendant_mark_);
-    const unsigned descendant_walk = walks_;
-    const auto is_ancestor = [&](int n) { return ancestor_mark_[n] == ancestor_walk; };
-    const auto is_descendant = [&](int n) { return descendant_mark_[n] == descendant_walk; };
+    walk down(succ_, x, p, part_of_, descendant_mark_, ++walks_);
+    // In turn, one node each, until one walk ends; the other goes on unless the ended one
+    // shows that no member lies outside both.
+    while (!up.done() && !down.done()) {
+      up.step();
+      down.step();
+    }
+    if (trace_ != nullptr ||
+        (up.done() && !one_sided(p, x, up, succ_, parts_[p].sources, into_, down)) ||
+        (!up.done() && !one_sided(p, x, down, pred_, parts_[p].sinks, out_of_, up))) {
+      up.finish();
+      down.finish();
+    }
+    const bool in_cycle = components_.size[component(x)] > 1 || up.reached(x);
+    const auto is_ancestor = [&](int n) {
+      return up.reached(n) || (in_cycle && component(n) == component(x));
+    };
+    const auto is_descendant = [&](int n) {
+      return down.reached(n) || (in_cycle && component(n) == component(x));
+    };
 
     // The three parts, in the order in which their results come: ancestors only, others,
-    // descendants only (the group of x goes between the first two).
+    // descendants only (the group of x goes between the first two). A walk left unfinished
+    // leaves its side to be what remains of the part.
     std::array<std::vector<int>, 3> parts;
     std::vector<int>& ancestors_only = parts[0];
     std::vector<int>& others = parts[1];
     std::vector<int>& descendants_only = parts[2];
     std::vector<int> cycle;
-    for (int n : ancestors) (is_descendant(n) ? cycle : ancestors_only).push_back(n);
-    for (int n : descendants)
+    for (int n : up.nodes()) (is_descendant(n) ? cycle : ancestors_only).push_back(n);
+    for (int n : down.nodes()) {
       if (!is_ancestor(n)) descendants_only.push_back(n);
+      if (!up.done() && is_ancestor(n) && !up.reached(n)) cycle.push_back(n);
+    }
     std::sort(cycle.begin(), cycle.end());
-    require(cycle.empty() ? !is_ancestor(x) && !is_descendant(x)
-                          : std::binary_search(cycle.begin(), cycle.end(), x),
+    cycle.erase(std::unique(cycle.begin(), cycle.end()), cycle.end());
+    require(cycle.empty() ? !in_cycle : std::binary_search(cycle.begin(), cycle.end(), x),
             "the cycle of a partition does not match its node");
     const node_group group = cycle.empty() ? single(x) : node_group{true, cycle};
 
     // The largest part stays in `p`; only the others are counted afresh. The others are the
     // largest part unless told apart by the walks, which then were as long as the part.
-    const std::size_t others_size = parts_[p].members.size() - ancestors_only.size() -
-                                    descendants_only.size() - group.nodes.size();
     std::size_t keeper = 1;
-    if (ancestors_only.size() > std::max(others_size, descendants_only.size())) keeper = 0;
-    if (descendants_only.size() > std::max(others_size, ancestors_only.size())) keeper = 2;
-    if (keeper != 1 || trace_ != nullptr) {
+    if (!up.done()) {
+      keeper = 0;
+    } else if (!down.done()) {
+      keeper = 2;
+    } else {
+      const std::size_t others_size = parts_[p].members.size() - ancestors_only.size() -
+                                      descendants_only.size() - group.nodes.size();
+      if (ancestors_only.size() > std::max(others_size, descendants_only.size())) keeper = 0;
+      if (descendants_only.size() > std::max(others_size, ancestors_only.size())) keeper = 2;
+    }
+    if (up.done() && down.done() && (keeper != 1 || trace_ != nullptr)) {
       for (int n : parts_[p].members)
         if (!is_ancestor(n) && !is_descendant(n) && n != x) others.push_back(n);
     }
     if (trace_ != nullptr) {
-      print("ancestors", {ancestors.begin(), ancestors.end()});
-      print("descendants", {descendants.begin(), descendants.end()});
+      print("ancestors", {up.nodes().begin(), up.nodes().end()});
+      print("descendants", {down.nodes().begin(), down.nodes().end()});
       print("cycle", {cycle.begin(), cycle.end()});
       print("other", {others.begin(), others.end()});
     }
@@ -252,6 +417,11 @@ class sorter {
   std::vector<int> outside_;  // references from each node to members of its part
   std::vector<unsigned> ancestor_mark_, descendant_mark_;
   unsigned walks_ = 0;
+  const components components_;
+  std::vector<int> present_;  // nodes of each component still in its part
+  std::vector<int> into_;     // references to each component from others of its part
+  std::vector<int> out_of_;   // references from each component to others of its part
+  std::vector<int> counted_;  // the part, or the partition, that last counted each component
   std::vector<part> parts_;
   std::vector<segment> segments_;
 };
