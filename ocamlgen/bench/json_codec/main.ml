@@ -32,8 +32,11 @@ let make n =
         sku = Printf.sprintf "SKU-%08d" i;
       })
 
+(* Each run starts from a compacted heap, so that the garbage of one phase does not bill the
+   next one. *)
 let best f =
   let time () =
+    Gc.compact ();
     let start = Sys.time () in
     ignore (Sys.opaque_identity (f ()));
     Sys.time () -. start
