@@ -196,7 +196,11 @@ let yojson_list read p lb = yojson (Yojson.Safe.read_list (yojson read)) p lb
 let agree name show fast slow inputs =
   (name, (fun () -> disagreement ((fun p lb -> show (fast p lb)), fun p lb -> show (slow p lb)) inputs), "none")
 
-let blanks = [ ""; " "; "\n"; " \r\n\t"; "// note\n"; "/* a\nb */ "; "/ "; "/* open" ]
+(* The long run of lines moves a trickled buffer's contents, so that positions count from
+   later than its start. *)
+let blanks =
+  [ ""; " "; "\n"; " \r\n\t"; "// note\n"; "/* a\nb */ "; "/ "; "/* open";
+    String.concat "" (List.init 700 (fun _ -> " \n")) ]
 let with_blanks texts = List.concat_map (fun b -> List.map (( ^ ) b) texts) blanks
 let hex x = Printf.sprintf "%h" x
 let all show l = String.concat "; " (List.map show l)
