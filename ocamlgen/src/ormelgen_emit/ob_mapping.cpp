@@ -23,6 +23,7 @@ constexpr ocaml::target T = ocaml::target::Biniou;
 bptr map(const ast::Sum& s) {
   const auto kind = ocaml::get_ocaml_sum(T, s.annot);
   std::vector<mp::variant_mapping<reprs>> variants;
+  variants.reserve(s.variants.size());
   for (const auto& v : s.variants) variants.push_back(mapping_of_variant(v));
   return mp::make<reprs>(
       mp::Sum<reprs>{s.loc, std::move(variants), repr::Sum{kind}, brepr::Sum{}});
@@ -32,6 +33,7 @@ bptr map(const ast::Record& r) {
   const auto kind = ocaml::get_ocaml_record(T, r.annot);
   const auto prefix = ocaml::get_ocaml_field_prefix(T, r.annot);
   std::vector<mp::field_mapping<reprs>> fields;
+  fields.reserve(r.fields.size());
   for (const auto& f : r.fields) fields.push_back(mapping_of_field(prefix, f));
   return mp::make<reprs>(
       mp::Record<reprs>{r.loc, std::move(fields), repr::Record{kind}, brepr::Record{}});
@@ -39,6 +41,7 @@ bptr map(const ast::Record& r) {
 
 bptr map(const ast::Tuple& t) {
   std::vector<mp::cell_mapping<reprs>> cells;
+  cells.reserve(t.cells.size());
   for (const auto& c : t.cells) cells.push_back(mapping_of_cell(c));
   return mp::make<reprs>(mp::Tuple<reprs>{t.loc, std::move(cells), repr::Tuple{}, brepr::Tuple{}});
 }
@@ -86,6 +89,7 @@ bptr map(const ast::Name& n) {
     return mp::make<reprs>(mp::Float<reprs>{{n.loc, repr::Float{}, brepr::Float{encoding}}});
   }
   std::vector<bptr> args;
+  args.reserve(n.inst.args.size());
   for (const auto& a : n.inst.args) args.push_back(mapping_of_expr(*a));
   return mp::make<reprs>(mp::Name<reprs>{n.loc, name, std::move(args), std::nullopt, std::nullopt});
 }

@@ -99,6 +99,7 @@ jptr map(const ast::Sum& s) {
   const auto kind = ocaml::get_ocaml_sum(T, s.annot);
   auto json_sum = json::get_json_sum(s.annot);
   std::vector<mp::variant_mapping<reprs>> variants;
+  variants.reserve(s.variants.size());
   for (const auto& v : s.variants) variants.push_back(mapping_of_variant(v));
   // The catch-all of an open enum is read and written without its name.
   const bool open_enum = json_sum.json_open_enum;
@@ -119,6 +120,7 @@ jptr map(const ast::Record& r) {
   const auto prefix = ocaml::get_ocaml_field_prefix(T, r.annot);
   auto json_record = json::get_json_record(r.annot);
   std::vector<mp::field_mapping<reprs>> fields;
+  fields.reserve(r.fields.size());
   for (const auto& f : r.fields) fields.push_back(mapping_of_field(prefix, f));
   check_unique_json_names(
       fields,
@@ -132,6 +134,7 @@ jptr map(const ast::Record& r) {
 
 jptr map(const ast::Tuple& t) {
   std::vector<mp::cell_mapping<reprs>> cells;
+  cells.reserve(t.cells.size());
   for (const auto& c : t.cells) cells.push_back(mapping_of_cell(c));
   return mp::make<reprs>(
       mp::Tuple<reprs>{t.loc, std::move(cells), repr::Tuple{}, json::repr::Tuple{}});
@@ -182,6 +185,7 @@ jptr map(const ast::Name& n) {
     return mp::make<reprs>(
         mp::Float<reprs>{{n.loc, repr::Float{}, json::repr::Float{json::get_json_float(n.annot)}}});
   std::vector<jptr> args;
+  args.reserve(n.inst.args.size());
   for (const auto& a : n.inst.args) args.push_back(mapping_of_expr(*a));
   return mp::make<reprs>(mp::Name<reprs>{n.loc, name, std::move(args), std::nullopt, std::nullopt});
 }

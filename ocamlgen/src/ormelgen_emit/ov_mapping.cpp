@@ -1,6 +1,7 @@
 #include "ormelgen_emit/ov_mapping.h"
 
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -47,19 +48,21 @@ class shallow_table {
       }
     }
     const auto n = nodes_.size();
-    std::vector<std::vector<std::size_t>> steps(n);
+    graph steps;
     std::vector<bool> kind_fails(n), fails(n);
     for (std::size_t i = 0; i < n; ++i) {
       const auto& e = *nodes_[i];
-      for (const auto* c : ast::type_expr_children(e)) steps[i].push_back(ids_.at(c));
+      for (auto c = first_child_[i]; c < first_child_[i + 1]; ++c)
+        steps.targets.push_back(ids_.at(children_[c]));
       if (const auto* name = std::get_if<ast::Name>(&e)) {
         const auto def = def_table.find(name->inst.name);
         if (def != def_table.end()) {
-          steps[i].push_back(ids_.at(def->second));
+          steps.targets.push_back(ids_.at(def->second));
         } else {
           kind_fails[i] = !is_scalar_name(name->inst.name);
         }
       }
+      steps.start.push_back(steps.targets.size());
       if (std::holds_alternative<ast::Tvar>(e)) kind_fails[i] = true;
       fails[i] = kind_fails[i] || !noval(e);
     }
@@ -67,7 +70,7 @@ class shallow_table {
     shallow_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
       shallow_[i] = !kind_fails[i];
-      for (const auto j : steps[i]) {
+      for (const auto j : steps.of(i)) {
         if (reaches_failure[j]) shallow_[i] = false;
       }
     }
@@ -80,7 +83,8 @@ class shallow_table {
   }
 
  private:
-  // Numbers every node of a body once; a subtree shared by several places is one node.
+  // Numbers every node of a body once, and keeps its children; a subtree shared by several
+  // places is one node.
   void collect(const ast::type_expr& body) {
     std::vector<const ast::type_expr*> pending{&body};
     while (!pending.empty()) {
@@ -88,17 +92,28 @@ class shallow_table {
       pending.pop_back();
       if (!ids_.emplace(e, nodes_.size()).second) continue;
       nodes_.push_back(e);
-      for (const auto* c : ast::type_expr_children(*e)) pending.push_back(c);
+      for (const auto* c : ast::type_expr_children(*e)) {
+        children_.push_back(c);
+        pending.push_back(c);
+      }
+      first_child_.push_back(children_.size());
     }
   }
+
+  // The steps from every node, one array for all: node v's go from start[v] to start[v + 1].
+  struct graph {
+    std::vector<std::size_t> start{0}, targets;
+    std::span<const std::size_t> of(std::size_t v) const {
+      return {targets.data() + start[v], start[v + 1] - start[v]};
+    }
+  };
 
   // For every node, whether some node reachable in zero or more steps fails: Tarjan's
   // components, iteratively (reference chains can be as long as the schema), each component
   // finished after every component that it reaches.
-  static std::vector<bool> reaching(const std::vector<std::vector<std::size_t>>& steps,
-                                    const std::vector<bool>& fails) {
+  static std::vector<bool> reaching(const graph& steps, const std::vector<bool>& fails) {
     constexpr std::size_t none = static_cast<std::size_t>(-1);
-    const auto n = steps.size();
+    const auto n = fails.size();
     std::vector<std::size_t> index(n, none), low(n, 0), component(n, none);
     std::vector<bool> on_stack(n), component_fails;
     std::vector<std::size_t> stack;
@@ -114,8 +129,8 @@ class shallow_table {
           stack.push_back(v);
           on_stack[v] = true;
         }
-        if (next < steps[v].size()) {
-          const auto w = steps[v][next++];
+        if (next < steps.of(v).size()) {
+          const auto w = steps.of(v)[next++];
           if (index[w] == none) {
             walk.emplace_back(w, 0);
           } else if (on_stack[w]) {
@@ -140,7 +155,7 @@ class shallow_table {
         bool bad = false;
         for (const auto m : members) {
           bad = bad || fails[m];
-          for (const auto s : steps[m]) bad = bad || (component[s] != id && component_fails[component[s]]);
+          for (const auto s : steps.of(m)) bad = bad || (component[s] != id && component_fails[component[s]]);
         }
         component_fails.push_back(bad);
       }
@@ -152,6 +167,9 @@ class shallow_table {
 
   std::unordered_map<const ast::type_expr*, std::size_t> ids_;
   std::vector<const ast::type_expr*> nodes_;
+  // Node i's children are children_[first_child_[i]] to children_[first_child_[i + 1] - 1].
+  std::vector<const ast::type_expr*> children_;
+  std::vector<std::size_t> first_child_{0};
   std::vector<bool> shallow_;
 };
 
@@ -200,6 +218,7 @@ class mapper {
     const auto pair = node_pair(e);
     const auto kind = ocaml::get_ocaml_sum(T, s.annot);
     std::vector<mp::variant_mapping<reprs>> variants;
+    variants.reserve(s.variants.size());
     for (const auto& v : s.variants) variants.push_back(mapping_of_variant(v));
     return mp::make<reprs>(mp::Sum<reprs>{s.loc, std::move(variants), repr::Sum{kind}, pair});
   }
@@ -209,6 +228,7 @@ class mapper {
     const auto prefix = ocaml::get_ocaml_field_prefix(T, r.annot);
     const auto kind = ocaml::get_ocaml_record(T, r.annot);
     std::vector<mp::field_mapping<reprs>> fields;
+    fields.reserve(r.fields.size());
     for (const auto& f : r.fields) fields.push_back(mapping_of_field(prefix, f));
     return mp::make<reprs>(mp::Record<reprs>{r.loc, std::move(fields), repr::Record{kind}, pair});
   }
@@ -216,6 +236,7 @@ class mapper {
   vptr map(const ast::type_expr& e, const ast::Tuple& t) const {
     const auto pair = node_pair(e);
     std::vector<mp::cell_mapping<reprs>> cells;
+    cells.reserve(t.cells.size());
     for (const auto& c : t.cells) cells.push_back(mapping_of_cell(c));
     return mp::make<reprs>(mp::Tuple<reprs>{t.loc, std::move(cells), repr::Tuple{}, pair});
   }
@@ -268,6 +289,7 @@ class mapper {
       return mp::make<reprs>(mp::Abstract<reprs>{{n.loc, repr::Abstract{}, scalar_pair}});
     const auto pair = node_pair(e);
     std::vector<vptr> args;
+    args.reserve(n.inst.args.size());
     for (const auto& a : n.inst.args) args.push_back(mapping_of_expr(*a));
     std::optional<validate_repr> slot;
     if (pair.validator || !pair.shallow) slot = pair;
