@@ -193,9 +193,8 @@ code make_ocaml_expr(bool optimized, const code& error_code, const cases& c, con
   return make_ocaml_expr_naive(error_code, c, o.string_id);
 }
 
-std::pair<code, code> make_ocaml_int_mapping(const code& error_code, const cases& c,
-                                             const options& o, const code& error_code2,
-                                             const std::string& int_id) {
+std::pair<code, code> make_ocaml_int_mapping(const code& error_code, cases c, const options& o,
+                                             const code& error_code2, const std::string& int_id) {
   cases indices;
   indices.reserve(c.size());
   for (std::size_t i = 0; i < c.size(); ++i)
@@ -210,7 +209,7 @@ std::pair<code, code> make_ocaml_int_mapping(const code& error_code, const cases
                     inline_(std::move(matcher)))));
   std::vector<indent::t> entries;
   for (std::size_t i = 0; i < c.size(); ++i)
-    entries.push_back(inline_({line(fmt::format("| {} ->", i)), block(c[i].second)}));
+    entries.push_back(inline_(seq(line(fmt::format("| {} ->", i)), block(std::move(c[i].second)))));
   auto dispatch = seq(line(fmt::format("match {} with", int_id)),
                       block(seq(inline_(std::move(entries)), line("| _ -> ("),
                                 block({block(error_code2), line(")")}))));

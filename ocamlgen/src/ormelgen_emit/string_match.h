@@ -95,9 +95,9 @@ code make_ocaml_expr(bool optimized, const code& error_code, const cases& c, con
 
 // (substring function, index dispatch): `fun s pos len -> ...` yields the index of the key that
 // the slice equals, else runs error_code; `match i with ...` runs the code of case i, else
-// error_code2.
+// error_code2. The cases' code moves into the dispatch.
 std::pair<code, code> make_ocaml_int_mapping(
-    const code& error_code, const cases& c, const options& o = {},
+    const code& error_code, cases c, const options& o = {},
     const code& error_code2 = {indent::line("assert false")}, const std::string& int_id = "i");
 
 }  // namespace ormelgen_emit::string_match
