@@ -175,8 +175,13 @@ struct Name {
 struct Tvar {
   std::string name;
 };
-struct ocaml_expr : std::variant<Sum, Record, Tuple, Name, Tvar> {
-  using std::variant<Sum, Record, Tuple, Name, Tvar>::variant;
+// (type as 'var): a recursive type written out, var standing for it inside.
+struct Alias {
+  expr_ptr type;
+  std::string var;
+};
+struct ocaml_expr : std::variant<Sum, Record, Tuple, Name, Tvar, Alias> {
+  using std::variant<Sum, Record, Tuple, Name, Tvar, Alias>::variant;
 };
 
 expr_ptr map_expr(target t, const std::vector<std::string>& type_params,

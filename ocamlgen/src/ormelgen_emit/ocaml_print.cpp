@@ -258,8 +258,13 @@ ef::node_ptr format_type_expr(const ocaml_expr& e) {
                           for (const auto& x : t.elements) elements.push_back(format_type_expr(*x));
                           return ef::list("(", "*", ")", tuple_params, std::move(elements));
                         },
+                        [](const Alias& a) {
+                          return ef::list("(", "", ")", type_params,
+                                          {format_type_expr(*a.type), make_atom("as"),
+                                           make_atom(make_var(a.var))});
+                        },
                     },
-                    static_cast<const std::variant<Sum, Record, Tuple, Name, Tvar>&>(e));
+                    static_cast<const std::variant<Sum, Record, Tuple, Name, Tvar, Alias>&>(e));
 }
 
 ef::node_ptr format_pp_conv_node(ef::node_ptr node, const pp_convs& convs) {

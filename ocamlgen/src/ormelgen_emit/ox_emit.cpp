@@ -2,10 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include "ormel/output_file.h"
@@ -45,57 +49,161 @@ std::string preamble(const settings& s, const std::string& typedefs) {
 namespace {
 
 using substitution = std::unordered_map<std::string, ocaml::expr_ptr>;
+// Per abbreviation, which of its parameters are phantom so far.
+using phantom_params = std::unordered_map<std::string, std::vector<bool>>;
 
-ocaml::expr_ptr unfold(const generated_types& generated, const substitution& env,
-                       const ocaml::expr_ptr& e) {
-  auto each = [&](const std::vector<ocaml::expr_ptr>& items) {
-    std::vector<ocaml::expr_ptr> out;
-    for (const auto& item : items) out.push_back(unfold(generated, env, item));
-    return out;
+using ocaml_expr_variant =
+    std::variant<ocaml::Sum, ocaml::Record, ocaml::Tuple, ocaml::Name, ocaml::Tvar, ocaml::Alias>;
+
+// A name being unfolded, at its arguments' text, and the variable that stands for it inside its
+// own expansion (a recursive polymorphic variant); `used` once it does.
+struct unfolding {
+  std::string key;
+  std::string var;
+  bool used = false;
+};
+
+class unfolder {
+ public:
+  unfolder(const generated_types& defs, const std::vector<std::string>& taken)
+      : defs_(defs), taken_(taken) {}
+
+  ocaml::expr_ptr operator()(const substitution& env, const ocaml::expr_ptr& e) {
+    auto each = [&](const std::vector<ocaml::expr_ptr>& items) {
+      std::vector<ocaml::expr_ptr> out;
+      for (const auto& item : items) out.push_back((*this)(env, item));
+      return out;
+    };
+    return std::visit(overloaded{
+                          [&](const ocaml::Tvar& v) {
+                            const auto found = env.find(v.name);
+                            return found == env.end() ? e : found->second;
+                          },
+                          [&](const ocaml::Name& n) { return name(n.name, each(n.args)); },
+                          [&](const ocaml::Tuple& t) { return make(ocaml::Tuple{each(t.elements)}); },
+                          [&](const ocaml::Sum& s) {
+                            auto copy = s;
+                            for (auto& v : copy.variants) {
+                              if (v.arg) v.arg = (*this)(env, v.arg);
+                              v.doc.reset();
+                            }
+                            return make(std::move(copy));
+                          },
+                          [&](const ocaml::Record& r) {
+                            auto copy = r;
+                            for (auto& f : copy.fields) {
+                              f.type = (*this)(env, f.type);
+                              f.doc.reset();
+                            }
+                            return make(std::move(copy));
+                          },
+                          [&](const ocaml::Alias& a) {
+                            return make(ocaml::Alias{(*this)(env, a.type), a.var});
+                          },
+                      },
+                      static_cast<const ocaml_expr_variant&>(*e));
+  }
+
+ private:
+  static ocaml::expr_ptr make(auto node) {
+    return std::make_shared<const ocaml::ocaml_expr>(std::move(node));
+  }
+
+  ocaml::expr_ptr name(const std::string& name, std::vector<ocaml::expr_ptr> args) {
+    const auto found = defs_.find(name);
+    if (found == defs_.end()) return make(ocaml::Name{name, std::move(args)});
+    std::string key = name;
+    for (const auto& a : args) key += " " + ocaml::ocaml_of_expr(*a);
+    for (auto& u : stack_) {
+      if (u.key != key) continue;
+      u.used = true;
+      return make(ocaml::Tvar{u.var});
+    }
+    // The variable is the type's name, made unique among the annotation's variables; a
+    // generated name (_2) loses its underscore, which OCaml reserves for weak variables.
+    std::string var = name;
+    while (var.starts_with('_')) var.erase(0, 1);
+    if (var.empty() || std::isdigit(static_cast<unsigned char>(var[0]))) var = "t" + var;
+    while (std::ranges::find(taken_, var) != taken_.end() ||
+           std::ranges::any_of(stack_, [&](const unfolding& u) { return u.var == var; }))
+      var += "_";
+    const auto& [params, body] = found->second;
+    substitution inner;
+    for (std::size_t i = 0; i < params.size() && i < args.size(); ++i)
+      inner.emplace(params[i], args[i]);
+    stack_.push_back({key, var});
+    auto type = (*this)(inner, body);
+    const bool used = stack_.back().used;
+    stack_.pop_back();
+    return used ? make(ocaml::Alias{std::move(type), std::move(var)}) : type;
+  }
+
+  const generated_types& defs_;
+  const std::vector<std::string>& taken_;
+  std::vector<unfolding> stack_;
+};
+
+// Adds to `used` the type variables of e outside the arguments of phantom parameters.
+void add_used_vars(const phantom_params& phantoms, const ocaml::ocaml_expr& e,
+                   std::unordered_set<std::string>& used) {
+  auto inner = [&](const ocaml::expr_ptr& x) {
+    if (x) add_used_vars(phantoms, *x, used);
   };
-  auto make = [](auto node) { return std::make_shared<const ocaml::ocaml_expr>(std::move(node)); };
-  return std::visit(overloaded{
-                        [&](const ocaml::Tvar& v) {
-                          const auto found = env.find(v.name);
-                          return found == env.end() ? e : found->second;
-                        },
-                        [&](const ocaml::Name& n) {
-                          auto args = each(n.args);
-                          const auto found = generated.find(n.name);
-                          if (found == generated.end())
-                            return make(ocaml::Name{n.name, std::move(args)});
-                          const auto& [params, body] = found->second;
-                          substitution inner;
-                          for (std::size_t i = 0; i < params.size() && i < args.size(); ++i)
-                            inner.emplace(params[i], args[i]);
-                          return unfold(generated, inner, body);
-                        },
-                        [&](const ocaml::Tuple& t) { return make(ocaml::Tuple{each(t.elements)}); },
-                        [&](const ocaml::Sum& s) {
-                          auto copy = s;
-                          for (auto& v : copy.variants) {
-                            if (v.arg) v.arg = unfold(generated, env, v.arg);
-                            v.doc.reset();
-                          }
-                          return make(std::move(copy));
-                        },
-                        [&](const ocaml::Record& r) {
-                          auto copy = r;
-                          for (auto& f : copy.fields) {
-                            f.type = unfold(generated, env, f.type);
-                            f.doc.reset();
-                          }
-                          return make(std::move(copy));
-                        },
-                    },
-                    static_cast<const std::variant<ocaml::Sum, ocaml::Record, ocaml::Tuple,
-                                                   ocaml::Name, ocaml::Tvar>&>(*e));
+  std::visit(overloaded{
+                 [&](const ocaml::Tvar& v) { used.insert(v.name); },
+                 [&](const ocaml::Name& n) {
+                   const auto p = phantoms.find(n.name);
+                   for (std::size_t i = 0; i < n.args.size(); ++i)
+                     if (p == phantoms.end() || !p->second.at(i)) inner(n.args[i]);
+                 },
+                 [&](const ocaml::Tuple& t) { std::ranges::for_each(t.elements, inner); },
+                 [&](const ocaml::Sum& s) {
+                   for (const auto& v : s.variants) inner(v.arg);
+                 },
+                 [&](const ocaml::Record& r) {
+                   for (const auto& f : r.fields) inner(f.type);
+                 },
+                 [&](const ocaml::Alias& a) { inner(a.type); },
+             },
+             static_cast<const ocaml_expr_variant&>(e));
 }
 
 }  // namespace
 
-std::string unfolded_type(const generated_types& generated, const ocaml::expr_ptr& e) {
-  const auto text = ocaml::ocaml_of_expr(*unfold(generated, {}, e));
+std::unordered_set<std::string> with_phantom_params(const generated_types& defs) {
+  // Records and classic sums are types of their own, whose arguments OCaml always keeps.
+  auto is_nominal = [](const ocaml::ocaml_expr& e) {
+    const auto* s = std::get_if<ocaml::Sum>(&e);
+    return std::holds_alternative<ocaml::Record>(e) || (s && s->kind == ocaml::ocaml_sum::Classic);
+  };
+  phantom_params phantoms;
+  for (const auto& [name, def] : defs)
+    if (!def.first.empty() && !is_nominal(*def.second))
+      phantoms.emplace(name, std::vector<bool>(def.first.size(), true));
+  // A parameter stays phantom until a use of it is found, which may make more uses visible
+  // (through the abbreviations that name it), until nothing changes.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (auto& [name, phantom] : phantoms) {
+      const auto& [params, type] = defs.at(name);
+      std::unordered_set<std::string> used;
+      add_used_vars(phantoms, *type, used);
+      for (std::size_t i = 0; i < params.size(); ++i) {
+        if (!phantom[i] || !used.contains(params[i])) continue;
+        phantom[i] = false;
+        changed = true;
+      }
+    }
+  }
+  std::unordered_set<std::string> names;
+  for (const auto& [name, phantom] : phantoms)
+    if (std::ranges::any_of(phantom, std::identity{})) names.insert(name);
+  return names;
+}
+
+std::string unfolded_type(const generated_types& unfolded, const std::vector<std::string>& vars,
+                          const ocaml::expr_ptr& e) {
+  const auto text = ocaml::ocaml_of_expr(*unfolder(unfolded, vars)({}, e));
   std::string line;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\n') {

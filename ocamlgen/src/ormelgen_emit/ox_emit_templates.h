@@ -103,29 +103,36 @@ template <class R>
 std::function<std::string(const mapping::def<R>&)> make_value_type(
     ocaml::target t, const ormel::expand::type_origins& origins,
     const std::vector<mapping::def_group<R>>& groups) {
-  auto generated = std::make_shared<generated_types>();
+  generated_types all;
+  std::unordered_set<std::string> generated;
   for (const auto& [is_rec, defs] : groups) {
     for (const auto& d : defs) {
+      if (!d.value) continue;
       const auto found = origins.find(d.name);
-      if (!d.value || found == origins.end()) continue;
-      const auto& [constructor, args] = found->second;
+      if (found != origins.end()) generated.insert(d.name);
       // A built-in constructor's type depends on its annotations, which its mapping holds; an
       // application of a definition of the schema has that definition's body as its mapping.
-      if (ormel::type_map::is_builtin(constructor)) {
-        (*generated)[d.name] = {d.params, ocaml::ocaml_of_expr_mapping(*d.value)};
+      if (found == origins.end() || ormel::type_map::is_builtin(found->second.constructor)) {
+        all[d.name] = {d.params, ocaml::ocaml_of_expr_mapping(*d.value)};
         continue;
       }
+      const auto& [constructor, args] = found->second;
       std::vector<ocaml::expr_ptr> arg_types;
       for (const auto& a : args) arg_types.push_back(ocaml::map_expr(t, d.params, *a));
-      (*generated)[d.name] = {
-          d.params, std::make_shared<const ocaml::ocaml_expr>(
-                        ocaml::Name{constructor, std::move(arg_types)})};
+      all[d.name] = {d.params, std::make_shared<const ocaml::ocaml_expr>(
+                                   ocaml::Name{constructor, std::move(arg_types)})};
     }
   }
-  return [generated](const mapping::def<R>& d) {
-    const auto found = generated->find(d.name);
-    if (found == generated->end()) return get_full_type_name(d);
-    return unfolded_type(*generated, found->second.second);
+  const auto phantom = with_phantom_params(all);
+  auto unfolded = std::make_shared<generated_types>();
+  for (const auto& [name, def] : all)
+    if (generated.contains(name) || phantom.contains(name)) unfolded->emplace(name, def);
+  return [unfolded](const mapping::def<R>& d) {
+    std::vector<ocaml::expr_ptr> params;
+    for (const auto& p : d.params)
+      params.push_back(std::make_shared<const ocaml::ocaml_expr>(ocaml::Tvar{p}));
+    return unfolded_type(*unfolded, d.params,
+                         std::make_shared<const ocaml::ocaml_expr>(ocaml::Name{d.name, std::move(params)}));
   };
 }
 
