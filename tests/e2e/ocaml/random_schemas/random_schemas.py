@@ -42,12 +42,15 @@ class Schema:
         """A type without type variables."""
         return self.expr(depth, index, [], guarded=False)
 
-    def application(self, name, arity, depth, index, tvars, guarded):
-        # Bare variables of the definition or closed types: expansion stays finite.
+    def application(self, name, arity, depth, index, tvars, guarded, external=False):
+        # Bare variables of the definition or closed types: expansion stays finite. A type of
+        # another module mostly gets scalars, since Biniou refuses composite arguments there.
         args = []
         for _ in range(arity):
             if tvars and self.rng.random() < 0.6:
                 args.append("'" + self.rng.choice(tvars))
+            elif external and self.rng.random() < 0.7:
+                args.append(self.scalar())
             else:
                 args.append(self.closed(depth + 1, index if guarded else index))
         if arity == 0:
@@ -86,7 +89,7 @@ class Schema:
             return "%s wrap" % wrap_arg(self.expr(depth + 1, index, tvars, guarded))
         if kind == "ext":
             name, arity = rng.choice(EXTERNALS)
-            return self.application(name, arity, depth, index, tvars, guarded)
+            return self.application(name, arity, depth, index, tvars, guarded, external=True)
         return self.scalar()
 
     def variants(self, depth, index, tvars, guarded):

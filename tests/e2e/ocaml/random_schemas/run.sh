@@ -2,7 +2,9 @@
 # Compiles what ormelgen writes for random valid schemas (random_schemas.py) against the
 # runtime library, under dune's development warnings: for each schema, with and without -rec,
 # the type module of -t and beside it the module of each given mode (-v by default). Every one
-# must compile; a failure shows the schema's modules and the compiler's message.
+# must compile; a failure shows the schema's modules and the compiler's message. Modes -v, -j,
+# -b and -bs: the -b and -bs modules also open Stubs_b or Stubs_bs, the functions of the
+# abstract types for their format, and -bs code is built with the codec stand-in of runtime/codec.
 # Usage: run.sh ORMELGEN OCAMLPATH WORK_DIR SEED COUNT [MODE...]
 set -eu
 ormelgen=$1
@@ -13,15 +15,28 @@ count=$5
 shift 5
 [ $# -gt 0 ] || set -- -v
 here=$(cd "$(dirname "$0")" && pwd)
+codec=$here/../../../../runtime/codec
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 python3 "$here/random_schemas.py" "$seed" "$count" .
 : > modules
-cp "$here/stubs.ml" .
+: > refused
+cp "$here/stubs.ml" "$here/stubs_b.ml" "$here/stubs_bs.ml" .
 flags="-package ormelgen_runtime -w @1..3@5..28@30..39@43@46..47@49..57@61..62@67@69@40-41-42-44-45-48-58-59-60-66-70 -strict-sequence -strict-formats -short-paths -keep-locs"
 # shellcheck disable=SC2086
-ocamlfind ocamlopt $flags -c stubs.ml
+ocamlfind ocamlopt $flags -c stubs.ml stubs_b.ml
+case " $* " in
+  *" -bs "*)
+    # The stand-in is private to the tests: compiled here, under the module path that -bs
+    # code names.
+    cp "$codec"/decode.mli "$codec"/decode.ml "$codec"/encode.mli "$codec"/encode.ml .
+    printf 'module Decode = Decode\nmodule Encode = Encode\n' > ormelgen_codec_runtime.ml
+    # shellcheck disable=SC2086
+    ocamlfind ocamlopt $flags -c decode.mli decode.ml encode.mli encode.ml \
+      ormelgen_codec_runtime.ml stubs_bs.ml
+    ;;
+esac
 for schema in s*.ormel; do
   name=${schema%.ormel}
   cp "$schema" "${name}_rec.ormel"
@@ -30,7 +45,18 @@ for schema in s*.ormel; do
     [ "$base" = "$name" ] || rec=-rec
     "$ormelgen" -t -open Stubs $rec "$base.ormel"
     for mode in "$@"; do
-      "$ormelgen" "$mode" -open Stubs $rec "$base.ormel"
+      case $mode in
+        -b | -bs) opens=Stubs,Stubs_${mode#-} ;;
+        *) opens=Stubs ;;
+      esac
+      if ! "$ormelgen" "$mode" -open "$opens" $rec "$base.ormel" 2> refusal.txt; then
+        # The limitations that a valid schema may meet, each refused at its location: in
+        # Biniou, composite arguments of a type of another module (Ext's here), and a
+        # definition that is a bare type variable, which has no tag.
+        grep -q "^Cannot write or read in Biniou " refusal.txt || { cat refusal.txt; exit 1; }
+        echo "$base $mode" >> refused
+        continue
+      fi
       # The mode's module, as in s3_v.mli: what is new beside the type module.
       for mli in "$base"_*.mli; do
         [ "$mli" = "${base}_t.mli" ] || [ -e "$mli.listed" ] || {
@@ -49,4 +75,6 @@ if ! xargs -P 4 -L 1 sh -c "ocamlfind ocamlopt $flags -I . -c \"\$@\" >/dev/null
   cat errors.txt
   exit 1
 fi
-echo "$count schemas (seed $seed), with and without -rec, modes $*: all compile"
+refused=$(wc -l < refused)
+echo "$count schemas (seed $seed), with and without -rec, modes $*: all compile$(
+  [ "$refused" -eq 0 ] || echo ", but for $refused refused with a located error (see $work/refused)")"
