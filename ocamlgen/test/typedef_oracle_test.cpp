@@ -58,9 +58,11 @@ std::string ocaml_of_node(const ef::node& n) {
       static_cast<const std::variant<ef::Atom, ef::List, ef::Label>&>(n));
 }
 
+// The document, and the text that the printer renders from it node by node.
 struct rendering {
   std::string name;
   ef::node_ptr document;
+  std::string text;
 };
 
 std::vector<rendering> documents_of(const std::string& name, const ormel::ast::full_module& m) {
@@ -76,7 +78,8 @@ std::vector<rendering> documents_of(const std::string& name, const ormel::ast::f
     const auto& [convs, aliases] = settings[i];
     out.push_back(
         {name + " #" + std::to_string(i),
-         ocaml::document_of_ormel(convs, ocaml::target::Validate, aliases, m.head, groups)});
+         ocaml::document_of_ormel(convs, ocaml::target::Validate, aliases, m.head, groups),
+         ocaml::ocaml_of_ormel(convs, ocaml::target::Validate, aliases, m.head, groups)});
   }
   return out;
 }
@@ -87,11 +90,16 @@ std::string stress_schema() {
   // Polymorphic variants: OCaml nests no anonymous records.
   for (int i = 0; i < 40; ++i) nested = "[ V" + std::to_string(i) + " of " + nested + " ]";
   std::string wide(90, 'w');
-  return "type deep = " + nested + "\ntype " + wide + " = int\ntype wide_field = { " + wide +
-         " : " + wide + " list; x : (" + wide +
-         " * int) }\n"
-         "type wide_sum = [ A of " +
-         wide + " | B of (" + wide + " * " + wide + ") ]\n";
+  std::string schema = "type deep = " + nested + "\ntype " + wide + " = int\ntype wide_field = { " +
+                       wide + " : " + wide + " list; x : (" + wide +
+                       " * int) }\n"
+                       "type wide_sum = [ A of " +
+                       wide + " | B of (" + wide + " * " + wide + ") ]\n";
+  // Definitions of 76 to 79 columns, each followed by one that breaks.
+  for (int n = 76; n <= 79; ++n)
+    schema += "type " + std::string(n - 11, 'v') + " = int\ntype after" + std::to_string(n) +
+              " = { a : int; b : " + wide + " }\n";
+  return schema;
 }
 
 TEST(TypedefOracle, MatchesEasyFormat) {
@@ -124,6 +132,7 @@ TEST(TypedefOracle, MatchesEasyFormat) {
     const auto end = build.out.find(std::string("\0\n", 2), at);
     ASSERT_NE(end, std::string::npos);
     EXPECT_EQ(ef::pretty::to_string(*r.document), build.out.substr(at, end - at)) << r.name;
+    EXPECT_EQ(r.text, build.out.substr(at, end - at)) << r.name;
     at = end + 2;
   }
   fs::remove_all(dir);

@@ -2,6 +2,8 @@
 // as an easy-format document and rendered with its line-breaking rules.
 #include <fmt/format.h>
 
+#include <functional>
+
 #include "easy_format/easy_format.h"
 #include "ormel/doc.h"
 #include "ormel/import.h"
@@ -370,30 +372,49 @@ std::string ocaml_of_expr(const ocaml_expr& e) {
   return ef::pretty::to_string(*format_type_expr(e));
 }
 
-ef::node_ptr document_of_ormel(const pp_convs& convs, target t,
-                               const std::optional<std::string>& type_aliases,
-                               const ast::module_head& head, const module_groups& groups) {
+namespace {
+
+// The nodes of the module list in order, each handed to `take` as soon as it is built: the
+// module's documentation, then the definitions group by group.
+void for_each_module_node(const pp_convs& convs, target t,
+                          const std::optional<std::string>& type_aliases,
+                          const ast::module_head& head, const module_groups& groups,
+                          const std::function<void(ef::node_ptr)>& take) {
   refuse_cyclic_abbreviations(t, groups);
-  std::vector<ef::node_ptr> nodes;
-  if (auto doc = ormel::doc::get_doc(head.loc, head.annot))
-    nodes.push_back(make_ocamldoc_comment(*doc));
+  if (auto doc = ormel::doc::get_doc(head.loc, head.annot)) take(make_ocamldoc_comment(*doc));
   for (const auto& [is_rec, items] : groups) {
     const auto defs = list::filter_map(
         [&](const ast::module_item& item) { return map_def(t, type_aliases, item.def); }, items);
-    const auto formatted = list::map_first(
-        [&](bool is_first, const ocaml_type_def& d) {
-          return format_module_item(convs, is_first, d);
-        },
-        defs);
-    nodes.insert(nodes.end(), formatted.begin(), formatted.end());
+    for (std::size_t i = 0; i < defs.size(); ++i) take(format_module_item(convs, i == 0, defs[i]));
   }
+}
+
+}  // namespace
+
+ef::node_ptr document_of_ormel(const pp_convs& convs, target t,
+                               const std::optional<std::string>& type_aliases,
+                               const ast::module_head& head, const module_groups& groups) {
+  std::vector<ef::node_ptr> nodes;
+  for_each_module_node(convs, t, type_aliases, head, groups,
+                       [&](ef::node_ptr n) { nodes.push_back(std::move(n)); });
   return vertical_sequence(list::insert_sep(nodes, {make_atom("")}));
 }
 
+// Each node of the module list starts a line at column 0 in a box that always breaks, where the
+// engine lays it out exactly as it lays it out alone: the nodes are rendered one by one as they
+// are built (so that one definition's tree is alive at a time), the empty atoms between them
+// giving the empty lines.
 std::string ocaml_of_ormel(const pp_convs& convs, target t,
                            const std::optional<std::string>& type_aliases,
                            const ast::module_head& head, const module_groups& groups) {
-  return ef::pretty::to_string(*document_of_ormel(convs, t, type_aliases, head, groups));
+  std::string text;
+  bool first = true;
+  for_each_module_node(convs, t, type_aliases, head, groups, [&](ef::node_ptr n) {
+    if (!first) text += "\n\n";
+    first = false;
+    text += ef::pretty::to_string(*n);
+  });
+  return text;
 }
 
 }  // namespace ormelgen_emit::ocaml
