@@ -1,7 +1,7 @@
 #include "ormel/inherit.h"
 
-
-#include <set>
+#include <algorithm>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -33,14 +33,17 @@ const std::string* item_name(const field& item) {
 // Keeps only the last occurrence of each name, the survivors in their relative order.
 template <typename Item>
 std::vector<Item> keep_last_defined(std::vector<Item> items) {
-  std::set<std::string> seen;
-  std::vector<Item> kept;
-  for (auto item = items.rbegin(); item != items.rend(); ++item) {
-    const std::string* name = item_name(*item);
-    if (name != nullptr && !seen.insert(*name).second) continue;
-    kept.push_back(std::move(*item));
+  std::unordered_set<std::string_view> seen(items.size());
+  std::vector<bool> kept(items.size(), true);
+  for (std::size_t i = items.size(); i-- > 0;) {
+    const std::string* name = item_name(items[i]);
+    kept[i] = name == nullptr || seen.insert(*name).second;
   }
-  return {kept.rbegin(), kept.rend()};
+  std::vector<Item> out;
+  out.reserve(items.size() - std::count(kept.begin(), kept.end(), false));
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (kept[i]) out.push_back(std::move(items[i]));
+  return out;
 }
 
 class expander {
@@ -58,6 +61,19 @@ class expander {
   type_ptr subst(bool deref, const type_ptr& e) {
     const nesting guard = deeper(e);
     return std::visit([&](const auto& node) { return rebuild(deref, e, node); }, *e);
+  }
+
+  // The definition as a clause that led to it expanded it, when that is also what it
+  // expands to as written (unless it is an alias, which a clause follows to its target); none
+  // otherwise.
+  type_ptr expanded(const type_def& def) const {
+    if (std::holds_alternative<Name>(*def.expr)) return nullptr;
+    const auto entry = table_.find(def.name);
+    const auto known = expanded_.find(def.name);
+    if (entry == table_.end() || known == expanded_.end() || !entry->second.second ||
+        entry->second.second->expr != def.expr)
+      return nullptr;
+    return known->second;
   }
 
   // Following a long chain of inheritance from its first link recurses once per link. So the
@@ -252,9 +268,11 @@ module_body expand_module_body(const module_body& body, bool inherit_fields,
   expander x(body, inherit_fields, inherit_variants);
   x.expand_targets_first(body);
   module_body out;
+  out.reserve(body.size());
   for (const module_item& item : body) {
     type_def def = item.def;
-    def.expr = x.subst(false, def.expr);
+    def.expr = x.expanded(def);
+    if (!def.expr) def.expr = x.subst(false, item.def.expr);
     out.push_back({std::move(def)});
   }
   return out;
