@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <mutex>
 #include <set>
+#include <unordered_set>
 
 #include "ormel/quote.h"
 
@@ -13,7 +15,25 @@ namespace {
 
 const annot no_annot;
 
+// Every file name that a position has held. The nodes of the set keep their place, so a name
+// can be referred to by address; the lock lets programs read files on several threads.
+struct interned_names {
+  std::mutex lock;
+  std::unordered_set<std::string> names;
+};
+
 }  // namespace
+
+const std::string* file_name::intern(std::string_view name) {
+  static interned_names table;
+  const std::lock_guard<std::mutex> hold(table.lock);
+  return &*table.names.emplace(name).first;
+}
+
+const std::string* file_name::empty() {
+  static const std::string* const none = intern("");
+  return none;
+}
 
 std::string string_of_loc(const loc& l) {
   const position& s = l.first;

@@ -23,32 +23,30 @@ struct overloaded : F... {
 template <class... F>
 overloaded(F...) -> overloaded<F...>;  // clang 14 does not deduce aggregates by itself
 
-// A file name that every position read from one file shares: copying it copies a pointer, so
-// that a tree of many locations holds the name once.
+// A file name as positions hold it: interned, so that every location of a file refers to one
+// copy of its name and a position is copied as plain numbers. Names are kept until the program
+// ends; a program reads few files.
 class file_name {
  public:
   file_name() = default;  // the empty name
-  file_name(std::string name)
-      : name_(name.empty() ? nullptr : std::make_shared<const std::string>(std::move(name))) {}
-  file_name(const char* name) : file_name(std::string(name)) {}
+  file_name(std::string_view name) : name_(intern(name)) {}
+  file_name(const std::string& name) : file_name(std::string_view(name)) {}
+  file_name(const char* name) : file_name(std::string_view(name)) {}
 
-  const std::string& str() const { return name_ ? *name_ : empty(); }
+  const std::string& str() const { return *name_; }
   operator const std::string&() const { return str(); }
   operator std::string_view() const { return str(); }
 
-  bool operator==(const file_name& other) const {
-    return name_ == other.name_ || str() == other.str();
-  }
+  // One copy of each name: the same name is the same copy.
+  bool operator==(const file_name& other) const { return name_ == other.name_; }
   bool operator==(std::string_view other) const { return str() == other; }
   bool operator==(const std::string& other) const { return str() == other; }
   bool operator==(const char* other) const { return str() == other; }
 
  private:
-  static const std::string& empty() {
-    static const std::string none;
-    return none;
-  }
-  std::shared_ptr<const std::string> name_;
+  static const std::string* intern(std::string_view name);
+  static const std::string* empty();
+  const std::string* name_ = empty();
 };
 
 struct position {
