@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +37,31 @@ struct pending_app {
   ast::position inst_start;
 };
 
+// The items of a sum, record or tuple are gathered in a list kept for each nesting level, then
+// moved into a list of their exact size: the tree holds no spare room, and parsing does not
+// grow a new list for every construct. A deque, so that a deeper level's list does not move
+// the lists of the levels around it.
+template <typename T>
+class gathered {
+ public:
+  std::vector<T>& at(int level) {
+    while (lists_.size() <= static_cast<std::size_t>(level)) lists_.emplace_back();
+    std::vector<T>& list = lists_[static_cast<std::size_t>(level)];
+    list.clear();
+    return list;
+  }
+
+ private:
+  std::deque<std::vector<T>> lists_;
+};
+
+template <typename T>
+std::vector<T> exact(std::vector<T>& list) {
+  std::vector<T> out(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+  list.clear();
+  return out;
+}
+
 class state {
  public:
   state(const token_fn& next_token, lexer::lexbuf& lb);
@@ -48,6 +75,9 @@ class state {
   ast::position la_start_, la_end_;
   ast::position prev_end_;  // the end of the last token consumed
   int level_ = 0;           // type expressions open around the current one
+  gathered<ast::variant> variants_;
+  gathered<ast::field> fields_;
+  gathered<ast::cell> cells_;
 
   token_kind kind();
   token shift();

@@ -126,7 +126,7 @@ typed state::build_application(pending_app app, const ast::loc& inst_loc, std::s
 typed state::sum() {
   const ast::position start = la_start_;
   shift();
-  std::vector<ast::variant> variants;
+  std::vector<ast::variant>& variants = variants_.at(level_);
   int depth = 0;
   if (kind() != token_kind::CL_BRACK) {
     if (kind() == token_kind::BAR) shift();
@@ -140,7 +140,7 @@ typed state::sum() {
   }
   shift();
   ast::annot a = annot();
-  return bounded(ast::make_type(ast::Sum{span_from(start), std::move(variants), std::move(a)}),
+  return bounded(ast::make_type(ast::Sum{span_from(start), exact(variants), std::move(a)}),
                  depth + 1);
 }
 
@@ -167,7 +167,7 @@ ast::variant state::variant(int& depth) {
 typed state::record() {
   const ast::position start = la_start_;
   shift();
-  std::vector<ast::field> fields;
+  std::vector<ast::field>& fields = fields_.at(level_);
   int depth = 0;
   if (kind() != token_kind::CL_CURL) {
     if (!starts_field(kind())) fail("Syntax error");
@@ -184,7 +184,7 @@ typed state::record() {
   }
   shift();
   ast::annot a = annot();
-  return bounded(ast::make_type(ast::Record{span_from(start), std::move(fields), std::move(a)}),
+  return bounded(ast::make_type(ast::Record{span_from(start), exact(fields), std::move(a)}),
                  depth + 1);
 }
 
@@ -215,11 +215,11 @@ ast::field state::field(int& depth) {
 typed state::parenthesised(std::optional<pending_app>& app) {
   const ast::position open = la_start_;
   shift();
-  std::vector<ast::cell> cells;
+  std::vector<ast::cell>& cells = cells_.at(level_);
   int depth = 0;
   if (kind() == token_kind::CL_PAREN) {
     shift();
-    return tuple(open, std::move(cells), depth);
+    return tuple(open, exact(cells), depth);
   }
   if (kind() == token_kind::LT || kind() == token_kind::COLON) {
     cells.push_back(annotated_cell(true, depth));
@@ -248,7 +248,7 @@ typed state::parenthesised(std::optional<pending_app>& app) {
     }
   }
   shift();
-  return tuple(open, std::move(cells), depth);
+  return tuple(open, exact(cells), depth);
 }
 
 // A cell written with an annotation before ":", which may be empty.
