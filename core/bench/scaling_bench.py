@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""scaling_bench.py ORMELGEN [N] [MODE]: runs ORMELGEN MODE (default -v) on schemas of N and
-2N definitions of three shapes and prints, for each, time and peak memory and what doubling
-the schema costs (a linear program doubles both).
+"""scaling_bench.py ORMELGEN [N] [MODE] [SHAPE,...]: runs ORMELGEN MODE (default -v) on schemas
+of N and 2N definitions of three shapes (chain, groups, genschema; all by default) and prints,
+for each, time, peak memory and output size, and what doubling the schema costs (a linear
+program doubles time and memory; the inheritance chain's output grows as the square of N).
 
 The shapes: an inheritance chain (each record inherits the one before), a chain of two-type
 recursive groups (each pair of types refers to each other and to the pair before), and the
@@ -42,6 +43,11 @@ def genschema(n, workdir):
         return f.read()
 
 
+def output_bytes(outdir):
+    return sum(os.path.getsize(os.path.join(outdir, f)) for f in os.listdir(outdir)
+               if f.startswith("out"))
+
+
 def run(ormelgen, mode, path, outdir):
     """Seconds and peak resident kilobytes of one run in a fresh process."""
     start = time.monotonic()
@@ -63,11 +69,11 @@ def measure(ormelgen, mode, texts, workdir):
         with open(path, "w") as f:
             f.write(text)
         paths.append(path)
-    best = [(float("inf"), float("inf"))] * len(paths)
+    best = [(float("inf"), float("inf"), 0)] * len(paths)
     for _ in range(3):
         for i, path in enumerate(paths):
             t, m = run(ormelgen, mode, path, workdir)
-            best[i] = (min(best[i][0], t), min(best[i][1], m))
+            best[i] = (min(best[i][0], t), min(best[i][1], m), output_bytes(workdir))
     return best
 
 
@@ -75,18 +81,20 @@ def main():
     ormelgen = os.path.abspath(sys.argv[1])
     n = int(sys.argv[2]) if len(sys.argv) > 2 else 4000
     mode = sys.argv[3] if len(sys.argv) > 3 else "-v"
+    chosen = sys.argv[4].split(",") if len(sys.argv) > 4 else ["chain", "groups", "genschema"]
     with tempfile.TemporaryDirectory() as workdir:
-        shapes = [("inheritance chain", inheritance_chain), ("recursive groups", recursive_groups),
-                  ("genschema", lambda k: genschema(k, workdir))]
-        for name, make in shapes:
-            texts = [make(n), make(2 * n)]
+        shapes = {"chain": inheritance_chain, "groups": recursive_groups,
+                  "genschema": lambda k: genschema(k, workdir)}
+        for name in chosen:
+            texts = [shapes[name](n), shapes[name](2 * n)]
             if texts[0] is None:
                 continue
-            (t1, m1), (t2, m2) = measure(ormelgen, mode, texts, workdir)
+            (t1, m1, o1), (t2, m2, o2) = measure(ormelgen, mode, texts, workdir)
             size = len(texts[0])
-            print(f"{name}: {n} definitions, {size / 1e3:.0f} KB: {t1:.3f} s, {m1 / 1e3:.1f} MB "
-                  f"({m1 * 1e3 / size:.1f} bytes per schema byte); "
-                  f"2x: {t2:.3f} s, {m2 / 1e3:.1f} MB; "
+            print(f"{name}: {n} definitions, {size / 1e3:.0f} KB, output {o1 / 1e6:.1f} MB: "
+                  f"{t1:.3f} s, {m1 / 1e3:.1f} MB ({m1 * 1e3 / size:.1f} bytes per schema byte, "
+                  f"{m1 * 1e3 / o1:.1f} per output byte); 2x: output {o2 / 1e6:.1f} MB, "
+                  f"{t2:.3f} s, {m2 / 1e3:.1f} MB; "
                   f"doubling costs {t2 / t1:.2f}x time, {m2 / m1:.2f}x memory")
 
 
