@@ -1,5 +1,6 @@
 #include "ormel/util.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iostream>
@@ -69,7 +70,8 @@ std::vector<sort_group> tsort(const ast::module_body& body) {
   for (const ast::module_item& item : body)
     input.emplace_back(item, ast::extract_type_names(*item.def.expr, scalars));
   std::vector<sort_group> groups = sorter().sort(input);
-  return {groups.rbegin(), groups.rend()};
+  std::reverse(groups.begin(), groups.end());
+  return groups;
 }
 
 }  // namespace ormel::util
