@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -186,6 +188,25 @@ struct ocaml_expr : std::variant<Sum, Record, Tuple, Name, Tvar, Alias> {
 
 expr_ptr map_expr(target t, const std::vector<std::string>& type_params,
                   const ormel::ast::type_expr& e);
+
+// Type definitions by name: their parameters and their OCaml type.
+using type_table =
+    std::unordered_map<std::string, std::pair<std::vector<std::string>, expr_ptr>>;
+
+// The abbreviations among `defs` (any definition but a record or a classic sum) of which a
+// parameter is phantom: their expansion does not use it, looking through the abbreviations they
+// name. OCaml (4.13) can find a polymorphic annotation "less general" than the function's type
+// when it names such an abbreviation of another module: given type ('a, 'b) t = [ `A of 'a ]
+// in M, it refuses 'a. (... -> 'a) -> ... -> ('a, int) M.t on a function that returns what
+// another function of the same type returns. It accepts the same abbreviation defined in the
+// function's own module, so a module of functions repeats those that are on no cycle of `defs`
+// (document_of_ormel); the others, which it could not repeat beside the type module's records,
+// its annotations write out (Ox_emit.make_value_type).
+struct phantom_abbreviations {
+  std::unordered_set<std::string> acyclic;
+  std::unordered_set<std::string> cyclic;
+};
+phantom_abbreviations find_phantom_abbreviations(const type_table& defs);
 template <class R>
 expr_ptr ocaml_of_expr_mapping(const mapping::mapping<R>& m);
 std::string ocaml_of_expr(const ocaml_expr& e);

@@ -2,11 +2,15 @@
 // as an easy-format document and rendered with its line-breaking rules.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <functional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "easy_format/easy_format.h"
 #include "ormel/doc.h"
 #include "ormel/import.h"
+#include "ormel/sort.h"
 #include "ormelgen_emit/ocaml.h"
 
 namespace ormelgen_emit::ocaml {
@@ -25,6 +29,9 @@ struct ocaml_type_def {
   expr_ptr rhs;  // null without a right-hand side
   doc_opt doc;
   std::vector<std::string> attrs;
+  // An abbreviation that names the type module's type instead of repeating its own (see
+  // repeat_phantom_abbreviations): what it stands for.
+  expr_ptr named_type;
 };
 
 // The parameter sets of the layout, in the order of the fields of `ef::list_param`.
@@ -346,7 +353,7 @@ std::optional<ocaml_type_def> map_def(target t, const std::optional<std::string>
   const auto& body_annot = ast::annot_of_type_expr(*d.expr);
   annots.insert(annots.end(), body_annot.begin(), body_annot.end());
   auto doc = ormel::doc::get_doc(d.loc, annots);
-  ocaml_type_def result{d.name, d.param, std::nullopt, nullptr, std::move(doc), {}};
+  ocaml_type_def result{d.name, d.param, std::nullopt, nullptr, std::move(doc), {}, nullptr};
   if (alias) {
     result.alias = {{alias->first + "." + alias->second, d.param}};
     auto rhs = map_expr(t, d.param, *d.expr);
@@ -355,6 +362,9 @@ std::optional<ocaml_type_def> map_def(target t, const std::optional<std::string>
     if ((sum && sum->kind == ocaml_sum::Classic) ||
         (record && record->kind == ocaml_record::Record))
       result.rhs = std::move(rhs);
+    else if (!predef && !mapping::is_abstract(*d.expr) &&
+             !get_ocaml_module_and_t(t, d.name, d.annot))
+      result.named_type = std::move(rhs);
   } else {
     if (abstract) return std::nullopt;
     result.rhs = map_expr(t, d.param, *d.expr);
@@ -363,7 +373,103 @@ std::optional<ocaml_type_def> map_def(target t, const std::optional<std::string>
   return result;
 }
 
+// Per abbreviation, which of its parameters are phantom so far.
+using phantom_params = std::unordered_map<std::string, std::vector<bool>>;
+
+// Adds to `used` the type variables of e outside the arguments of phantom parameters.
+void add_used_vars(const phantom_params& phantoms, const ocaml_expr& e,
+                   std::unordered_set<std::string>& used) {
+  auto inner = [&](const expr_ptr& x) {
+    if (x) add_used_vars(phantoms, *x, used);
+  };
+  std::visit(overloaded{
+                 [&](const Tvar& v) { used.insert(v.name); },
+                 [&](const Name& n) {
+                   const auto p = phantoms.find(n.name);
+                   for (std::size_t i = 0; i < n.args.size(); ++i)
+                     if (p == phantoms.end() || !p->second.at(i)) inner(n.args[i]);
+                 },
+                 [&](const Tuple& t) { std::ranges::for_each(t.elements, inner); },
+                 [&](const Sum& s) {
+                   for (const auto& v : s.variants) inner(v.arg);
+                 },
+                 [&](const Record& r) {
+                   for (const auto& f : r.fields) inner(f.type);
+                 },
+                 [&](const Alias& a) { inner(a.type); },
+             },
+             static_cast<const std::variant<Sum, Record, Tuple, Name, Tvar, Alias>&>(e));
+}
+
+// Adds to `names` the type names of e.
+void add_names(const ocaml_expr& e, std::vector<std::string>& names) {
+  auto inner = [&](const expr_ptr& x) {
+    if (x) add_names(*x, names);
+  };
+  std::visit(overloaded{
+                 [](const Tvar&) {},
+                 [&](const Name& n) {
+                   names.push_back(n.name);
+                   std::ranges::for_each(n.args, inner);
+                 },
+                 [&](const Tuple& t) { std::ranges::for_each(t.elements, inner); },
+                 [&](const Sum& s) {
+                   for (const auto& v : s.variants) inner(v.arg);
+                 },
+                 [&](const Record& r) {
+                   for (const auto& f : r.fields) inner(f.type);
+                 },
+                 [&](const Alias& a) { inner(a.type); },
+             },
+             static_cast<const std::variant<Sum, Record, Tuple, Name, Tvar, Alias>&>(e));
+}
+
+
 }  // namespace
+
+phantom_abbreviations find_phantom_abbreviations(const type_table& defs) {
+  // Records and classic sums are types of their own, whose arguments OCaml always keeps.
+  auto is_nominal = [](const ocaml_expr& e) {
+    const auto* s = std::get_if<Sum>(&e);
+    return std::holds_alternative<Record>(e) || (s && s->kind == ocaml_sum::Classic);
+  };
+  phantom_params phantoms;
+  for (const auto& [name, def] : defs)
+    if (!def.first.empty() && !is_nominal(*def.second))
+      phantoms.emplace(name, std::vector<bool>(def.first.size(), true));
+  // A parameter stays phantom until a use of it is found, which may make more uses visible
+  // (through the abbreviations that name it), until nothing changes.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (auto& [name, phantom] : phantoms) {
+      const auto& [params, type] = defs.at(name);
+      std::unordered_set<std::string> used;
+      add_used_vars(phantoms, *type, used);
+      for (std::size_t i = 0; i < params.size(); ++i) {
+        if (!phantom[i] || !used.contains(params[i])) continue;
+        phantom[i] = false;
+        changed = true;
+      }
+    }
+  }
+  std::vector<std::pair<std::string, std::vector<std::string>>> input;
+  for (const auto& [name, def] : defs) {
+    std::vector<std::string> names;
+    add_names(*def.second, names);
+    std::erase_if(names, [&](const std::string& n) { return !defs.contains(n); });
+    input.emplace_back(name, std::move(names));
+  }
+  const ormel::sort::Make<std::string, std::string> sorter(
+      {[](const std::string& s) { return s; }, [](const std::string& s) { return s; }});
+  phantom_abbreviations result;
+  for (const auto& group : sorter.sort(input))
+    for (const auto& name : group.items) {
+      const auto found = phantoms.find(name);
+      if (found != phantoms.end() && std::ranges::any_of(found->second, std::identity{}))
+        (group.is_cycle ? result.cyclic : result.acyclic).insert(name);
+    }
+  return result;
+}
 
 std::string ocaml_of_expr(const ocaml_expr& e) {
   // A name without arguments, such as `int`, or a variable is one atom: nothing to lay out.
@@ -374,6 +480,21 @@ std::string ocaml_of_expr(const ocaml_expr& e) {
 
 namespace {
 
+// The abbreviations of the type module that a module of functions repeats: those that have a
+// phantom parameter and are on no cycle (see find_phantom_abbreviations); the two are the same
+// type. Every definition is mapped once more for this, in the same order, so that the first
+// error is the same.
+std::unordered_set<std::string> repeated_abbreviations(target t, const std::string& type_aliases,
+                                                       const module_groups& groups) {
+  type_table table;
+  for (const auto& [is_rec, items] : groups)
+    for (const auto& item : items)
+      if (auto d = map_def(t, type_aliases, item.def))
+        if (auto type = d->named_type ? d->named_type : d->rhs)
+          table.emplace(d->name, std::pair{std::move(d->params), std::move(type)});
+  return find_phantom_abbreviations(table).acyclic;
+}
+
 // The nodes of the module list in order, each handed to `take` as soon as it is built: the
 // module's documentation, then the definitions group by group.
 void for_each_module_node(const pp_convs& convs, target t,
@@ -382,10 +503,18 @@ void for_each_module_node(const pp_convs& convs, target t,
                           const std::function<void(ef::node_ptr)>& take) {
   refuse_cyclic_abbreviations(t, groups);
   if (auto doc = ormel::doc::get_doc(head.loc, head.annot)) take(make_ocamldoc_comment(*doc));
+  const auto repeated = type_aliases ? repeated_abbreviations(t, *type_aliases, groups)
+                                     : std::unordered_set<std::string>{};
   for (const auto& [is_rec, items] : groups) {
-    const auto defs = list::filter_map(
+    auto defs = list::filter_map(
         [&](const ast::module_item& item) { return map_def(t, type_aliases, item.def); }, items);
-    for (std::size_t i = 0; i < defs.size(); ++i) take(format_module_item(convs, i == 0, defs[i]));
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+      if (defs[i].named_type && repeated.contains(defs[i].name)) {
+        defs[i].alias.reset();
+        defs[i].rhs = defs[i].named_type;
+      }
+      take(format_module_item(convs, i == 0, defs[i]));
+    }
   }
 }
 

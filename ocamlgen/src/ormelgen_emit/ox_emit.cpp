@@ -49,8 +49,6 @@ std::string preamble(const settings& s, const std::string& typedefs) {
 namespace {
 
 using substitution = std::unordered_map<std::string, ocaml::expr_ptr>;
-// Per abbreviation, which of its parameters are phantom so far.
-using phantom_params = std::unordered_map<std::string, std::vector<bool>>;
 
 using ocaml_expr_variant =
     std::variant<ocaml::Sum, ocaml::Record, ocaml::Tuple, ocaml::Name, ocaml::Tvar, ocaml::Alias>;
@@ -143,63 +141,7 @@ class unfolder {
   std::vector<unfolding> stack_;
 };
 
-// Adds to `used` the type variables of e outside the arguments of phantom parameters.
-void add_used_vars(const phantom_params& phantoms, const ocaml::ocaml_expr& e,
-                   std::unordered_set<std::string>& used) {
-  auto inner = [&](const ocaml::expr_ptr& x) {
-    if (x) add_used_vars(phantoms, *x, used);
-  };
-  std::visit(overloaded{
-                 [&](const ocaml::Tvar& v) { used.insert(v.name); },
-                 [&](const ocaml::Name& n) {
-                   const auto p = phantoms.find(n.name);
-                   for (std::size_t i = 0; i < n.args.size(); ++i)
-                     if (p == phantoms.end() || !p->second.at(i)) inner(n.args[i]);
-                 },
-                 [&](const ocaml::Tuple& t) { std::ranges::for_each(t.elements, inner); },
-                 [&](const ocaml::Sum& s) {
-                   for (const auto& v : s.variants) inner(v.arg);
-                 },
-                 [&](const ocaml::Record& r) {
-                   for (const auto& f : r.fields) inner(f.type);
-                 },
-                 [&](const ocaml::Alias& a) { inner(a.type); },
-             },
-             static_cast<const ocaml_expr_variant&>(e));
-}
-
 }  // namespace
-
-std::unordered_set<std::string> with_phantom_params(const generated_types& defs) {
-  // Records and classic sums are types of their own, whose arguments OCaml always keeps.
-  auto is_nominal = [](const ocaml::ocaml_expr& e) {
-    const auto* s = std::get_if<ocaml::Sum>(&e);
-    return std::holds_alternative<ocaml::Record>(e) || (s && s->kind == ocaml::ocaml_sum::Classic);
-  };
-  phantom_params phantoms;
-  for (const auto& [name, def] : defs)
-    if (!def.first.empty() && !is_nominal(*def.second))
-      phantoms.emplace(name, std::vector<bool>(def.first.size(), true));
-  // A parameter stays phantom until a use of it is found, which may make more uses visible
-  // (through the abbreviations that name it), until nothing changes.
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (auto& [name, phantom] : phantoms) {
-      const auto& [params, type] = defs.at(name);
-      std::unordered_set<std::string> used;
-      add_used_vars(phantoms, *type, used);
-      for (std::size_t i = 0; i < params.size(); ++i) {
-        if (!phantom[i] || !used.contains(params[i])) continue;
-        phantom[i] = false;
-        changed = true;
-      }
-    }
-  }
-  std::unordered_set<std::string> names;
-  for (const auto& [name, phantom] : phantoms)
-    if (std::ranges::any_of(phantom, std::identity{})) names.insert(name);
-  return names;
-}
 
 std::string unfolded_type(const generated_types& unfolded, const std::vector<std::string>& vars,
                           const ocaml::expr_ptr& e) {

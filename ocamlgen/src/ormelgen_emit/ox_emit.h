@@ -106,23 +106,14 @@ bool needs_type_annot(const mapping::mapping<R>& m);
 // The type of a definition's values in an annotation: ('a, 'b) t for a definition of the
 // schema; for one made by expansion the type it stands for, the generated names in it unfolded
 // the same way (_2 standing for _1 option, _1 for ('b, 'a) t list: ('b, 'a) t list option).
-// An abbreviation with a phantom parameter is written out (see with_phantom_params).
+// An abbreviation with a phantom parameter on a cycle is written out (see
+// Ocaml.find_phantom_abbreviations).
 template <class R>
 std::function<std::string(const mapping::def<R>&)> make_value_type(
     ocaml::target t, const ormel::expand::type_origins& origins,
     const std::vector<mapping::def_group<R>>& groups);
 
-// Type definitions by name: their parameters and their OCaml type.
-using generated_types =
-    std::unordered_map<std::string, std::pair<std::vector<std::string>, ocaml::expr_ptr>>;
-
-// The abbreviations among `defs` (any definition but a record or a classic sum) of which a
-// parameter is phantom: its expansion does not use it, looking through the abbreviations it
-// names. OCaml (4.13) can find a polymorphic annotation that names such an abbreviation "less
-// general" than the function's type: given type ('a, 'b) t = [ `A of 'a ] in another module, it
-// refuses 'a. (... -> 'a) -> ... -> ('a, int) t on a function that returns what a function of
-// the same type returns. Annotations write these types out instead.
-std::unordered_set<std::string> with_phantom_params(const generated_types& defs);
+using generated_types = ocaml::type_table;
 
 // The text, on one line and without documentation, of an OCaml type expression whose names
 // that are keys of `unfolded` (with their parameters and the type they stand for) are replaced

@@ -123,7 +123,7 @@ std::function<std::string(const mapping::def<R>&)> make_value_type(
                                    ocaml::Name{constructor, std::move(arg_types)})};
     }
   }
-  const auto phantom = with_phantom_params(all);
+  const auto phantom = ocaml::find_phantom_abbreviations(all).cyclic;
   auto unfolded = std::make_shared<generated_types>();
   for (const auto& [name, def] : all)
     if (generated.contains(name) || phantom.contains(name)) unfolded->emplace(name, def);
