@@ -62,15 +62,17 @@ class expander {
     table_.at(def.name).expanded_def = std::move(expanded);
   }
 
-  // The definitions that the expansion returns, in order of registration.
-  std::vector<type_def> returned(bool keep_parametrized) const {
-    std::vector<const entry*> kept;
-    for (const auto& [name, e] : table_)
+  // The definitions that the expansion returns, in order of registration, moved out of the
+  // table: the expansion is over.
+  std::vector<type_def> returned(bool keep_parametrized) {
+    std::vector<entry*> kept;
+    for (auto& [name, e] : table_)
       if (e.expanded_def && (e.arity == 0 || keep_parametrized)) kept.push_back(&e);
     std::sort(kept.begin(), kept.end(),
               [](const entry* x, const entry* y) { return x->seqnum < y->seqnum; });
     std::vector<type_def> defs;
-    for (const entry* e : kept) defs.push_back(*e->expanded_def);
+    defs.reserve(kept.size());
+    for (entry* e : kept) defs.push_back(std::move(*e->expanded_def));
     return defs;
   }
 
