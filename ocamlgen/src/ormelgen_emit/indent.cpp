@@ -35,20 +35,28 @@ void print(std::string& buffer, const t& node, int depth, int indent) {
       static_cast<const std::variant<Line, Block, Inline, Annot>&>(node));
 }
 
+// Replaces an Annot node by its node, stripped; everything else stays where it is.
+void strip_in_place(t& node) {
+  if (const auto* a = std::get_if<Annot>(&node)) {
+    t inner = *a->node;
+    strip_in_place(inner);
+    node = std::move(inner);
+  } else if (auto* b = std::get_if<Block>(&node)) {
+    for (auto& c : b->children) strip_in_place(c);
+  } else if (auto* i = std::get_if<Inline>(&node)) {
+    for (auto& c : i->children) strip_in_place(c);
+  }
+}
+
 }  // namespace
 
 t strip(t node) {
-  return std::visit(overloaded{
-                        [](Line& l) -> t { return std::move(l); },
-                        [](Block& b) -> t { return Block{strip_all(std::move(b.children))}; },
-                        [](Inline& i) -> t { return Inline{strip_all(std::move(i.children))}; },
-                        [](Annot& a) -> t { return strip(*a.node); },
-                    },
-                    static_cast<std::variant<Line, Block, Inline, Annot>&>(node));
+  strip_in_place(node);
+  return node;
 }
 
 std::vector<t> strip_all(std::vector<t> nodes) {
-  for (auto& n : nodes) n = strip(std::move(n));
+  for (auto& n : nodes) strip_in_place(n);
   return nodes;
 }
 
