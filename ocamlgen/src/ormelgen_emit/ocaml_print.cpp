@@ -376,54 +376,45 @@ std::optional<ocaml_type_def> map_def(target t, const std::optional<std::string>
 // Per abbreviation, which of its parameters are phantom so far.
 using phantom_params = std::unordered_map<std::string, std::vector<bool>>;
 
+// Calls f on each type expression directly inside e, a name's arguments included.
+template <class F>
+void for_each_inner(const ocaml_expr& e, const F& f) {
+  std::visit(overloaded{
+                 [](const Tvar&) {},
+                 [&](const Name& n) { std::ranges::for_each(n.args, f); },
+                 [&](const Tuple& t) { std::ranges::for_each(t.elements, f); },
+                 [&](const Sum& s) {
+                   for (const auto& v : s.variants)
+                     if (v.arg) f(v.arg);
+                 },
+                 [&](const Record& r) {
+                   for (const auto& field : r.fields) f(field.type);
+                 },
+                 [&](const Alias& a) { f(a.type); },
+             },
+             static_cast<const std::variant<Sum, Record, Tuple, Name, Tvar, Alias>&>(e));
+}
+
 // Adds to `used` the type variables of e outside the arguments of phantom parameters.
 void add_used_vars(const phantom_params& phantoms, const ocaml_expr& e,
                    std::unordered_set<std::string>& used) {
-  auto inner = [&](const expr_ptr& x) {
-    if (x) add_used_vars(phantoms, *x, used);
-  };
-  std::visit(overloaded{
-                 [&](const Tvar& v) { used.insert(v.name); },
-                 [&](const Name& n) {
-                   const auto p = phantoms.find(n.name);
-                   for (std::size_t i = 0; i < n.args.size(); ++i)
-                     if (p == phantoms.end() || !p->second.at(i)) inner(n.args[i]);
-                 },
-                 [&](const Tuple& t) { std::ranges::for_each(t.elements, inner); },
-                 [&](const Sum& s) {
-                   for (const auto& v : s.variants) inner(v.arg);
-                 },
-                 [&](const Record& r) {
-                   for (const auto& f : r.fields) inner(f.type);
-                 },
-                 [&](const Alias& a) { inner(a.type); },
-             },
-             static_cast<const std::variant<Sum, Record, Tuple, Name, Tvar, Alias>&>(e));
+  auto inner = [&](const expr_ptr& x) { add_used_vars(phantoms, *x, used); };
+  if (const auto* v = std::get_if<Tvar>(&e)) {
+    used.insert(v->name);
+  } else if (const auto* n = std::get_if<Name>(&e)) {
+    const auto p = phantoms.find(n->name);
+    for (std::size_t i = 0; i < n->args.size(); ++i)
+      if (p == phantoms.end() || !p->second.at(i)) inner(n->args[i]);
+  } else {
+    for_each_inner(e, inner);
+  }
 }
 
 // Adds to `names` the type names of e.
 void add_names(const ocaml_expr& e, std::vector<std::string>& names) {
-  auto inner = [&](const expr_ptr& x) {
-    if (x) add_names(*x, names);
-  };
-  std::visit(overloaded{
-                 [](const Tvar&) {},
-                 [&](const Name& n) {
-                   names.push_back(n.name);
-                   std::ranges::for_each(n.args, inner);
-                 },
-                 [&](const Tuple& t) { std::ranges::for_each(t.elements, inner); },
-                 [&](const Sum& s) {
-                   for (const auto& v : s.variants) inner(v.arg);
-                 },
-                 [&](const Record& r) {
-                   for (const auto& f : r.fields) inner(f.type);
-                 },
-                 [&](const Alias& a) { inner(a.type); },
-             },
-             static_cast<const std::variant<Sum, Record, Tuple, Name, Tvar, Alias>&>(e));
+  if (const auto* n = std::get_if<Name>(&e)) names.push_back(n->name);
+  for_each_inner(e, [&](const expr_ptr& x) { add_names(*x, names); });
 }
-
 
 }  // namespace
 
