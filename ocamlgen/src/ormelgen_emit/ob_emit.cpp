@@ -59,7 +59,7 @@ nodes make_ocaml_biniou_writer(const group_context& g, bool is_first, const bdef
   const auto tag = get_biniou_tag(*mp::unwrap(g.code.deref, d.value));
   auto code = make_writer(g.code, false, *d.value);
   const auto constraint = ox_emit::get_type_constraint(g.code.origins, d);
-  const auto value = g.is_rec && !d.params.empty() ? g.value_type(d) : "";
+  const auto value = g.value_type(d);
   const auto write_type = poly(g, d, true, "Bi_outbuf.t -> " + value + " -> unit");
   const bool eta = g.is_rec && !ox_emit::is_lambda(code);
   // A polymorphic type annotates the value already.
@@ -89,7 +89,7 @@ nodes make_ocaml_biniou_writer(const group_context& g, bool is_first, const bdef
 
 nodes make_ocaml_biniou_reader(const group_context& g, bool is_first, const bdef& d) {
   const auto [k1, k2] = ox_emit::get_let(g.is_rec, is_first);
-  const auto value = g.is_rec && !d.params.empty() ? g.value_type(d) : "";
+  const auto value = g.value_type(d);
   const auto selector_type = poly(g, d, false, "Bi_io.node_tag -> (Bi_inbuf.t -> " + value + ")");
   const auto read_type = poly(g, d, false, "Bi_inbuf.t -> " + value);
   std::optional<std::string> type_annot;

@@ -107,7 +107,8 @@ bool needs_type_annot(const mapping::mapping<R>& m);
 // schema; for one made by expansion the type it stands for, the generated names in it unfolded
 // the same way (_2 standing for _1 option, _1 for ('b, 'a) t list: ('b, 'a) t list option).
 // An abbreviation with a phantom parameter on a cycle is written out (see
-// Ocaml.find_phantom_abbreviations).
+// Ocaml.find_phantom_abbreviations). Only a polymorphic annotation (poly_type) writes it: for a
+// definition outside a recursive group or without parameters the text is empty.
 template <class R>
 std::function<std::string(const mapping::def<R>&)> make_value_type(
     ocaml::target t, const ormel::expand::type_origins& origins,

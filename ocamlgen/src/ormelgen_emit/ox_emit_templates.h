@@ -104,10 +104,11 @@ std::function<std::string(const mapping::def<R>&)> make_value_type(
     ocaml::target t, const ormel::expand::type_origins& origins,
     const std::vector<mapping::def_group<R>>& groups) {
   generated_types all;
-  std::unordered_set<std::string> generated;
+  std::unordered_set<std::string> generated, annotated;
   for (const auto& [is_rec, defs] : groups) {
     for (const auto& d : defs) {
       if (!d.value) continue;
+      if (is_rec && !d.params.empty()) annotated.insert(d.name);
       const auto found = origins.find(d.name);
       if (found != origins.end()) generated.insert(d.name);
       // A built-in constructor's type depends on its annotations, which its mapping holds; an
@@ -127,7 +128,11 @@ std::function<std::string(const mapping::def<R>&)> make_value_type(
   auto unfolded = std::make_shared<generated_types>();
   for (const auto& [name, def] : all)
     if (generated.contains(name) || phantom.contains(name)) unfolded->emplace(name, def);
-  return [unfolded](const mapping::def<R>& d) {
+  // Unfolding a generated name writes out the whole type it stands for: done for every
+  // definition of a deep type (_2 = _1 list, _3 = _2 list, ...) it would cost the square of
+  // the depth.
+  return [unfolded, annotated = std::move(annotated)](const mapping::def<R>& d) -> std::string {
+    if (!annotated.contains(d.name)) return "";
     std::vector<ocaml::expr_ptr> params;
     for (const auto& p : d.params)
       params.push_back(std::make_shared<const ocaml::ocaml_expr>(ocaml::Tvar{p}));
