@@ -5,6 +5,9 @@
               group before it, so that the sort meets a chain of N recursive groups
   tuple N     one tuple type nested N deep: (int * (int * ... int))
   parens N    one type in N pairs of parentheses: ((...(int)...))
+  list N      one type applying list N times: int list ... list
+  option N    one type applying option N times: int option ... option
+  names N     N abbreviations, each the list of the one before: type t1 = t0 list
 Usage: genchains.py KIND N FILE"""
 import sys
 
@@ -30,7 +33,18 @@ def parens(n):
     yield "type t = " + "(" * n + "int" + ")" * n
 
 
-kinds = {"inherit": inherit, "groups": groups, "tuple": tuple_, "parens": parens}
+def applied(constructor):
+    return lambda n: ["type t = int" + f" {constructor}" * n]
+
+
+def names(n):
+    yield "type t0 = int list"
+    for k in range(1, n):
+        yield f"type t{k} = t{k - 1} list"
+
+
+kinds = {"inherit": inherit, "groups": groups, "tuple": tuple_, "parens": parens,
+         "list": applied("list"), "option": applied("option"), "names": names}
 if __name__ == "__main__":
     if len(sys.argv) != 4 or sys.argv[1] not in kinds:
         sys.exit(__doc__)
