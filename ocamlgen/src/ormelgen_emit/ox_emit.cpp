@@ -53,10 +53,9 @@ using substitution = std::unordered_map<std::string, ocaml::expr_ptr>;
 using ocaml_expr_variant =
     std::variant<ocaml::Sum, ocaml::Record, ocaml::Tuple, ocaml::Name, ocaml::Tvar, ocaml::Alias>;
 
-// A name being unfolded, at its arguments' text, and the variable that stands for it inside its
-// own expansion (a recursive polymorphic variant); `used` once it does.
+// A name being unfolded: the variable that stands for it inside its own expansion (a recursive
+// polymorphic variant); `used` once it does.
 struct unfolding {
-  std::string key;
   std::string var;
   bool used = false;
 };
@@ -112,8 +111,8 @@ class unfolder {
     if (found == defs_.end()) return make(ocaml::Name{name, std::move(args)});
     std::string key = name;
     for (const auto& a : args) key += " " + ocaml::ocaml_of_expr(*a);
-    for (auto& u : stack_) {
-      if (u.key != key) continue;
+    if (const auto open = open_.find(key); open != open_.end()) {
+      auto& u = stack_[open->second];
       u.used = true;
       return make(ocaml::Tvar{u.var});
     }
@@ -122,23 +121,29 @@ class unfolder {
     std::string var = name;
     while (var.starts_with('_')) var.erase(0, 1);
     if (var.empty() || std::isdigit(static_cast<unsigned char>(var[0]))) var = "t" + var;
-    while (std::ranges::find(taken_, var) != taken_.end() ||
-           std::ranges::any_of(stack_, [&](const unfolding& u) { return u.var == var; }))
-      var += "_";
+    while (std::ranges::find(taken_, var) != taken_.end() || vars_.contains(var)) var += "_";
     const auto& [params, body] = found->second;
     substitution inner;
     for (std::size_t i = 0; i < params.size() && i < args.size(); ++i)
       inner.emplace(params[i], args[i]);
-    stack_.push_back({key, var});
+    open_.emplace(key, stack_.size());
+    vars_.insert(var);
+    stack_.push_back({var});
     auto type = (*this)(inner, body);
     const bool used = stack_.back().used;
     stack_.pop_back();
+    vars_.erase(var);
+    open_.erase(key);
     return used ? make(ocaml::Alias{std::move(type), std::move(var)}) : type;
   }
 
   const generated_types& defs_;
   const std::vector<std::string>& taken_;
+  // The names being unfolded, outermost first; the same indexed by their name and arguments'
+  // text, and their variables: looked up at every name of a deep type.
   std::vector<unfolding> stack_;
+  std::unordered_map<std::string, std::size_t> open_;
+  std::unordered_set<std::string> vars_;
 };
 
 }  // namespace
