@@ -150,8 +150,8 @@ nodes leaf(const half& h, const bs_settings& p, const jmapping& x) {
 }
 
 jptr unwrap_f_value(const field_info& f, const bs_settings& p) {
-  if (!f.unwrapped) return f.field.value;
-  return ocaml::unwrap_option<reprs>(p.deref(f.field.value));
+  if (!f.unwrapped) return f.field->value;
+  return ocaml::unwrap_option<reprs>(p.deref(f.field->value));
 }
 
 std::pair<jptr, jptr> get_assoc_type(const bs_settings& p, const ormel::ast::loc& l,

@@ -136,8 +136,8 @@ code make_list_writer(const json_settings& p, const mp::List<reprs>& l) {
 
 mp::ptr<reprs> unwrap_f_value(const json_settings& p,
                               const ox_emit::json_field_info<reprs>& field) {
-  if (!field.unwrapped) return field.field.value;
-  return ocaml::unwrap_option<reprs>(p.deref(field.field.value));
+  if (!field.unwrapped) return field.field->value;
+  return ocaml::unwrap_option<reprs>(p.deref(field.field->value));
 }
 
 code make_writer(const json_settings& p, const jmapping& x,

@@ -75,7 +75,7 @@ bool is_string(const mapping::deref_fn<R>& deref, const mapping::ptr<R>& m);
 // slot is the JSON representation.
 template <class R>
 struct json_field_info {
-  mapping::field_mapping<R> field;
+  const mapping::field_mapping<R>* field;
   std::string ocaml_fname;
   std::string json_fname;
   std::optional<std::string> default_value;

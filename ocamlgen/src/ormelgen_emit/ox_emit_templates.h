@@ -60,11 +60,12 @@ template <class R>
 std::vector<json_field_info<R>> get_fields(const mapping::deref_fn<R>& deref,
                                            const std::vector<mapping::field_mapping<R>>& fields) {
   std::vector<json_field_info<R>> infos;
+  infos.reserve(fields.size());
   for (const auto& f : fields) {
     const auto* ocaml_field = std::get_if<ocaml::repr::Field>(&f.ocaml_repr);
     const auto* json_field = std::get_if<ormel::json::repr::Field>(&f.target_repr);
     if (!ocaml_field || !json_field) throw std::logic_error("Ox_emit.get_fields");
-    infos.push_back({f, ocaml_field->field.fname, json_field->field.json_fname,
+    infos.push_back({&f, ocaml_field->field.fname, json_field->field.json_fname,
                      default_value(f, deref), f.kind != ormel::ast::field_kind::Required,
                      json_field->field.json_unwrapped});
   }
