@@ -37,55 +37,6 @@ struct part {
   std::size_t sources = 0, sinks = 0;
 };
 
-// The strongly connected components of a graph (Tarjan's, with an explicit stack so that a
-// long chain cannot exhaust the call stack): the component of each node and the size of each.
-struct components {
-  std::vector<int> of;
-  std::vector<int> size;
-};
-
-components strongly_connected(const table& succ) {
-  const int n = static_cast<int>(succ.size());
-  components c{std::vector<int>(succ.size(), -1), {}};
-  std::vector<int> index(succ.size(), -1), low(succ.size(), 0), stack;
-  std::vector<std::pair<int, std::size_t>> walk;
-  int counter = 0;
-  for (int root = 0; root < n; ++root) {
-    if (index[root] >= 0) continue;
-    walk.emplace_back(root, 0);
-    index[root] = low[root] = counter++;
-    stack.push_back(root);
-    while (!walk.empty()) {
-      auto& [v, next] = walk.back();
-      if (next < succ[v].size()) {
-        const int w = succ[v][next++];
-        if (index[w] < 0) {
-          index[w] = low[w] = counter++;
-          stack.push_back(w);
-          walk.emplace_back(w, 0);
-        } else if (c.of[w] < 0) {
-          low[v] = std::min(low[v], index[w]);
-        }
-        continue;
-      }
-      const int done = v;
-      walk.pop_back();
-      if (!walk.empty()) low[walk.back().first] = std::min(low[walk.back().first], low[done]);
-      if (low[done] != index[done]) continue;
-      const int id = static_cast<int>(c.size.size());
-      c.size.push_back(0);
-      int w;
-      do {
-        w = stack.back();
-        stack.pop_back();
-        c.of[w] = id;
-        ++c.size[id];
-      } while (w != done);
-    }
-  }
-  return c;
-}
-
 constexpr int finished = -1;
 
 // A walk from one node along one table over the members of a part, one node at a time, so
@@ -142,7 +93,8 @@ class sorter {
         outside_(succ_.size(), 0),
         ancestor_mark_(succ_.size(), 0),
         descendant_mark_(succ_.size(), 0),
-        components_(strongly_connected(succ_)),
+        components_(strongly_connected(
+            succ_.size(), [this](int v) -> auto& { return succ_[v]; })),
         present_(components_.size),
         into_(components_.size.size(), 0),
         out_of_(components_.size.size(), 0),

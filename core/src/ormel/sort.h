@@ -3,7 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -29,6 +31,58 @@ struct node_group {
   bool is_cycle = false;
   std::vector<int> nodes;  // increasing
 };
+
+// The strongly connected components of a graph of n nodes whose steps from node v are
+// steps_of(v) (Tarjan's, with an explicit stack so that a long chain cannot exhaust the call
+// stack): the component of each node and the size of each. Components are numbered in the
+// order they are finished, each after every component that it reaches.
+struct components {
+  std::vector<int> of;
+  std::vector<int> size;
+};
+
+template <typename Steps>
+components strongly_connected(std::size_t n, const Steps& steps_of) {
+  components c{std::vector<int>(n, -1), {}};
+  std::vector<int> index(n, -1), low(n, 0), stack;
+  std::vector<std::pair<int, std::size_t>> walk;  // (node, next step to follow)
+  int counter = 0;
+  for (int root = 0; root < static_cast<int>(n); ++root) {
+    if (index[root] >= 0) continue;
+    walk.emplace_back(root, 0);
+    index[root] = low[root] = counter++;
+    stack.push_back(root);
+    while (!walk.empty()) {
+      auto& [v, next] = walk.back();
+      const auto& steps = steps_of(v);
+      if (next < std::size(steps)) {
+        const int w = static_cast<int>(steps[next++]);
+        if (index[w] < 0) {
+          index[w] = low[w] = counter++;
+          stack.push_back(w);
+          walk.emplace_back(w, 0);
+        } else if (c.of[w] < 0) {
+          low[v] = std::min(low[v], index[w]);
+        }
+        continue;
+      }
+      const int done = v;
+      walk.pop_back();
+      if (!walk.empty()) low[walk.back().first] = std::min(low[walk.back().first], low[done]);
+      if (low[done] != index[done]) continue;
+      const int id = static_cast<int>(c.size.size());
+      c.size.push_back(0);
+      int w;
+      do {
+        w = stack.back();
+        stack.pop_back();
+        c.of[w] = id;
+        ++c.size[id];
+      } while (w != done);
+    }
+  }
+  return c;
+}
 
 // The trace writer receives a key and the ranks of a node set; it is called only in debug mode.
 using trace_fn = std::function<void(const char* key, const std::vector<int>& nodes)>;

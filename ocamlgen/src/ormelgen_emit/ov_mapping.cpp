@@ -7,6 +7,7 @@
 
 #include "ormel/doc.h"
 #include "ormel/failure.h"
+#include "ormel/sort.h"
 #include "ormelgen_emit/ox_mapping.h"
 #include "ormelgen_emit/validate.h"
 
@@ -108,60 +109,27 @@ class shallow_table {
     }
   };
 
-  // For every node, whether some node reachable in zero or more steps fails: Tarjan's
-  // components, iteratively (reference chains can be as long as the schema), each component
-  // finished after every component that it reaches.
+  // For every node, whether some node reachable in zero or more steps fails: settled once per
+  // strongly connected component, each component after every component that it reaches.
   static std::vector<bool> reaching(const graph& steps, const std::vector<bool>& fails) {
-    constexpr std::size_t none = static_cast<std::size_t>(-1);
     const auto n = fails.size();
-    std::vector<std::size_t> index(n, none), low(n, 0), component(n, none);
-    std::vector<bool> on_stack(n), component_fails;
-    std::vector<std::size_t> stack;
-    std::vector<std::pair<std::size_t, std::size_t>> walk;  // (node, next step to follow)
-    std::size_t counter = 0;
-    for (std::size_t root = 0; root < n; ++root) {
-      if (index[root] != none) continue;
-      walk.emplace_back(root, 0);
-      while (!walk.empty()) {
-        auto& [v, next] = walk.back();
-        if (next == 0 && index[v] == none) {
-          index[v] = low[v] = counter++;
-          stack.push_back(v);
-          on_stack[v] = true;
-        }
-        if (next < steps.of(v).size()) {
-          const auto w = steps.of(v)[next++];
-          if (index[w] == none) {
-            walk.emplace_back(w, 0);
-          } else if (on_stack[w]) {
-            low[v] = std::min(low[v], index[w]);
-          }
-          continue;
-        }
-        const auto finished = v;
-        walk.pop_back();
-        if (!walk.empty()) low[walk.back().first] = std::min(low[walk.back().first], low[finished]);
-        if (low[finished] != index[finished]) continue;
-        const auto id = component_fails.size();
-        std::vector<std::size_t> members;
-        std::size_t w;
-        do {
-          w = stack.back();
-          stack.pop_back();
-          on_stack[w] = false;
-          component[w] = id;
-          members.push_back(w);
-        } while (w != finished);
-        bool bad = false;
-        for (const auto m : members) {
-          bad = bad || fails[m];
-          for (const auto s : steps.of(m)) bad = bad || (component[s] != id && component_fails[component[s]]);
-        }
-        component_fails.push_back(bad);
+    const auto c = ormel::sort::strongly_connected(n, [&](int v) { return steps.of(v); });
+    // The members of each component, in the order the components were finished.
+    std::vector<std::size_t> first(c.size.size() + 1, 0), members(n);
+    for (std::size_t id = 0; id < c.size.size(); ++id) first[id + 1] = first[id] + c.size[id];
+    auto next = first;
+    for (std::size_t v = 0; v < n; ++v) members[next[c.of[v]]++] = v;
+    std::vector<bool> component_fails(c.size.size());
+    for (std::size_t id = 0; id < c.size.size(); ++id) {
+      bool bad = false;
+      for (auto m = first[id]; m < first[id + 1]; ++m) {
+        bad = bad || fails[members[m]];
+        for (const auto s : steps.of(members[m])) bad = bad || component_fails[c.of[s]];
       }
+      component_fails[id] = bad;
     }
     std::vector<bool> result(n);
-    for (std::size_t i = 0; i < n; ++i) result[i] = component_fails[component[i]];
+    for (std::size_t i = 0; i < n; ++i) result[i] = component_fails[c.of[i]];
     return result;
   }
 
