@@ -18,8 +18,8 @@ cp "$here/stubs.ml" .
 ocamlfind ocamlopt -package ormelgen_runtime -c stubs.ml
 # Dune's default development flags: most warnings are errors.
 compile() {
-  ocamlfind ocamlopt -package ormelgen_runtime -w @1..3@5..28@30..39@43@46..47@49..57@61..62-40 \
-    -strict-sequence -strict-formats -short-paths -keep-locs -c "$@"
+  # shellcheck disable=SC2046
+  ocamlfind ocamlopt -package ormelgen_runtime $(cat "$here/../dev-flags") -c "$@"
 }
 for golden in "$@"; do
   group=$(basename "$golden")

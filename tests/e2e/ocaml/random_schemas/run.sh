@@ -23,7 +23,7 @@ python3 "$here/random_schemas.py" "$seed" "$count" .
 : > modules
 : > refused
 cp "$here/stubs.ml" "$here/stubs_b.ml" "$here/stubs_bs.ml" .
-flags="-package ormelgen_runtime -w @1..3@5..28@30..39@43@46..47@49..57@61..62@67@69@40-41-42-44-45-48-58-59-60-66-70 -strict-sequence -strict-formats -short-paths -keep-locs"
+flags="-package ormelgen_runtime $(cat "$here/../dev-flags")"
 # shellcheck disable=SC2086
 ocamlfind ocamlopt $flags -c stubs.ml stubs_b.ml
 case " $* " in
