@@ -172,7 +172,9 @@ TEST(File, TypesTypeScriptWouldLose) {
     const auto e = init_env(translator);
     ast::module_body items;
     for (const auto& d : defs) items.push_back({d});
-    EXPECT_EQ(error_of([&] { make_file(e, translator, "t.ormel", items); }), message) << message;
+    const auto ignore = [](const indent::t&) {};
+    EXPECT_EQ(error_of([&] { make_file(e, translator, "t.ormel", items, ignore); }), message)
+        << message;
   }
 }
 
@@ -287,7 +289,10 @@ TEST_F(Defs, OtherBodiesAreOneCall) {
 TEST(File, EmptySchemaIsHeaderAndSupportText) {
   auto translator = make_translator();
   const auto e = init_env(translator);
-  EXPECT_EQ(indent::to_string(make_file(e, translator, "x.ormel", {})),
+  std::string text;
+  make_file(e, translator, "x.ormel", {},
+            [&text](const indent::t& node) { indent::to_buffer(text, {node}); });
+  EXPECT_EQ(text,
             runtime_start("x.ormel") + "\n\n" + std::string(runtime_library_text) + "\n");
 }
 

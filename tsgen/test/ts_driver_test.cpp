@@ -230,6 +230,25 @@ TEST_F(Driver, FailedWriteKeepsThePreviousFile) {
   EXPECT_EQ(listing(dir.path()), before);
 }
 
+// A large output reaches its file while it is made, yet an error found after the first part
+// was written, or after a write failed, is still the one reported, and the previous file stays.
+TEST_F(Driver, LateErrorOfALargeOutput) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "type r" + std::to_string(i) + " = { a : int }\n";
+  schema("s.ormel", text + "type z = { ~p : z }\n");
+  write_file(dir.path() / "s.ts", "older\n");
+  const auto before = listing(dir.path());
+  for (const std::optional<rlim_t> file_size_limit : {std::optional<rlim_t>{}, {rlim_t{1024}}}) {
+    const auto r = run_ormelts(dir.path(), {"s.ormel"}, file_size_limit);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "Error: File \"s.ormel\", line 201, characters 11-17:\n"
+              "a default field value must be specified with <ts default=\"...\">\n");
+    EXPECT_EQ(read_file(dir.path() / "s.ts"), "older\n");
+    EXPECT_EQ(listing(dir.path()), before);
+  }
+}
+
 TEST_F(Driver, DoubleDashEndsOptions) {
   schema("-x.ormel", "type a = int\n");
   const auto r = run({"--", "-x.ormel"});

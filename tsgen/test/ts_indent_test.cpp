@@ -51,22 +51,55 @@ class IndentFile : public ::testing::Test {
   const std::filesystem::path& dir = scratch.path();
 };
 
-TEST_F(IndentFile, CreatesAndTruncates) {
-  const auto path = (dir / "out.ts").string();
-  to_file(path, {Line{"a long first text"}, Block{{Line{"b"}}}});
-  EXPECT_EQ(ts_files::read_file(path), "a long first text\n  b\n");
-  to_file(path, {});
-  EXPECT_TRUE(std::filesystem::exists(path));
-  EXPECT_EQ(ts_files::read_file(path), "");
+// Writes `nodes` to `path` through a printer.
+void print_file(const std::string& path, const std::vector<t>& nodes) {
+  file_printer printer(path);
+  for (const auto& node : nodes) printer.print(node);
+  printer.commit();
 }
 
+// Many lines: a text that reaches the file in several pieces.
+std::vector<t> long_text() {
+  std::vector<t> lines;
+  for (int i = 0; i < 20000; ++i) lines.push_back(Block{{Line{"line " + std::to_string(i)}}});
+  return lines;
+}
+
+TEST_F(IndentFile, CreatesAndTruncates) {
+  const auto path = (dir / "out.ts").string();
+  for (const auto& nodes : {std::vector<t>{Line{"a long first text"}, Block{{Line{"b"}}}},
+                            long_text(), std::vector<t>{}}) {
+    print_file(path, nodes);
+    EXPECT_EQ(ts_files::read_file(path), to_string(nodes));
+  }
+  EXPECT_EQ(ts_files::listing(dir), std::vector<std::string>{"out.ts"});
+}
+
+// A printer dropped before its commit, after part of its text was written, leaves the file
+// as it was and no temporary file.
+TEST_F(IndentFile, DroppedPrinterLeavesTheFile) {
+  const auto path = (dir / "out.ts").string();
+  ts_files::write_file(path, "older\n");
+  {
+    file_printer printer(path);
+    for (const auto& node : long_text()) printer.print(node);
+  }
+  EXPECT_EQ(ts_files::read_file(path), "older\n");
+  EXPECT_EQ(ts_files::listing(dir), std::vector<std::string>{"out.ts"});
+}
+
+// The failure to write is reported by the commit, not by the printing that met it.
 TEST_F(IndentFile, UnwritablePathNamesThePath) {
   const auto path = (dir / "missing" / "out.ts").string();
-  try {
-    to_file(path, {Line{"a"}});
-    FAIL() << "no error";
-  } catch (const std::system_error& e) {
-    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+  for (const auto& nodes : {std::vector<t>{Line{"a"}}, long_text()}) {
+    file_printer printer(path);
+    for (const auto& node : nodes) printer.print(node);
+    try {
+      printer.commit();
+      FAIL() << "no error";
+    } catch (const std::system_error& e) {
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
   }
   EXPECT_FALSE(std::filesystem::exists(path));
 }

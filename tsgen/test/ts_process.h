@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <stdexcept>
@@ -54,14 +53,6 @@ inline result run_ormelts(const fs::path& dir, const std::vector<std::string>& a
   fs::remove(out_path);
   fs::remove(err_path);
   return r;
-}
-
-// The names in `dir`, sorted.
-inline std::vector<std::string> listing(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace ts_process

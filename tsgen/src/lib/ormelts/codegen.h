@@ -22,7 +22,7 @@ namespace ast = ormel::ast;
 
 // Writes the TypeScript module of the schema at `path` into the current directory. Throws
 // the loader's and the generator's errors (ormel::Failure, ast::Ormel_error) and system
-// errors of reading and writing; no file is written unless its whole text was made.
+// errors of reading and writing; the file is replaced only once its whole text was made.
 void run_file(const std::string& path);
 
 // The functions below are the generator's own, open to its tests.
@@ -153,9 +153,10 @@ extern const std::string_view runtime_library_text;
 std::string runtime_start(const std::string& source_name);
 // The output file name: base name without ".ormel", ".ts" added, lower-cased.
 std::string output_path(const std::string& input_path);
-// The nodes of a whole output file.
-std::vector<indent::t> make_file(const env& e, ormel::unique_name::t& translator,
-                                 const std::string& source_name, const ast::module_body& items);
+// The nodes of a whole output file, with the empty lines between them, handed to `print` in
+// order as they are made: one definition's nodes are kept at a time, never the whole file's.
+void make_file(const env& e, ormel::unique_name::t& translator, const std::string& source_name,
+               const ast::module_body& items, const std::function<void(const indent::t&)>& print);
 
 }  // namespace ormelts::codegen
 

@@ -1,5 +1,5 @@
 // One schema file in, one TypeScript module out: header, type definitions, functions and the
-// support library, written only once the whole text is made.
+// support library, printed as they are made.
 #include <fmt/format.h>
 
 #include <filesystem>
@@ -8,7 +8,6 @@
 
 namespace ormelts::codegen {
 
-using indent::Inline;
 using indent::Line;
 
 namespace {
@@ -17,17 +16,6 @@ std::string lowercase_ascii(std::string text) {
   for (auto& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return text;
-}
-
-// Drops empty nodes and puts one empty line between the others.
-std::vector<indent::t> spaced(std::vector<indent::t> nodes) {
-  std::vector<indent::t> out;
-  for (auto& node : nodes) {
-    if (indent::is_empty_node(node)) continue;
-    if (!out.empty()) out.push_back(Line{""});
-    out.push_back(std::move(node));
-  }
-  return out;
 }
 
 }  // namespace
@@ -52,21 +40,23 @@ std::string output_path(const std::string& input_path) {
   return lowercase_ascii(base + ".ts");
 }
 
-std::vector<indent::t> make_file(const env& e, ormel::unique_name::t& translator,
-                                 const std::string& source_name, const ast::module_body& items) {
+void make_file(const env& e, ormel::unique_name::t& translator, const std::string& source_name,
+               const ast::module_body& items, const std::function<void(const indent::t&)>& print) {
   reserve_good_type_names(translator, items);
   refuse_lossy_types(items);
+  // Empty nodes are dropped and one empty line goes between the others.
+  bool first = true;
+  const auto spaced = [&](const indent::t& node) {
+    if (indent::is_empty_node(node)) return;
+    if (!first) print(Line{""});
+    first = false;
+    print(node);
+  };
+  spaced(Line{runtime_start(source_name)});
   // All types first: they name every type and member that the functions then use.
-  std::vector<indent::t> types, functions;
-  for (const auto& item : items) types.push_back(make_type_def(e, translator, item.def));
-  for (const auto& item : items) functions.push_back(make_functions(e, translator, item.def));
-  // Moved in one by one: an initializer list would copy the whole tree.
-  std::vector<indent::t> parts;
-  parts.push_back(Line{runtime_start(source_name)});
-  parts.push_back(Inline{spaced(std::move(types))});
-  parts.push_back(Inline{spaced(std::move(functions))});
-  parts.push_back(Line{std::string(runtime_library_text)});
-  return spaced(std::move(parts));
+  for (const auto& item : items) spaced(make_type_def(e, translator, item.def));
+  for (const auto& item : items) spaced(make_functions(e, translator, item.def));
+  spaced(Line{std::string(runtime_library_text)});
 }
 
 }  // namespace ormelts::codegen

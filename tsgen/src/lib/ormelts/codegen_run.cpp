@@ -31,7 +31,10 @@ void run_file(const std::string& path) {
   // A fresh translator per file: no name carries over from one file to the next.
   auto translator = make_translator();
   const auto e = init_env(translator);
-  indent::to_file(out, make_file(e, translator, source_name, loaded.first.body), 2);
+  indent::file_printer printer(out);
+  make_file(e, translator, source_name, loaded.first.body,
+            [&printer](const indent::t& node) { printer.print(node); });
+  printer.commit();
 }
 
 }  // namespace ormelts::codegen

@@ -1,8 +1,7 @@
 #include "ormelts/indent.h"
 
 #include <iostream>
-
-#include "ormel/output_file.h"
+#include <system_error>
 
 namespace ormelts::indent {
 
@@ -17,18 +16,25 @@ bool is_empty_node(const t& node) {
 
 namespace {
 
-void print(std::string& buffer, const std::vector<t>& nodes, int level, int indent) {
-  for (const auto& node : nodes) {
-    if (const auto* line = std::get_if<Line>(&node)) {
-      // Empty lines carry no indentation, so the output has no trailing blanks.
-      if (!line->text.empty()) buffer.append(level, ' ').append(line->text);
-      buffer.push_back('\n');
-    } else if (const auto* block = std::get_if<Block>(&node)) {
-      print(buffer, block->nodes, level + indent, indent);
-    } else {
-      print(buffer, std::get<Inline>(node).nodes, level, indent);
-    }
+// A file's text goes out in pieces of about this size: few writes, little memory.
+constexpr std::size_t spill_size = 1 << 16;
+
+void print(std::string& buffer, const std::vector<t>& nodes, int level, int indent);
+
+void print_node(std::string& buffer, const t& node, int level, int indent) {
+  if (const auto* line = std::get_if<Line>(&node)) {
+    // Empty lines carry no indentation, so the output has no trailing blanks.
+    if (!line->text.empty()) buffer.append(level, ' ').append(line->text);
+    buffer.push_back('\n');
+  } else if (const auto* block = std::get_if<Block>(&node)) {
+    print(buffer, block->nodes, level + indent, indent);
+  } else {
+    print(buffer, std::get<Inline>(node).nodes, level, indent);
   }
+}
+
+void print(std::string& buffer, const std::vector<t>& nodes, int level, int indent) {
+  for (const auto& node : nodes) print_node(buffer, node, level, indent);
 }
 
 }  // namespace
@@ -53,10 +59,30 @@ void to_stdout(const std::vector<t>& nodes, int offset, int indent) {
   to_channel(std::cout, nodes, offset, indent);
 }
 
-void to_file(const std::string& path, const std::vector<t>& nodes, int indent) {
-  // The text is complete before the file is touched, and the file is replaced whole, so a
-  // failed generation or write leaves the previous file as it was.
-  ormel::output_file::write_all({{path, to_string(nodes, 0, indent)}});
+file_printer::file_printer(std::string path, int indent)
+    : path_(std::move(path)), indent_(indent) {}
+
+void file_printer::print(const t& node) {
+  print_node(text_, node, 0, indent_);
+  if (text_.size() >= spill_size) spill();
+}
+
+void file_printer::spill() {
+  // After a failure the text is dropped: it can no longer reach the file.
+  if (!failure_) try {
+      if (!file_) file_.emplace(path_);
+      file_->write(text_);
+    } catch (const std::system_error&) {
+      failure_ = std::current_exception();
+      file_.reset();
+    }
+  text_.clear();
+}
+
+void file_printer::commit() {
+  spill();  // also creates the file of an empty text
+  if (failure_) std::rethrow_exception(failure_);
+  ormel::output_file::replace_all({&*file_});
 }
 
 }  // namespace ormelts::indent

@@ -2,10 +2,14 @@
 // lines, blocks one level deeper and groups at the same level.
 #pragma once
 
+#include <exception>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "ormel/output_file.h"
 
 namespace ormelts::indent {
 
@@ -36,8 +40,27 @@ std::string to_string(const std::vector<t>& nodes, int offset = 0, int indent = 
 // Writes the whole text in one operation; neither flushes nor closes the stream.
 void to_channel(std::ostream& out, const std::vector<t>& nodes, int offset = 0, int indent = 2);
 void to_stdout(const std::vector<t>& nodes, int offset = 0, int indent = 2);
-// Replaces the file by the nodes' text, whole or not at all (`ormel::output_file`); throws
-// std::system_error naming the path when it cannot be written.
-void to_file(const std::string& path, const std::vector<t>& nodes, int indent = 2);
+
+// The text of one file, printed node by node and handed to the file in pieces as it grows, so
+// that a large text is never whole in memory. The file is replaced by the text at `commit`,
+// whole or not at all (`ormel::output_file`): a printer dropped before leaves it as it was.
+// A failure to write is held until `commit`, so that an error found later while the text is
+// made is still the one reported, as when the whole text was made before the file was touched.
+class file_printer {
+ public:
+  explicit file_printer(std::string path, int indent = 2);
+  void print(const t& node);
+  // Throws std::system_error naming the path when the file cannot be written.
+  void commit();
+
+ private:
+  void spill();
+
+  std::string path_;
+  int indent_;
+  std::string text_;
+  std::optional<ormel::output_file::staged_file> file_;
+  std::exception_ptr failure_;
+};
 
 }  // namespace ormelts::indent
