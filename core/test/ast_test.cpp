@@ -9,12 +9,12 @@ namespace {
 
 using namespace ormel::ast;
 
-position pos(std::int64_t lnum, std::int64_t bol, std::int64_t cnum, std::string f = "f.ormel") {
+position pos(std::int32_t lnum, std::int32_t bol, std::int32_t cnum, std::string f = "f.ormel") {
   return position{std::move(f), lnum, bol, cnum};
 }
 
 // Locations that tell nodes apart: line n.
-loc at(std::int64_t n) { return {pos(n, 0, 0), pos(n, 0, 1)}; }
+loc at(std::int32_t n) { return {pos(n, 0, 0), pos(n, 0, 1)}; }
 
 annot sec(const std::string& name) { return {annot_section{name, at(0), {}}}; }
 

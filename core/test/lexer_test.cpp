@@ -196,3 +196,35 @@ TEST(Lexer, ErrorsAndTheirLocations) {
 }
 
 }  // namespace
+
+// Positions hold 32-bit numbers: input reaching past them fails where it does instead of
+// wrapping round. The fixture starts the input near the largest offset or line number.
+TEST(Lexer, PositionsBeyondTheirRange) {
+  constexpr std::int64_t max = 2147483647;
+  const struct {
+    std::int64_t first_offset, first_line;
+    std::string message;
+  } cases[] = {
+      {max - 5, 1, "File \"f\", line 2, characters 0-0\nSchema larger than 2147483647 bytes"},
+      {0, max, "File \"f\", line 2147483647, characters 4-5\nLine number out of range"},
+      {0, max + 1, "Line number 2147483648 out of range"},
+      {0, -max - 2, "Line number -2147483649 out of range"},
+  };
+  for (const auto& c : cases) {
+    lexbuf lb("type\ntt");
+    lb.base = lb.pos = static_cast<std::size_t>(c.first_offset);
+    lb.lex_curr_p.pos_cnum = static_cast<std::int32_t>(c.first_offset);
+    try {
+      ormel::lexer::init_fname(lb, "f", c.first_line);
+      while (ormel::lexer::token(lb).kind != token_kind::EOF_) {
+      }
+      ADD_FAILURE() << "no error for " << c.message;
+    } catch (const ormel::ast::Ormel_error& e) {
+      EXPECT_EQ(e.what(), c.message);
+    }
+  }
+  // The largest line number itself is accepted.
+  lexbuf lb("type tt");
+  ormel::lexer::init_fname(lb, "f", max);
+  EXPECT_EQ(lex_all(lb).size(), 2u);
+}

@@ -24,36 +24,38 @@ template <class... F>
 overloaded(F...) -> overloaded<F...>;  // clang 14 does not deduce aggregates by itself
 
 // A file name as positions hold it: interned, so that every location of a file refers to one
-// copy of its name and a position is copied as plain numbers. Names are kept until the program
-// ends; a program reads few files.
+// copy of its name by a small number and a position is copied as plain numbers. Names are kept
+// until the program ends; a program reads few files.
 class file_name {
  public:
   file_name() = default;  // the empty name
-  file_name(std::string_view name) : name_(intern(name)) {}
+  file_name(std::string_view name) : id_(intern(name)) {}
   file_name(const std::string& name) : file_name(std::string_view(name)) {}
   file_name(const char* name) : file_name(std::string_view(name)) {}
 
-  const std::string& str() const { return *name_; }
+  const std::string& str() const { return text(id_); }
   operator const std::string&() const { return str(); }
   operator std::string_view() const { return str(); }
 
-  // One copy of each name: the same name is the same copy.
-  bool operator==(const file_name& other) const { return name_ == other.name_; }
+  // One copy of each name: the same name is the same number.
+  bool operator==(const file_name& other) const { return id_ == other.id_; }
   bool operator==(std::string_view other) const { return str() == other; }
   bool operator==(const std::string& other) const { return str() == other; }
   bool operator==(const char* other) const { return str() == other; }
 
  private:
-  static const std::string* intern(std::string_view name);
-  static const std::string* empty();
-  const std::string* name_ = empty();
+  static std::uint32_t intern(std::string_view name);
+  static const std::string& text(std::uint32_t id);
+  std::uint32_t id_ = 0;  // the empty name is interned first
 };
 
+// Numbers of 32 bits keep a position in 16 bytes, a location in 32: the tree holds several
+// per node. The lexer refuses input whose offsets or line numbers would not fit.
 struct position {
   file_name pos_fname;
-  std::int64_t pos_lnum = 0;
-  std::int64_t pos_bol = 0;
-  std::int64_t pos_cnum = 0;
+  std::int32_t pos_lnum = 0;
+  std::int32_t pos_bol = 0;
+  std::int32_t pos_cnum = 0;
   bool operator==(const position&) const = default;
 };
 

@@ -1,6 +1,9 @@
 #include "ormel/lexer.h"
 
+#include <fmt/format.h>
+
 #include <cerrno>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -46,16 +49,30 @@ unsigned char at(lexbuf& lb, std::size_t offset) {
 // The held bytes from the reading offset on.
 const char* current(const lexbuf& lb) { return lb.text.data() + (lb.pos - lb.base); }
 
+// The largest offset and line number that a position holds.
+constexpr std::int64_t max_position = std::numeric_limits<std::int32_t>::max();
+
 // Records a match of `length` bytes at the reading offset. The file name is the same in
-// both positions (only init_fname sets it), so only the numbers move.
+// both positions (only init_fname sets it), so only the numbers move. A match ending beyond
+// the offsets that positions hold fails, located at its start.
 void matched(lexbuf& lb, std::size_t length) {
   ast::position& s = lb.lex_start_p;
   const ast::position& c = lb.lex_curr_p;
   s.pos_lnum = c.pos_lnum;
   s.pos_bol = c.pos_bol;
   s.pos_cnum = c.pos_cnum;
+  if (lb.pos + length > static_cast<std::size_t>(max_position)) {
+    lexing_error(lb, fmt::format("Schema larger than {} bytes", max_position));
+  }
   lb.pos += length;
-  lb.lex_curr_p.pos_cnum = static_cast<std::int64_t>(lb.pos);
+  lb.lex_curr_p.pos_cnum = static_cast<std::int32_t>(lb.pos);
+}
+
+// Line numbers are 32 bits wide, like offsets; the first one is given by the caller.
+void check_line_number(std::int64_t lnum) {
+  if (lnum < std::numeric_limits<std::int32_t>::min() || lnum > max_position) {
+    ast::error(fmt::format("Line number {} out of range", lnum));
+  }
 }
 
 // Length of the lowercase identifier at `offset`, 0 when there is none.
@@ -229,14 +246,16 @@ bool refill(lexbuf& lb) {
 }
 
 void init_fname(lexbuf& lb, const std::string& fname, std::int64_t lnum) {
+  check_line_number(lnum);
   const ast::file_name shared(fname);
   lb.lex_start_p.pos_fname = shared;
-  lb.lex_start_p.pos_lnum = lnum;
+  lb.lex_start_p.pos_lnum = static_cast<std::int32_t>(lnum);
   lb.lex_curr_p.pos_fname = shared;
-  lb.lex_curr_p.pos_lnum = lnum;
+  lb.lex_curr_p.pos_lnum = static_cast<std::int32_t>(lnum);
 }
 
 void newline(lexbuf& lb) {
+  if (lb.lex_curr_p.pos_lnum == max_position) lexing_error(lb, "Line number out of range");
   lb.lex_curr_p.pos_lnum += 1;
   lb.lex_curr_p.pos_bol = lb.lex_curr_p.pos_cnum;
 }
