@@ -104,12 +104,19 @@ template <class R>
 std::function<std::string(const mapping::def<R>&)> make_value_type(
     ocaml::target t, const ormel::expand::type_origins& origins,
     const std::vector<mapping::def_group<R>>& groups) {
+  std::unordered_set<std::string> annotated;
+  for (const auto& [is_rec, defs] : groups) {
+    for (const auto& d : defs)
+      if (d.value && is_rec && !d.params.empty()) annotated.insert(d.name);
+  }
+  // Without an annotation to write, the types of all definitions (the whole schema once more)
+  // are not needed.
+  if (annotated.empty()) return [](const mapping::def<R>&) { return std::string(); };
   generated_types all;
-  std::unordered_set<std::string> generated, annotated;
+  std::unordered_set<std::string> generated;
   for (const auto& [is_rec, defs] : groups) {
     for (const auto& d : defs) {
       if (!d.value) continue;
-      if (is_rec && !d.params.empty()) annotated.insert(d.name);
       const auto found = origins.find(d.name);
       if (found != origins.end()) generated.insert(d.name);
       // A built-in constructor's type depends on its annotations, which its mapping holds; an
