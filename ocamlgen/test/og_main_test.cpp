@@ -279,6 +279,28 @@ TEST_F(CommandLine, SchemaErrorLeavesNoOutputBehind) {
   EXPECT_FALSE(fs::exists(dir_ / "bad_v.mli"));
 }
 
+// The record creators of -v's interface fail on a field without a default; the type
+// definitions, made later from the same schema, fail on an empty record or a cyclic
+// abbreviation, and that failure is the one reported.
+TEST_F(CommandLine, ReportsTheFailureOfTheEarliestStep) {
+  const std::string no_default = "type r = { ~x : u }\ntype u = { a : int }\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {no_default, "File \"s.ormel\", line 1, characters 11-17:\nMissing default field value\n"},
+      {no_default + "type e = { }\n",
+       "File \"s.ormel\", line 3, characters 9-12:\nEmpty record (not valid in OCaml)\n"},
+      {no_default + "type c = d list\ntype d = c option\n",
+       "File \"s.ormel\", line 3, characters 0-15:\nType c is a cyclic abbreviation (not valid in "
+       "OCaml): put a record or a sum type on its cycle\n"},
+  };
+  for (const auto& [schema, err] : cases) {
+    og_test::write_file(dir_ / "s.ormel", schema);
+    const auto r = run({"-v", "s.ormel", "-o", "-"});
+    EXPECT_EQ(r.status, 1) << schema;
+    EXPECT_EQ(r.err, err) << schema;
+    EXPECT_EQ(r.out, "") << schema;
+  }
+}
+
 TEST_F(CommandLine, WritesBothFilesWholeAndTruncatesOldOnes) {
   fs::create_directories(dir_ / "sub");
   og_test::write_file(dir_ / "sub" / "a b.ormel", "type t = int\n");

@@ -43,21 +43,34 @@ void make_ocaml_validate_intf(bool with_create, std::string& buffer,
   }
 }
 
+namespace {
+
+// The interface's functions, from the definitions as written, whose mapping is dropped before
+// the expanded definitions are mapped: the two mappings are never alive together.
+ox_emit::text_ahead interface_functions(const ox_emit::settings& s,
+                                        const ocaml::module_groups& groups) {
+  const auto defs = ov_mapping::defs_of_ormel_modules(groups);
+  if (!s.with_fundefs) return {};
+  return ox_emit::text_ahead([&](std::string& text) {
+    make_ocaml_validate_intf(s.with_create, text, mapping::make_deref(defs), defs);
+  });
+}
+
+}  // namespace
+
 void make_ocaml_files(const ox_emit::settings& s) {
   const auto [module, unused_origins] = ox_emit::load(s, annot_schema());
   const auto groups1 = ox_emit::sort_body(module.body, s.all_rec);
-  const auto defs1 = ov_mapping::defs_of_ormel_modules(groups1);
+  const auto intf_functions = interface_functions(s, groups1);
   const auto [body2, origins] = ormel::expand::expand_module_body(module.body, "_", true, false);
   const auto groups2 = ox_emit::sort_body(body2, s.all_rec);
   const auto typedefs = ocaml::ocaml_of_ormel(s.pp_convs, ocaml::target::Validate, s.type_aliases,
                                               module.head, groups1);
   const auto defs2 = ov_mapping::defs_of_ormel_modules(groups2);
-  const auto deref1 = mapping::make_deref(defs1);
   const auto deref2 = mapping::make_deref(defs2);
 
   ox_emit::write_ocaml(s.output_base, [&](std::string& intf, ox_emit::text_out& impl) {
-    intf = ox_emit::preamble(s, typedefs);
-    if (s.with_fundefs) make_ocaml_validate_intf(s.with_create, intf, deref1, defs1);
+    intf = ox_emit::preamble(s, typedefs) + intf_functions.get();
     impl += ox_emit::preamble(s, typedefs);
     if (s.with_fundefs) make_ocaml_validate_impl(s.with_create, origins, impl, deref2, defs2);
   });

@@ -271,6 +271,19 @@ std::string text_out::finish() && {
   return {};
 }
 
+text_ahead::text_ahead(const std::function<void(std::string&)>& make) {
+  try {
+    make(text_);
+  } catch (...) {
+    failure_ = std::current_exception();
+  }
+}
+
+const std::string& text_ahead::get() const {
+  if (failure_) std::rethrow_exception(failure_);
+  return text_;
+}
+
 void write_ocaml(const std::optional<std::string>& output_base,
                  const std::function<void(std::string& intf, text_out& impl)>& make) {
   std::string intf;

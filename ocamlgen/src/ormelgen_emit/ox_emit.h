@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -187,6 +188,20 @@ class text_out {
 
   std::function<ormel::output_file::staged_file&()> open_;
   std::string text_;
+};
+
+// A text built ahead of its turn, so that what it is made from can be dropped early. A failure
+// while building it is raised only where the text is used: the failures of the steps in
+// between still come first, as when the text was built in its turn.
+class text_ahead {
+ public:
+  text_ahead() = default;
+  explicit text_ahead(const std::function<void(std::string&)>& make);
+  const std::string& get() const;
+
+ private:
+  std::string text_;
+  std::exception_ptr failure_;
 };
 
 // Writes the interface and implementation texts that `make` builds, in the order it chooses.
