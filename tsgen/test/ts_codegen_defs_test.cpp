@@ -292,8 +292,7 @@ TEST(File, EmptySchemaIsHeaderAndSupportText) {
   std::string text;
   make_file(e, translator, "x.ormel", {},
             [&text](const indent::t& node) { indent::to_buffer(text, {node}); });
-  EXPECT_EQ(text,
-            runtime_start("x.ormel") + "\n\n" + std::string(runtime_library_text) + "\n");
+  EXPECT_EQ(text, runtime_start("x.ormel") + "\n\n" + std::string(runtime_library_text) + "\n");
 }
 
 TEST(File, OutputPaths) {

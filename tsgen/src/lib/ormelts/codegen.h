@@ -100,17 +100,12 @@ ast::type_ptr unwrap_field_type(const ast::loc& l, const std::string& field_name
 
 // --- Type definitions
 
-// One case of a sum, as written in the schema.
-struct sum_case {
-  ast::loc loc;
-  std::string name;
-  ast::annot annot;
-  ast::type_ptr payload;  // null without "of"
-};
-
-std::vector<sum_case> flatten_variants(const std::vector<ast::variant>& variants);
-// The plain fields of a record; inherit clauses were resolved by the loader.
-std::vector<ast::Field> record_fields(const std::vector<ast::field>& fields);
+// The cases of a sum and the plain fields of a record, as written in the schema: inherit
+// clauses were resolved by the loader.
+std::vector<std::reference_wrapper<const ast::Variant>> flatten_variants(
+    const std::vector<ast::variant>& variants);
+std::vector<std::reference_wrapper<const ast::Field>> record_fields(
+    const std::vector<ast::field>& fields);
 // The TypeScript property of a record field: its name through the translator. Refused when
 // TypeScript cannot declare it or when an object literal would not keep it (__proto__).
 std::string member_name(ormel::unique_name::t& translator, const ast::Field& f);
@@ -138,8 +133,8 @@ std::vector<indent::t> read_root_expr(const env& e, ormel::unique_name::t& trans
                                       const std::string& ts_type_name, const ast::type_expr& t);
 std::vector<indent::t> write_root_expr(const env& e, ormel::unique_name::t& translator,
                                        const std::string& ts_type_name, const ast::type_expr& t);
-std::vector<indent::t> read_case(const env& e, const sum_case& c);
-indent::t write_case(const env& e, const sum_case& c);
+std::vector<indent::t> read_case(const env& e, const ast::Variant& c);
+indent::t write_case(const env& e, const ast::Variant& c);
 
 // --- Reader and writer functions of a definition: the writer, an empty line, the reader.
 

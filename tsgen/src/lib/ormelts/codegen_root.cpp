@@ -68,9 +68,9 @@ Line write_field(const env& e, ormel::unique_name::t& translator, const std::str
 }
 
 // The writer's object literal would name one member twice, which TypeScript refuses.
-void refuse_shared_json_names(const std::vector<ast::Field>& fields) {
+void refuse_shared_json_names(const std::vector<std::reference_wrapper<const ast::Field>>& fields) {
   std::unordered_map<std::string, std::string> field_of;
-  for (const auto& f : fields) {
+  for (const ast::Field& f : fields) {
     const auto [first, fresh] = field_of.emplace(json_member_name(f), f.name);
     if (!fresh)
       ast::error_at(f.loc, fmt::format("fields {} and {} have the same JSON name {}", first->second,
@@ -85,8 +85,15 @@ std::vector<indent::t> record_body(const ast::Record& record, std::string check,
   const auto fields = record_fields(record.fields);
   refuse_shared_json_names(fields);
   std::vector<indent::t> lines;
-  for (const auto& f : fields) lines.push_back(make_line(f));
-  return {Line{std::move(check)}, Line{"return {"}, Block{std::move(lines)}, Line{"};"}};
+  lines.reserve(fields.size());
+  for (const ast::Field& f : fields) lines.push_back(make_line(f));
+  // Moved in one by one: a braced list would copy every line.
+  std::vector<indent::t> body;
+  body.push_back(Line{std::move(check)});
+  body.push_back(Line{"return {"});
+  body.push_back(Block{std::move(lines)});
+  body.push_back(Line{"};"});
+  return body;
 }
 
 // Rejects the value; built afresh for each switch.
@@ -98,7 +105,7 @@ indent::t fallback(const std::string& type) {
 
 std::vector<indent::t> sum_reader(const env& e, const std::string& type, const ast::Sum& sum) {
   std::vector<indent::t> bare, with_payload;
-  for (const auto& c : flatten_variants(sum.variants)) {
+  for (const ast::Variant& c : flatten_variants(sum.variants)) {
     auto& cases = c.payload ? with_payload : bare;
     for (auto& node : read_case(e, c)) cases.push_back(std::move(node));
   }
@@ -122,7 +129,7 @@ std::vector<indent::t> sum_reader(const env& e, const std::string& type, const a
 // A kind that the sum does not have is refused rather than written as nothing.
 std::vector<indent::t> sum_writer(const env& e, const std::string& type, const ast::Sum& sum) {
   std::vector<indent::t> cases;
-  for (const auto& c : flatten_variants(sum.variants)) cases.push_back(write_case(e, c));
+  for (const ast::Variant& c : flatten_variants(sum.variants)) cases.push_back(write_case(e, c));
   cases.push_back(
       Inline{{Line{"default:"},
               Block{{Line{fmt::format("_ormel_bad_ts('{}', x, context)", single_esc(type))},
@@ -133,7 +140,7 @@ std::vector<indent::t> sum_writer(const env& e, const std::string& type, const a
 
 }  // namespace
 
-std::vector<indent::t> read_case(const env& e, const sum_case& c) {
+std::vector<indent::t> read_case(const env& e, const ast::Variant& c) {
   const auto kind = single_esc(c.name);
   const Line label{"case '" + single_esc(ormel::json::get_json_cons(c.name, c.annot)) + "':"};
   if (!c.payload) return {label, Block{{Line{"return { kind: '" + kind + "' }"}}}};
@@ -141,7 +148,7 @@ std::vector<indent::t> read_case(const env& e, const sum_case& c) {
                                          json_reader(e, *c.payload))}}}};
 }
 
-indent::t write_case(const env& e, const sum_case& c) {
+indent::t write_case(const env& e, const ast::Variant& c) {
   const Line label{"case '" + single_esc(c.name) + "':"};
   const auto json = single_esc(ormel::json::get_json_cons(c.name, c.annot));
   if (!c.payload) return Inline{{label, Block{{Line{"return '" + json + "'"}}}}};

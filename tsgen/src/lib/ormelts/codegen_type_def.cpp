@@ -28,7 +28,7 @@ std::string comment_safe(std::string text) {
   return text;
 }
 
-indent::t case_type(const env& e, const sum_case& c) {
+indent::t case_type(const env& e, const ast::Variant& c) {
   const auto json_name = ormel::json::get_json_cons(c.name, c.annot);
   const auto comment =
       json_name == c.name ? "" : " /* JSON: \"" + comment_safe(double_esc(json_name)) + "\" */";
@@ -40,9 +40,10 @@ indent::t case_type(const env& e, const sum_case& c) {
 
 // Two cases with one JSON name would be read back as one of them (as the OCaml readers, the
 // generator refuses them even where the payload would tell them apart).
-void refuse_shared_json_names(const std::vector<sum_case>& cases) {
+void refuse_shared_json_names(
+    const std::vector<std::reference_wrapper<const ast::Variant>>& cases) {
   std::unordered_map<std::string, std::string> case_of;
-  for (const auto& c : cases) {
+  for (const ast::Variant& c : cases) {
     const auto json = ormel::json::get_json_cons(c.name, c.annot);
     const auto [first, fresh] = case_of.emplace(json, c.name);
     if (!fresh)
@@ -55,7 +56,7 @@ indent::t sum_type(const env& e, const std::string& name, const ast::Sum& sum) {
   const auto flat = flatten_variants(sum.variants);
   refuse_shared_json_names(flat);
   std::vector<indent::t> cases;
-  for (const auto& c : flat) cases.push_back(case_type(e, c));
+  for (const ast::Variant& c : flat) cases.push_back(case_type(e, c));
   // "export type T =" with no case would not parse; an object whose kind can have no value
   // has no value either, and the writer's switch on x.kind still type-checks.
   if (cases.empty()) return Inline{{Line{"export type " + name + " = { kind: never }"}}};
@@ -73,30 +74,38 @@ indent::t field_def(const env& e, ormel::unique_name::t& translator, const ast::
 indent::t record_type(const env& e, ormel::unique_name::t& translator, const std::string& name,
                       const ast::Record& record) {
   std::vector<indent::t> fields;
-  for (const auto& f : record_fields(record.fields)) fields.push_back(field_def(e, translator, f));
+  for (const ast::Field& f : record_fields(record.fields))
+    fields.push_back(field_def(e, translator, f));
   return Inline{{Line{"export type " + name + " = {"}, Block{std::move(fields)}, Line{"}"}}};
 }
 
 }  // namespace
 
-std::vector<sum_case> flatten_variants(const std::vector<ast::variant>& variants) {
-  std::vector<sum_case> cases;
-  for (const auto& v : variants) {
-    const auto* variant = std::get_if<ast::Variant>(&v);
-    if (!variant) unresolved_inherit();
-    cases.push_back({variant->loc, variant->name, variant->annot, variant->payload});
-  }
-  return cases;
-}
+namespace {
 
-std::vector<ast::Field> record_fields(const std::vector<ast::field>& fields) {
-  std::vector<ast::Field> plain;
-  for (const auto& f : fields) {
-    const auto* field = std::get_if<ast::Field>(&f);
-    if (!field) unresolved_inherit();
-    plain.push_back(*field);
+// The plain items of a record or sum, referred to where they stand.
+template <typename Plain, typename Item>
+std::vector<std::reference_wrapper<const Plain>> plain_items(const std::vector<Item>& items) {
+  std::vector<std::reference_wrapper<const Plain>> plain;
+  plain.reserve(items.size());
+  for (const auto& item : items) {
+    const auto* p = std::get_if<Plain>(&item);
+    if (!p) unresolved_inherit();
+    plain.emplace_back(*p);
   }
   return plain;
+}
+
+}  // namespace
+
+std::vector<std::reference_wrapper<const ast::Variant>> flatten_variants(
+    const std::vector<ast::variant>& variants) {
+  return plain_items<ast::Variant>(variants);
+}
+
+std::vector<std::reference_wrapper<const ast::Field>> record_fields(
+    const std::vector<ast::field>& fields) {
+  return plain_items<ast::Field>(fields);
 }
 
 void reserve_good_type_names(ormel::unique_name::t& translator, const ast::module_body& items) {
