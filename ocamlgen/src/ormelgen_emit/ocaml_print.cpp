@@ -443,6 +443,11 @@ phantom_abbreviations find_phantom_abbreviations(const type_table& defs) {
       }
     }
   }
+  // Only the abbreviations left with a phantom parameter need the sort, which tells the cyclic
+  // ones; most schemas have none.
+  std::erase_if(phantoms,
+                [](const auto& p) { return std::ranges::none_of(p.second, std::identity{}); });
+  if (phantoms.empty()) return {};
   std::vector<std::pair<std::string, std::vector<std::string>>> input;
   for (const auto& [name, def] : defs) {
     std::vector<std::string> names;
@@ -454,11 +459,8 @@ phantom_abbreviations find_phantom_abbreviations(const type_table& defs) {
       {[](const std::string& s) { return s; }, [](const std::string& s) { return s; }});
   phantom_abbreviations result;
   for (const auto& group : sorter.sort(input))
-    for (const auto& name : group.items) {
-      const auto found = phantoms.find(name);
-      if (found != phantoms.end() && std::ranges::any_of(found->second, std::identity{}))
-        (group.is_cycle ? result.cyclic : result.acyclic).insert(name);
-    }
+    for (const auto& name : group.items)
+      if (phantoms.contains(name)) (group.is_cycle ? result.cyclic : result.acyclic).insert(name);
   return result;
 }
 
@@ -477,6 +479,13 @@ namespace {
 // error is the same.
 std::unordered_set<std::string> repeated_abbreviations(target t, const std::string& type_aliases,
                                                        const module_groups& groups) {
+  // Only a definition with parameters can have a phantom one. Skipping the mapping keeps the
+  // first error: the definitions are mapped again, in the same order, before anything else fails.
+  const auto has_params = [](const auto& group) {
+    return std::ranges::any_of(group.second,
+                               [](const ast::module_item& item) { return !item.def.param.empty(); });
+  };
+  if (std::ranges::none_of(groups, has_params)) return {};
   type_table table;
   for (const auto& [is_rec, items] : groups)
     for (const auto& item : items)
