@@ -37,7 +37,7 @@ TEST(Predef, ConstructorsAreDefinedOverTheirStructuralNode) {
 
 TEST(Predef, TablesAreIndependent) {
   auto first = predef::make_table();
-  first.emplace("t", std::make_pair(0, std::nullopt));
+  first.emplace("t", std::make_pair(0, nullptr));
   EXPECT_EQ(first.size(), 12u);
   EXPECT_EQ(predef::make_table().size(), 11u);
 }

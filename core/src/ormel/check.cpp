@@ -20,7 +20,7 @@ class checker {
  public:
   void add_name(const type_def& def) {
     if (!table_.contains(def.name)) {
-      table_.emplace(def.name, std::make_pair(static_cast<int>(def.param.size()), def));
+      table_.emplace(def.name, std::make_pair(static_cast<int>(def.param.size()), &def));
       return;
     }
     if (predefined_.contains(def.name))

@@ -28,7 +28,7 @@ using ast::annot;  // not the namespace of annotation lookups
 struct entry {
   int seqnum;
   int arity;
-  std::optional<type_def> written_def;
+  const type_def* written_def;  // where it stands, in the module body or the predefined types
   std::optional<type_def> expanded_def;
 };
 
@@ -48,11 +48,12 @@ class expander {
  public:
   explicit expander(const module_body& body)
       : growing_(growing_definitions(body)), work_limit_(work_limit(body)) {
-    for (const auto& row : predef::predefined_types) register_def(row.name, row.arity, row.def);
+    for (const auto& row : predef::predefined_types)
+      register_def(row.name, row.arity, row.def ? &*row.def : nullptr);
   }
 
-  void register_def(const std::string& name, int arity, std::optional<type_def> def) {
-    table_.insert_or_assign(name, entry{++seqnum_, arity, std::move(def), std::nullopt});
+  void register_def(const std::string& name, int arity, const type_def* def) {
+    table_.insert_or_assign(name, entry{++seqnum_, arity, def, std::nullopt});
   }
 
   void expand_def(const type_def& def) {
@@ -134,7 +135,7 @@ class expander {
     // The outermost application is the one that a work limit names.
     if (!outermost_) outermost_ = &app;
     const auto arity = static_cast<int>(norm.vars.size());
-    register_def(key, arity, std::nullopt);
+    register_def(key, arity, nullptr);
     const int seqnum = seqnum_;
     origins.insert_or_assign(key, origin{app.name, norm.args});
     const auto applied = table_.find(app.name);
@@ -252,7 +253,7 @@ std::pair<module_body, type_origins> expand_module_body(const module_body& body,
                                                         bool keep_parametrized, bool debug_names) {
   expander x(body);
   for (const module_item& item : body)
-    x.register_def(item.def.name, static_cast<int>(item.def.param.size()), item.def);
+    x.register_def(item.def.name, static_cast<int>(item.def.param.size()), &item.def);
   for (const module_item& item : body)
     if (item.def.param.empty() || keep_parametrized) x.expand_def(item.def);
   std::vector<type_def> defs = x.returned(keep_parametrized);

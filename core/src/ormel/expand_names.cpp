@@ -14,20 +14,20 @@ namespace {
 
 using namespace ormel::ast;
 
-using rename_fn = std::function<std::string(const std::string&)>;
+using rename_fn = std::function<const std::string&(const std::string&)>;
 
 // Rebuilds `e` with every type variable renamed by `var` and every referenced type name by
 // `type`, meeting them left to right, depth first.
 type_ptr map_names(const type_ptr& e, const rename_fn& var, const rename_fn& type) {
   if (const auto* v = std::get_if<Tvar>(e.get())) {
-    std::string name = var(v->name);
-    return name == v->name ? e : make_type(Tvar{v->loc, std::move(name)});
+    const std::string& name = var(v->name);
+    return name == v->name ? e : make_type(Tvar{v->loc, name});
   }
   return type_map::map_children(
       e, {[&](const type_ptr& x) { return map_names(x, var, type); }, true, type});
 }
 
-std::string same(const std::string& name) { return name; }
+const std::string& same(const std::string& name) { return name; }
 
 bool is_special(const std::string& name) { return !name.empty() && name[0] == '@'; }
 
@@ -47,13 +47,12 @@ std::vector<std::string> vars_of_int(int n) {
 normalised normalise(const std::vector<type_ptr>& args) {
   normalised out;
   std::unordered_map<std::string, std::string> letters(10);
-  const rename_fn assign_name = [&](const std::string& var) {
+  const rename_fn assign_name = [&](const std::string& var) -> const std::string& {
     auto known = letters.find(var);
     if (known != letters.end()) return known->second;
     std::string letter = var_of_int(static_cast<int>(out.vars.size()));
-    letters.emplace(var, letter);
     out.vars.emplace_back(var, letter);
-    return letter;
+    return letters.emplace(var, std::move(letter)).first->second;
   };
   for (const type_ptr& arg : args) out.args.push_back(map_names(arg, assign_name, same));
   return out;
@@ -82,7 +81,7 @@ std::vector<type_def> standardize_type_names(const std::string& prefix, std::vec
     origins.insert(std::move(origin));
   }
 
-  const rename_fn replace = [&](const std::string& name) {
+  const rename_fn replace = [&](const std::string& name) -> const std::string& {
     auto found = renaming.find(name);
     return found == renaming.end() ? name : found->second;
   };

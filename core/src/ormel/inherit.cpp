@@ -52,7 +52,7 @@ class expander {
       : fields_(inherit_fields), variants_(inherit_variants) {
     for (const module_item& item : body)
       table_.insert_or_assign(item.def.name,
-                              std::make_pair(static_cast<int>(item.def.param.size()), item.def));
+                              std::make_pair(static_cast<int>(item.def.param.size()), &item.def));
   }
 
   // Rebuilds `e` with its inherit clauses expanded and its type variables left in place;
@@ -113,7 +113,8 @@ class expander {
     return nesting(depth_);
   }
 
-  type_ptr rebuild(bool, const type_ptr&, const Sum& n) {
+  type_ptr rebuild(bool, const type_ptr& e, const Sum& n) {
+    if (!has_clause(n.variants)) return children(e);
     std::vector<variant> items;
     for (const variant& v : n.variants)
       for (variant& out : subst_variant(v)) items.push_back(std::move(out));
@@ -121,7 +122,8 @@ class expander {
     return make_type(Sum{n.loc, std::move(items), n.annot});
   }
 
-  type_ptr rebuild(bool, const type_ptr&, const Record& n) {
+  type_ptr rebuild(bool, const type_ptr& e, const Record& n) {
+    if (!has_clause(n.fields)) return children(e);
     std::vector<field> items;
     for (const field& f : n.fields)
       for (field& out : subst_field(f)) items.push_back(std::move(out));
@@ -129,8 +131,19 @@ class expander {
     return make_type(Record{n.loc, std::move(items), n.annot});
   }
 
-  type_ptr rebuild(bool, const type_ptr& e, const Tuple&) {
+  type_ptr rebuild(bool, const type_ptr& e, const Tuple&) { return children(e); }
+
+  // The node with the types under it expanded, shared when none changes. Without an inherit
+  // clause there is nothing to splice, and the written names are distinct (the checks refuse
+  // repeats), so that keeping the last of each name has nothing to drop.
+  type_ptr children(const type_ptr& e) {
     return type_map::map_children(e, {[&](const type_ptr& t) { return subst(false, t); }});
+  }
+
+  template <typename Item>
+  static bool has_clause(const std::vector<Item>& items) {
+    return std::any_of(items.begin(), items.end(),
+                       [](const Item& item) { return std::holds_alternative<Inherit>(item); });
   }
 
   template <type_map::builtin_node Node>

@@ -37,7 +37,8 @@ std::vector<predefined_type> make_predefined_types() {
 table make_table() {
   table t;
   t.reserve(20);
-  for (const auto& p : predefined_types) t.emplace(p.name, std::make_pair(p.arity, p.def));
+  for (const auto& p : predefined_types)
+    t.emplace(p.name, std::make_pair(p.arity, p.def ? &*p.def : nullptr));
   return t;
 }
 

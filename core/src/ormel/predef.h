@@ -25,8 +25,9 @@ std::vector<predefined_type> make_predefined_types();
 // Scalars and abstract first, then the one-parameter constructors; shared by everyone.
 inline const std::vector<predefined_type> predefined_types = detail::make_predefined_types();
 
-// Type name to (arity, definition).
-using table = std::unordered_map<std::string, std::pair<int, std::optional<ast::type_def>>>;
+// Type name to (arity, definition); the definitions are not copied: each stays where it is (in
+// the module body, or among the predefined types) for as long as the table is used.
+using table = std::unordered_map<std::string, std::pair<int, const ast::type_def*>>;
 
 // A fresh table holding every predefined type, for the caller to extend.
 table make_table();

@@ -1,78 +1,87 @@
 #include "ormel/type_map.h"
 
+#include <optional>
+
 namespace ormel::type_map {
 
 using namespace ormel::ast;
 
 namespace {
 
-// Each rebuilt child, and whether any came back as another tree than the one it was: a node
-// whose children all come back unchanged is shared, not copied.
-struct children {
-  const mapper& m;
-  bool changed = false;
-
-  type_ptr operator()(const type_ptr& t) {
-    type_ptr out = m.child(t);
-    changed = changed || out != t;
-    return out;
+// The items rebuilt by `rebuild`, which gives an item's new version or none when it comes back
+// as it was; none when every item does, so that the node is shared, not copied.
+template <typename Item, typename Rebuild>
+std::optional<std::vector<Item>> map_items(const std::vector<Item>& items, Rebuild rebuild) {
+  std::optional<std::vector<Item>> out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    std::optional<Item> next = rebuild(items[i]);
+    if (next && !out) {
+      out.emplace();
+      out->reserve(items.size());
+      out->insert(out->end(), items.begin(), items.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    if (out) out->push_back(next ? std::move(*next) : items[i]);
   }
-};
+  return out;
+}
 
 }  // namespace
 
 type_ptr map_children(const type_ptr& e, const mapper& m) {
-  children child{m};
-  const auto clause = [&](const Inherit& i) -> Inherit {
-    return m.inherit_clauses ? Inherit{i.loc, child(i.type)} : i;
+  // The clause rebuilt, or none when it stays as it is.
+  const auto clause = [&](const Inherit& i) -> std::optional<Inherit> {
+    if (!m.inherit_clauses) return std::nullopt;
+    type_ptr t = m.child(i.type);
+    if (t == i.type) return std::nullopt;
+    return Inherit{i.loc, std::move(t)};
   };
   return std::visit(
       [&](const auto& n) -> type_ptr {
         using Node = std::decay_t<decltype(n)>;
         if constexpr (std::is_same_v<Node, Sum>) {
-          std::vector<variant> items;
-          items.reserve(n.variants.size());
-          for (const variant& v : n.variants) {
-            if (const auto* c = std::get_if<Variant>(&v)) {
-              items.push_back(
-                  Variant{c->loc, c->name, c->annot, c->payload ? child(c->payload) : nullptr});
-            } else {
-              items.push_back(clause(std::get<Inherit>(v)));
-            }
-          }
-          if (!child.changed) return e;
-          return make_type(Sum{n.loc, std::move(items), n.annot});
+          auto items = map_items(n.variants, [&](const variant& v) -> std::optional<variant> {
+            const auto* c = std::get_if<Variant>(&v);
+            if (c == nullptr) return clause(std::get<Inherit>(v));
+            if (!c->payload) return std::nullopt;
+            type_ptr t = m.child(c->payload);
+            if (t == c->payload) return std::nullopt;
+            return Variant{c->loc, c->name, c->annot, std::move(t)};
+          });
+          if (!items) return e;
+          return make_type(Sum{n.loc, std::move(*items), n.annot});
         } else if constexpr (std::is_same_v<Node, Record>) {
-          std::vector<field> items;
-          items.reserve(n.fields.size());
-          for (const field& f : n.fields) {
-            if (const auto* c = std::get_if<Field>(&f)) {
-              items.push_back(Field{c->loc, c->name, c->kind, c->annot, child(c->type)});
-            } else {
-              items.push_back(clause(std::get<Inherit>(f)));
-            }
-          }
-          if (!child.changed) return e;
-          return make_type(Record{n.loc, std::move(items), n.annot});
+          auto items = map_items(n.fields, [&](const field& f) -> std::optional<field> {
+            const auto* c = std::get_if<Field>(&f);
+            if (c == nullptr) return clause(std::get<Inherit>(f));
+            type_ptr t = m.child(c->type);
+            if (t == c->type) return std::nullopt;
+            return Field{c->loc, c->name, c->kind, c->annot, std::move(t)};
+          });
+          if (!items) return e;
+          return make_type(Record{n.loc, std::move(*items), n.annot});
         } else if constexpr (std::is_same_v<Node, Tuple>) {
-          std::vector<cell> cells;
-          cells.reserve(n.cells.size());
-          for (const cell& c : n.cells) cells.push_back({c.loc, child(c.type), c.annot});
-          if (!child.changed) return e;
-          return make_type(Tuple{n.loc, std::move(cells), n.annot});
+          auto cells = map_items(n.cells, [&](const cell& c) -> std::optional<cell> {
+            type_ptr t = m.child(c.type);
+            if (t == c.type) return std::nullopt;
+            return cell{c.loc, std::move(t), c.annot};
+          });
+          if (!cells) return e;
+          return make_type(Tuple{n.loc, std::move(*cells), n.annot});
         } else if constexpr (std::is_same_v<Node, Name>) {
-          std::vector<type_ptr> args;
-          args.reserve(n.inst.args.size());
-          for (const type_ptr& arg : n.inst.args) args.push_back(child(arg));
-          std::string name = m.type_name ? m.type_name(n.inst.name) : n.inst.name;
-          if (!child.changed && name == n.inst.name) return e;
-          return make_type(
-              Name{n.loc, type_inst{n.inst.loc, std::move(name), std::move(args)}, n.annot});
+          auto args = map_items(n.inst.args, [&](const type_ptr& arg) -> std::optional<type_ptr> {
+            type_ptr t = m.child(arg);
+            if (t == arg) return std::nullopt;
+            return t;
+          });
+          const std::string& name = m.type_name ? m.type_name(n.inst.name) : n.inst.name;
+          if (!args && name == n.inst.name) return e;
+          return make_type(Name{
+              n.loc, type_inst{n.inst.loc, name, args ? std::move(*args) : n.inst.args}, n.annot});
         } else if constexpr (std::is_same_v<Node, Tvar>) {
           return e;
         } else {
-          type_ptr inner = child(n.type);
-          if (!child.changed) return e;
+          type_ptr inner = m.child(n.type);
+          if (inner == n.type) return e;
           return make_type(Node{n.loc, std::move(inner), n.annot});
         }
       },

@@ -17,8 +17,8 @@ struct mapper {
   // when `inherit_clauses` is set (otherwise those clauses stay as they are).
   std::function<ast::type_ptr(const ast::type_ptr&)> child;
   bool inherit_clauses = true;
-  // The new name of a referenced type; none keeps every name.
-  std::function<std::string(const std::string&)> type_name = nullptr;
+  // The new name of a referenced type (the name itself when it stays); none keeps every name.
+  std::function<const std::string&(const std::string&)> type_name = nullptr;
 };
 
 // A type variable comes back as it is: callers decide what becomes of variables.
