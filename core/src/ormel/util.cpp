@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fstream>
 #include <iostream>
+#include <string_view>
 #include <system_error>
 
 #include "ormel/check.h"
@@ -21,12 +22,34 @@ load_options with_fname(const load_options& options, std::string fname) {
   return named;
 }
 
-// The loader's sorter: definitions identified by their type name.
-const sort::Make<ast::module_item, std::string>& sorter() {
-  static const sort::Make<ast::module_item, std::string> instance(
-      {[](const ast::module_item& item) { return item.def.name; },
-       [](const std::string& id) { return id; }});
+// The loader's sorter: definitions identified by their type name, both seen where they stand
+// in the module body, which outlives the sort.
+const sort::Make<const ast::module_item*, std::string_view>& sorter() {
+  static const sort::Make<const ast::module_item*, std::string_view> instance(
+      {[](const ast::module_item* item) -> std::string_view { return item->def.name; },
+       [](std::string_view id) { return std::string(id); }});
   return instance;
+}
+
+bool is_scalar(std::string_view name) {
+  return name == "unit" || name == "bool" || name == "int" || name == "float" || name == "string" ||
+         name == "abstract";
+}
+
+// The names of the types that `e` uses, scalars aside, once each and in byte order.
+std::vector<std::string_view> used_names(const ast::type_expr& e) {
+  std::vector<std::string_view> names;
+  std::vector<const ast::type_expr*> stack{&e};
+  while (!stack.empty()) {
+    const ast::type_expr& x = *stack.back();
+    stack.pop_back();
+    if (const auto* n = std::get_if<ast::Name>(&x); n != nullptr && !is_scalar(n->inst.name))
+      names.push_back(n->inst.name);
+    for (const ast::type_expr* child : ast::type_expr_children(x)) stack.push_back(child);
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }
 
 }  // namespace
@@ -64,13 +87,17 @@ loaded load_string(const std::string& text, const load_options& options) {
 }
 
 std::vector<sort_group> tsort(const ast::module_body& body) {
-  static const std::vector<std::string> scalars = {"unit",  "bool",   "int",
-                                                   "float", "string", "abstract"};
-  std::vector<std::pair<ast::module_item, std::vector<std::string>>> input;
-  for (const ast::module_item& item : body)
-    input.emplace_back(item, ast::extract_type_names(*item.def.expr, scalars));
-  std::vector<sort_group> groups = sorter().sort(input);
-  std::reverse(groups.begin(), groups.end());
+  std::vector<std::pair<const ast::module_item*, std::vector<std::string_view>>> input;
+  input.reserve(body.size());
+  for (const ast::module_item& item : body) input.emplace_back(&item, used_names(*item.def.expr));
+  const auto sorted = sorter().sort(input);
+  std::vector<sort_group> groups;
+  groups.reserve(sorted.size());
+  for (auto group = sorted.rbegin(); group != sorted.rend(); ++group) {
+    sort_group& out = groups.emplace_back(sort_group{group->is_cycle, {}});
+    out.items.reserve(group->items.size());
+    for (const ast::module_item* item : group->items) out.items.push_back(*item);
+  }
   return groups;
 }
 
