@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <iostream>
-#include <set>
 #include <stdexcept>
 #include <variant>
 
@@ -11,7 +10,6 @@ namespace ormel::sort {
 
 namespace {
 
-using node_set = std::set<int>;
 using table = std::vector<std::vector<int>>;
 
 void require(bool invariant, const char* what) {
@@ -25,13 +23,20 @@ struct segment {
   std::vector<piece> pieces;
 };
 
+// Nodes by increasing number, the smallest first out. A node that leaves its part stays in the
+// lists of the part until met, and is told apart then by the part it now belongs to: nodes
+// never come back to a part, so that nothing else need be found and taken out.
+using node_heap = std::vector<int>;
+
 // A subgraph still to sort. Its members know how many references they make to members and
 // receive from members, and the members that make or receive none are kept apart, so that
 // eliminating roots and leaves looks only at nodes that can go.
 struct part {
-  node_set members;
-  node_set unreferenced;  // no member references them: the roots
-  node_set referencing;   // they reference no member: the leaves
+  std::vector<int> members;  // increasing, with the nodes that left until it is compacted
+  std::size_t size = 0;      // the members that have not left
+  std::size_t start = 0;     // no member stands before this place in `members`
+  node_heap unreferenced;    // no member references them: the roots
+  node_heap referencing;     // they reference no member: the leaves
   std::size_t segment = 0;
   // Components that no other component of the part references, and that reference none.
   std::size_t sources = 0, sinks = 0;
@@ -101,8 +106,8 @@ class sorter {
         counted_(components_.size.size(), -1) {}
 
   std::vector<node_group> run() {
-    node_set all;
-    for (std::size_t n = 0; n < succ_.size(); ++n) all.insert(static_cast<int>(n));
+    std::vector<int> all(succ_.size());
+    for (std::size_t n = 0; n < all.size(); ++n) all[n] = static_cast<int>(n);
     segments_.emplace_back();
     std::vector<int> stack{new_part(std::move(all), 0)};
     while (!stack.empty()) {
@@ -114,8 +119,44 @@ class sorter {
   }
 
  private:
-  void print(const char* key, const node_set& s) const {
-    if (trace_ != nullptr) (*trace_)(key, {s.begin(), s.end()});
+  void print(const char* key, std::vector<int> nodes) const {
+    if (trace_ == nullptr) return;
+    std::sort(nodes.begin(), nodes.end());
+    (*trace_)(key, nodes);
+  }
+
+  void print_members(const char* key, int p) const {
+    if (trace_ != nullptr) (*trace_)(key, members(p));
+  }
+
+  // The members of part `p` that have not left, in increasing order.
+  std::vector<int> members(int p) const {
+    std::vector<int> out;
+    out.reserve(parts_[p].size);
+    for (int v : parts_[p].members)
+      if (part_of_[v] == p) out.push_back(v);
+    return out;
+  }
+
+  // The smallest member of part `p`, which has one.
+  int first_member(int p) {
+    part& pt = parts_[p];
+    while (part_of_[pt.members[pt.start]] != p) ++pt.start;
+    return pt.members[pt.start];
+  }
+
+  static void push(node_heap& h, int v) {
+    h.push_back(v);
+    std::push_heap(h.begin(), h.end(), std::greater<>());
+  }
+
+  // The smallest node of `h` still in part `p`, or -1 when none is; the nodes before it go.
+  int first(node_heap& h, int p) const {
+    while (!h.empty() && part_of_[h.front()] != p) {
+      std::pop_heap(h.begin(), h.end(), std::greater<>());
+      h.pop_back();
+    }
+    return h.empty() ? -1 : h.front();
   }
 
   std::size_t new_segment() {
@@ -132,19 +173,21 @@ class sorter {
   // component, its references from and to the other components of the part. A part always
   // holds whole components: roots and leaves are components of one node, and a partition
   // splits along reachability, which a component shares.
-  int new_part(node_set members, std::size_t seg) {
+  int new_part(std::vector<int> members, std::size_t seg) {
     const int p = static_cast<int>(parts_.size());
+    std::sort(members.begin(), members.end());
     for (int v : members) {
       part_of_[v] = p;
       present_[component(v)] = components_.size[component(v)];
       into_[component(v)] = out_of_[component(v)] = 0;
     }
-    part fresh{std::move(members), {}, {}, seg};
+    part fresh{std::move(members), 0, 0, {}, {}, seg};
+    fresh.size = fresh.members.size();
     for (int v : fresh.members) {
       inside_[v] = count_in(pred_[v], p);
       outside_[v] = count_in(succ_[v], p);
-      if (inside_[v] == 0) fresh.unreferenced.insert(v);
-      if (outside_[v] == 0) fresh.referencing.insert(v);
+      if (inside_[v] == 0) push(fresh.unreferenced, v);
+      if (outside_[v] == 0) push(fresh.referencing, v);
       for (int w : succ_[v]) {
         if (part_of_[w] != p || component(w) == component(v)) continue;
         ++out_of_[component(v)];
@@ -172,10 +215,13 @@ class sorter {
   // The first node of a component to leave takes the whole component out of the counts.
   void leave(int p, int v, int destination) {
     part& pt = parts_[p];
-    pt.members.erase(v);
-    pt.unreferenced.erase(v);
-    pt.referencing.erase(v);
     part_of_[v] = destination;
+    // Once most of the list has left, it is compacted: each node is then passed over a
+    // bounded number of times.
+    if (--pt.size < pt.members.size() / 2) {
+      pt.members = members(p);
+      pt.start = 0;
+    }
     const int c = component(v);
     if (whole(c)) {
       pt.sources -= into_[c] == 0 ? 1 : 0;
@@ -184,13 +230,13 @@ class sorter {
     --present_[c];
     for (int w : succ_[v]) {
       if (part_of_[w] != p) continue;
-      if (--inside_[w] == 0) pt.unreferenced.insert(w);
+      if (--inside_[w] == 0) push(pt.unreferenced, w);
       const int d = component(w);
       if (d != c && whole(d) && --into_[d] == 0) ++pt.sources;
     }
     for (int u : pred_[v]) {
       if (part_of_[u] != p) continue;
-      if (--outside_[u] == 0) pt.referencing.insert(u);
+      if (--outside_[u] == 0) push(pt.referencing, u);
       const int d = component(u);
       if (d != c && whole(d) && --out_of_[d] == 0) ++pt.sinks;
     }
@@ -198,19 +244,17 @@ class sorter {
 
   // Removes, smallest first, the nodes of `ready` (roots or leaves of part `p`) until none is
   // left; removing one may make others ready.
-  std::vector<int> eliminate(int p, node_set part::*ready) {
+  std::vector<int> eliminate(int p, node_heap part::*ready) {
     std::vector<int> removed;
-    while (!(parts_[p].*ready).empty()) {
-      const int x = *(parts_[p].*ready).begin();
+    for (int x; (x = first(parts_[p].*ready, p)) >= 0;) {
       leave(p, x, finished);
-      require(!(parts_[p].*ready).contains(x), "an eliminated node is pending again");
       removed.push_back(x);
     }
     return removed;
   }
 
   void sort_subgraph(int p, std::vector<int>& stack) {
-    print("sort_subgraph", parts_[p].members);
+    print_members("sort_subgraph", p);
     const std::vector<int> roots = eliminate(p, &part::unreferenced);
     const std::vector<int> leaves = eliminate(p, &part::referencing);
     std::vector<piece> pieces;
@@ -218,7 +262,7 @@ class sorter {
     const std::size_t middle = pieces.size();
     for (auto n = leaves.rbegin(); n != leaves.rend(); ++n) pieces.emplace_back(single(*n));
     const std::size_t seg = parts_[p].segment;
-    if (!parts_[p].members.empty()) {
+    if (parts_[p].size > 0) {
       std::vector<piece> split = partition(p, stack);
       pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(middle), split.begin(),
                     split.end());
@@ -257,11 +301,11 @@ class sorter {
   }
 
   std::vector<piece> partition(int p, std::vector<int>& stack) {
-    const int x = *parts_[p].members.begin();
-    print("partition", parts_[p].members);
-    print("find_ancestors", parts_[p].members);
+    const int x = first_member(p);
+    print_members("partition", p);
+    print_members("find_ancestors", p);
     walk up(pred_, x, p, part_of_, ancestor_mark_, ++walks_);
-    print("find_descendants", parts_[p].members);
+    print_members("find_descendants", p);
     walk down(succ_, x, p, part_of_, descendant_mark_, ++walks_);
     // In turn, one node each, until one walk ends; the other goes on unless the ended one
     // shows that no member lies outside both.
@@ -310,20 +354,20 @@ class sorter {
     } else if (!down.done()) {
       keeper = 2;
     } else {
-      const std::size_t others_size = parts_[p].members.size() - ancestors_only.size() -
-                                      descendants_only.size() - group.nodes.size();
+      const std::size_t others_size =
+          parts_[p].size - ancestors_only.size() - descendants_only.size() - group.nodes.size();
       if (ancestors_only.size() > std::max(others_size, descendants_only.size())) keeper = 0;
       if (descendants_only.size() > std::max(others_size, ancestors_only.size())) keeper = 2;
     }
     if (up.done() && down.done() && (keeper != 1 || trace_ != nullptr)) {
       for (int n : parts_[p].members)
-        if (!is_ancestor(n) && !is_descendant(n) && n != x) others.push_back(n);
+        if (part_of_[n] == p && !is_ancestor(n) && !is_descendant(n) && n != x) others.push_back(n);
     }
     if (trace_ != nullptr) {
-      print("ancestors", {up.nodes().begin(), up.nodes().end()});
-      print("descendants", {down.nodes().begin(), down.nodes().end()});
-      print("cycle", {cycle.begin(), cycle.end()});
-      print("other", {others.begin(), others.end()});
+      print("ancestors", up.nodes());
+      print("descendants", down.nodes());
+      print("cycle", cycle);
+      print("other", others);
     }
 
     for (int n : group.nodes) leave(p, n, finished);
@@ -333,7 +377,7 @@ class sorter {
     const std::array<std::size_t, 3> segments{new_segment(), new_segment(), new_segment()};
     std::array<int, 3> ids{};
     for (std::size_t i = 0; i < parts.size(); ++i)
-      ids[i] = i == keeper ? p : new_part({parts[i].begin(), parts[i].end()}, segments[i]);
+      ids[i] = i == keeper ? p : new_part(std::move(parts[i]), segments[i]);
     parts_[p].segment = segments[keeper];
     // Popped in the order others, descendants only, ancestors only.
     stack.push_back(ids[0]);
