@@ -279,25 +279,40 @@ TEST_F(CommandLine, SchemaErrorLeavesNoOutputBehind) {
   EXPECT_FALSE(fs::exists(dir_ / "bad_v.mli"));
 }
 
-// The record creators of -v's interface fail on a field without a default; the type
-// definitions, made later from the same schema, fail on an empty record or a cyclic
-// abbreviation, and that failure is the one reported.
+// When several steps fail, the earliest step's failure is reported, whatever the order in which
+// the steps' work is done. -v's record creators fail on a field without a default, the type
+// definitions (made later) on an empty record or a cyclic abbreviation; the Biniou hash check
+// runs after the mapping of every definition, which fails on an incomplete wrap annotation (here
+// in a definition that comes after the clashing record, since it uses it).
 TEST_F(CommandLine, ReportsTheFailureOfTheEarliestStep) {
+  struct error_case {
+    std::string mode, schema, err;
+  };
   const std::string no_default = "type r = { ~x : u }\ntype u = { a : int }\n";
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {no_default, "File \"s.ormel\", line 1, characters 11-17:\nMissing default field value\n"},
-      {no_default + "type e = { }\n",
+  const std::string clash = "type r = { aaazaa : int; cctakw : int }\n";
+  const std::vector<error_case> cases = {
+      {"-v", no_default,
+       "File \"s.ormel\", line 1, characters 11-17:\nMissing default field value\n"},
+      {"-v", no_default + "type e = { }\n",
        "File \"s.ormel\", line 3, characters 9-12:\nEmpty record (not valid in OCaml)\n"},
-      {no_default + "type c = d list\ntype d = c option\n",
+      {"-v", no_default + "type c = d list\ntype d = c option\n",
        "File \"s.ormel\", line 3, characters 0-15:\nType c is a cyclic abbreviation (not valid in "
        "OCaml): put a record or a sum type on its cycle\n"},
+      {"-t", clash,
+       "File \"s.ormel\", line 1, characters 11-23:\nDefinition of record field name aaazaa.\n"
+       "File \"s.ormel\", line 1, characters 25-37:\nDefinition of record field name cctakw.\n\n"
+       "Both aaazaa and cctakw have the same hash -487137543 which\nmakes them "
+       "indistinguishable once in the Biniou format.\nUse different names.\n"},
+      {"-t", clash + "type w = r wrap <ocaml t=\"x\">\n",
+       "File \"s.ormel\", line 2, characters 8-29:\nIncomplete annotation. Missing t, wrap or "
+       "unwrap\n"},
   };
-  for (const auto& [schema, err] : cases) {
+  for (const auto& [mode, schema, err] : cases) {
     og_test::write_file(dir_ / "s.ormel", schema);
-    const auto r = run({"-v", "s.ormel", "-o", "-"});
-    EXPECT_EQ(r.status, 1) << schema;
-    EXPECT_EQ(r.err, err) << schema;
-    EXPECT_EQ(r.out, "") << schema;
+    const auto r = run({mode, "s.ormel", "-o", "-"});
+    EXPECT_EQ(r.status, 1) << mode << " " << schema;
+    EXPECT_EQ(r.err, err) << mode << " " << schema;
+    EXPECT_EQ(r.out, "") << mode << " " << schema;
   }
 }
 

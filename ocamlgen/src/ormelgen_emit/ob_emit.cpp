@@ -129,12 +129,18 @@ nodes make_ocaml_biniou_impl(const group_context& g, const std::vector<bdef>& de
 }
 
 // The interface's functions, from the definitions as written, whose mapping is dropped before
-// the expanded definitions are mapped: the two mappings are never alive together.
+// the expanded definitions are mapped: the two mappings are never alive together. Without
+// functions the definitions are mapped only for their failures, a group at a time.
 ox_emit::text_ahead interface_functions(const ox_emit::settings& s,
                                         const ocaml::module_groups& groups) {
+  if (!s.with_fundefs) {
+    xb_emit::hash_check clashes;
+    for (const auto& [is_rec, items] : groups) clashes.add(ob_mapping::defs_of_ormel_module(items));
+    clashes.raise_first();
+    return {};
+  }
   const auto defs = ob_mapping::defs_of_ormel_modules(groups);
   xb_emit::check(defs);
-  if (!s.with_fundefs) return {};
   return ox_emit::text_ahead([&](std::string& text) {
     make_ocaml_biniou_intf(s.with_create, text, mp::make_deref(defs), defs);
   });
@@ -154,7 +160,7 @@ std::vector<bdef_group> expanded_defs(const ox_emit::settings& s,
 void make_ocaml_files(const ox_emit::settings& s) {
   const auto [module, unused_origins] = ox_emit::load(s, annot_schema());
   const auto groups1 = ox_emit::sort_body(module.body, s.all_rec);
-  const auto intf_functions = interface_functions(s, groups1);
+  auto intf_functions = interface_functions(s, groups1);
   const auto [body2, origins] = ormel::expand::expand_module_body(module.body, "_", true, false);
   const auto groups2 = ox_emit::sort_body(body2, s.all_rec);
   const auto typedefs = ocaml::ocaml_of_ormel(s.pp_convs, ocaml::target::Biniou, s.type_aliases,
@@ -163,7 +169,8 @@ void make_ocaml_files(const ox_emit::settings& s) {
   const auto deref2 = mp::make_deref(defs2);
 
   ox_emit::write_ocaml(s.output_base, [&](std::string& intf, ox_emit::text_out& impl) {
-    intf = ox_emit::preamble(s, typedefs) + intf_functions.get();
+    intf = std::move(intf_functions).take();
+    intf.insert(0, ox_emit::preamble(s, typedefs));
     impl += ox_emit::preamble(s, typedefs);
     if (!s.with_fundefs) return;
     // Printed group by group: the text is the same as from one list of all groups, and the

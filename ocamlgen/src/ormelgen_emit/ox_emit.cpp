@@ -279,9 +279,9 @@ text_ahead::text_ahead(const std::function<void(std::string&)>& make) {
   }
 }
 
-const std::string& text_ahead::get() const {
+std::string text_ahead::take() && {
   if (failure_) std::rethrow_exception(failure_);
-  return text_;
+  return std::move(text_);
 }
 
 void write_ocaml(const std::optional<std::string>& output_base,

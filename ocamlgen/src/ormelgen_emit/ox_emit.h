@@ -197,7 +197,8 @@ class text_ahead {
  public:
   text_ahead() = default;
   explicit text_ahead(const std::function<void(std::string&)>& make);
-  const std::string& get() const;
+  // The text, or the failure raised.
+  std::string take() &&;
 
  private:
   std::string text_;

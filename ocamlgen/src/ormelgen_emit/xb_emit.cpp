@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -16,7 +17,6 @@ using ob_mapping::reprs;
 
 namespace {
 
-using name = std::pair<ormel::ast::loc, std::string>;
 using name_group = std::vector<name>;
 
 // The names of every record (field groups) and every sum (constructor groups). A group is
@@ -65,36 +65,57 @@ void extract_names_from_expr(collections& acc, const bptr& x) {
              x->base());
 }
 
-void check_duplicate_hashes(const std::string& kind, const name_group& group) {
+// The first two names of the group that share a hash, if any.
+std::optional<std::pair<const name*, const name*>> first_clash(const name_group& group) {
   std::unordered_map<int, const name*> seen;
   seen.reserve(100);
   for (const auto& n : group) {
-    const auto& [loc, s] = n;
-    const int h = biniou::hash_name(s);
-    const auto [found, inserted] = seen.emplace(h, &n);
-    if (inserted) continue;
-    const auto& [loc0, s0] = *found->second;
-    error::error2(loc0, fmt::format("Definition of {} {}.", kind, s0), loc,
-                  fmt::format(R"(Definition of {0} {1}.
+    const auto [found, inserted] = seen.emplace(biniou::hash_name(n.second), &n);
+    if (!inserted) return std::make_pair(found->second, &n);
+  }
+  return std::nullopt;
+}
+
+// Keeps the first clash of the groups unless one is kept already.
+void keep_first_clash(std::optional<clash>& kept, const std::vector<name_group>& groups) {
+  for (const auto& g : groups) {
+    if (kept) return;
+    if (const auto c = first_clash(g)) kept = clash{*c->first, *c->second};
+  }
+}
+
+[[noreturn]] void raise(const std::string& kind, const clash& c) {
+  const auto& [loc0, s0] = c.first;
+  const auto& [loc, s] = c.second;
+  error::error2(loc0, fmt::format("Definition of {} {}.", kind, s0), loc,
+                fmt::format(R"(Definition of {0} {1}.
 
 Both {2} and {1} have the same hash {3} which
 makes them indistinguishable once in the Biniou format.
 Use different names.)",
-                              kind, s, s0, h));
-  }
+                            kind, s, s0, biniou::hash_name(s)));
 }
 
 }  // namespace
 
-void check(const std::vector<ob_mapping::bdef_group>& groups) {
+void hash_check::add(const std::vector<ob_mapping::bdef>& defs) {
   collections acc;
-  for (const auto& [is_rec, defs] : groups) {
-    for (const auto& d : defs) {
-      if (d.value) extract_names_from_expr(acc, d.value);
-    }
+  for (const auto& d : defs) {
+    if (d.value) extract_names_from_expr(acc, d.value);
   }
-  for (const auto& g : acc.fields) check_duplicate_hashes("record field name", g);
-  for (const auto& g : acc.constructors) check_duplicate_hashes("variant name", g);
+  keep_first_clash(field_clash_, acc.fields);
+  keep_first_clash(constructor_clash_, acc.constructors);
+}
+
+void hash_check::raise_first() const {
+  if (field_clash_) raise("record field name", *field_clash_);
+  if (constructor_clash_) raise("variant name", *constructor_clash_);
+}
+
+void check(const std::vector<ob_mapping::bdef_group>& groups) {
+  hash_check clashes;
+  for (const auto& [is_rec, defs] : groups) clashes.add(defs);
+  clashes.raise_first();
 }
 
 }  // namespace ormelgen_emit::xb_emit
