@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <cerrno>
 #include <limits>
 #include <optional>
@@ -16,14 +17,40 @@ namespace {
 
 using parser::token_kind;
 
-// Byte classes, on unsigned bytes and independent of the locale.
-bool is_lower(unsigned char c) { return c >= 'a' && c <= 'z'; }
-bool is_upper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool is_ident(unsigned char c) {
-  return is_lower(c) || is_upper(c) || is_digit(c) || c == '_' || c == '\'';
-}
-bool is_blank(unsigned char c) { return c == ' ' || c == '\t'; }
+// Byte classes, on unsigned bytes and independent of the locale: one table look-up per byte.
+enum byte_class : std::uint8_t {
+  lower = 1,
+  upper = 2,
+  digit = 4,
+  underscore = 8,
+  quote_mark = 16,
+  blank = 32,
+  plain = 64,  // a byte that a string literal adds unchanged
+  ident = lower | upper | digit | underscore | quote_mark,
+};
+
+constexpr std::array<std::uint8_t, 256> byte_classes = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    std::uint8_t k = 0;
+    if (c >= 'a' && c <= 'z') k |= lower;
+    if (c >= 'A' && c <= 'Z') k |= upper;
+    if (c >= '0' && c <= '9') k |= digit;
+    if (c == '_') k |= underscore;
+    if (c == '\'') k |= quote_mark;
+    if (c == ' ' || c == '\t') k |= blank;
+    if (c != '"' && c != '\'' && c != '\\' && c != '\n') k |= plain;
+    classes[static_cast<std::size_t>(c)] = k;
+  }
+  return classes;
+}();
+
+bool is(std::uint8_t classes, unsigned char c) { return (byte_classes[c] & classes) != 0; }
+bool is_lower(unsigned char c) { return is(lower, c); }
+bool is_upper(unsigned char c) { return is(upper, c); }
+bool is_digit(unsigned char c) { return is(digit, c); }
+bool is_ident(unsigned char c) { return is(ident, c); }
+bool is_blank(unsigned char c) { return is(blank, c); }
 
 int hex_value(unsigned char c) {
   if (is_digit(c)) return c - '0';
@@ -38,6 +65,18 @@ bool has(lexbuf& lb, std::size_t offset) {
   while (offset - lb.base >= lb.text.size())
     if (!refill(lb)) return false;
   return true;
+}
+
+// The end of the run of bytes of the given classes that starts at `offset`.
+std::size_t run_end(lexbuf& lb, std::size_t offset, std::uint8_t classes) {
+  for (;;) {
+    const auto* held = reinterpret_cast<const unsigned char*>(lb.text.data());
+    const std::size_t size = lb.text.size();
+    std::size_t i = offset - lb.base;
+    while (i < size && is(classes, held[i])) ++i;
+    offset = lb.base + i;
+    if (i < size || !refill(lb)) return offset;
+  }
 }
 
 // The byte at `offset`, 0 past the end: no class and no expected byte below is 0, so a
@@ -85,8 +124,7 @@ std::size_t lowercase_length(lexbuf& lb, std::size_t offset) {
   } else {
     return 0;
   }
-  while (is_ident(at(lb, end))) ++end;
-  return end - offset;
+  return run_end(lb, end, ident) - offset;
 }
 
 // Length of a line break (LF or CR LF) at `offset`, 0 when there is none.
@@ -96,23 +134,24 @@ std::size_t line_break_length(lexbuf& lb, std::size_t offset) {
   return 0;
 }
 
-parser::token simple(lexbuf& lb, token_kind kind, std::size_t length = 1) {
+token_kind simple(lexbuf& lb, token_kind kind, std::size_t length = 1) {
   matched(lb, length);
-  return parser::token{kind, {}};
+  return kind;
 }
 
-parser::token word(lexbuf& lb, token_kind kind, std::size_t skip, std::size_t length) {
-  std::string text(current(lb) + skip, length - skip);
+token_kind word(lexbuf& lb, token_kind kind, std::size_t skip, std::size_t length,
+                std::string& text) {
+  text.assign(current(lb) + skip, length - skip);
   matched(lb, length);
-  return parser::token{kind, std::move(text)};
+  return kind;
 }
 
-parser::token lowercase_word(lexbuf& lb, std::size_t length) {
-  const std::string_view text(current(lb), length);
-  if (text == "type") return simple(lb, token_kind::TYPE, length);
-  if (text == "of") return simple(lb, token_kind::OF, length);
-  if (text == "inherit") return simple(lb, token_kind::INHERIT, length);
-  return word(lb, token_kind::LIDENT, 0, length);
+token_kind lowercase_word(lexbuf& lb, std::size_t length, std::string& text) {
+  const std::string_view name(current(lb), length);
+  if (name == "type") return simple(lb, token_kind::TYPE, length);
+  if (name == "of") return simple(lb, token_kind::OF, length);
+  if (name == "inherit") return simple(lb, token_kind::INHERIT, length);
+  return word(lb, token_kind::LIDENT, 0, length, text);
 }
 
 [[noreturn]] void illegal_character(lexbuf& lb) {
@@ -204,9 +243,7 @@ bool escape(lexbuf& lb, std::string& buf) {
   }
   if (const std::size_t br = line_break_length(lb, p + 1)) {
     // A continuation: the break and the next line's indentation vanish.
-    std::size_t end = p + 1 + br;
-    while (is_blank(at(lb, end))) ++end;
-    matched(lb, end - p);
+    matched(lb, run_end(lb, p + 1 + br, blank) - p);
     newline(lb);
     return true;
   }
@@ -214,15 +251,7 @@ bool escape(lexbuf& lb, std::string& buf) {
 }
 
 // Length of the run of bytes at the reading offset that a string adds unchanged.
-std::size_t plain_run(lexbuf& lb) {
-  std::size_t end = lb.pos;
-  while (has(lb, end)) {
-    const unsigned char c = at(lb, end);
-    if (c == '"' || c == '\'' || c == '\\' || c == '\n') break;
-    ++end;
-  }
-  return end - lb.pos;
-}
+std::size_t plain_run(lexbuf& lb) { return run_end(lb, lb.pos, plain) - lb.pos; }
 
 }  // namespace
 
@@ -265,6 +294,11 @@ void lexing_error(const lexbuf& lb, const std::string& message) {
 }
 
 std::string string(char closing, std::string& buf, lexbuf& lb) {
+  string_into(closing, buf, lb);
+  return buf;
+}
+
+void string_into(char closing, std::string& buf, lexbuf& lb) {
   for (;;) {
     if (!has(lb, lb.pos)) {
       matched(lb, 0);
@@ -273,7 +307,7 @@ std::string string(char closing, std::string& buf, lexbuf& lb) {
     const unsigned char c = at(lb, lb.pos);
     if (c == '"' || c == '\'') {
       matched(lb, 1);
-      if (c == static_cast<unsigned char>(closing)) return buf;
+      if (c == static_cast<unsigned char>(closing)) return;
       buf += static_cast<char>(c);
     } else if (c == '\\') {
       if (!escape(lb, buf)) {
@@ -320,6 +354,12 @@ void comment(std::int64_t depth, lexbuf& lb) {
 }
 
 parser::token token(lexbuf& lb) {
+  parser::token t;
+  t.kind = token_into(lb, t.text);
+  return t;
+}
+
+token_kind token_into(lexbuf& lb, std::string& text) {
   for (;;) {
     if (!has(lb, lb.pos)) return simple(lb, token_kind::EOF_, 0);
     const unsigned char c = at(lb, lb.pos);
@@ -330,15 +370,13 @@ parser::token token(lexbuf& lb) {
       continue;
     }
     if (const auto kind = punctuation(c)) return simple(lb, *kind);
-    if (const std::size_t n = lowercase_length(lb, lb.pos)) return lowercase_word(lb, n);
+    if (const std::size_t n = lowercase_length(lb, lb.pos)) return lowercase_word(lb, n, text);
     if (is_upper(c)) {
-      std::size_t end = lb.pos + 1;
-      while (is_ident(at(lb, end))) ++end;
-      return word(lb, token_kind::UIDENT, 0, end - lb.pos);
+      return word(lb, token_kind::UIDENT, 0, run_end(lb, lb.pos + 1, ident) - lb.pos, text);
     }
     if (c == '\'') {
       if (const std::size_t n = lowercase_length(lb, lb.pos + 1)) {
-        return word(lb, token_kind::TIDENT, 1, n + 1);
+        return word(lb, token_kind::TIDENT, 1, n + 1, text);
       }
     }
     if (const std::size_t br = line_break_length(lb, lb.pos)) {
@@ -347,15 +385,14 @@ parser::token token(lexbuf& lb) {
       continue;
     }
     if (is_blank(c)) {
-      std::size_t end = lb.pos + 1;
-      while (is_blank(at(lb, end))) ++end;
-      matched(lb, end - lb.pos);
+      matched(lb, run_end(lb, lb.pos + 1, blank) - lb.pos);
       continue;
     }
     if (c == '"' || c == '\'') {
       matched(lb, 1);
-      std::string buf;
-      return parser::token{token_kind::STRING, string(static_cast<char>(c), buf, lb)};
+      text.clear();
+      string_into(static_cast<char>(c), text, lb);
+      return token_kind::STRING;
     }
     illegal_character(lb);
   }

@@ -41,9 +41,15 @@ void init_fname(lexbuf& lb, const std::string& fname, std::int64_t lnum);
 // span the token (a string literal: its closing quote only). Fails with Ormel_error.
 parser::token token(lexbuf& lb);
 
+// The same as `token`, for a parser that keeps one string for the text of every token: returns
+// the kind, and sets `text` for the kinds that carry one (leaving it unchanged otherwise).
+parser::token_kind token_into(lexbuf& lb, std::string& text);
+
 // The rest of a string literal whose opening quote was just matched: appends the decoded bytes
 // to `buf` and returns its contents once `closing` (a double or single quote) is read.
 std::string string(char closing, std::string& buf, lexbuf& lb);
+// The same, leaving the decoded bytes in `buf` only.
+void string_into(char closing, std::string& buf, lexbuf& lb);
 
 // Skips the rest of a comment whose opener was just matched; `depth` levels are still open.
 void comment(std::int64_t depth, lexbuf& lb);

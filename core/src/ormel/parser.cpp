@@ -9,23 +9,25 @@ namespace ormel::parser {
 namespace detail {
 
 state::state(const token_fn& next_token, lexer::lexbuf& lb)
-    : next_token_(next_token), lb_(lb), prev_end_(lb.lex_curr_p) {}
+    : next_token_(next_token),
+      direct_([&next_token] {
+        const auto* f = next_token.target<token (*)(lexer::lexbuf&)>();
+        return f != nullptr && *f == &lexer::token;
+      }()),
+      lb_(lb),
+      prev_end_(lb.lex_curr_p) {}
 
-token_kind state::kind() {
-  if (!lookahead_) {
-    lookahead_ = next_token_(lb_);
-    la_start_ = lb_.lex_start_p;
-    la_end_ = lb_.lex_curr_p;
+void state::read_ahead() {
+  if (direct_) {
+    la_kind_ = lexer::token_into(lb_, la_text_);
+  } else {
+    token t = next_token_(lb_);
+    la_kind_ = t.kind;
+    la_text_ = std::move(t.text);
   }
-  return lookahead_->kind;
-}
-
-token state::shift() {
-  kind();
-  token t = std::move(*lookahead_);
-  lookahead_.reset();
-  prev_end_ = la_end_;
-  return t;
+  la_start_ = lb_.lex_start_p;
+  la_end_ = lb_.lex_curr_p;
+  ahead_ = true;
 }
 
 void state::fail(const std::string& message) {
@@ -56,7 +58,7 @@ ast::module_item state::definition() {
   shift();
   ast::type_param param = type_param();
   if (kind() != token_kind::LIDENT) fail(param.empty() ? "Expecting type name" : "Syntax error");
-  std::string name = shift().text;
+  std::string name = shift_text();
   ast::annot a = annot();
   if (kind() != token_kind::EQ) fail("Expecting '='");
   shift();
@@ -71,7 +73,7 @@ ast::type_param state::type_param() {
     case token_kind::LIDENT:
       return {};
     case token_kind::TIDENT:
-      return {shift().text};
+      return {shift_text()};
     case token_kind::OP_PAREN:
       break;
     default:
@@ -81,7 +83,7 @@ ast::type_param state::type_param() {
   ast::type_param vars;
   for (;;) {
     if (kind() != token_kind::TIDENT) fail("Syntax error");
-    vars.push_back(shift().text);
+    vars.push_back(shift_text());
     if (kind() == token_kind::CL_PAREN) break;
     if (kind() != token_kind::COMMA) fail("Expecting ')'");
     shift();
@@ -100,7 +102,7 @@ ast::annot_section state::asection() {
   const ast::position start = la_start_;
   shift();
   if (kind() != token_kind::LIDENT) fail("Expecting lowercase identifier");
-  ast::annot_section s{shift().text, {}, {}};
+  ast::annot_section s{shift_text(), {}, {}};
   while (kind() == token_kind::LIDENT) s.fields.push_back(afield());
   if (kind() != token_kind::GT) fail("Expecting '>'");
   shift();
@@ -110,17 +112,18 @@ ast::annot_section state::asection() {
 
 ast::annot_field state::afield() {
   const ast::position start = la_start_;
-  ast::annot_field f{shift().text, {}, std::nullopt};
+  ast::annot_field f{shift_text(), {}, std::nullopt};
   while (kind() == token_kind::DOT) {
     shift();
     if (kind() != token_kind::LIDENT) fail("Syntax error");
     f.name += '.';
-    f.name += shift().text;
+    shift();
+    f.name += la_text_;
   }
   if (kind() == token_kind::EQ) {
     shift();
     if (kind() != token_kind::STRING) fail("Syntax error");
-    f.value = shift().text;
+    f.value = shift_text();
   }
   f.loc = span_from(start);
   return f;

@@ -70,8 +70,12 @@ class state {
 
  private:
   const token_fn& next_token_;
+  // Whether next_token_ is the lexer's own: then tokens are read straight into la_text_.
+  const bool direct_;
   lexer::lexbuf& lb_;
-  std::optional<token> lookahead_;
+  bool ahead_ = false;  // whether the lookahead token has been read
+  token_kind la_kind_ = token_kind::EOF_;
+  std::string la_text_;  // the lookahead's text, for the kinds that carry one
   ast::position la_start_, la_end_;
   ast::position prev_end_;  // the end of the last token consumed
   int level_ = 0;           // type expressions open around the current one
@@ -79,8 +83,22 @@ class state {
   gathered<ast::field> fields_;
   gathered<ast::cell> cells_;
 
-  token_kind kind();
-  token shift();
+  token_kind kind() {
+    if (!ahead_) read_ahead();
+    return la_kind_;
+  }
+  void read_ahead();
+  // Consumes the lookahead token and returns its kind, or its text.
+  token_kind shift() {
+    kind();
+    ahead_ = false;
+    prev_end_ = la_end_;
+    return la_kind_;
+  }
+  std::string shift_text() {
+    shift();
+    return la_text_;
+  }
   [[noreturn]] void fail(const std::string& message);  // at the lookahead token
 
   ast::loc span_from(const ast::position& start) const { return {start, prev_end_}; }

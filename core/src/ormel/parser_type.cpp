@@ -66,7 +66,7 @@ typed state::applications(const expr_context& ctx, typed cur, std::optional<pend
     }
     if (kind() != token_kind::LIDENT) fail("Syntax error");
     const ast::loc inst_loc{app->inst_start, la_end_};
-    std::string name = shift().text;
+    std::string name = shift_text();
     ast::annot a = annot();
     const token_kind next = kind();
     if (next != token_kind::LIDENT && !ctx.closable && !(ctx.followers & bit(next))) {
@@ -89,7 +89,7 @@ typed state::primary(const expr_context& ctx, std::optional<pending_app>& app) {
       return parenthesised(app);
     case token_kind::TIDENT: {
       const ast::loc l{la_start_, la_end_};
-      return {ast::make_type(ast::Tvar{l, shift().text}), 1};
+      return {ast::make_type(ast::Tvar{l, shift_text()}), 1};
     }
     case token_kind::LIDENT:
       app = pending_app{{}, prev_end_};
@@ -147,12 +147,13 @@ typed state::sum() {
 // Raises `depth` to the depth of the case's type, if any.
 ast::variant state::variant(int& depth) {
   const ast::position start = la_start_;
-  token first = shift();
-  if (first.kind == token_kind::INHERIT) {
+  if (kind() == token_kind::INHERIT) {
+    shift();
     typed e = type_expr(inherit_ctx);
     depth = std::max(depth, e.depth);
     return ast::Inherit{span_from(start), e.e};
   }
+  std::string name = shift_text();
   ast::annot a = annot();
   ast::type_ptr payload;
   if (kind() == token_kind::OF) {
@@ -161,7 +162,7 @@ ast::variant state::variant(int& depth) {
     depth = std::max(depth, e.depth);
     payload = e.e;
   }
-  return ast::Variant{span_from(start), std::move(first.text), std::move(a), payload};
+  return ast::Variant{span_from(start), std::move(name), std::move(a), payload};
 }
 
 typed state::record() {
@@ -198,11 +199,11 @@ ast::field state::field(int& depth) {
   }
   ast::field_kind fk = ast::field_kind::Required;
   if (kind() != token_kind::LIDENT) {
-    fk = shift().kind == token_kind::QUESTION ? ast::field_kind::Optional
-                                              : ast::field_kind::With_default;
+    fk =
+        shift() == token_kind::QUESTION ? ast::field_kind::Optional : ast::field_kind::With_default;
     if (kind() != token_kind::LIDENT) fail("Syntax error");
   }
-  std::string name = shift().text;
+  std::string name = shift_text();
   ast::annot a = annot();
   if (kind() != token_kind::COLON) fail("Expecting ':'");
   shift();
