@@ -5,9 +5,9 @@
 #include <array>
 #include <cerrno>
 #include <limits>
-#include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "ormel/quote.h"
 
@@ -47,10 +47,8 @@ constexpr std::array<std::uint8_t, 256> byte_classes = [] {
 
 bool is(std::uint8_t classes, unsigned char c) { return (byte_classes[c] & classes) != 0; }
 bool is_lower(unsigned char c) { return is(lower, c); }
-bool is_upper(unsigned char c) { return is(upper, c); }
 bool is_digit(unsigned char c) { return is(digit, c); }
 bool is_ident(unsigned char c) { return is(ident, c); }
-bool is_blank(unsigned char c) { return is(blank, c); }
 
 int hex_value(unsigned char c) {
   if (is_digit(c)) return c - '0';
@@ -91,20 +89,18 @@ const char* current(const lexbuf& lb) { return lb.text.data() + (lb.pos - lb.bas
 // The largest offset and line number that a position holds.
 constexpr std::int64_t max_position = std::numeric_limits<std::int32_t>::max();
 
-// Records a match of `length` bytes at the reading offset. The file name is the same in
-// both positions (only init_fname sets it), so only the numbers move. A match ending beyond
-// the offsets that positions hold fails, located at its start.
+// Records a match of `length` bytes at the reading offset. A match ending beyond the offsets
+// that positions hold fails, located at its start. Positions are written whole: the parser
+// reads them whole right after, and a read of bytes just written in parts waits for them.
 void matched(lexbuf& lb, std::size_t length) {
-  ast::position& s = lb.lex_start_p;
-  const ast::position& c = lb.lex_curr_p;
-  s.pos_lnum = c.pos_lnum;
-  s.pos_bol = c.pos_bol;
-  s.pos_cnum = c.pos_cnum;
+  ast::position p = lb.lex_curr_p;
+  lb.lex_start_p = p;
   if (lb.pos + length > static_cast<std::size_t>(max_position)) {
     lexing_error(lb, fmt::format("Schema larger than {} bytes", max_position));
   }
   lb.pos += length;
-  lb.lex_curr_p.pos_cnum = static_cast<std::int32_t>(lb.pos);
+  p.pos_cnum = static_cast<std::int32_t>(lb.pos);
+  lb.lex_curr_p = p;
 }
 
 // Line numbers are 32 bits wide, like offsets; the first one is given by the caller.
@@ -160,44 +156,49 @@ token_kind lowercase_word(lexbuf& lb, std::size_t length, std::string& text) {
   lexing_error(lb, "Illegal character " + quote(std::string_view(&c, 1)));
 }
 
-std::optional<token_kind> punctuation(unsigned char c) {
-  switch (c) {
-    case ')':
-      return token_kind::CL_PAREN;
-    case '[':
-      return token_kind::OP_BRACK;
-    case ']':
-      return token_kind::CL_BRACK;
-    case '{':
-      return token_kind::OP_CURL;
-    case '}':
-      return token_kind::CL_CURL;
-    case '<':
-      return token_kind::LT;
-    case '>':
-      return token_kind::GT;
-    case ';':
-      return token_kind::SEMICOLON;
-    case ',':
-      return token_kind::COMMA;
-    case ':':
-      return token_kind::COLON;
-    case '*':
-      return token_kind::STAR;
-    case '|':
-      return token_kind::BAR;
-    case '=':
-      return token_kind::EQ;
-    case '?':
-      return token_kind::QUESTION;
-    case '~':
-      return token_kind::TILDE;
-    case '.':
-      return token_kind::DOT;
-    default:
-      return std::nullopt;
-  }
-}
+// What the byte at the start of a token, or of text skipped between tokens, opens.
+enum class opening : std::uint8_t {
+  other,
+  punctuation,  // a token of its own
+  paren,
+  lower,
+  underscore,
+  upper,
+  quote,
+  double_quote,
+  line_feed,
+  carriage_return,
+  blank,
+};
+
+struct start {
+  opening what = opening::other;
+  token_kind kind = token_kind::EOF_;  // the token of a punctuation byte
+};
+
+constexpr std::array<start, 256> starts = [] {
+  std::array<start, 256> table{};
+  const std::pair<char, token_kind> punctuation[] = {
+      {')', token_kind::CL_PAREN}, {'[', token_kind::OP_BRACK},  {']', token_kind::CL_BRACK},
+      {'{', token_kind::OP_CURL},  {'}', token_kind::CL_CURL},   {'<', token_kind::LT},
+      {'>', token_kind::GT},       {';', token_kind::SEMICOLON}, {',', token_kind::COMMA},
+      {':', token_kind::COLON},    {'*', token_kind::STAR},      {'|', token_kind::BAR},
+      {'=', token_kind::EQ},       {'?', token_kind::QUESTION},  {'~', token_kind::TILDE},
+      {'.', token_kind::DOT}};
+  const auto at = [&table](char c) -> start& { return table[static_cast<unsigned char>(c)]; };
+  for (const auto& [c, kind] : punctuation) at(c) = {opening::punctuation, kind};
+  for (char c = 'a'; c <= 'z'; ++c) at(c).what = opening::lower;
+  for (char c = 'A'; c <= 'Z'; ++c) at(c).what = opening::upper;
+  at('(').what = opening::paren;
+  at('_').what = opening::underscore;
+  at('\'').what = opening::quote;
+  at('"').what = opening::double_quote;
+  at('\n').what = opening::line_feed;
+  at('\r').what = opening::carriage_return;
+  at(' ').what = opening::blank;
+  at('\t').what = opening::blank;
+  return table;
+}();
 
 // The escape after a backslash at the reading offset; false when it is invalid.
 bool escape(lexbuf& lb, std::string& buf) {
@@ -362,37 +363,45 @@ parser::token token(lexbuf& lb) {
 token_kind token_into(lexbuf& lb, std::string& text) {
   for (;;) {
     if (!has(lb, lb.pos)) return simple(lb, token_kind::EOF_, 0);
-    const unsigned char c = at(lb, lb.pos);
-    if (c == '(') {
-      if (at(lb, lb.pos + 1) != '*') return simple(lb, token_kind::OP_PAREN);
-      matched(lb, 2);
-      comment(1, lb);
-      continue;
-    }
-    if (const auto kind = punctuation(c)) return simple(lb, *kind);
-    if (const std::size_t n = lowercase_length(lb, lb.pos)) return lowercase_word(lb, n, text);
-    if (is_upper(c)) {
-      return word(lb, token_kind::UIDENT, 0, run_end(lb, lb.pos + 1, ident) - lb.pos, text);
-    }
-    if (c == '\'') {
-      if (const std::size_t n = lowercase_length(lb, lb.pos + 1)) {
-        return word(lb, token_kind::TIDENT, 1, n + 1, text);
-      }
-    }
-    if (const std::size_t br = line_break_length(lb, lb.pos)) {
-      matched(lb, br);
-      newline(lb);
-      continue;
-    }
-    if (is_blank(c)) {
-      matched(lb, run_end(lb, lb.pos + 1, blank) - lb.pos);
-      continue;
-    }
-    if (c == '"' || c == '\'') {
-      matched(lb, 1);
-      text.clear();
-      string_into(static_cast<char>(c), text, lb);
-      return token_kind::STRING;
+    const auto c = static_cast<unsigned char>(*current(lb));
+    const start s = starts[c];
+    switch (s.what) {
+      case opening::punctuation:
+        return simple(lb, s.kind);
+      case opening::paren:
+        if (at(lb, lb.pos + 1) != '*') return simple(lb, token_kind::OP_PAREN);
+        matched(lb, 2);
+        comment(1, lb);
+        continue;
+      case opening::lower:
+      case opening::underscore:
+        if (const std::size_t n = lowercase_length(lb, lb.pos)) return lowercase_word(lb, n, text);
+        break;
+      case opening::upper:
+        return word(lb, token_kind::UIDENT, 0, run_end(lb, lb.pos + 1, ident) - lb.pos, text);
+      case opening::quote:
+        if (const std::size_t n = lowercase_length(lb, lb.pos + 1)) {
+          return word(lb, token_kind::TIDENT, 1, n + 1, text);
+        }
+        [[fallthrough]];
+      case opening::double_quote:
+        matched(lb, 1);
+        text.clear();
+        string_into(static_cast<char>(c), text, lb);
+        return token_kind::STRING;
+      case opening::line_feed:
+      case opening::carriage_return:
+        if (const std::size_t br = line_break_length(lb, lb.pos)) {
+          matched(lb, br);
+          newline(lb);
+          continue;
+        }
+        break;
+      case opening::blank:
+        matched(lb, run_end(lb, lb.pos + 1, blank) - lb.pos);
+        continue;
+      case opening::other:
+        break;
     }
     illegal_character(lb);
   }

@@ -25,18 +25,16 @@ void state::read_ahead() {
     la_kind_ = t.kind;
     la_text_ = std::move(t.text);
   }
-  la_start_ = lb_.lex_start_p;
-  la_end_ = lb_.lex_curr_p;
   ahead_ = true;
 }
 
 void state::fail(const std::string& message) {
   kind();
-  ast::error_at({la_start_, la_end_}, message);
+  ast::error_at({la_start(), la_end()}, message);
 }
 
 ast::full_module state::full_module() {
-  const ast::position start = kind() == token_kind::LT ? la_start_ : prev_end_;
+  const ast::position start = kind() == token_kind::LT ? la_start() : prev_end_;
   ast::annot head = annot();
   ast::full_module m{ast::module_head{span_from(start), std::move(head)}, {}};
   for (;;) {
@@ -54,7 +52,7 @@ ast::full_module state::full_module() {
 }
 
 ast::module_item state::definition() {
-  const ast::position start = la_start_;
+  const ast::position start = la_start();
   shift();
   ast::type_param param = type_param();
   if (kind() != token_kind::LIDENT) fail(param.empty() ? "Expecting type name" : "Syntax error");
@@ -99,7 +97,7 @@ ast::annot state::annot() {
 }
 
 ast::annot_section state::asection() {
-  const ast::position start = la_start_;
+  const ast::position start = la_start();
   shift();
   if (kind() != token_kind::LIDENT) fail("Expecting lowercase identifier");
   ast::annot_section s{shift_text(), {}, {}};
@@ -111,7 +109,7 @@ ast::annot_section state::asection() {
 }
 
 ast::annot_field state::afield() {
-  const ast::position start = la_start_;
+  const ast::position start = la_start();
   ast::annot_field f{shift_text(), {}, std::nullopt};
   while (kind() == token_kind::DOT) {
     shift();

@@ -75,8 +75,7 @@ class state {
   lexer::lexbuf& lb_;
   bool ahead_ = false;  // whether the lookahead token has been read
   token_kind la_kind_ = token_kind::EOF_;
-  std::string la_text_;  // the lookahead's text, for the kinds that carry one
-  ast::position la_start_, la_end_;
+  std::string la_text_;     // the lookahead's text, for the kinds that carry one
   ast::position prev_end_;  // the end of the last token consumed
   int level_ = 0;           // type expressions open around the current one
   gathered<ast::variant> variants_;
@@ -88,11 +87,15 @@ class state {
     return la_kind_;
   }
   void read_ahead();
+  // Where the lookahead token begins and ends, once read: the lexer's positions, which stay
+  // those of the lookahead until it is consumed.
+  const ast::position& la_start() const { return lb_.lex_start_p; }
+  const ast::position& la_end() const { return lb_.lex_curr_p; }
   // Consumes the lookahead token and returns its kind, or its text.
   token_kind shift() {
     kind();
     ahead_ = false;
-    prev_end_ = la_end_;
+    prev_end_ = la_end();
     return la_kind_;
   }
   std::string shift_text() {

@@ -65,7 +65,7 @@ typed state::applications(const expr_context& ctx, typed cur, std::optional<pend
       app = pending_app{{cur}, ast::loc_of_type_expr(*cur.e).first};
     }
     if (kind() != token_kind::LIDENT) fail("Syntax error");
-    const ast::loc inst_loc{app->inst_start, la_end_};
+    const ast::loc inst_loc{app->inst_start, la_end()};
     std::string name = shift_text();
     ast::annot a = annot();
     const token_kind next = kind();
@@ -88,7 +88,7 @@ typed state::primary(const expr_context& ctx, std::optional<pending_app>& app) {
     case token_kind::OP_PAREN:
       return parenthesised(app);
     case token_kind::TIDENT: {
-      const ast::loc l{la_start_, la_end_};
+      const ast::loc l{la_start(), la_end()};
       return {ast::make_type(ast::Tvar{l, shift_text()}), 1};
     }
     case token_kind::LIDENT:
@@ -124,7 +124,7 @@ typed state::build_application(pending_app app, const ast::loc& inst_loc, std::s
 }
 
 typed state::sum() {
-  const ast::position start = la_start_;
+  const ast::position start = la_start();
   shift();
   std::vector<ast::variant>& variants = variants_.at(level_);
   int depth = 0;
@@ -146,7 +146,7 @@ typed state::sum() {
 
 // Raises `depth` to the depth of the case's type, if any.
 ast::variant state::variant(int& depth) {
-  const ast::position start = la_start_;
+  const ast::position start = la_start();
   if (kind() == token_kind::INHERIT) {
     shift();
     typed e = type_expr(inherit_ctx);
@@ -166,7 +166,7 @@ ast::variant state::variant(int& depth) {
 }
 
 typed state::record() {
-  const ast::position start = la_start_;
+  const ast::position start = la_start();
   shift();
   std::vector<ast::field>& fields = fields_.at(level_);
   int depth = 0;
@@ -190,7 +190,7 @@ typed state::record() {
 }
 
 ast::field state::field(int& depth) {
-  const ast::position start = la_start_;
+  const ast::position start = la_start();
   if (kind() == token_kind::INHERIT) {
     shift();
     typed e = type_expr(inherit_ctx);
@@ -214,7 +214,7 @@ ast::field state::field(int& depth) {
 
 // "(" opens a tuple, or the argument list of an application (then `app` is set).
 typed state::parenthesised(std::optional<pending_app>& app) {
-  const ast::position open = la_start_;
+  const ast::position open = la_start();
   shift();
   std::vector<ast::cell>& cells = cells_.at(level_);
   int depth = 0;
@@ -254,7 +254,7 @@ typed state::parenthesised(std::optional<pending_app>& app) {
 
 // A cell written with an annotation before ":", which may be empty.
 ast::cell state::annotated_cell(bool first, int& depth) {
-  const ast::position start = kind() == token_kind::LT ? la_start_ : prev_end_;
+  const ast::position start = kind() == token_kind::LT ? la_start() : prev_end_;
   ast::annot a = annot();
   if (kind() != token_kind::COLON) fail("Syntax error");
   shift();
