@@ -48,6 +48,8 @@ TEST(Inherit, SplicesFieldsAndVariants) {
       // records written in place are expanded too
       {"type t = { f : { inherit q } list } type q = { x : int }", both,
        "\ntype t = { f: { x: int } list }\ntype q = { x: int }\n"},
+      {"type t = [ A of (int * [ inherit s ]) option ] type s = [ B ]", both,
+       "\ntype t = [ A of (int * [ B ]) option ]\ntype s = [ B ]\n"},
       // a flag that is off leaves the clauses of its kind as written
       {"type t = { inherit q } type u = [ inherit s ] type q = { x : int } type s = [ A ]",
        variants_only,

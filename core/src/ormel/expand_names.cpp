@@ -81,7 +81,9 @@ std::vector<type_def> standardize_type_names(const std::string& prefix, std::vec
     origins.insert(std::move(origin));
   }
 
+  // Only generated names change.
   const rename_fn replace = [&](const std::string& name) -> const std::string& {
+    if (!is_special(name)) return name;
     auto found = renaming.find(name);
     return found == renaming.end() ? name : found->second;
   };

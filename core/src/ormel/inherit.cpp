@@ -64,9 +64,11 @@ class expander {
   }
 
   // The definition as a clause that led to it expanded it, when that is also what it
-  // expands to as written (unless it is an alias, which a clause follows to its target); none
-  // otherwise.
+  // expands to as written (unless it is an alias, which a clause follows to its target); the
+  // definition itself when it holds no inherit clause, for then there is nothing to expand;
+  // none otherwise.
   type_ptr expanded(const type_def& def) const {
+    if (!with_clauses_.contains(&def)) return def.expr;
     if (std::holds_alternative<Name>(*def.expr)) return nullptr;
     const auto entry = table_.find(def.name);
     const auto known = expanded_.find(def.name);
@@ -84,7 +86,7 @@ class expander {
     std::unordered_set<std::string> reached;
     for (const module_item& item : body) {
       auto& names = targets[item.def.name];
-      collect_targets(*item.def.expr, true, names);
+      if (collect_targets(*item.def.expr, true, names)) with_clauses_.insert(&item.def);
       reached.insert(names.begin(), names.end());
     }
     std::unordered_set<std::string> seen;
@@ -226,34 +228,39 @@ class expander {
     return sum->variants;
   }
 
-  // The names that inherit clauses of `e` lead to, and the aliased name when `e` is a name.
-  static void collect_targets(const type_expr& e, bool top, std::vector<std::string>& names) {
+  // The names that inherit clauses of `e` lead to, and the aliased name when `e` is a name;
+  // whether `e` holds an inherit clause.
+  static bool collect_targets(const type_expr& e, bool top, std::vector<std::string>& names) {
+    bool clause = false;
     if (const auto* n = std::get_if<Name>(&e)) {
       if (top) names.push_back(n->inst.name);
-      for (const type_ptr& arg : n->inst.args) collect_targets(*arg, false, names);
+      for (const type_ptr& arg : n->inst.args) clause |= collect_targets(*arg, false, names);
     } else if (const auto* sum = std::get_if<Sum>(&e)) {
       for (const variant& v : sum->variants) {
         if (const auto* c = std::get_if<Variant>(&v)) {
-          if (c->payload) collect_targets(*c->payload, false, names);
+          if (c->payload) clause |= collect_targets(*c->payload, false, names);
         } else {
           collect_targets(*std::get<Inherit>(v).type, true, names);
+          clause = true;
         }
       }
     } else if (const auto* record = std::get_if<Record>(&e)) {
       for (const field& f : record->fields) {
         const type_ptr& t =
             std::visit([](const auto& item) -> const type_ptr& { return item.type; }, f);
-        collect_targets(*t, std::holds_alternative<Inherit>(f), names);
+        const bool inherited = std::holds_alternative<Inherit>(f);
+        clause |= collect_targets(*t, inherited, names) || inherited;
       }
     } else if (const auto* tuple = std::get_if<Tuple>(&e)) {
-      for (const cell& c : tuple->cells) collect_targets(*c.type, false, names);
+      for (const cell& c : tuple->cells) clause |= collect_targets(*c.type, false, names);
     } else if (!std::holds_alternative<Tvar>(e)) {
       std::visit(
           [&](const auto& n) {
-            if constexpr (requires { n.type; }) collect_targets(*n.type, false, names);
+            if constexpr (requires { n.type; }) clause = collect_targets(*n.type, false, names);
           },
           e);
     }
+    return clause;
   }
 
   void expand_quietly(const std::string& name) {
@@ -272,6 +279,8 @@ class expander {
   // message with which its expansion failed: it fails the same way wherever it is reached.
   std::unordered_map<std::string, type_ptr> expanded_;
   std::unordered_map<std::string, std::string> failures_;
+  // The definitions of the body that hold an inherit clause.
+  std::unordered_set<const type_def*> with_clauses_;
 };
 
 }  // namespace
@@ -284,7 +293,7 @@ module_body expand_module_body(const module_body& body, bool inherit_fields,
   out.reserve(body.size());
   for (const module_item& item : body) {
     type_def def = item.def;
-    def.expr = x.expanded(def);
+    def.expr = x.expanded(item.def);
     if (!def.expr) def.expr = x.subst(false, item.def.expr);
     out.push_back({std::move(def)});
   }
