@@ -47,11 +47,25 @@ constexpr int finished = -1;
 // A walk from one node along one table over the members of a part, one node at a time, so
 // that two walks can go on in turn and the shorter one tells when the longer one may stop.
 // Depth-first with an explicit stack, so that a long chain cannot exhaust the call stack.
+// Its lists are lent by the sorter, which reuses them from one partition to the next.
+struct walk_lists {
+  std::vector<int> stack, nodes;
+};
+
 class walk {
  public:
   walk(const table& t, int start, int p, const std::vector<int>& part_of,
-       std::vector<unsigned>& mark, unsigned number)
-      : t_(t), p_(p), part_of_(part_of), mark_(mark), number_(number), stack_{start} {}
+       std::vector<unsigned>& mark, unsigned number, walk_lists& lists)
+      : t_(t),
+        p_(p),
+        part_of_(part_of),
+        mark_(mark),
+        number_(number),
+        stack_(lists.stack),
+        nodes_(lists.nodes) {
+    stack_.assign(1, start);
+    nodes_.clear();
+  }
 
   bool done() const { return stack_.empty(); }
   bool reached(int n) const { return mark_[n] == number_; }
@@ -79,8 +93,8 @@ class walk {
   const std::vector<int>& part_of_;
   std::vector<unsigned>& mark_;
   unsigned number_;
-  std::vector<int> stack_;
-  std::vector<int> nodes_;
+  std::vector<int>& stack_;
+  std::vector<int>& nodes_;
 };
 
 // Every subgraph is sorted once; the parts that a partition leaves are sorted later, popped
@@ -304,9 +318,9 @@ class sorter {
     const int x = first_member(p);
     print_members("partition", p);
     print_members("find_ancestors", p);
-    walk up(pred_, x, p, part_of_, ancestor_mark_, ++walks_);
+    walk up(pred_, x, p, part_of_, ancestor_mark_, ++walks_, up_lists_);
     print_members("find_descendants", p);
-    walk down(succ_, x, p, part_of_, descendant_mark_, ++walks_);
+    walk down(succ_, x, p, part_of_, descendant_mark_, ++walks_, down_lists_);
     // In turn, one node each, until one walk ends; the other goes on unless the ended one
     // shows that no member lies outside both.
     while (!up.done() && !down.done()) {
@@ -413,6 +427,7 @@ class sorter {
   std::vector<int> outside_;  // references from each node to members of its part
   std::vector<unsigned> ancestor_mark_, descendant_mark_;
   unsigned walks_ = 0;
+  walk_lists up_lists_, down_lists_;
   const components components_;
   std::vector<int> present_;  // nodes of each component still in its part
   std::vector<int> into_;     // references to each component from others of its part
