@@ -1,6 +1,8 @@
 #include "ormelgen_emit/ov_mapping.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <unordered_map>
@@ -30,6 +32,48 @@ bool is_scalar_name(const std::string& n) {
   return n == "unit" || n == "bool" || n == "int" || n == "float" || n == "string";
 }
 
+// The numbers of the tree nodes, in one array probed linearly from a hash of the address: a
+// lookup costs one cache miss where a node-based map costs two or three, and every node of the
+// schema is looked up.
+class node_numbers {
+ public:
+  // The node's number, the next one when the node is new.
+  std::pair<std::size_t, bool> emplace(const ast::type_expr* e, std::size_t next) {
+    if (2 * (size_ + 1) > slots_.size()) grow();
+    auto& slot = slots_[find_slot(e)];
+    if (slot.first) return {slot.second, false};
+    slot = {e, next};
+    ++size_;
+    return {next, true};
+  }
+
+  std::optional<std::size_t> find(const ast::type_expr* e) const {
+    if (slots_.empty()) return std::nullopt;
+    const auto& slot = slots_[find_slot(e)];
+    if (!slot.first) return std::nullopt;
+    return slot.second;
+  }
+
+ private:
+  std::size_t find_slot(const ast::type_expr* e) const {
+    const auto mask = slots_.size() - 1;
+    auto i = (reinterpret_cast<std::uintptr_t>(e) >> 4) * 0x9e3779b97f4a7c15ULL >> 20 & mask;
+    while (slots_[i].first && slots_[i].first != e) i = (i + 1) & mask;
+    return i;
+  }
+
+  void grow() {
+    auto old = std::move(slots_);
+    slots_.assign(old.empty() ? 1024 : 2 * old.size(), {nullptr, 0});
+    for (const auto& slot : old) {
+      if (slot.first) slots_[find_slot(slot.first)] = slot;
+    }
+  }
+
+  std::vector<std::pair<const ast::type_expr*, std::size_t>> slots_;
+  std::size_t size_ = 0;
+};
+
 // Shallowness of every node of every definition body, computed before any mapping.
 // A node is shallow when it is neither a type variable nor a name of an unknown type other
 // than the five scalars, and no node reachable from it in one or more steps fails. A step
@@ -54,11 +98,11 @@ class shallow_table {
     for (std::size_t i = 0; i < n; ++i) {
       const auto& e = *nodes_[i];
       for (auto c = first_child_[i]; c < first_child_[i + 1]; ++c)
-        steps.targets.push_back(ids_.at(children_[c]));
+        steps.targets.push_back(children_[c]);
       if (const auto* name = std::get_if<ast::Name>(&e)) {
         const auto def = def_table.find(name->inst.name);
         if (def != def_table.end()) {
-          steps.targets.push_back(ids_.at(def->second));
+          steps.targets.push_back(*ids_.find(def->second));
         } else {
           kind_fails[i] = !is_scalar_name(name->inst.name);
         }
@@ -79,26 +123,27 @@ class shallow_table {
 
   bool is_shallow(const ast::type_expr& e) const {
     const auto found = ids_.find(&e);
-    if (found == ids_.end()) throw std::logic_error("Ov_mapping: a node outside every body");
-    return shallow_[found->second];
+    if (!found) throw std::logic_error("Ov_mapping: a node outside every body");
+    return shallow_[*found];
   }
 
  private:
-  // Numbers every node of a body once, and keeps its children; a subtree shared by several
-  // places is one node.
+  // Numbers every node of a body once, and keeps its children's numbers; a subtree shared by
+  // several places is one node. A node is numbered when first met, so that it is looked up
+  // once per place, and walked in the order numbered.
   void collect(const ast::type_expr& body) {
-    std::vector<const ast::type_expr*> pending{&body};
-    while (!pending.empty()) {
-      const auto* e = pending.back();
-      pending.pop_back();
-      if (!ids_.emplace(e, nodes_.size()).second) continue;
-      nodes_.push_back(e);
-      for (const auto* c : ast::type_expr_children(*e)) {
-        children_.push_back(c);
-        pending.push_back(c);
-      }
+    auto i = nodes_.size();
+    number(&body);
+    for (; i < nodes_.size(); ++i) {
+      for (const auto* c : ast::type_expr_children(*nodes_[i])) children_.push_back(number(c));
       first_child_.push_back(children_.size());
     }
+  }
+
+  std::size_t number(const ast::type_expr* e) {
+    const auto [id, is_new] = ids_.emplace(e, nodes_.size());
+    if (is_new) nodes_.push_back(e);
+    return id;
   }
 
   // The steps from every node, one array for all: node v's go from start[v] to start[v + 1].
@@ -133,10 +178,10 @@ class shallow_table {
     return result;
   }
 
-  std::unordered_map<const ast::type_expr*, std::size_t> ids_;
+  node_numbers ids_;
   std::vector<const ast::type_expr*> nodes_;
   // Node i's children are children_[first_child_[i]] to children_[first_child_[i + 1] - 1].
-  std::vector<const ast::type_expr*> children_;
+  std::vector<std::size_t> children_;
   std::vector<std::size_t> first_child_{0};
   std::vector<bool> shallow_;
 };
