@@ -92,12 +92,14 @@ constexpr std::int64_t max_position = std::numeric_limits<std::int32_t>::max();
 // Records a match of `length` bytes at the reading offset. A match ending beyond the offsets
 // that positions hold fails, located at its start. Positions are written whole: the parser
 // reads them whole right after, and a read of bytes just written in parts waits for them.
+[[noreturn]] void too_large(const lexbuf& lb) {
+  lexing_error(lb, fmt::format("Schema larger than {} bytes", max_position));
+}
+
 void matched(lexbuf& lb, std::size_t length) {
   ast::position p = lb.lex_curr_p;
   lb.lex_start_p = p;
-  if (lb.pos + length > static_cast<std::size_t>(max_position)) {
-    lexing_error(lb, fmt::format("Schema larger than {} bytes", max_position));
-  }
+  if (lb.pos + length > static_cast<std::size_t>(max_position)) too_large(lb);
   lb.pos += length;
   p.pos_cnum = static_cast<std::int32_t>(lb.pos);
   lb.lex_curr_p = p;
