@@ -113,6 +113,7 @@ class Make {
   std::vector<sort_group<Item>> sort(
       const std::vector<std::pair<Item, std::vector<Id>>>& input) const {
     std::vector<Id> ids;
+    ids.reserve(input.size());
     std::unordered_map<Id, int> rank(input.size());
     for (const auto& [item, refs] : input) ids.push_back(p_.id(item));
     std::vector<Id> sorted = ids;
@@ -120,18 +121,30 @@ class Make {
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     for (std::size_t i = 0; i < sorted.size(); ++i) rank.emplace(sorted[i], static_cast<int>(i));
 
+    // Each reference is looked up once, and every list of the graph is made at its size.
     std::vector<const Item*> value(sorted.size(), nullptr);
-    graph g{std::vector<std::vector<int>>(sorted.size()),
-            std::vector<std::vector<int>>(sorted.size())};
+    std::vector<std::pair<int, int>> edges;
+    std::vector<std::size_t> out_degree(sorted.size(), 0), in_degree(sorted.size(), 0);
     for (std::size_t i = 0; i < input.size(); ++i) {
       const int source = rank.at(ids[i]);
       if (value[source] == nullptr) value[source] = &input[i].first;
       for (const Id& ref : input[i].second) {
         auto target = rank.find(ref);
         if (target == rank.end()) continue;
-        g.successors[source].push_back(target->second);
-        g.predecessors[target->second].push_back(source);
+        edges.emplace_back(source, target->second);
+        ++out_degree[source];
+        ++in_degree[target->second];
       }
+    }
+    graph g{std::vector<std::vector<int>>(sorted.size()),
+            std::vector<std::vector<int>>(sorted.size())};
+    for (std::size_t n = 0; n < sorted.size(); ++n) {
+      g.successors[n].reserve(out_degree[n]);
+      g.predecessors[n].reserve(in_degree[n]);
+    }
+    for (const auto& [source, target] : edges) {
+      g.successors[source].push_back(target);
+      g.predecessors[target].push_back(source);
     }
 
     const trace_fn trace = [&](const char* key, const std::vector<int>& nodes) {
@@ -142,6 +155,7 @@ class Make {
     std::vector<sort_group<Item>> result;
     for (const node_group& group : sort_graph(g, debug ? &trace : nullptr)) {
       sort_group<Item> out{group.is_cycle, {}};
+      out.items.reserve(group.nodes.size());
       for (int n : group.nodes) out.items.push_back(*value[n]);
       result.push_back(std::move(out));
     }
