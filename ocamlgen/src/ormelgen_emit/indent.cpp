@@ -7,7 +7,7 @@
 
 namespace ormelgen_emit::indent {
 
-t line(std::string text) { return Line{std::move(text)}; }
+t line(std::string text) { return Line{{}, std::move(text)}; }
 t block(std::vector<t> children) { return Block{std::move(children)}; }
 t inline_(std::vector<t> children) { return Inline{std::move(children)}; }
 t annot(std::string label, t node) {
@@ -21,7 +21,7 @@ void print(std::string& buffer, const t& node, int depth, int indent) {
       overloaded{
           [&](const Line& l) {
             if (depth > 0) buffer.append(static_cast<std::size_t>(depth), ' ');
-            buffer += l.text;
+            buffer += l.text();
             buffer += '\n';
           },
           [&](const Block& b) {

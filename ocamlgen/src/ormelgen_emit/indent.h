@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -13,8 +14,12 @@ namespace ormelgen_emit::indent {
 
 struct t;
 
+// A string literal is kept where it stands, any other text is owned: most lines of generated
+// functions are literals, and copying each would cost an allocation per line.
 struct Line {
-  std::string text;
+  std::string_view literal;
+  std::string owned;
+  std::string_view text() const { return literal.data() ? literal : std::string_view(owned); }
 };
 // Children one indentation step deeper.
 struct Block {
@@ -45,6 +50,8 @@ std::vector<t> seq(Ts&&... nodes) {
 }
 
 t line(std::string text);
+template <std::size_t N>
+t line(const char (&literal)[N]);
 t block(std::vector<t> children);
 t inline_(std::vector<t> children);
 t annot(std::string label, t node);
@@ -60,5 +67,10 @@ std::string to_string(const std::vector<t>& nodes, int offset = 0, int indent = 
 // The whole text in one write to the channel, which is not flushed.
 void to_channel(std::FILE* out, const std::vector<t>& nodes, int offset = 0, int indent = 2);
 void to_stdout(const std::vector<t>& nodes, int offset = 0, int indent = 2);
+
+template <std::size_t N>
+t line(const char (&literal)[N]) {
+  return Line{std::string_view(literal, N - 1), {}};
+}
 
 }  // namespace ormelgen_emit::indent
