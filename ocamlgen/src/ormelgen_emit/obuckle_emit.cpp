@@ -247,10 +247,28 @@ nodes make_ocaml_bs_impl(const ormel::expand::type_origins& origins,
   return out;
 }
 
+namespace {
+
+// The interface's functions, from the definitions as written, whose mapping is dropped before
+// the expanded definitions are mapped: the two mappings are never alive together.
+ox_emit::text_ahead interface_functions(const ox_emit::settings& s,
+                                        const ocaml::module_groups& groups) {
+  const auto defs = oj_mapping::defs_of_ormel_modules(groups, ocaml::target::Bucklescript);
+  if (!s.with_fundefs) return {};
+  return ox_emit::text_ahead([&](std::string& text) {
+    const auto deref = mapping::make_deref(defs);
+    for (const auto& [is_rec, group] : defs)
+      for (const auto& d : group)
+        if (ox_emit::include_intf(d)) make_ocaml_bs_intf(text, s.with_create, deref, d);
+  });
+}
+
+}  // namespace
+
 void make_ocaml_files(const ox_emit::settings& s) {
   const auto [module, unused_origins] = ox_emit::load(s, annot_schema());
   const auto groups1 = ox_emit::sort_body(module.body, s.all_rec);
-  const auto defs1 = oj_mapping::defs_of_ormel_modules(groups1, ocaml::target::Bucklescript);
+  auto intf_functions = interface_functions(s, groups1);
   const auto [body2, origins] = ormel::expand::expand_module_body(module.body, "_", true, false);
   const auto groups2 = ox_emit::sort_body(body2, s.all_rec);
   // The command line's conversions are never printed in this mode, only a definition's own attrs.
@@ -268,13 +286,8 @@ void make_ocaml_files(const ox_emit::settings& s) {
         impl.print(make_ocaml_bs_impl(origins, value_type, p, is_rec, defs));
       ox_emit::maybe_write_creator_impl(s.with_create, p.deref, impl, defs2);
     }
-    intf = ox_emit::preamble(s, typedefs);
-    if (s.with_fundefs) {
-      const auto deref1 = mapping::make_deref(defs1);
-      for (const auto& [is_rec, defs] : defs1)
-        for (const auto& d : defs)
-          if (ox_emit::include_intf(d)) make_ocaml_bs_intf(intf, s.with_create, deref1, d);
-    }
+    intf = std::move(intf_functions).take();
+    intf.insert(0, ox_emit::preamble(s, typedefs));
   });
 }
 

@@ -96,6 +96,17 @@ void make_ocaml_json_impl(const json_settings& p, bool with_create,
   ox_emit::maybe_write_creator_impl(with_create, p.deref, buffer, groups);
 }
 
+// The interface's functions, from the definitions as written, whose mapping is dropped before
+// the expanded definitions are mapped: the two mappings are never alive together.
+ox_emit::text_ahead interface_functions(const ox_emit::settings& s,
+                                        const ocaml::module_groups& groups) {
+  const auto defs = oj_mapping::defs_of_ormel_modules(groups, ocaml::target::Json);
+  if (!s.with_fundefs) return {};
+  return ox_emit::text_ahead([&](std::string& text) {
+    make_ocaml_json_intf(s.with_create, mapping::make_deref(defs), text, defs);
+  });
+}
+
 }  // namespace
 
 void make_ocaml_files(const ox_emit::settings& s, bool std_json,
@@ -104,7 +115,7 @@ void make_ocaml_files(const ox_emit::settings& s, bool std_json,
   constexpr auto T = ocaml::target::Json;
   const auto [module, unused_origins] = ox_emit::load(s, annot_schema());
   const auto groups1 = ox_emit::sort_body(module.body, s.all_rec);
-  const auto defs1 = oj_mapping::defs_of_ormel_modules(groups1, T);
+  auto intf_functions = interface_functions(s, groups1);
   const auto [body2, origins] = ormel::expand::expand_module_body(module.body, "_", true, false);
   const auto groups2 = ox_emit::sort_body(body2, s.all_rec);
   const auto typedefs = ocaml::ocaml_of_ormel(s.pp_convs, T, s.type_aliases, module.head, groups1);
@@ -113,9 +124,8 @@ void make_ocaml_files(const ox_emit::settings& s, bool std_json,
                         s.force_defaults, preprocess_input};
 
   ox_emit::write_ocaml(s.output_base, [&](std::string& intf, ox_emit::text_out& impl) {
-    intf = ox_emit::preamble(s, typedefs);
-    if (s.with_fundefs)
-      make_ocaml_json_intf(s.with_create, mapping::make_deref(defs1), intf, defs1);
+    intf = std::move(intf_functions).take();
+    intf.insert(0, ox_emit::preamble(s, typedefs));
     impl += ox_emit::preamble(s, typedefs);
     if (s.with_fundefs) make_ocaml_json_impl(p, s.with_create, origins, impl, defs2);
   });
