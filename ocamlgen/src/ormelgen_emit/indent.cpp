@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "ormel/import.h"
 #include "ormelgen_emit/overloaded.h"
 
 namespace ormelgen_emit::indent {
@@ -60,10 +59,16 @@ std::vector<t> strip_all(std::vector<t> nodes) {
   return nodes;
 }
 
-t paren(t node) { return Inline{{line("("), std::move(node), line(")")}}; }
+t paren(t node) { return inline_(seq(line("("), std::move(node), line(")"))); }
 
-std::vector<t> concat(const t& sep, const std::vector<t>& nodes) {
-  return ormel::import::list::insert_sep(nodes, {sep});
+std::vector<t> concat(const t& sep, std::vector<t> nodes) {
+  std::vector<t> out;
+  out.reserve(nodes.empty() ? 0 : 2 * nodes.size() - 1);
+  for (auto& n : nodes) {
+    if (!out.empty()) out.push_back(sep);
+    out.push_back(std::move(n));
+  }
+  return out;
 }
 
 void to_buffer(std::string& buffer, const std::vector<t>& nodes, int offset, int indent) {

@@ -60,7 +60,8 @@ t annot(std::string label, t node);
 t strip(t node);
 std::vector<t> strip_all(std::vector<t> nodes);
 t paren(t node);
-std::vector<t> concat(const t& sep, const std::vector<t>& nodes);
+// The nodes with sep between each two, moved in.
+std::vector<t> concat(const t& sep, std::vector<t> nodes);
 
 void to_buffer(std::string& buffer, const std::vector<t>& nodes, int offset = 0, int indent = 2);
 std::string to_string(const std::vector<t>& nodes, int offset = 0, int indent = 2);

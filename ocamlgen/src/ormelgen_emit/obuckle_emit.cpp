@@ -16,6 +16,7 @@ namespace mp = mapping;
 namespace repr = ocaml::repr;
 using indent::block;
 using indent::line;
+using indent::seq;
 
 namespace {
 
@@ -137,7 +138,7 @@ std::string get_left_writer_name(const std::string& name, const std::vector<std:
 
 nodes leaf(const half& h, const bs_settings& p, const jmapping& x) {
   const auto* args = arguments(x);
-  if (!args || !has_nodes_in(*args)) return {line(codec_name(h, x, false))};
+  if (!args || !has_nodes_in(*args)) return seq(line(codec_name(h, x, false)));
   nodes applied;
   for (const auto& a : *args) {
     if (!has_nodes(*a)) {
@@ -146,7 +147,7 @@ nodes leaf(const half& h, const bs_settings& p, const jmapping& x) {
     }
     applied.push_back(indent::paren(block(h.codec(std::nullopt, p, *a))));
   }
-  return {line(head(h, x)), block(std::move(applied))};
+  return seq(line(head(h, x)), block(std::move(applied)));
 }
 
 jptr unwrap_f_value(const field_info& f, const bs_settings& p) {
@@ -192,14 +193,14 @@ void check_not_open_enum(const ormel::json::json_sum& s) {
 
 nodes unary(const half& h, const std::string& combinator, const bs_settings& p,
             const jmapping& elt) {
-  return {line(h.ident(combinator) + " ("), block(h.codec(std::nullopt, p, elt)), line(")")};
+  return seq(line(h.ident(combinator) + " ("), block(h.codec(std::nullopt, p, elt)), line(")"));
 }
 
 nodes tuple(const half& h, const bs_settings& p, const mp::Tuple<reprs>& t) {
   nodes cells;
   for (const auto& c : t.cells)
     cells.push_back(indent::paren(block(h.codec(std::nullopt, p, *c.value))));
-  return {line(h.ident(fmt::format("tuple{}", t.cells.size()))), block(std::move(cells))};
+  return seq(line(h.ident(fmt::format("tuple{}", t.cells.size()))), block(std::move(cells)));
 }
 
 namespace {
@@ -209,8 +210,8 @@ namespace {
 nodes make_definition(const std::string& keyword, const std::string& lhs, bool is_rec,
                       const std::optional<std::string>& poly, nodes body) {
   const std::string eta = is_rec && !ox_emit::is_lambda(body) ? " js" : "";
-  return {ox_emit::function_def(ox_emit::def_head(keyword, lhs + eta, std::nullopt, poly),
-                                std::move(body), eta)};
+  return seq(ox_emit::function_def(ox_emit::def_head(keyword, lhs + eta, std::nullopt, poly),
+                                   std::move(body), eta));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace repr = ocaml::repr;
 namespace json = ormel::json;
 using indent::block;
 using indent::line;
+using indent::seq;
 
 namespace {
 
@@ -29,24 +30,24 @@ nodes make_sum_reader(const std::optional<std::string>& type, const bs_settings&
     const auto cons = tick + ocaml_cons(v);
     nodes body;
     if (!v.arg) {
-      body = {line("`Single (" + (type ? fmt::format("{}: {}", cons, *type) : cons) + ")")};
+      body = seq(line("`Single (" + (type ? fmt::format("{}: {}", cons, *type) : cons) + ")"));
     } else {
-      body = {line("`Decode ("), indent::inline_(make_reader(std::nullopt, p, *v.arg)),
-              line(fmt::format("|> {} (fun x -> (({} x) : {}))", decoder_ident("map"), cons,
-                               constraint)),
-              line(")")};
+      body = seq(line("`Decode ("), indent::inline_(make_reader(std::nullopt, p, *v.arg)),
+                 line(fmt::format("|> {} (fun x -> (({} x) : {}))", decoder_ident("map"), cons,
+                                  constraint)),
+                 line(")"));
     }
-    cases.push_back(block({line("("), line(ormel::quote(json_cons(v))), line(","),
-                           block(std::move(body)), line(")")}));
+    cases.push_back(block(seq(line("("), line(ormel::quote(json_cons(v))), line(","),
+                              block(std::move(body)), line(")"))));
   }
-  return {line(decoder_ident("enum")), line("["), block(indent::concat(line(";"), cases)),
-          line("]")};
+  return seq(line(decoder_ident("enum")), line("["),
+             block(indent::concat(line(";"), std::move(cases))), line("]"));
 }
 
 nodes read_with_adapter(const json::json_adapter& a, nodes decoder) {
   if (!a.ocaml_adapter) return decoder;
-  return {line(fmt::format("{} {} (", decoder_ident("adapter"), a.ocaml_adapter->first)),
-          block(std::move(decoder)), line(")")};
+  return seq(line(fmt::format("{} {} (", decoder_ident("adapter"), a.ocaml_adapter->first)),
+             block(std::move(decoder)), line(")"));
 }
 
 nodes make_list_reader(const bs_settings& p, const mp::List<reprs>& l) {
@@ -61,8 +62,8 @@ nodes make_list_reader(const bs_settings& p, const mp::List<reprs>& l) {
 nodes make_wrap_reader(const bs_settings& p, const mp::Wrap<reprs>& w) {
   const auto& wrap = std::get<repr::Wrap>(w.ocaml_repr).wrap;
   if (!wrap) return make_reader(std::nullopt, p, *w.elt);
-  return {line("("), block(make_reader(std::nullopt, p, *w.elt)),
-          line(fmt::format(") |> ({} ({}))", decoder_ident("map"), wrap->wrap))};
+  return seq(line("("), block(make_reader(std::nullopt, p, *w.elt)),
+             line(fmt::format(") |> ({} ({}))", decoder_ident("map"), wrap->wrap)));
 }
 
 }  // namespace
@@ -80,17 +81,17 @@ nodes make_record_reader(const std::optional<std::string>& type, const bs_settin
       combinator = fmt::format("{} {} ({})", decoder_ident("fieldDefault"), name, *f.default_value);
     else
       combinator = decoder_ident("field") + " " + name;
-    decoded.push_back(
-        block({line(f.ocaml_fname + " ="),
-               block({line(decoder_ident("decode")), line("("),
-                      block({indent::inline_(make_reader(std::nullopt, p, *unwrap_f_value(f, p))),
-                             line("|> " + combinator)}),
-                      line(") json;")})}));
+    decoded.push_back(block(seq(
+        line(f.ocaml_fname + " ="),
+        block(seq(line(decoder_ident("decode")), line("("),
+                  block(seq(indent::inline_(make_reader(std::nullopt, p, *unwrap_f_value(f, p))),
+                            line("|> " + combinator))),
+                  line(") json;"))))));
   }
-  return {line("("),
-          block({line("({"), block(std::move(decoded)),
-                 line(fmt::format("}} : {})", type.value_or("_")))}),
-          line(")")};
+  return seq(line("("),
+             block(seq(line("({"), block(std::move(decoded)),
+                       line(fmt::format("}} : {})", type.value_or("_"))))),
+             line(")"));
 }
 
 nodes make_reader(const std::optional<std::string>& type, const bs_settings& p, const jmapping& x) {
@@ -105,8 +106,8 @@ nodes make_reader(const std::optional<std::string>& type, const bs_settings& p, 
           [&](const mp::Record<reprs>& r) {
             return read_with_adapter(
                 std::get<json::repr::Record>(r.target_repr).record.json_record_adapter,
-                {line(decoder_ident("make") + " (fun json ->"),
-                 block(make_record_reader(type, p, r.fields)), line(")")});
+                seq(line(decoder_ident("make") + " (fun json ->"),
+                    block(make_record_reader(type, p, r.fields)), line(")")));
           },
           [&](const mp::Tuple<reprs>& t) { return tuple(decoders, p, t); },
           [&](const mp::List<reprs>& l) { return make_list_reader(p, l); },

@@ -13,6 +13,7 @@ namespace repr = ocaml::repr;
 namespace json = ormel::json;
 using indent::block;
 using indent::line;
+using indent::seq;
 
 namespace {
 
@@ -20,16 +21,17 @@ namespace {
 nodes make_object_list_writer(const std::optional<std::string>& type, const bs_settings& p,
                               const mp::List<reprs>& l, bool array) {
   const auto value = get_assoc_type(p, l.loc, l.elt).second;
-  return {
+  return seq(
       line(fmt::format("{} (fun (t : {}) ->", encoder_ident("make"), type.value_or("_"))),
       block(
-          {line(array ? "Array.to_list t |>" : "t |>"), line("List.map ("),
-           block({line("fun (key, value) ->"),
-                  block({line(encoder_ident("field")),
-                         block({line("("), block(make_writer(std::nullopt, p, *value)), line(")")}),
-                         block({line("~name:key"), line("value")})})}),
-           line(") |>"), line(encoder_ident("obj"))}),
-      line(")")};
+          seq(line(array ? "Array.to_list t |>" : "t |>"), line("List.map ("),
+              block(seq(line("fun (key, value) ->"),
+                        block(seq(line(encoder_ident("field")),
+                                  block(seq(line("("), block(make_writer(std::nullopt, p, *value)),
+                                            line(")"))),
+                                  block(seq(line("~name:key"), line("value"))))))),
+              line(") |>"), line(encoder_ident("obj")))),
+      line(")"));
 }
 
 nodes make_list_writer(const std::optional<std::string>& type, const bs_settings& p,
@@ -43,16 +45,16 @@ nodes make_list_writer(const std::optional<std::string>& type, const bs_settings
 nodes make_wrap_writer(const bs_settings& p, const mp::Wrap<reprs>& w) {
   const auto& wrap = std::get<repr::Wrap>(w.ocaml_repr).wrap;
   if (!wrap) return make_writer(std::nullopt, p, *w.elt);
-  return {block(make_writer(std::nullopt, p, *w.elt)),
-          line(fmt::format("|> {} ({})", encoder_ident("contramap"), wrap->unwrap))};
+  return seq(block(make_writer(std::nullopt, p, *w.elt)),
+             line(fmt::format("|> {} ({})", encoder_ident("contramap"), wrap->unwrap)));
 }
 
 }  // namespace
 
 nodes write_with_adapter(const json::json_adapter& a, nodes encoder) {
   if (!a.ocaml_adapter) return encoder;
-  return {line(fmt::format("{} {} (", encoder_ident("adapter"), a.ocaml_adapter->second)),
-          block(std::move(encoder)), line(")")};
+  return seq(line(fmt::format("{} {} (", encoder_ident("adapter"), a.ocaml_adapter->second)),
+             block(std::move(encoder)), line(")"));
 }
 
 nodes make_record_writer(const bs_settings& p,
@@ -60,14 +62,15 @@ nodes make_record_writer(const bs_settings& p,
   // Fields with a default are always written: the default is not consulted.
   nodes entries;
   for (const auto& f : ox_emit::get_fields<reprs>(p.deref, fields)) {
-    entries.push_back(block(
-        {line(encoder_ident(f.unwrapped ? "field_o" : "field")),
-         block({line("("), indent::inline_(make_writer(std::nullopt, p, *unwrap_f_value(f, p))),
-                line(")")}),
-         line("~name:" + ormel::quote(f.json_fname)), line("t." + f.ocaml_fname)}));
+    entries.push_back(block(seq(
+        line(encoder_ident(f.unwrapped ? "field_o" : "field")),
+        block(seq(line("("), indent::inline_(make_writer(std::nullopt, p, *unwrap_f_value(f, p))),
+                  line(")"))),
+        line("~name:" + ormel::quote(f.json_fname)), line("t." + f.ocaml_fname))));
   }
-  return {line("("), line(encoder_ident("obj")),
-          block({line("["), block(indent::concat(line(";"), entries)), line("]")}), line(")")};
+  return seq(line("("), line(encoder_ident("obj")),
+             block(seq(line("["), block(indent::concat(line(";"), std::move(entries))), line("]"))),
+             line(")"));
 }
 
 nodes make_sum_writer(const std::optional<std::string>& type, const bs_settings& p,
@@ -80,19 +83,20 @@ nodes make_sum_writer(const std::optional<std::string>& type, const bs_settings&
     // The JSON name as an OCaml string literal, as the decoder matches it.
     const auto name = ormel::quote(json_cons(v));
     if (!v.arg) {
-      cases.push_back(indent::inline_({line(fmt::format("| {}{} ->", tick, ocaml_cons(v))),
-                                       line(encoder_ident("constr0") + " " + name)}));
+      cases.push_back(indent::inline_(seq(line(fmt::format("| {}{} ->", tick, ocaml_cons(v))),
+                                          line(encoder_ident("constr0") + " " + name))));
       continue;
     }
-    cases.push_back(indent::inline_({line(fmt::format("| {}{} x ->", tick, ocaml_cons(v))),
-                                     line(fmt::format("{} {} (", encoder_ident("constr1"), name)),
-                                     block(make_writer(std::nullopt, p, *v.arg)), line(") x")}));
+    cases.push_back(
+        indent::inline_(seq(line(fmt::format("| {}{} x ->", tick, ocaml_cons(v))),
+                            line(fmt::format("{} {} (", encoder_ident("constr1"), name)),
+                            block(make_writer(std::nullopt, p, *v.arg)), line(") x"))));
   }
   // A sum without variants has no values to match.
   if (cases.empty()) cases.push_back(line("| _ -> assert false"));
-  return {line(fmt::format("{} (fun (x : {}) -> match x with", encoder_ident("make"),
-                           type.value_or("_"))),
-          block(std::move(cases)), line(")")};
+  return seq(line(fmt::format("{} (fun (x : {}) -> match x with", encoder_ident("make"),
+                              type.value_or("_"))),
+             block(std::move(cases)), line(")"));
 }
 
 nodes make_writer(const std::optional<std::string>& type, const bs_settings& p, const jmapping& x) {
@@ -107,9 +111,9 @@ nodes make_writer(const std::optional<std::string>& type, const bs_settings& p, 
           [&](const mp::Record<reprs>& r) {
             return write_with_adapter(
                 std::get<json::repr::Record>(r.target_repr).record.json_record_adapter,
-                {line(
-                     fmt::format("{} (fun (t : {}) ->", encoder_ident("make"), type.value_or("_"))),
-                 block(make_record_writer(p, r.fields)), line(")")});
+                seq(line(fmt::format("{} (fun (t : {}) ->", encoder_ident("make"),
+                                     type.value_or("_"))),
+                    block(make_record_writer(p, r.fields)), line(")")));
           },
           [&](const mp::Tuple<reprs>& t) { return tuple(encoders, p, t); },
           [&](const mp::List<reprs>& l) { return make_list_writer(type, p, l); },

@@ -116,7 +116,7 @@ code make_tuple_writer(const json_settings& p, const mp::Tuple<reprs>& t) {
   const auto [opening, closing] = p.std_json ? std::pair{'[', ']'} : std::pair{'(', ')'};
   return function_form(
       "ob x", seq(line(fmt::format("Buffer.add_char ob {};", ormel::quote_char(opening))),
-                  inline_(indent::concat(line("Buffer.add_char ob ',';"), cells)),
+                  inline_(indent::concat(line("Buffer.add_char ob ',';"), std::move(cells))),
                   line(fmt::format("Buffer.add_char ob {};", ormel::quote_char(closing)))));
 }
 

@@ -150,7 +150,7 @@ code map_to_ocaml(const options& o, const code& error_code, const tree& t) {
                                 block(seq(block(map_to_ocaml(o, error_code, *sub)), line(")"))))));
                           return seq(line(fmt::format("match {} with", get_value(o, n.pos))),
                                      block(seq(inline_(std::move(cases)), line("| _ -> ("),
-                                               block({block(error_code), line(")")}))));
+                                               block(seq(block(error_code), line(")"))))));
                         },
                         [&](const Branch& b) {
                           std::string tests;
@@ -175,7 +175,7 @@ code make_ocaml_expr_factored(const code& error_code, const cases& c, const opti
   if (const auto* exn = std::get_if<Exn>(&o.exit_with)) {
     auto matcher = map_to_ocaml(o, {line(fmt::format("raise ({})", exn->name))}, *make_tree(c));
     return seq(line("try"), block(std::move(matcher)), line(fmt::format("with {} -> (", exn->name)),
-               block({block(error_code), line(")")}));
+               block(seq(block(error_code), line(")"))));
   }
   return map_to_ocaml(o, error_code, *make_tree(c));
 }
@@ -183,7 +183,7 @@ code make_ocaml_expr_factored(const code& error_code, const cases& c, const opti
 code make_ocaml_expr_naive(const code& error_code, const cases& c, const std::string& string_id) {
   std::vector<indent::t> entries;
   for (const auto& [key, body] : c)
-    entries.push_back(inline_({line(fmt::format("| {} ->", ormel::quote(key))), block(body)}));
+    entries.push_back(inline_(seq(line(fmt::format("| {} ->", ormel::quote(key))), block(body))));
   return seq(line(fmt::format("match {} with", string_id)),
              block(seq(inline_(std::move(entries)), line("| _ ->"), block(error_code))));
 }
@@ -200,19 +200,19 @@ std::pair<code, code> make_ocaml_int_mapping(const code& error_code, cases c, co
   for (std::size_t i = 0; i < c.size(); ++i)
     indices.emplace_back(c[i].first, code{line(std::to_string(i))});
   auto matcher = make_ocaml_expr_factored(error_code, indices, o);
-  auto substring =
-      seq(line(fmt::format("fun {} {} {} ->", o.string_id, o.pos_id, o.len_id)),
-          block(seq(line(fmt::format("if {0} < 0 || {1} < 0 || {0} + {1} > String.length {2} then",
-                                     o.pos_id, o.len_id, o.string_id)),
-                    block({line("invalid_arg " +
-                                ormel::quote("out-of-bounds substring position or length") + ";")}),
-                    inline_(std::move(matcher)))));
+  auto substring = seq(
+      line(fmt::format("fun {} {} {} ->", o.string_id, o.pos_id, o.len_id)),
+      block(seq(line(fmt::format("if {0} < 0 || {1} < 0 || {0} + {1} > String.length {2} then",
+                                 o.pos_id, o.len_id, o.string_id)),
+                block(seq(line("invalid_arg " +
+                               ormel::quote("out-of-bounds substring position or length") + ";"))),
+                inline_(std::move(matcher)))));
   std::vector<indent::t> entries;
   for (std::size_t i = 0; i < c.size(); ++i)
     entries.push_back(inline_(seq(line(fmt::format("| {} ->", i)), block(std::move(c[i].second)))));
   auto dispatch = seq(line(fmt::format("match {} with", int_id)),
                       block(seq(inline_(std::move(entries)), line("| _ -> ("),
-                                block({block(error_code2), line(")")}))));
+                                block(seq(block(error_code2), line(")"))))));
   return {std::move(substring), std::move(dispatch)};
 }
 
