@@ -158,28 +158,24 @@ std::vector<bdef_group> expanded_defs(const ox_emit::settings& s,
 }  // namespace
 
 void make_ocaml_files(const ox_emit::settings& s) {
-  const auto [module, unused_origins] = ox_emit::load(s, annot_schema());
-  const auto groups1 = ox_emit::sort_body(module.body, s.all_rec);
-  auto intf_functions = interface_functions(s, groups1);
-  const auto [body2, origins] = ormel::expand::expand_module_body(module.body, "_", true, false);
-  const auto groups2 = ox_emit::sort_body(body2, s.all_rec);
-  const auto typedefs = ocaml::ocaml_of_ormel(s.pp_convs, ocaml::target::Biniou, s.type_aliases,
-                                              module.head, groups1);
-  const auto defs2 = expanded_defs(s, groups2);
-  const auto deref2 = mp::make_deref(defs2);
+  auto p = ox_emit::prepare<reprs>(
+      s, annot_schema(), ocaml::target::Biniou,
+      [&](const ocaml::module_groups& groups) { return interface_functions(s, groups); },
+      [&](const ocaml::module_groups& groups) { return expanded_defs(s, groups); });
+  const auto deref2 = mp::make_deref(p.defs);
 
   ox_emit::write_ocaml(s.output_base, [&](std::string& intf, ox_emit::text_out& impl) {
-    intf = std::move(intf_functions).take();
-    intf.insert(0, ox_emit::preamble(s, typedefs));
-    impl += ox_emit::preamble(s, typedefs);
+    intf = std::move(p.intf_functions).take();
+    intf.insert(0, ox_emit::preamble(s, p.typedefs));
+    impl += ox_emit::preamble(s, p.typedefs);
     if (!s.with_fundefs) return;
     // Printed group by group: the text is the same as from one list of all groups, and the
     // layout trees of a large schema's code (many times its text) are never all alive at once.
-    const auto value_type = ox_emit::make_value_type(ocaml::target::Biniou, origins, defs2);
-    for (const auto& [is_rec, defs] : defs2)
-      impl.print(
-          make_ocaml_biniou_impl({{deref2, origins}, s.ocaml_version, is_rec, value_type}, defs));
-    ox_emit::maybe_write_creator_impl(s.with_create, deref2, impl, defs2);
+    const auto value_type = ox_emit::make_value_type(ocaml::target::Biniou, p.origins, p.defs);
+    for (const auto& [is_rec, defs] : p.defs)
+      impl.print(make_ocaml_biniou_impl({{deref2, p.origins}, s.ocaml_version, is_rec, value_type},
+                                        defs));
+    ox_emit::maybe_write_creator_impl(s.with_create, deref2, impl, p.defs);
   });
 }
 

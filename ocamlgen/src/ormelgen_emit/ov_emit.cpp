@@ -59,21 +59,17 @@ ox_emit::text_ahead interface_functions(const ox_emit::settings& s,
 }  // namespace
 
 void make_ocaml_files(const ox_emit::settings& s) {
-  const auto [module, unused_origins] = ox_emit::load(s, annot_schema());
-  const auto groups1 = ox_emit::sort_body(module.body, s.all_rec);
-  auto intf_functions = interface_functions(s, groups1);
-  const auto [body2, origins] = ormel::expand::expand_module_body(module.body, "_", true, false);
-  const auto groups2 = ox_emit::sort_body(body2, s.all_rec);
-  const auto typedefs = ocaml::ocaml_of_ormel(s.pp_convs, ocaml::target::Validate, s.type_aliases,
-                                              module.head, groups1);
-  const auto defs2 = ov_mapping::defs_of_ormel_modules(groups2);
-  const auto deref2 = mapping::make_deref(defs2);
+  auto p = ox_emit::prepare<reprs>(
+      s, annot_schema(), ocaml::target::Validate,
+      [&](const ocaml::module_groups& groups) { return interface_functions(s, groups); },
+      [](const ocaml::module_groups& groups) { return ov_mapping::defs_of_ormel_modules(groups); });
+  const auto deref2 = mapping::make_deref(p.defs);
 
   ox_emit::write_ocaml(s.output_base, [&](std::string& intf, ox_emit::text_out& impl) {
-    intf = std::move(intf_functions).take();
-    intf.insert(0, ox_emit::preamble(s, typedefs));
-    impl += ox_emit::preamble(s, typedefs);
-    if (s.with_fundefs) make_ocaml_validate_impl(s.with_create, origins, impl, deref2, defs2);
+    intf = std::move(p.intf_functions).take();
+    intf.insert(0, ox_emit::preamble(s, p.typedefs));
+    impl += ox_emit::preamble(s, p.typedefs);
+    if (s.with_fundefs) make_ocaml_validate_impl(s.with_create, p.origins, impl, deref2, p.defs);
   });
 }
 

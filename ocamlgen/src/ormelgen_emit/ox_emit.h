@@ -190,6 +190,21 @@ class text_out {
   std::string text_;
 };
 
+class text_ahead;
+
+// What writing needs of a schema: the text of its type definitions, the interface's functions
+// built ahead, the origins of the expanded types and the mapping of the expanded definitions.
+template <class R>
+struct prepared;
+
+// Loads the schema and makes what writing needs, in the order of the steps whose failures it
+// reports: mapping the definitions as written (`interface_functions`, given their groups),
+// expanding and sorting, the type definitions, then mapping the expanded definitions
+// (`expanded_defs`). The schema's trees are dropped on return, before any code is written.
+template <class R, class Interface, class Expanded>
+prepared<R> prepare(const settings& s, const ormel::annot::annot_schema& schema, ocaml::target t,
+                    const Interface& interface_functions, const Expanded& expanded_defs);
+
 // A text built ahead of its turn, so that what it is made from can be dropped early. A failure
 // while building it is raised only where the text is used: the failures of the steps in
 // between still come first, as when the text was built in its turn.
@@ -203,6 +218,14 @@ class text_ahead {
  private:
   std::string text_;
   std::exception_ptr failure_;
+};
+
+template <class R>
+struct prepared {
+  std::string typedefs;
+  text_ahead intf_functions;
+  ormel::expand::type_origins origins;
+  std::vector<mapping::def_group<R>> defs;
 };
 
 // Writes the interface and implementation texts that `make` builds, in the order it chooses.
