@@ -267,6 +267,58 @@ TEST_F(CommandLine, FailedWriteKeepsThePreviousFiles) {
   }
 }
 
+// A large output goes to its files while it is made, yet which error a run reports does not
+// depend on the output's size: a schema error that a mode finds while writing its code, after a
+// write failed (here at the file-size limit), is still the one reported; without one, the
+// write error is. Either way the previous files stay as they were. The schema's 2,000 records
+// make every mode's text many times the size at which it goes out in pieces.
+TEST_F(CommandLine, LargeOutputReportsALateSchemaErrorBeforeAWriteError) {
+  std::string schema;
+  for (int i = 0; i < 2000; ++i)
+    schema += "type r" + std::to_string(i) + " = { a : int; ?b : string option; ~c : int list }\n";
+  const std::string object = "type o = { x : int } <ocaml repr=\"object\">\n";
+  const std::string objects_error =
+      "File \"s.ormel\", line 2001, characters 9-42:\nSorry, OCaml objects are not supported\n";
+  struct write_case {
+    std::string mode, late, err;  // no `err`: the write error
+  };
+  const std::vector<write_case> cases = {
+      {"-t", "", ""},
+      {"-b", "", ""},
+      {"-j", "", ""},
+      {"-bs", "", ""},
+      {"-v", "", ""},
+      {"-b", object, objects_error},
+      {"-j", object, objects_error},
+      {"-bs",
+       "type k = (string wrap <ocaml t=\"string\" wrap=\"Fun.id\" unwrap=\"Fun.id\"> * int) list "
+       "<json repr=\"object\">\n",
+       "File \"s.ormel\", line 2001, characters 9-103:\nThe keys of a list with <json "
+       "repr=\"object\"> cannot have an OCaml wrap in -bs mode: the codec runtime reads and "
+       "writes them as plain strings\n"},
+      {"-v", "type v = [ A of { x : int <ocaml validator=\"f\"> } ] <ocaml repr=\"classic\">\n",
+       "File \"s.ormel\", line 2001, characters 11-49:\nCannot validate a variant whose "
+       "argument is an inline record (not supported by OCaml); use a named record type "
+       "instead\n"},
+  };
+  for (const auto& [mode, late, err] : cases) {
+    SCOPED_TRACE(mode + " " + late);
+    const auto base = "s_" + mode.substr(1);
+    og_test::write_file(dir_ / "s.ormel", schema + late);
+    og_test::write_file(dir_ / (base + ".mli"), "old interface\n");
+    og_test::write_file(dir_ / (base + ".ml"), "old implementation\n");
+    const auto before = listing(dir_);
+    const auto r = run_shell(dir_, "trap '' XFSZ; ulimit -f 1; exec \"$0\" " + mode + " s.ormel");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, err.empty() ? 2 : 1);
+    EXPECT_EQ(r.err,
+              err.empty() ? "Fatal error: exception " + base + ".ml: File too large\n" : err);
+    EXPECT_EQ(og_test::read_file(dir_ / (base + ".mli")), "old interface\n");
+    EXPECT_EQ(og_test::read_file(dir_ / (base + ".ml")), "old implementation\n");
+    EXPECT_EQ(listing(dir_), before);
+  }
+}
+
 TEST_F(CommandLine, SchemaErrorLeavesNoOutputBehind) {
   og_test::write_file(dir_ / "bad.ormel", "type t = int\ntype u = { }\n");
   og_test::write_file(dir_ / "bad_v.ml", "old text");

@@ -247,7 +247,13 @@ TEST(OutputWriter, FilesAndStandardOutput) {
     EXPECT_EQ(og_test::read_file(dir / "foo_j.mli"), "I");
     EXPECT_EQ(og_test::read_file(dir / "foo_j.ml"), lines(pieces));
   }
-  EXPECT_THROW(ox::write_ocaml((dir / "missing" / "foo").string(), texts(1)), std::system_error);
+  // Into a folder that does not exist: the write error, unless the text meets an error of its
+  // own after it went out, small or large.
+  for (const int pieces : {1, 30000}) {
+    const auto missing = (dir / "missing" / "foo").string();
+    EXPECT_THROW(ox::write_ocaml(missing, texts(pieces)), std::system_error);
+    EXPECT_THROW(ox::write_ocaml(missing, texts(pieces, true)), ormel::Failure);
+  }
 
   // An error after part of the text went out keeps the files as they were, and no other file.
   EXPECT_THROW(ox::write_ocaml((dir / "foo_j").string(), texts(30000, true)), ormel::Failure);

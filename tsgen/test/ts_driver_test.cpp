@@ -230,20 +230,35 @@ TEST_F(Driver, FailedWriteKeepsThePreviousFile) {
   EXPECT_EQ(listing(dir.path()), before);
 }
 
-// A large output reaches its file while it is made, yet an error found after the first part
-// was written, or after a write failed, is still the one reported, and the previous file stays.
+// A large output reaches its file while it is made, yet which error a run reports does not
+// depend on the output's size: a schema error found after the first part was written, or after
+// a write failed, is still the one reported; without one, the write error is. Either way the
+// previous file stays.
 TEST_F(Driver, LateErrorOfALargeOutput) {
   std::string text;
-  for (int i = 0; i < 200; ++i) text += "type r" + std::to_string(i) + " = { a : int }\n";
-  schema("s.ormel", text + "type z = { ~p : z }\n");
+  for (int i = 0; i < 2000; ++i) text += "type r" + std::to_string(i) + " = { a : int }\n";
+  schema("s.ormel", text);
+  ASSERT_EQ(run({"s.ormel"}).status, 0);
+  ASSERT_GT(fs::file_size(dir.path() / "s.ts"), 1u << 17);  // goes out in several pieces
+  const std::string schema_error =
+      "Error: File \"s.ormel\", line 2001, characters 11-17:\n"
+      "a default field value must be specified with <ts default=\"...\">\n";
+  const struct {
+    bool late;
+    std::optional<rlim_t> file_size_limit;
+    std::string err;
+  } cases[] = {
+      {false, 1024, "Error: exception s.ts: File too large\n"},
+      {true, std::nullopt, schema_error},
+      {true, 1024, schema_error},
+  };
   write_file(dir.path() / "s.ts", "older\n");
   const auto before = listing(dir.path());
-  for (const std::optional<rlim_t> file_size_limit : {std::optional<rlim_t>{}, {rlim_t{1024}}}) {
-    const auto r = run_ormelts(dir.path(), {"s.ormel"}, file_size_limit);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "Error: File \"s.ormel\", line 201, characters 11-17:\n"
-              "a default field value must be specified with <ts default=\"...\">\n");
+  for (const auto& c : cases) {
+    schema("s.ormel", c.late ? text + "type z = { ~p : z }\n" : text);
+    const auto r = run_ormelts(dir.path(), {"s.ormel"}, c.file_size_limit);
+    EXPECT_EQ(r.status, 1) << c.err;
+    EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(read_file(dir.path() / "s.ts"), "older\n");
     EXPECT_EQ(listing(dir.path()), before);
   }

@@ -56,6 +56,23 @@ void replace_all(const std::vector<staged_file*>& files) {
   }
 }
 
+void staged_text::spill() {
+  // After a failure the text can no longer reach the file: it is dropped.
+  if (!failure_) try {
+      open_().write(text_);
+    } catch (const std::system_error&) {
+      failure_ = std::current_exception();
+    }
+  text_.clear();
+}
+
+std::string staged_text::finish() && {
+  if (!open_) return std::move(text_);
+  spill();
+  if (failure_) std::rethrow_exception(failure_);
+  return {};
+}
+
 void write_all(const std::vector<std::pair<std::string, std::string>>& files) {
   std::vector<std::unique_ptr<staged_file>> staged;
   for (const auto& [path, text] : files) {

@@ -2,6 +2,8 @@
 // a cut file that looks newer than its schema, and standard output whose failure is an error.
 #pragma once
 
+#include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +34,45 @@ class staged_file {
 
 // Closes every staged file, then renames each over its path, in order.
 void replace_all(const std::vector<staged_file*>& files);
+
+// A text made in pieces for a staged file: kept in memory while small, handed to the file in
+// large pieces past that, so that a large text is never whole in memory. A failure to create
+// or write the file is held, and the text made after it dropped, until `finish`: an error
+// found later while the text is made is still the one reported, whatever the text's size, as
+// when the whole text was made before any file was touched.
+class staged_text {
+ public:
+  // `open` gives the file, called when the text is first handed over; without it the text is
+  // kept whole.
+  explicit staged_text(std::function<staged_file&()> open = {}) : open_(std::move(open)) {}
+  staged_text& operator+=(std::string_view text) {
+    text_ += text;
+    spill_if_large();
+    return *this;
+  }
+  // Lets `print` append to the text in place.
+  template <class Print>
+  void print(const Print& print) {
+    print(text_);
+    spill_if_large();
+  }
+  // Hands what is left to the file (which an empty text also creates) and raises the failure
+  // held, if any; without a file, returns the whole text.
+  std::string finish() &&;
+
+ private:
+  void spill_if_large() {
+    if (open_ && text_.size() >= spill_size) spill();
+  }
+  void spill();
+
+  // Large enough that writes are few, small beside the text of a large schema.
+  static constexpr std::size_t spill_size = 1 << 16;
+
+  std::function<staged_file&()> open_;
+  std::string text_;
+  std::exception_ptr failure_;
+};
 
 // Writes each (path, text) to a new temporary file in the path's folder and, once every one
 // is written and closed, renames each over its path, in order. On a failure the temporary

@@ -241,34 +241,8 @@ void write_file(const std::string& path, const std::string& text) {
   ormel::output_file::write_all({{path, text}});
 }
 
-namespace {
-
-// Large enough that writes are few, small beside the text of a large schema.
-constexpr std::size_t spill_size = 1 << 20;
-
-}  // namespace
-
-text_out& text_out::operator+=(std::string_view text) {
-  text_ += text;
-  spill_if_large();
-  return *this;
-}
-
 void text_out::print(const std::vector<indent::t>& nodes) {
-  indent::to_buffer(text_, nodes, 0, 2);
-  spill_if_large();
-}
-
-void text_out::spill_if_large() {
-  if (!open_ || text_.size() < spill_size) return;
-  open_().write(text_);
-  text_.clear();
-}
-
-std::string text_out::finish() && {
-  if (!open_) return std::move(text_);
-  open_().write(text_);
-  return {};
+  text_.print([&](std::string& text) { indent::to_buffer(text, nodes, 0, 2); });
 }
 
 text_ahead::text_ahead(const std::function<void(std::string&)>& make) {

@@ -172,22 +172,23 @@ bool include_intf(const mapping::def<R>& d);
 void write_file(const std::string& path, const std::string& text);
 
 // The implementation text as it is made: kept whole for standard output, else handed to its
-// file in large pieces, so that the text of a large schema is never whole in memory.
+// file in large pieces (`ormel::output_file::staged_text`).
 class text_out {
  public:
   // `open` gives the file once the text grows large; without it the text is kept whole.
   explicit text_out(std::function<ormel::output_file::staged_file&()> open = {})
-      : open_(std::move(open)) {}
-  text_out& operator+=(std::string_view text);
+      : text_(std::move(open)) {}
+  text_out& operator+=(std::string_view text) {
+    text_ += text;
+    return *this;
+  }
   void print(const std::vector<indent::t>& nodes);
-  // Hands what is left to the file, or returns it all without a file.
-  std::string finish() &&;
+  // Hands what is left to the file and raises a failure to write it, or returns it all
+  // without a file.
+  std::string finish() && { return std::move(text_).finish(); }
 
  private:
-  void spill_if_large();
-
-  std::function<ormel::output_file::staged_file&()> open_;
-  std::string text_;
+  ormel::output_file::staged_text text_;
 };
 
 class text_ahead;

@@ -1,7 +1,6 @@
 #include "ormelts/indent.h"
 
 #include <iostream>
-#include <system_error>
 
 namespace ormelts::indent {
 
@@ -15,9 +14,6 @@ bool is_empty_node(const t& node) {
 }
 
 namespace {
-
-// A file's text goes out in pieces of about this size: few writes, little memory.
-constexpr std::size_t spill_size = 1 << 16;
 
 void print(std::string& buffer, const std::vector<t>& nodes, int level, int indent);
 
@@ -60,28 +56,17 @@ void to_stdout(const std::vector<t>& nodes, int offset, int indent) {
 }
 
 file_printer::file_printer(std::string path, int indent)
-    : path_(std::move(path)), indent_(indent) {}
+    : path_(std::move(path)), indent_(indent), text_([this]() -> ormel::output_file::staged_file& {
+        if (!file_) file_.emplace(path_);
+        return *file_;
+      }) {}
 
 void file_printer::print(const t& node) {
-  print_node(text_, node, 0, indent_);
-  if (text_.size() >= spill_size) spill();
-}
-
-void file_printer::spill() {
-  // After a failure the text is dropped: it can no longer reach the file.
-  if (!failure_) try {
-      if (!file_) file_.emplace(path_);
-      file_->write(text_);
-    } catch (const std::system_error&) {
-      failure_ = std::current_exception();
-      file_.reset();
-    }
-  text_.clear();
+  text_.print([&](std::string& text) { print_node(text, node, 0, indent_); });
 }
 
 void file_printer::commit() {
-  spill();  // also creates the file of an empty text
-  if (failure_) std::rethrow_exception(failure_);
+  std::move(text_).finish();
   ormel::output_file::replace_all({&*file_});
 }
 

@@ -2,7 +2,6 @@
 // lines, blocks one level deeper and groups at the same level.
 #pragma once
 
-#include <exception>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -41,11 +40,10 @@ std::string to_string(const std::vector<t>& nodes, int offset = 0, int indent = 
 void to_channel(std::ostream& out, const std::vector<t>& nodes, int offset = 0, int indent = 2);
 void to_stdout(const std::vector<t>& nodes, int offset = 0, int indent = 2);
 
-// The text of one file, printed node by node and handed to the file in pieces as it grows, so
-// that a large text is never whole in memory. The file is replaced by the text at `commit`,
-// whole or not at all (`ormel::output_file`): a printer dropped before leaves it as it was.
-// A failure to write is held until `commit`, so that an error found later while the text is
-// made is still the one reported, as when the whole text was made before the file was touched.
+// The text of one file, printed node by node and handed to the file in pieces as it grows
+// (`ormel::output_file::staged_text`): a failure to write it is raised by `commit`, so that an
+// error found later while the text is made is still the one reported. The file is replaced by
+// the text at `commit`, whole or not at all: a printer dropped before leaves it as it was.
 class file_printer {
  public:
   explicit file_printer(std::string path, int indent = 2);
@@ -54,13 +52,10 @@ class file_printer {
   void commit();
 
  private:
-  void spill();
-
   std::string path_;
   int indent_;
-  std::string text_;
   std::optional<ormel::output_file::staged_file> file_;
-  std::exception_ptr failure_;
+  ormel::output_file::staged_text text_;
 };
 
 }  // namespace ormelts::indent
