@@ -52,6 +52,9 @@ std::vector<t> seq(Ts&&... nodes) {
 t line(std::string text);
 template <std::size_t N>
 t line(const char (&literal)[N]);
+// A writable array is no literal: the line would outlive what it holds.
+template <std::size_t N>
+t line(char (&text)[N]) = delete;
 t block(std::vector<t> children);
 t inline_(std::vector<t> children);
 t annot(std::string label, t node);
