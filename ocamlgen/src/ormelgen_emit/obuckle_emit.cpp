@@ -267,28 +267,29 @@ ox_emit::text_ahead interface_functions(const ox_emit::settings& s,
 }  // namespace
 
 void make_ocaml_files(const ox_emit::settings& s) {
-  const auto [module, unused_origins] = ox_emit::load(s, annot_schema());
-  const auto groups1 = ox_emit::sort_body(module.body, s.all_rec);
-  auto intf_functions = interface_functions(s, groups1);
-  const auto [body2, origins] = ormel::expand::expand_module_body(module.body, "_", true, false);
-  const auto groups2 = ox_emit::sort_body(body2, s.all_rec);
   // The command line's conversions are never printed in this mode, only a definition's own attrs.
-  const auto typedefs = ocaml::ocaml_of_ormel(ocaml::Deriving_conv{}, ocaml::target::Bucklescript,
-                                              s.type_aliases, module.head, groups1);
-  const auto defs2 = oj_mapping::defs_of_ormel_modules(groups2, ocaml::target::Bucklescript);
-  const bs_settings p{mapping::make_deref(defs2)};
-  const auto value_type = ox_emit::make_value_type(ocaml::target::Bucklescript, origins, defs2);
+  ox_emit::settings without_convs = s;
+  without_convs.pp_convs = ocaml::Deriving_conv{};
+  auto prep = ox_emit::prepare<reprs>(
+      without_convs, annot_schema(), ocaml::target::Bucklescript,
+      [&](const ocaml::module_groups& groups) { return interface_functions(s, groups); },
+      [](const ocaml::module_groups& groups) {
+        return oj_mapping::defs_of_ormel_modules(groups, ocaml::target::Bucklescript);
+      });
+  const bs_settings p{mapping::make_deref(prep.defs)};
+  const auto value_type =
+      ox_emit::make_value_type(ocaml::target::Bucklescript, prep.origins, prep.defs);
 
   ox_emit::write_ocaml(s.output_base, [&](std::string& intf, ox_emit::text_out& impl) {
-    impl += ox_emit::preamble(s, typedefs);
+    impl += ox_emit::preamble(s, prep.typedefs);
     if (s.with_fundefs) {
       // Printed group by group, as one list of all groups would print.
-      for (const auto& [is_rec, defs] : defs2)
-        impl.print(make_ocaml_bs_impl(origins, value_type, p, is_rec, defs));
-      ox_emit::maybe_write_creator_impl(s.with_create, p.deref, impl, defs2);
+      for (const auto& [is_rec, defs] : prep.defs)
+        impl.print(make_ocaml_bs_impl(prep.origins, value_type, p, is_rec, defs));
+      ox_emit::maybe_write_creator_impl(s.with_create, p.deref, impl, prep.defs);
     }
-    intf = std::move(intf_functions).take();
-    intf.insert(0, ox_emit::preamble(s, typedefs));
+    intf = std::move(prep.intf_functions).take();
+    intf.insert(0, ox_emit::preamble(s, prep.typedefs));
   });
 }
 

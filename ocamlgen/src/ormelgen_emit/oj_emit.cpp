@@ -112,22 +112,20 @@ ox_emit::text_ahead interface_functions(const ox_emit::settings& s,
 void make_ocaml_files(const ox_emit::settings& s, bool std_json,
                       const std::optional<std::string>& unknown_field_handler_expr,
                       const std::optional<std::string>& preprocess_input) {
-  constexpr auto T = ocaml::target::Json;
-  const auto [module, unused_origins] = ox_emit::load(s, annot_schema());
-  const auto groups1 = ox_emit::sort_body(module.body, s.all_rec);
-  auto intf_functions = interface_functions(s, groups1);
-  const auto [body2, origins] = ormel::expand::expand_module_body(module.body, "_", true, false);
-  const auto groups2 = ox_emit::sort_body(body2, s.all_rec);
-  const auto typedefs = ocaml::ocaml_of_ormel(s.pp_convs, T, s.type_aliases, module.head, groups1);
-  const auto defs2 = oj_mapping::defs_of_ormel_modules(groups2, T);
-  const json_settings p{mapping::make_deref(defs2), std_json, unknown_field_handler_expr,
+  auto prep = ox_emit::prepare<oj_mapping::reprs>(
+      s, annot_schema(), ocaml::target::Json,
+      [&](const ocaml::module_groups& groups) { return interface_functions(s, groups); },
+      [](const ocaml::module_groups& groups) {
+        return oj_mapping::defs_of_ormel_modules(groups, ocaml::target::Json);
+      });
+  const json_settings p{mapping::make_deref(prep.defs), std_json, unknown_field_handler_expr,
                         s.force_defaults, preprocess_input};
 
   ox_emit::write_ocaml(s.output_base, [&](std::string& intf, ox_emit::text_out& impl) {
-    intf = std::move(intf_functions).take();
-    intf.insert(0, ox_emit::preamble(s, typedefs));
-    impl += ox_emit::preamble(s, typedefs);
-    if (s.with_fundefs) make_ocaml_json_impl(p, s.with_create, origins, impl, defs2);
+    intf = std::move(prep.intf_functions).take();
+    intf.insert(0, ox_emit::preamble(s, prep.typedefs));
+    impl += ox_emit::preamble(s, prep.typedefs);
+    if (s.with_fundefs) make_ocaml_json_impl(p, s.with_create, prep.origins, impl, prep.defs);
   });
 }
 
