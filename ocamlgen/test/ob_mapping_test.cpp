@@ -51,20 +51,20 @@ type t = string list <ocaml repr="array"> <biniou repr="table">
   };
   for (const auto& [name, ocaml_kind, biniou_kind] : ints) {
     const auto& node = value_of<mp::Int<reprs>>(defs, name);
-    EXPECT_EQ(std::get<ocaml::repr::Int>(node.ocaml_repr).kind, ocaml_kind) << name;
-    EXPECT_EQ(std::get<biniou::repr::Int>(node.target_repr).kind, biniou_kind) << name;
+    EXPECT_EQ(mp::get<ocaml::repr::Int>(node.ocaml_repr).kind, ocaml_kind) << name;
+    EXPECT_EQ(mp::get<biniou::repr::Int>(node.target_repr).kind, biniou_kind) << name;
   }
-  EXPECT_EQ(std::get<biniou::repr::Float>(value_of<mp::Float<reprs>>(defs, "f").target_repr).kind,
+  EXPECT_EQ(mp::get<biniou::repr::Float>(value_of<mp::Float<reprs>>(defs, "f").target_repr).kind,
             biniou::biniou_float::Float64);
   EXPECT_EQ(
-      std::get<biniou::repr::Float>(value_of<mp::Float<reprs>>(defs, "f32").target_repr).kind,
+      mp::get<biniou::repr::Float>(value_of<mp::Float<reprs>>(defs, "f32").target_repr).kind,
       biniou::biniou_float::Float32);
   const auto& l = value_of<mp::List<reprs>>(defs, "l");
-  EXPECT_EQ(std::get<ocaml::repr::List>(l.ocaml_repr).kind, ocaml::ocaml_list::List);
-  EXPECT_EQ(std::get<biniou::repr::List>(l.target_repr).kind, biniou::biniou_list::Array);
+  EXPECT_EQ(mp::get<ocaml::repr::List>(l.ocaml_repr).kind, ocaml::ocaml_list::List);
+  EXPECT_EQ(mp::get<biniou::repr::List>(l.target_repr).kind, biniou::biniou_list::Array);
   const auto& t = value_of<mp::List<reprs>>(defs, "t");
-  EXPECT_EQ(std::get<ocaml::repr::List>(t.ocaml_repr).kind, ocaml::ocaml_list::Array);
-  EXPECT_EQ(std::get<biniou::repr::List>(t.target_repr).kind, biniou::biniou_list::Table);
+  EXPECT_EQ(mp::get<ocaml::repr::List>(t.ocaml_repr).kind, ocaml::ocaml_list::Array);
+  EXPECT_EQ(mp::get<biniou::repr::List>(t.target_repr).kind, biniou::biniou_list::Table);
 }
 
 TEST(ObMapping, FieldsCellsAndVariants) {
@@ -91,22 +91,22 @@ type s = [ A | B <ocaml name="Bee"> of int ]
   const auto& fields = value_of<mp::Record<reprs>>(defs, "r").fields;
   ASSERT_EQ(fields.size(), expected.size());
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    const auto& of = std::get<ocaml::repr::Field>(fields[i].ocaml_repr).field;
+    const auto& of = mp::get<ocaml::repr::Field>(fields[i].ocaml_repr).field;
     EXPECT_EQ(of.fname, expected[i].fname);
     EXPECT_EQ(of.default_, expected[i].default_value) << of.fname;
-    EXPECT_EQ(std::get<biniou::repr::Field>(fields[i].target_repr).field.unwrapped,
+    EXPECT_EQ(mp::get<biniou::repr::Field>(fields[i].target_repr).field.unwrapped,
               expected[i].unwrapped)
         << of.fname;
   }
   const auto& cells = value_of<mp::Tuple<reprs>>(defs, "tup").cells;
-  EXPECT_EQ(std::get<ocaml::repr::Cell>(cells[0].ocaml_repr).field.default_, std::nullopt);
-  const auto& cell = std::get<ocaml::repr::Cell>(cells[1].ocaml_repr).field;
+  EXPECT_EQ(mp::get<ocaml::repr::Cell>(cells[0].ocaml_repr).field.default_, std::nullopt);
+  const auto& cell = mp::get<ocaml::repr::Cell>(cells[1].ocaml_repr).field;
   EXPECT_EQ(cell.default_, "4");
   EXPECT_EQ(cell.fname, "");
   EXPECT_FALSE(cell.mutable_);
   const auto& variants = value_of<mp::Sum<reprs>>(defs, "s").variants;
   EXPECT_EQ(variants[1].cons, "B");  // the schema name, which the hash is made of
-  EXPECT_EQ(std::get<ocaml::repr::Variant>(variants[1].ocaml_repr).variant.cons, "Bee");
+  EXPECT_EQ(mp::get<ocaml::repr::Variant>(variants[1].ocaml_repr).variant.cons, "Bee");
 }
 
 TEST(ObMapping, AbstractBodiesAndNames) {
@@ -117,7 +117,7 @@ type uses = abstract list
 )");
   EXPECT_EQ(find(defs, "raw").value, nullptr);
   const auto& ext = value_of<mp::External<reprs>>(defs, "ext");
-  EXPECT_TRUE(std::holds_alternative<biniou::repr::External>(ext.target_repr));
+  EXPECT_TRUE(mp::holds_alternative<biniou::repr::External>(ext.target_repr));
   EXPECT_EQ(ext.args.size(), 1u);
   const auto& inner = std::get<mp::Name<reprs>>(value_of<mp::List<reprs>>(defs, "uses").elt->base());
   EXPECT_EQ(inner.name, "abstract");

@@ -62,8 +62,8 @@ TEST(OjMapping, SumAnnotations) {
 | C <ocaml_json name="Cj"> <ocaml name="Co">
 ] <ocaml repr="classic"> <json open_enum="false" adapter.ocaml="M">)");
   const auto& s = as<mp::Sum<reprs>>(s_ptr);
-  EXPECT_EQ(std::get<repr::Sum>(s.ocaml_repr).kind, ocaml::ocaml_sum::Classic);
-  const auto& js = std::get<json::repr::Sum>(s.target_repr).sum;
+  EXPECT_EQ(mp::get<repr::Sum>(s.ocaml_repr).kind, ocaml::ocaml_sum::Classic);
+  const auto& js = mp::get<json::repr::Sum>(s.target_repr).sum;
   EXPECT_FALSE(js.json_open_enum);
   EXPECT_EQ(js.json_sum_adapter.ocaml_adapter,
             (std::pair<std::string, std::string>{"M.normalize", "M.restore"}));
@@ -74,16 +74,16 @@ TEST(OjMapping, SumAnnotations) {
     const auto& [cons, ocaml_cons, json_cons, has_arg] = expected[i];
     const auto& v = s.variants[i];
     EXPECT_EQ(v.cons, cons);
-    EXPECT_EQ(std::get<repr::Variant>(v.ocaml_repr).variant.cons, ocaml_cons);
-    EXPECT_EQ(std::get<json::repr::Variant>(v.target_repr).variant.json_cons, json_cons);
+    EXPECT_EQ(mp::get<repr::Variant>(v.ocaml_repr).variant.cons, ocaml_cons);
+    EXPECT_EQ(mp::get<json::repr::Variant>(v.target_repr).variant.json_cons, json_cons);
     EXPECT_EQ(v.arg != nullptr, has_arg);
   }
-  EXPECT_TRUE(std::get<repr::Variant>(s.variants[1].ocaml_repr).variant.doc);
+  EXPECT_TRUE(mp::get<repr::Variant>(s.variants[1].ocaml_repr).variant.doc);
   const auto plain = body("type t = [ A ]");
-  EXPECT_EQ(std::get<repr::Sum>(as<mp::Sum<reprs>>(plain).ocaml_repr).kind, ocaml::ocaml_sum::Poly);
+  EXPECT_EQ(mp::get<repr::Sum>(as<mp::Sum<reprs>>(plain).ocaml_repr).kind, ocaml::ocaml_sum::Poly);
   const auto ojson_ptr = body("type t = [ A ] <ocaml_json repr=\"poly\"> <ocaml repr=\"classic\">");
   const auto& ojson = as<mp::Sum<reprs>>(ojson_ptr);
-  EXPECT_EQ(std::get<repr::Sum>(ojson.ocaml_repr).kind, ocaml::ocaml_sum::Poly);
+  EXPECT_EQ(mp::get<repr::Sum>(ojson.ocaml_repr).kind, ocaml::ocaml_sum::Poly);
 }
 
 TEST(OjMapping, RecordAndFieldAnnotations) {
@@ -94,8 +94,8 @@ TEST(OjMapping, RecordAndFieldAnnotations) {
   w <ocaml_json name="a"> <ocaml name="b"> : bool;
 } <ocaml field_prefix="p_"> <json keep_nulls adapter.to_ocaml="f" adapter.from_ocaml="g">)");
   const auto& r = as<mp::Record<reprs>>(r_ptr);
-  EXPECT_EQ(std::get<repr::Record>(r.ocaml_repr).kind, ocaml::ocaml_record::Record);
-  const auto& jr = std::get<json::repr::Record>(r.target_repr).record;
+  EXPECT_EQ(mp::get<repr::Record>(r.ocaml_repr).kind, ocaml::ocaml_record::Record);
+  const auto& jr = mp::get<json::repr::Record>(r.target_repr).record;
   EXPECT_TRUE(jr.json_keep_nulls);
   EXPECT_EQ(jr.json_record_adapter.ocaml_adapter,
             (std::pair<std::string, std::string>{"(f)", "(g)"}));
@@ -109,8 +109,8 @@ TEST(OjMapping, RecordAndFieldAnnotations) {
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const auto& [fname, default_value, is_mutable, json_fname, unwrapped] = expected[i];
     const auto& f = r.fields[i];
-    const auto& of = std::get<repr::Field>(f.ocaml_repr).field;
-    const auto& jf = std::get<json::repr::Field>(f.target_repr).field;
+    const auto& of = mp::get<repr::Field>(f.ocaml_repr).field;
+    const auto& jf = mp::get<json::repr::Field>(f.target_repr).field;
     EXPECT_EQ(of.fname, fname);
     EXPECT_EQ(of.default_, default_value);
     EXPECT_EQ(of.mutable_, is_mutable);
@@ -119,7 +119,7 @@ TEST(OjMapping, RecordAndFieldAnnotations) {
   }
   const auto object_ptr = body("type t = { a : int } <ocaml repr=\"object\">");
   const auto& object = as<mp::Record<reprs>>(object_ptr);
-  EXPECT_EQ(std::get<repr::Record>(object.ocaml_repr).kind, ocaml::ocaml_record::Object);
+  EXPECT_EQ(mp::get<repr::Record>(object.ocaml_repr).kind, ocaml::ocaml_record::Object);
 }
 
 TEST(OjMapping, ScalarListWrapAndCellAnnotations) {
@@ -139,10 +139,10 @@ TEST(OjMapping, ScalarListWrapAndCellAnnotations) {
   const auto& tuple = as<mp::Tuple<reprs>>(tuple_ptr);
   const auto cell = [&](std::size_t i) -> const oj::jptr& { return tuple.cells.at(i).value; };
   const auto int_kind = [&](std::size_t i) {
-    return std::get<repr::Int>(as<mp::Int<reprs>>(cell(i)).ocaml_repr).kind;
+    return mp::get<repr::Int>(as<mp::Int<reprs>>(cell(i)).ocaml_repr).kind;
   };
   const auto json_float = [&](std::size_t i) {
-    return std::get<json::repr::Float>(as<mp::Float<reprs>>(cell(i)).target_repr).repr;
+    return mp::get<json::repr::Float>(as<mp::Float<reprs>>(cell(i)).target_repr).repr;
   };
   EXPECT_EQ(int_kind(0), ocaml::ocaml_int::Char);
   EXPECT_EQ(int_kind(1), ocaml::ocaml_int::Int64);
@@ -150,17 +150,17 @@ TEST(OjMapping, ScalarListWrapAndCellAnnotations) {
   EXPECT_EQ(json_float(3), json::json_float(json::Int{}));
   EXPECT_EQ(json_float(4), json::json_float(json::Float{}));
   const auto& assoc = as<mp::List<reprs>>(cell(5));
-  EXPECT_EQ(std::get<repr::List>(assoc.ocaml_repr).kind, ocaml::ocaml_list::Array);
-  EXPECT_EQ(std::get<json::repr::List>(assoc.target_repr).repr, json::json_list::Object);
+  EXPECT_EQ(mp::get<repr::List>(assoc.ocaml_repr).kind, ocaml::ocaml_list::Array);
+  EXPECT_EQ(mp::get<json::repr::List>(assoc.target_repr).repr, json::json_list::Object);
   const auto& plain = as<mp::List<reprs>>(cell(6));
-  EXPECT_EQ(std::get<repr::List>(plain.ocaml_repr).kind, ocaml::ocaml_list::List);
-  EXPECT_EQ(std::get<json::repr::List>(plain.target_repr).repr, json::json_list::Array);
-  EXPECT_EQ(std::get<repr::Wrap>(as<mp::Wrap<reprs>>(cell(7)).ocaml_repr).wrap,
+  EXPECT_EQ(mp::get<repr::List>(plain.ocaml_repr).kind, ocaml::ocaml_list::List);
+  EXPECT_EQ(mp::get<json::repr::List>(plain.target_repr).repr, json::json_list::Array);
+  EXPECT_EQ(mp::get<repr::Wrap>(as<mp::Wrap<reprs>>(cell(7)).ocaml_repr).wrap,
             (ocaml::ocaml_wrap{"W.t", "W.wrap", "W.unwrap"}));
-  EXPECT_FALSE(std::get<repr::Wrap>(as<mp::Wrap<reprs>>(cell(8)).ocaml_repr).wrap);
+  EXPECT_FALSE(mp::get<repr::Wrap>(as<mp::Wrap<reprs>>(cell(8)).ocaml_repr).wrap);
   EXPECT_TRUE(std::holds_alternative<mp::Abstract<reprs>>(cell(9)->base()));
-  EXPECT_EQ(std::get<repr::Cell>(tuple.cells[9].ocaml_repr).field.default_, "`Null");
-  EXPECT_FALSE(std::get<repr::Cell>(tuple.cells[0].ocaml_repr).field.default_);
+  EXPECT_EQ(mp::get<repr::Cell>(tuple.cells[9].ocaml_repr).field.default_, "`Null");
+  EXPECT_FALSE(mp::get<repr::Cell>(tuple.cells[0].ocaml_repr).field.default_);
   EXPECT_TRUE(std::holds_alternative<mp::Unit<reprs>>(cell(10)->base()));
   EXPECT_TRUE(std::holds_alternative<mp::Bool<reprs>>(cell(11)->base()));
   EXPECT_TRUE(std::holds_alternative<mp::String<reprs>>(cell(12)->base()));
@@ -190,14 +190,14 @@ type uses = int box
   const std::string bs = R"(type ext <ocaml_bs module="B"> <ocaml module="O"> = abstract
 type r = { f <ocaml name="b"> : int })";
   const auto bs_defs = map_schema(bs, target::Bucklescript).front().second;
-  EXPECT_EQ(std::get<repr::External>(as<mp::External<reprs>>(bs_defs[0].value).ocaml_repr)
+  EXPECT_EQ(mp::get<repr::External>(as<mp::External<reprs>>(bs_defs[0].value).ocaml_repr)
                 .functions_module,
             "B");
-  EXPECT_EQ(std::get<repr::Field>(as<mp::Record<reprs>>(bs_defs[1].value).fields[0].ocaml_repr)
+  EXPECT_EQ(mp::get<repr::Field>(as<mp::Record<reprs>>(bs_defs[1].value).fields[0].ocaml_repr)
                 .field.fname,
             "b");
   const auto json_defs = map_schema(bs).front().second;
-  EXPECT_EQ(std::get<repr::External>(as<mp::External<reprs>>(json_defs[0].value).ocaml_repr)
+  EXPECT_EQ(mp::get<repr::External>(as<mp::External<reprs>>(json_defs[0].value).ocaml_repr)
                 .functions_module,
             "O");
 
@@ -267,7 +267,7 @@ TEST(OjMapping, LocatedErrors) {
 TEST(OjMapping, OpenEnumCatchAllNameIsFree) {
   const auto s_ptr = body("type t = [ A | Other <json name=\"A\"> of string ] <json open_enum>");
   const auto& s = as<mp::Sum<reprs>>(s_ptr);
-  EXPECT_TRUE(std::get<json::repr::Sum>(s.target_repr).sum.json_open_enum);
+  EXPECT_TRUE(mp::get<json::repr::Sum>(s.target_repr).sum.json_open_enum);
   EXPECT_EQ(error_of("type t = [ A | B of int | C of bool ]"), "no failure");
 }
 

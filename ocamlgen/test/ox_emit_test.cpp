@@ -26,7 +26,7 @@ using ormel::ast::field_kind;
 
 struct json_reprs {
   using ocaml = repr::t;
-  using target = json::json_repr;
+  using target = mp::slot_of<json::json_repr>;
 };
 using jptr = mp::ptr<json_reprs>;
 const ormel::ast::loc here = ormel::ast::dummy_loc;
@@ -137,14 +137,14 @@ TEST(OxEmit, DefinitionsFromSchemaItems) {
   const auto e = def_of(0);
   const auto& ext = std::get<mp::External<json_reprs>>(e.value->base());
   EXPECT_EQ(ext.args.size(), 2u);
-  const auto& names = std::get<repr::External>(ext.ocaml_repr);
+  const auto& names = mp::get<repr::External>(ext.ocaml_repr);
   EXPECT_EQ(names.types_module + " " + names.functions_module + " " + names.type_name, "M M u");
   EXPECT_TRUE(ox::include_intf(e));
   const auto raw = def_of(1);
   EXPECT_EQ(raw.value, nullptr);
   EXPECT_FALSE(ox::include_intf(raw));
   const auto p = def_of(2);
-  EXPECT_TRUE(std::get<repr::Def>(p.ocaml_repr).def.predef);
+  EXPECT_TRUE(mp::get<repr::Def>(p.ocaml_repr).def.predef);
   EXPECT_TRUE(ox::include_intf(p));
   auto renamed = p;
   renamed.name = "_1";

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -19,6 +20,63 @@
 namespace ormelgen_emit::mapping {
 
 using ormel::ast::loc;
+
+namespace detail {
+
+template <class T, class... Ts>
+constexpr std::size_t index_in() {
+  constexpr bool same[] = {std::is_same_v<T, Ts>...};
+  for (std::size_t i = 0; i < sizeof...(Ts); ++i)
+    if (same[i]) return i;
+  return sizeof...(Ts);
+}
+
+}  // namespace detail
+
+// A representation slot: one of Ts. Read it with get, get_if and holds_alternative.
+template <class... Ts>
+class slot {
+ public:
+  template <class T>
+    requires(std::is_same_v<std::remove_cvref_t<T>, Ts> || ...)
+  slot(T&& x)  // implicit: a slot is written as the alternative it holds
+      : value_(std::in_place_index<detail::index_in<std::remove_cvref_t<T>, Ts...>()>,
+               std::forward<T>(x)) {}
+
+  // The alternative T, null when the slot holds another.
+  template <class T>
+  const T* find() const {
+    return std::get_if<detail::index_in<T, Ts...>()>(&value_);
+  }
+
+ private:
+  std::variant<Ts...> value_;
+};
+
+// The slot of the alternatives of a std::variant.
+template <class V>
+struct slot_of_variant;
+template <class... Ts>
+struct slot_of_variant<std::variant<Ts...>> {
+  using type = slot<Ts...>;
+};
+template <class V>
+using slot_of = typename slot_of_variant<V>::type;
+
+template <class T, class... Ts>
+const T& get(const slot<Ts...>& s) {
+  const auto* found = s.template find<T>();
+  if (!found) throw std::bad_variant_access();
+  return *found;
+}
+template <class T, class... Ts>
+const T* get_if(const slot<Ts...>* s) {
+  return s ? s->template find<T>() : nullptr;
+}
+template <class T, class... Ts>
+bool holds_alternative(const slot<Ts...>& s) {
+  return s.template find<T>() != nullptr;
+}
 
 // R names the two slot types: R::ocaml (the OCaml representation) and R::target.
 template <class R>

@@ -20,8 +20,8 @@ namespace {
 
 // The writer suffix and the reader word of an int, or an error for pairs that cannot be written.
 std::pair<std::string, std::string> int_names(const mp::Int<reprs>& n) {
-  const auto kind = std::get<repr::Int>(n.ocaml_repr).kind;
-  const auto encoding = std::get<brepr::Int>(n.target_repr).kind;
+  const auto kind = mapping::get<repr::Int>(n.ocaml_repr).kind;
+  const auto encoding = mapping::get<brepr::Int>(n.target_repr).kind;
   if (kind == ocaml_int::Int) {
     switch (encoding) {
       case biniou_int::Svint:
@@ -43,7 +43,7 @@ std::pair<std::string, std::string> int_names(const mp::Int<reprs>& n) {
 }
 
 std::string float_name(const mp::Float<reprs>& n) {
-  return std::get<brepr::Float>(n.target_repr).kind == biniou::biniou_float::Float32 ? "float32"
+  return mapping::get<brepr::Float>(n.target_repr).kind == biniou::biniou_float::Float32 ? "float32"
                                                                                      : "float64";
 }
 
@@ -102,7 +102,7 @@ std::string leaf_name(const bmapping& m, bool paren, const Scalar& scalar, const
             return application(own(n.name), n.args, paren, arg_names);
           },
           [&](const mp::External<reprs>& n) {
-            const auto& e = std::get<repr::External>(n.ocaml_repr);
+            const auto& e = mapping::get<repr::External>(n.ocaml_repr);
             return application(e.functions_module + "." + own(e.type_name), n.args, paren,
                                arg_names);
           },
@@ -135,7 +135,7 @@ std::string get_biniou_tag(const bmapping& m) {
             static constexpr const char* tags[] = {"Bi_io.svint_tag", "Bi_io.uvint_tag",
                                                    "Bi_io.int8_tag",  "Bi_io.int16_tag",
                                                    "Bi_io.int32_tag", "Bi_io.int64_tag"};
-            return tags[static_cast<int>(std::get<brepr::Int>(n.target_repr).kind)];
+            return tags[static_cast<int>(mapping::get<brepr::Int>(n.target_repr).kind)];
           },
           [](const mp::Float<reprs>& n) { return "Bi_io." + float_name(n) + "_tag"; },
           [](const mp::String<reprs>&) -> std::string { return "Bi_io.string_tag"; },
@@ -143,7 +143,7 @@ std::string get_biniou_tag(const bmapping& m) {
           [](const mp::Record<reprs>&) -> std::string { return "Bi_io.record_tag"; },
           [](const mp::Tuple<reprs>&) -> std::string { return "Bi_io.tuple_tag"; },
           [](const mp::List<reprs>& l) -> std::string {
-            return std::get<brepr::List>(l.target_repr).kind == biniou::biniou_list::Table
+            return mapping::get<brepr::List>(l.target_repr).kind == biniou::biniou_list::Table
                        ? "Bi_io.table_tag"
                        : "Bi_io.array_tag";
           },
@@ -152,7 +152,7 @@ std::string get_biniou_tag(const bmapping& m) {
           [](const mp::Wrap<reprs>& w) { return get_biniou_tag(*w.elt); },
           [](const mp::Name<reprs>& n) { return n.name + "_tag"; },
           [](const mp::External<reprs>& n) {
-            const auto& e = std::get<repr::External>(n.ocaml_repr);
+            const auto& e = mapping::get<repr::External>(n.ocaml_repr);
             return e.functions_module + "." + e.type_name + "_tag";
           },
           [](const mp::Tvar<reprs>& v) { return ox_emit::name_of_var(v.name) + "_tag"; },
@@ -226,8 +226,8 @@ std::vector<field_info> get_fields(const deref_fn& deref,
   std::vector<field_info> infos;
   infos.reserve(fields.size());
   for (const auto& f : fields) {
-    const auto* of = std::get_if<repr::Field>(&f.ocaml_repr);
-    const auto* bf = std::get_if<brepr::Field>(&f.target_repr);
+    const auto* of = mapping::get_if<repr::Field>(&f.ocaml_repr);
+    const auto* bf = mapping::get_if<brepr::Field>(&f.target_repr);
     if (!of || !bf) throw std::logic_error("Ob_emit.get_fields");
     infos.push_back({&f, of->field.fname, ox_emit::default_value(f, deref),
                      f.kind != ormel::ast::field_kind::Required, bf->field.unwrapped});

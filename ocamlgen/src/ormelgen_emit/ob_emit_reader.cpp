@@ -49,7 +49,7 @@ nodes make_variant_reader(const context& c, const ocaml_version& version,
                           const std::optional<std::string>& type_annot, const std::string& prefix,
                           const mp::variant_mapping<reprs>& v) {
   const auto hash = biniou::hash_name(v.cons);
-  const auto cons = prefix + std::get<repr::Variant>(v.ocaml_repr).variant.cons;
+  const auto cons = prefix + mapping::get<repr::Variant>(v.ocaml_repr).variant.cons;
   if (!v.arg)
     return seq(line(fmt::format("| {}, false -> {}", hash, ox_emit::opt_annot(type_annot, cons))));
   return seq(line(fmt::format("| {}, true -> ({} (", hash, cons)),
@@ -59,7 +59,7 @@ nodes make_variant_reader(const context& c, const ocaml_version& version,
 
 nodes sum_body(const context& c, const ocaml_version& version,
                const std::optional<std::string>& type_annot, const mp::Sum<reprs>& s) {
-  const auto prefix = ocaml::tick(std::get<repr::Sum>(s.ocaml_repr).kind);
+  const auto prefix = ocaml::tick(mapping::get<repr::Sum>(s.ocaml_repr).kind);
   nodes cases;
   for (const auto& v : s.variants)
     cases.push_back(inline_(make_variant_reader(c, version, type_annot, prefix, v)));
@@ -77,7 +77,7 @@ nodes make_tuple_reader(const context& c, const ocaml_version& version,
   int min_length = 0;
   std::vector<std::string> required;
   for (int i = 0; i < n; ++i) {
-    const auto* cell = std::get_if<repr::Cell>(&cells[static_cast<std::size_t>(i)].ocaml_repr);
+    const auto* cell = mapping::get_if<repr::Cell>(&cells[static_cast<std::size_t>(i)].ocaml_repr);
     if (!cell) throw std::logic_error("Ob_emit.make_tuple_reader: not a cell");
     defaults.push_back(cell->field.default_);
     if (!cell->field.default_) {
@@ -137,9 +137,9 @@ nodes wrap_bodies(bool tagged, std::vector<std::pair<int, nodes>> bodies) {
 
 nodes list_reader(const context& c, bool tagged, const ocaml_version& version,
                   const mp::List<reprs>& l) {
-  const auto kind = std::get<repr::List>(l.ocaml_repr).kind;
+  const auto kind = mapping::get<repr::List>(l.ocaml_repr).kind;
   const bool array = kind == ocaml::ocaml_list::Array;
-  if (std::get<brepr::List>(l.target_repr).kind == biniou::biniou_list::Table) {
+  if (mapping::get<brepr::List>(l.target_repr).kind == biniou::biniou_list::Table) {
     auto array_body = seq(
         line(array ? "Ormelgen_runtime.Ob_run.read_array_value ("
                    : "Ormelgen_runtime.Ob_run.read_list_value ("),
@@ -156,7 +156,7 @@ nodes list_reader(const context& c, bool tagged, const ocaml_version& version,
 nodes wrap_reader(const context& c, bool tagged, const ocaml_version& version,
                   const mp::Wrap<reprs>& w) {
   auto inner = make_reader(c, tagged, version, std::nullopt, *w.elt);
-  const auto& wrap = std::get<repr::Wrap>(w.ocaml_repr).wrap;
+  const auto& wrap = mapping::get<repr::Wrap>(w.ocaml_repr).wrap;
   if (!wrap) return inner;
   return seq(line(tagged ? "fun ib ->" : "fun tag ib ->"),
           block(seq(line(fmt::format("( {} ) ((", wrap->wrap)), block(std::move(inner)),
@@ -173,7 +173,7 @@ nodes make_reader(const context& c, bool tagged, const ocaml_version& version,
             return wrap_body(variant_tag, tagged, sum_body(c, version, type_annot, s));
           },
           [&](const mp::Record<reprs>& r) {
-            if (std::get<repr::Record>(r.ocaml_repr).kind == ocaml::ocaml_record::Object)
+            if (mapping::get<repr::Record>(r.ocaml_repr).kind == ocaml::ocaml_record::Object)
               error::error(r.loc, "Sorry, OCaml objects are not supported");
             return wrap_body(record_tag, tagged,
                              make_record_reader(c, version, type_annot, r.fields));

@@ -115,7 +115,7 @@ nodes make_table_reader(const context& c, const ocaml_version& version, const or
   const auto resolved = c.deref(elt);
   const auto* record = std::get_if<mp::Record<reprs>>(&resolved->base());
   if (!record) error::error(l, "Not a list or array of records");
-  if (std::get<ocaml::repr::Record>(record->ocaml_repr).kind == ocaml::ocaml_record::Object)
+  if (mapping::get<ocaml::repr::Record>(record->ocaml_repr).kind == ocaml::ocaml_record::Object)
     error::error(record->loc, "Sorry, OCaml objects are not supported");
   const auto infos = get_fields(c.deref, record->fields);
   const auto study = study_record(version, infos);

@@ -40,7 +40,7 @@ std::string add_char4(const std::string& name, bool has_arg) {
 
 nodes make_variant_writer(const context& c, const std::string& prefix,
                           const mp::variant_mapping<reprs>& v) {
-  const auto& cons = prefix + std::get<repr::Variant>(v.ocaml_repr).variant.cons;
+  const auto& cons = prefix + mapping::get<repr::Variant>(v.ocaml_repr).variant.cons;
   if (!v.arg) return seq(line(fmt::format("| {} -> {}", cons, add_char4(v.cons, false))));
   // An inline record cannot leave its constructor, so no function can write or read it.
   if (std::holds_alternative<mp::Record<reprs>>(v.arg->base()))
@@ -123,7 +123,7 @@ nodes make_table_writer(const context& c, bool tagged, ocaml::ocaml_list kind,
   auto header = seq(line(fmt::format("Bi_vint.write_uvint ob {};", record->fields.size())));
   nodes cells;
   for (const auto& f : record->fields) {
-    const auto& fname = std::get<repr::Field>(f.ocaml_repr).field.fname;
+    const auto& fname = mapping::get<repr::Field>(f.ocaml_repr).field.fname;
     header.push_back(
         line(fmt::format("Bi_io.write_hashtag ob ({}) true;", biniou::hash_name(f.name))));
     header.push_back(line(fmt::format("Bi_io.write_tag ob {};", get_biniou_tag(*f.value))));
@@ -150,7 +150,7 @@ nodes make_writer(const context& c, bool tagged, const bmapping& m) {
   return std::visit(
       overloaded{
           [&](const mp::Sum<reprs>& s) {
-            const auto prefix = ocaml::tick(std::get<repr::Sum>(s.ocaml_repr).kind);
+            const auto prefix = ocaml::tick(mapping::get<repr::Sum>(s.ocaml_repr).kind);
             nodes cases;
             for (const auto& v : s.variants)
               cases.push_back(inline_(make_variant_writer(c, prefix, v)));
@@ -167,8 +167,8 @@ nodes make_writer(const context& c, bool tagged, const bmapping& m) {
             return function_form(make_tuple_writer(c, tagged, t.cells));
           },
           [&](const mp::List<reprs>& l) {
-            const auto kind = std::get<repr::List>(l.ocaml_repr).kind;
-            if (std::get<brepr::List>(l.target_repr).kind == biniou::biniou_list::Table)
+            const auto kind = mapping::get<repr::List>(l.ocaml_repr).kind;
+            if (mapping::get<brepr::List>(l.target_repr).kind == biniou::biniou_list::Table)
               return function_form(make_table_writer(c, tagged, kind, l.elt));
             const bool array = kind == ocaml::ocaml_list::Array;
             return seq(line(array ? "Ormelgen_runtime.Ob_run.write_untagged_array"
@@ -186,7 +186,7 @@ nodes make_writer(const context& c, bool tagged, const bmapping& m) {
           },
           [&](const mp::Wrap<reprs>& w) {
             auto inner = make_writer(c, tagged, *w.elt);
-            const auto& wrap = std::get<repr::Wrap>(w.ocaml_repr).wrap;
+            const auto& wrap = mapping::get<repr::Wrap>(w.ocaml_repr).wrap;
             if (!wrap) return inner;
             return seq(line("fun ob x -> ("),
                          block(seq(line(fmt::format("let x = ( {} ) x in (", wrap->unwrap)),

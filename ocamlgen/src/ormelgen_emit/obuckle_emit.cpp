@@ -33,8 +33,8 @@ std::string application(const half& s, std::string head, const std::vector<jptr>
 // The function of an application: read_t, or M.read_t for an external type.
 std::string head(const half& s, const jmapping& x) {
   if (const auto* e = std::get_if<mp::External<reprs>>(&x.base()))
-    return std::get<repr::External>(e->ocaml_repr).functions_module + "." + s.prefix +
-           std::get<repr::External>(e->ocaml_repr).type_name;
+    return mapping::get<repr::External>(e->ocaml_repr).functions_module + "." + s.prefix +
+           mapping::get<repr::External>(e->ocaml_repr).type_name;
   return s.prefix + std::get<mp::Name<reprs>>(x.base()).name;
 }
 
@@ -87,7 +87,7 @@ std::string codec_name(const half& s, const jmapping& x, bool paren) {
           [&](const mp::Unit<reprs>&) { return s.ident("unit"); },
           [&](const mp::Bool<reprs>&) { return s.ident("bool"); },
           [&](const mp::Int<reprs>& n) {
-            return s.ident(int_member(std::get<repr::Int>(n.ocaml_repr).kind));
+            return s.ident(int_member(mapping::get<repr::Int>(n.ocaml_repr).kind));
           },
           [&](const mp::Float<reprs>&) { return s.ident("float"); },
           [&](const mp::String<reprs>&) { return s.ident("string"); },
@@ -160,7 +160,7 @@ std::pair<jptr, jptr> get_assoc_type(const bs_settings& p, const ormel::ast::loc
   auto [key, value] = ox_emit::get_assoc_type<reprs>(p.deref, l, element);
   for (auto k = p.deref(key); const auto* w = std::get_if<mp::Wrap<reprs>>(&k->base());
        k = p.deref(w->elt)) {
-    if (std::get<repr::Wrap>(w->ocaml_repr).wrap)
+    if (mapping::get<repr::Wrap>(w->ocaml_repr).wrap)
       error::error(l,
                    "The keys of a list with <json repr=\"object\"> cannot have an OCaml wrap in "
                    "-bs mode: the codec runtime reads and writes them as plain strings");
@@ -176,15 +176,15 @@ void check_variant_arg(const mp::variant_mapping<reprs>& v) {
 }
 
 std::string sum_tick(const mp::Sum<reprs>& sum) {
-  return ocaml::tick(std::get<repr::Sum>(sum.ocaml_repr).kind);
+  return ocaml::tick(mapping::get<repr::Sum>(sum.ocaml_repr).kind);
 }
 
 const std::string& ocaml_cons(const mp::variant_mapping<reprs>& v) {
-  return std::get<repr::Variant>(v.ocaml_repr).variant.cons;
+  return mapping::get<repr::Variant>(v.ocaml_repr).variant.cons;
 }
 
 const std::string& json_cons(const mp::variant_mapping<reprs>& v) {
-  return std::get<ormel::json::repr::Variant>(v.target_repr).variant.json_cons;
+  return mapping::get<ormel::json::repr::Variant>(v.target_repr).variant.json_cons;
 }
 
 void check_not_open_enum(const ormel::json::json_sum& s) {

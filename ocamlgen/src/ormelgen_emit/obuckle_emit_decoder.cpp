@@ -21,7 +21,7 @@ namespace {
 // Decode.enum [ ("A", `Single A); ("B", `Decode (int |> map (fun x -> B x))) ]
 nodes make_sum_reader(const std::optional<std::string>& type, const bs_settings& p,
                       const mp::Sum<reprs>& s) {
-  check_not_open_enum(std::get<json::repr::Sum>(s.target_repr).sum);
+  check_not_open_enum(mapping::get<json::repr::Sum>(s.target_repr).sum);
   const auto tick = sum_tick(s);
   const auto constraint = type.value_or("_");
   nodes cases;
@@ -51,8 +51,8 @@ nodes read_with_adapter(const json::json_adapter& a, nodes decoder) {
 }
 
 nodes make_list_reader(const bs_settings& p, const mp::List<reprs>& l) {
-  const bool array = std::get<repr::List>(l.ocaml_repr).kind == ocaml::ocaml_list::Array;
-  if (std::get<json::repr::List>(l.target_repr).repr == json::json_list::Array)
+  const bool array = mapping::get<repr::List>(l.ocaml_repr).kind == ocaml::ocaml_list::Array;
+  if (mapping::get<json::repr::List>(l.target_repr).repr == json::json_list::Array)
     return unary(decoders, array ? "array" : "list", p, *l.elt);
   // Only the values have a decoder: the runtime reads the keys as the object's member names.
   const auto value = get_assoc_type(p, l.loc, l.elt).second;
@@ -60,7 +60,7 @@ nodes make_list_reader(const bs_settings& p, const mp::List<reprs>& l) {
 }
 
 nodes make_wrap_reader(const bs_settings& p, const mp::Wrap<reprs>& w) {
-  const auto& wrap = std::get<repr::Wrap>(w.ocaml_repr).wrap;
+  const auto& wrap = mapping::get<repr::Wrap>(w.ocaml_repr).wrap;
   if (!wrap) return make_reader(std::nullopt, p, *w.elt);
   return seq(line("("), block(make_reader(std::nullopt, p, *w.elt)),
              line(fmt::format(") |> ({} ({}))", decoder_ident("map"), wrap->wrap)));
@@ -100,12 +100,12 @@ nodes make_reader(const std::optional<std::string>& type, const bs_settings& p, 
       overloaded{
           [&](const mp::Abstract<reprs>&) { return todo(); },
           [&](const mp::Sum<reprs>& s) {
-            return read_with_adapter(std::get<json::repr::Sum>(s.target_repr).sum.json_sum_adapter,
+            return read_with_adapter(mapping::get<json::repr::Sum>(s.target_repr).sum.json_sum_adapter,
                                      make_sum_reader(type, p, s));
           },
           [&](const mp::Record<reprs>& r) {
             return read_with_adapter(
-                std::get<json::repr::Record>(r.target_repr).record.json_record_adapter,
+                mapping::get<json::repr::Record>(r.target_repr).record.json_record_adapter,
                 seq(line(decoder_ident("make") + " (fun json ->"),
                     block(make_record_reader(type, p, r.fields)), line(")")));
           },

@@ -36,14 +36,14 @@ nodes make_object_list_writer(const std::optional<std::string>& type, const bs_s
 
 nodes make_list_writer(const std::optional<std::string>& type, const bs_settings& p,
                        const mp::List<reprs>& l) {
-  const bool array = std::get<repr::List>(l.ocaml_repr).kind == ocaml::ocaml_list::Array;
-  if (std::get<json::repr::List>(l.target_repr).repr == json::json_list::Object)
+  const bool array = mapping::get<repr::List>(l.ocaml_repr).kind == ocaml::ocaml_list::Array;
+  if (mapping::get<json::repr::List>(l.target_repr).repr == json::json_list::Object)
     return make_object_list_writer(type, p, l, array);
   return unary(encoders, array ? "array" : "list", p, *l.elt);
 }
 
 nodes make_wrap_writer(const bs_settings& p, const mp::Wrap<reprs>& w) {
-  const auto& wrap = std::get<repr::Wrap>(w.ocaml_repr).wrap;
+  const auto& wrap = mapping::get<repr::Wrap>(w.ocaml_repr).wrap;
   if (!wrap) return make_writer(std::nullopt, p, *w.elt);
   return seq(block(make_writer(std::nullopt, p, *w.elt)),
              line(fmt::format("|> {} ({})", encoder_ident("contramap"), wrap->unwrap)));
@@ -75,7 +75,7 @@ nodes make_record_writer(const bs_settings& p,
 
 nodes make_sum_writer(const std::optional<std::string>& type, const bs_settings& p,
                       const mp::Sum<reprs>& sum) {
-  check_not_open_enum(std::get<json::repr::Sum>(sum.target_repr).sum);
+  check_not_open_enum(mapping::get<json::repr::Sum>(sum.target_repr).sum);
   const auto tick = sum_tick(sum);
   nodes cases;
   for (const auto& v : sum.variants) {
@@ -105,12 +105,12 @@ nodes make_writer(const std::optional<std::string>& type, const bs_settings& p, 
           // The reader of the same definition refuses it.
           [&](const mp::Abstract<reprs>&) { return nodes{}; },
           [&](const mp::Sum<reprs>& s) {
-            return write_with_adapter(std::get<json::repr::Sum>(s.target_repr).sum.json_sum_adapter,
+            return write_with_adapter(mapping::get<json::repr::Sum>(s.target_repr).sum.json_sum_adapter,
                                       make_sum_writer(type, p, s));
           },
           [&](const mp::Record<reprs>& r) {
             return write_with_adapter(
-                std::get<json::repr::Record>(r.target_repr).record.json_record_adapter,
+                mapping::get<json::repr::Record>(r.target_repr).record.json_record_adapter,
                 seq(line(fmt::format("{} (fun (t : {}) ->", encoder_ident("make"),
                                      type.value_or("_"))),
                     block(make_record_writer(p, r.fields)), line(")")));

@@ -18,7 +18,7 @@ std::string implicit_int_default(ocaml_int k);
 
 template <class Repr>
 const Repr& repr_as(const repr::t& r, const char* what) {
-  const auto* found = std::get_if<Repr>(&r);
+  const auto* found = mapping::get_if<Repr>(&r);
   if (!found) broken(what);
   return *found;
 }
@@ -30,37 +30,37 @@ std::optional<std::string> get_implicit_ocaml_default(const mapping::mapping<R>&
   namespace mp = mapping;
   return std::visit(overloaded{
                         [](const mp::Unit<R>& n) -> std::optional<std::string> {
-                          if (std::holds_alternative<repr::Unit>(n.ocaml_repr)) return "()";
+                          if (mapping::holds_alternative<repr::Unit>(n.ocaml_repr)) return "()";
                           return std::nullopt;
                         },
                         [](const mp::Bool<R>& n) -> std::optional<std::string> {
-                          if (std::holds_alternative<repr::Bool>(n.ocaml_repr)) return "false";
+                          if (mapping::holds_alternative<repr::Bool>(n.ocaml_repr)) return "false";
                           return std::nullopt;
                         },
                         [](const mp::Int<R>& n) -> std::optional<std::string> {
-                          if (const auto* k = std::get_if<repr::Int>(&n.ocaml_repr))
+                          if (const auto* k = mapping::get_if<repr::Int>(&n.ocaml_repr))
                             return detail::implicit_int_default(k->kind);
                           return std::nullopt;
                         },
                         [](const mp::Float<R>& n) -> std::optional<std::string> {
-                          if (std::holds_alternative<repr::Float>(n.ocaml_repr)) return "0.0";
+                          if (mapping::holds_alternative<repr::Float>(n.ocaml_repr)) return "0.0";
                           return std::nullopt;
                         },
                         [](const mp::String<R>& n) -> std::optional<std::string> {
-                          if (std::holds_alternative<repr::String>(n.ocaml_repr)) return "\"\"";
+                          if (mapping::holds_alternative<repr::String>(n.ocaml_repr)) return "\"\"";
                           return std::nullopt;
                         },
                         [](const mp::List<R>& n) -> std::optional<std::string> {
-                          if (const auto* k = std::get_if<repr::List>(&n.ocaml_repr))
+                          if (const auto* k = mapping::get_if<repr::List>(&n.ocaml_repr))
                             return k->kind == ocaml_list::List ? "[]" : "[||]";
                           return std::nullopt;
                         },
                         [](const mp::Option<R>& n) -> std::optional<std::string> {
-                          if (std::holds_alternative<repr::Option>(n.ocaml_repr)) return "None";
+                          if (mapping::holds_alternative<repr::Option>(n.ocaml_repr)) return "None";
                           return std::nullopt;
                         },
                         [](const mp::Nullable<R>& n) -> std::optional<std::string> {
-                          if (std::holds_alternative<repr::Nullable>(n.ocaml_repr)) return "None";
+                          if (mapping::holds_alternative<repr::Nullable>(n.ocaml_repr)) return "None";
                           return std::nullopt;
                         },
                         [](const auto&) -> std::optional<std::string> { return std::nullopt; },

@@ -43,7 +43,7 @@ const ormel::annot::annot_schema& annot_schema();
 // invariant.
 template <class Repr, class Variant>
 const Repr& repr_of(const Variant& r, const char* what) {
-  const auto* found = std::get_if<Repr>(&r);
+  const auto* found = mapping::get_if<Repr>(&r);
   if (!found) throw std::logic_error(std::string("Oj_emit: unexpected representation of ") + what);
   return *found;
 }

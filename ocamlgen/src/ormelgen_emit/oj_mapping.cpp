@@ -107,7 +107,7 @@ jptr map(const ast::Sum& s) {
       variants,
       [&](const mp::variant_mapping<reprs>& v) -> std::optional<std::string> {
         if (open_enum && v.arg) return std::nullopt;
-        return std::get<json::repr::Variant>(v.target_repr).variant.json_cons;
+        return mapping::get<json::repr::Variant>(v.target_repr).variant.json_cons;
       },
       "variant of this sum");
   if (open_enum) check_json_sum(s.loc, variants);
@@ -125,7 +125,7 @@ jptr map(const ast::Record& r) {
   check_unique_json_names(
       fields,
       [](const mp::field_mapping<reprs>& f) -> std::optional<std::string> {
-        return std::get<json::repr::Field>(f.target_repr).field.json_fname;
+        return mapping::get<json::repr::Field>(f.target_repr).field.json_fname;
       },
       "field of this record");
   return mp::make<reprs>(mp::Record<reprs>{r.loc, std::move(fields), repr::Record{kind},

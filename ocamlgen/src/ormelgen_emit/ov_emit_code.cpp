@@ -72,7 +72,7 @@ std::string call_text(const std::string& head, const std::vector<mp::ptr<reprs>>
 }
 
 nodes make_variant_validator(const std::string& tick, const mp::variant_mapping<reprs>& v) {
-  const auto& cons = std::get<repr::Variant>(v.ocaml_repr).variant.cons;
+  const auto& cons = mapping::get<repr::Variant>(v.ocaml_repr).variant.cons;
   if (!v.arg) return {line("| " + tick + cons + " -> None")};
   // An inline record cannot leave its constructor, so it cannot be handed to a validator.
   if (std::holds_alternative<mp::Record<reprs>>(v.arg->base()))
@@ -89,7 +89,7 @@ nodes make_record_validator(const std::vector<mp::field_mapping<reprs>>& fields,
   nodes checks;
   for (const auto& f : fields) {
     if (f.target_repr.shallow) continue;
-    const auto& name = std::get<repr::Field>(f.ocaml_repr).field.fname;
+    const auto& name = mapping::get<repr::Field>(f.ocaml_repr).field.fname;
     checks.push_back(
         indent::inline_({line("("), block(make_validator(*f.value)),
                          line(") (`Field " + ormel::quote(name) + " :: path) x" + sep + name)}));
@@ -164,7 +164,7 @@ std::string get_validator_name(const vmapping& node, bool paren) {
             return v ? prepend_validator_s(*v, s) : s;
           },
           [&](const mp::External<reprs>& n) {
-            const auto& e = std::get<repr::External>(n.ocaml_repr);
+            const auto& e = mapping::get<repr::External>(n.ocaml_repr);
             const auto s =
                 call_text(e.functions_module + ".validate_" + e.type_name, n.args, paren);
             const auto& v = n.target_repr.validator;
@@ -201,7 +201,7 @@ std::vector<indent::t> make_validator(const vmapping& node) {
           [&](const mp::Sum<reprs>& s) {
             const auto& [v, shallow] = s.target_repr;
             if (shallow) return opt_validator(v);
-            const auto tick = ocaml::tick(std::get<repr::Sum>(s.ocaml_repr).kind);
+            const auto tick = ocaml::tick(mapping::get<repr::Sum>(s.ocaml_repr).kind);
             nodes cases;
             for (const auto& variant : s.variants)
               cases.push_back(indent::inline_(make_variant_validator(tick, variant)));
@@ -210,7 +210,7 @@ std::vector<indent::t> make_validator(const vmapping& node) {
           [&](const mp::Record<reprs>& r) {
             const auto& [v, shallow] = r.target_repr;
             if (shallow) return opt_validator(v);
-            const auto style = std::get<repr::Record>(r.ocaml_repr).kind;
+            const auto style = mapping::get<repr::Record>(r.ocaml_repr).kind;
             return function_form(prepend_validator(v, make_record_validator(r.fields, style)));
           },
           [&](const mp::Tuple<reprs>& t) {
@@ -221,7 +221,7 @@ std::vector<indent::t> make_validator(const vmapping& node) {
           [&](const mp::List<reprs>& l) {
             const auto& [v, shallow] = l.target_repr;
             if (shallow) return opt_validator(v);
-            const bool array = std::get<repr::List>(l.ocaml_repr).kind == ocaml::ocaml_list::Array;
+            const bool array = mapping::get<repr::List>(l.ocaml_repr).kind == ocaml::ocaml_list::Array;
             return prepend_validator_f(v,
                                        walker(array ? "validate_array" : "validate_list", *l.elt));
           },
@@ -249,7 +249,7 @@ std::vector<indent::t> make_validator(const vmapping& node) {
           },
           [&](const mp::External<reprs>& n) {
             if (!has_nodes(node)) return nodes{line(get_validator_name(node))};
-            const auto& e = std::get<repr::External>(n.ocaml_repr);
+            const auto& e = mapping::get<repr::External>(n.ocaml_repr);
             return prepend_validator_f(
                 n.target_repr.validator,
                 call_nodes(e.functions_module + ".validate_" + e.type_name, n.args));

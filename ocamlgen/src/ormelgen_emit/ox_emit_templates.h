@@ -36,7 +36,7 @@ mapping::def<R> def_of_ormel(const ormel::ast::type_def& d, ocaml::target t,
 template <class R>
 std::optional<std::string> default_value(const mapping::field_mapping<R>& f,
                                          const mapping::deref_fn<R>& deref) {
-  const auto* r = std::get_if<ocaml::repr::Field>(&f.ocaml_repr);
+  const auto* r = mapping::get_if<ocaml::repr::Field>(&f.ocaml_repr);
   if (!r) throw std::logic_error("Ox_emit.default_value");
   switch (f.kind) {
     case ormel::ast::field_kind::Required:
@@ -62,8 +62,8 @@ std::vector<json_field_info<R>> get_fields(const mapping::deref_fn<R>& deref,
   std::vector<json_field_info<R>> infos;
   infos.reserve(fields.size());
   for (const auto& f : fields) {
-    const auto* ocaml_field = std::get_if<ocaml::repr::Field>(&f.ocaml_repr);
-    const auto* json_field = std::get_if<ormel::json::repr::Field>(&f.target_repr);
+    const auto* ocaml_field = mapping::get_if<ocaml::repr::Field>(&f.ocaml_repr);
+    const auto* json_field = mapping::get_if<ormel::json::repr::Field>(&f.target_repr);
     if (!ocaml_field || !json_field) throw std::logic_error("Ox_emit.get_fields");
     infos.push_back({&f, ocaml_field->field.fname, json_field->field.json_fname,
                      default_value(f, deref), f.kind != ormel::ast::field_kind::Required,
@@ -79,8 +79,8 @@ std::pair<mapping::ptr<R>, mapping::ptr<R>> get_assoc_type(const mapping::deref_
   const auto pair = deref(element);
   const auto* tuple = std::get_if<mapping::Tuple<R>>(&pair->base());
   if (!tuple || tuple->cells.size() != 2 ||
-      !std::holds_alternative<ocaml::repr::Tuple>(tuple->ocaml_repr) ||
-      !std::holds_alternative<ormel::json::repr::Tuple>(tuple->target_repr))
+      !mapping::holds_alternative<ocaml::repr::Tuple>(tuple->ocaml_repr) ||
+      !mapping::holds_alternative<ormel::json::repr::Tuple>(tuple->target_repr))
     error::error(l, "Expected due to <json repr=\"object\">: (string * _) list");
   const auto& key = tuple->cells[0].value;
   if (!is_string(deref, key)) error::error(l, "Due to <json repr=\"object\"> keys must be strings");
@@ -165,11 +165,11 @@ std::function<std::string(const mapping::def<R>&)> make_value_type(
 template <class R>
 bool needs_type_annot(const mapping::mapping<R>& m) {
   if (const auto* s = std::get_if<mapping::Sum<R>>(&m.base())) {
-    const auto* r = std::get_if<ocaml::repr::Sum>(&s->ocaml_repr);
+    const auto* r = mapping::get_if<ocaml::repr::Sum>(&s->ocaml_repr);
     return r && r->kind == ocaml::ocaml_sum::Classic;
   }
   if (const auto* rec = std::get_if<mapping::Record<R>>(&m.base())) {
-    const auto* r = std::get_if<ocaml::repr::Record>(&rec->ocaml_repr);
+    const auto* r = mapping::get_if<ocaml::repr::Record>(&rec->ocaml_repr);
     return r && r->kind == ocaml::ocaml_record::Record;
   }
   return false;
@@ -186,7 +186,7 @@ std::pair<std::string, std::string> make_record_creator(const mapping::deref_fn<
   if (!d.value) return {};
   const auto* record = std::get_if<mapping::Record<R>>(&d.value->base());
   if (!record) return {};
-  const auto* r = std::get_if<ocaml::repr::Record>(&record->ocaml_repr);
+  const auto* r = mapping::get_if<ocaml::repr::Record>(&record->ocaml_repr);
   if (!r || r->kind != ocaml::ocaml_record::Record) return {};
   std::string decls, params, fields;
   for (const auto& f : record->fields) {
