@@ -2,15 +2,20 @@
 
 #include <fmt/format.h>
 
+#include <vector>
+
 #include "ormel/annot.h"
 #include "ormel/quote.h"
 
 namespace ormelgen_emit::validate {
 
 std::optional<std::string> get_validator(const ormel::ast::annot& a) {
-  if (auto v = ormel::annot::get_opt_field(ormel::annot::any_text, {"ocaml"}, "validator", a))
+  // Asked of every node of every definition, nearly all without annotations.
+  if (a.empty()) return std::nullopt;
+  static const std::vector<std::string> sections{"ocaml"};
+  if (auto v = ormel::annot::get_opt_field(ormel::annot::any_text, sections, "validator", a))
     return v;
-  if (auto p = ormel::annot::get_opt_field(ormel::annot::any_text, {"ocaml"}, "valid", a))
+  if (auto p = ormel::annot::get_opt_field(ormel::annot::any_text, sections, "valid", a))
     return make_full_validator(*p);
   return std::nullopt;
 }
