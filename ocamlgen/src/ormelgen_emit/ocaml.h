@@ -227,9 +227,12 @@ std::string ocaml_of_ormel(const pp_convs& convs, target t,
                            const ormel::ast::module_head& head, const module_groups& groups);
 
 // The three pieces that one field gives a create_ function: declaration, parameter, field.
+// Without `with_decl` the declaration, whose type text is the costly piece and which only the
+// interface needs, is left empty; the field is checked all the same.
 template <class R>
 std::tuple<std::string, std::string, std::string> map_record_creator_field(
-    const mapping::deref_fn<R>& deref, const mapping::field_mapping<R>& field);
+    const mapping::deref_fn<R>& deref, const mapping::field_mapping<R>& field,
+    bool with_decl = true);
 
 }  // namespace ormelgen_emit::ocaml
 

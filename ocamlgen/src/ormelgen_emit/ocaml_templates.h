@@ -158,26 +158,26 @@ expr_ptr ocaml_of_expr_mapping(const mapping::mapping<R>& m) {
 
 template <class R>
 std::tuple<std::string, std::string, std::string> map_record_creator_field(
-    const mapping::deref_fn<R>& deref, const mapping::field_mapping<R>& field) {
+    const mapping::deref_fn<R>& deref, const mapping::field_mapping<R>& field, bool with_decl) {
   const auto& f = detail::repr_as<repr::Field>(field.ocaml_repr, "field representation").field;
   const auto& n = f.fname;
   std::string impl_field = "\n    " + n + " = " + n + ";";
-  auto type_text = [](const mapping::mapping<R>& m) {
-    return ocaml_of_expr(*ocaml_of_expr_mapping(m));
+  auto decl = [&](const std::string& label, const mapping::mapping<R>& m) {
+    return with_decl ? "\n  " + label + ": " + ocaml_of_expr(*ocaml_of_expr_mapping(m)) + " ->"
+                     : std::string();
   };
   switch (field.kind) {
     case ormel::ast::field_kind::Required:
-      return {"\n  " + n + ": " + type_text(*field.value) + " ->", "\n  ~" + n,
-              std::move(impl_field)};
+      return {decl(n, *field.value), "\n  ~" + n, std::move(impl_field)};
     case ormel::ast::field_kind::Optional:
-      return {"\n  ?" + n + ": " + type_text(*unwrap_option<R>(deref(field.value))) + " ->",
-              "\n  ?" + n, std::move(impl_field)};
+      return {decl("?" + n, *unwrap_option<R>(deref(field.value))), "\n  ?" + n,
+              std::move(impl_field)};
     case ormel::ast::field_kind::With_default: {
       auto value = f.default_;
       if (!value) value = get_implicit_ocaml_default(*deref(field.value));
       if (!value) error::error(field.loc, "Missing default field value");
-      return {"\n  ?" + n + ": " + type_text(*field.value) + " ->",
-              "\n  ?(" + n + " = " + *value + ")", std::move(impl_field)};
+      return {decl("?" + n, *field.value), "\n  ?(" + n + " = " + *value + ")",
+              std::move(impl_field)};
     }
   }
   detail::broken("field kind");

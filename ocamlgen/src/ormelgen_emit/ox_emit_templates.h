@@ -182,7 +182,7 @@ bool include_intf(const mapping::def<R>& d) {
 
 template <class R>
 std::pair<std::string, std::string> make_record_creator(const mapping::deref_fn<R>& deref,
-                                                        const mapping::def<R>& d) {
+                                                        const mapping::def<R>& d, bool with_decl) {
   if (!d.value) return {};
   const auto* record = std::get_if<mapping::Record<R>>(&d.value->base());
   if (!record) return {};
@@ -190,17 +190,19 @@ std::pair<std::string, std::string> make_record_creator(const mapping::deref_fn<
   if (!r || r->kind != ocaml::ocaml_record::Record) return {};
   std::string decls, params, fields;
   for (const auto& f : record->fields) {
-    auto [decl, param, field] = ocaml::map_record_creator_field(deref, f);
+    auto [decl, param, field] = ocaml::map_record_creator_field(deref, f, with_decl);
     decls += decl;
     params += param;
     fields += field;
   }
   const auto full = get_full_type_name(d);
-  return {
-      fmt::format("val create_{} :{}\n  unit -> {}\n  (** Create a record of type "
-                  "{{!type:{}}}. *)\n\n",
-                  d.name, decls, full, d.name),
-      fmt::format("let create_{} {}\n  () : {} =\n  {{{}\n  }}\n", d.name, params, full, fields)};
+  auto impl =
+      fmt::format("let create_{} {}\n  () : {} =\n  {{{}\n  }}\n", d.name, params, full, fields);
+  if (!with_decl) return {{}, std::move(impl)};
+  return {fmt::format("val create_{} :{}\n  unit -> {}\n  (** Create a record of type "
+                      "{{!type:{}}}. *)\n\n",
+                      d.name, decls, full, d.name),
+          std::move(impl)};
 }
 
 template <class R>
@@ -210,7 +212,7 @@ void maybe_write_creator_impl(bool with_create, const mapping::deref_fn<R>& dere
   if (!with_create) return;
   for (const auto& [is_rec, defs] : groups) {
     for (const auto& d : defs) {
-      if (is_exportable(d)) buffer += make_record_creator(deref, d).second;
+      if (is_exportable(d)) buffer += make_record_creator(deref, d, false).second;
     }
   }
 }
