@@ -13,7 +13,7 @@ namespace {
 using namespace ormelgen_emit::indent;
 
 TEST(Indent, PrintsLinesAtTheirDepth) {
-  const std::vector<t> tree{line("a"),
+  const nodes tree{line("a"),
                             block({line("b"), inline_({line("c")}), block({line("d")}), line("")})};
   EXPECT_EQ(to_string(tree), "a\n  b\n  c\n    d\n  \n");
   EXPECT_EQ(to_string({line("a"), block({line("b")})}, 4, 3), "    a\n       b\n");
@@ -45,6 +45,23 @@ TEST(Indent, ConcatPutsTheSeparatorBetweenNeighboursOnly) {
   EXPECT_EQ(concat(sep, {}).size(), 0u);
   EXPECT_EQ(to_string(concat(sep, {line("a")})), "a\n");
   EXPECT_EQ(to_string(concat(sep, {line("a"), line("b"), line("c")})), "a\n,\nb\n,\nc\n");
+}
+
+// Lists made in a scope live in its arena, which needs several pieces for a large tree and is
+// reused by the next scope; outside any scope they are on the heap again.
+TEST(Indent, NodesMadeInAnArenaPrintAsOnTheHeap) {
+  const auto make = [] {
+    nodes lines;
+    for (int i = 0; i < 5000; ++i) lines.push_back(line(std::string(20, 'a' + i % 26)));
+    return seq(line("head"), annot("fun", block(std::move(lines))));
+  };
+  const auto expected = to_string(strip_all(make()));
+  arena a;
+  for (int round = 0; round < 2; ++round) {
+    arena::scope in(a);
+    EXPECT_EQ(to_string(strip_all(make())), expected);
+  }
+  EXPECT_EQ(nodes().get_allocator().from, nullptr);
 }
 
 ormel::ast::loc at(int line_no, int bol, int start, int end) {

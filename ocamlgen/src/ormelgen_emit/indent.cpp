@@ -1,5 +1,6 @@
 #include "ormelgen_emit/indent.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "ormelgen_emit/overloaded.h"
@@ -7,10 +8,41 @@
 namespace ormelgen_emit::indent {
 
 t line(std::string text) { return Line{{}, std::move(text)}; }
-t block(std::vector<t> children) { return Block{std::move(children)}; }
-t inline_(std::vector<t> children) { return Inline{std::move(children)}; }
+t block(nodes children) { return Block{std::move(children)}; }
+t inline_(nodes children) { return Inline{std::move(children)}; }
 t annot(std::string label, t node) {
-  return Annot{std::move(label), std::make_shared<const t>(std::move(node))};
+  return Annot{std::move(label),
+               std::allocate_shared<const t>(node_allocator<t>(), std::move(node))};
+}
+
+void* arena::allocate(std::size_t bytes, std::size_t align) {
+  for (;;) {
+    if (current_ < pieces_.size()) {
+      auto& p = pieces_[current_];
+      const std::size_t at = (used_ + align - 1) & ~(align - 1);
+      if (at + bytes <= p.size) {
+        used_ = at + bytes;
+        return p.start.get() + at;
+      }
+      ++current_;
+      used_ = 0;
+      continue;
+    }
+    // Each new piece doubles the last; one larger than that for a request that needs it.
+    const std::size_t last = pieces_.empty() ? std::size_t{32768} : pieces_.back().size;
+    const std::size_t size = std::max(2 * last, bytes + align);
+    pieces_.push_back({std::make_unique_for_overwrite<std::byte[]>(size), size});
+  }
+}
+
+arena::scope::scope(arena& a) : arena_(a), outer_(detail::current_arena) {
+  detail::current_arena = &a;
+}
+
+arena::scope::~scope() {
+  detail::current_arena = outer_;
+  arena_.current_ = 0;
+  arena_.used_ = 0;
 }
 
 namespace {
@@ -54,41 +86,41 @@ t strip(t node) {
   return node;
 }
 
-std::vector<t> strip_all(std::vector<t> nodes) {
-  for (auto& n : nodes) strip_in_place(n);
-  return nodes;
+nodes strip_all(nodes items) {
+  for (auto& n : items) strip_in_place(n);
+  return items;
 }
 
 t paren(t node) { return inline_(seq(line("("), std::move(node), line(")"))); }
 
-std::vector<t> concat(const t& sep, std::vector<t> nodes) {
-  std::vector<t> out;
-  out.reserve(nodes.empty() ? 0 : 2 * nodes.size() - 1);
-  for (auto& n : nodes) {
+nodes concat(const t& sep, nodes items) {
+  nodes out;
+  out.reserve(items.empty() ? 0 : 2 * items.size() - 1);
+  for (auto& n : items) {
     if (!out.empty()) out.push_back(sep);
     out.push_back(std::move(n));
   }
   return out;
 }
 
-void to_buffer(std::string& buffer, const std::vector<t>& nodes, int offset, int indent) {
-  for (const auto& n : nodes) print(buffer, n, offset, indent);
+void to_buffer(std::string& buffer, const nodes& items, int offset, int indent) {
+  for (const auto& n : items) print(buffer, n, offset, indent);
 }
 
-std::string to_string(const std::vector<t>& nodes, int offset, int indent) {
+std::string to_string(const nodes& items, int offset, int indent) {
   std::string buffer;
   buffer.reserve(1000);
-  to_buffer(buffer, nodes, offset, indent);
+  to_buffer(buffer, items, offset, indent);
   return buffer;
 }
 
-void to_channel(std::FILE* out, const std::vector<t>& nodes, int offset, int indent) {
-  const auto text = to_string(nodes, offset, indent);
+void to_channel(std::FILE* out, const nodes& items, int offset, int indent) {
+  const auto text = to_string(items, offset, indent);
   std::fwrite(text.data(), 1, text.size(), out);
 }
 
-void to_stdout(const std::vector<t>& nodes, int offset, int indent) {
-  to_channel(stdout, nodes, offset, indent);
+void to_stdout(const nodes& items, int offset, int indent) {
+  to_channel(stdout, items, offset, indent);
 }
 
 }  // namespace ormelgen_emit::indent

@@ -2,17 +2,86 @@
 // every emitter builds its function definitions this way.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
 namespace ormelgen_emit::indent {
 
+// Memory for the nodes of generated code, taken in large pieces: the nodes of one definition
+// are made, printed and dropped together, and a piece per node from malloc and its freeing cost
+// more than the printing. Emptied by its scope, which keeps the pieces for the next definition.
+class arena {
+ public:
+  arena() = default;
+  arena(const arena&) = delete;
+  arena& operator=(const arena&) = delete;
+  void* allocate(std::size_t bytes, std::size_t align);
+
+  // While a scope lives, the nodes made take their memory from its arena, which is emptied
+  // when the scope ends: no node made in the scope may outlive it.
+  class scope {
+   public:
+    explicit scope(arena& a);
+    ~scope();
+    scope(const scope&) = delete;
+    scope& operator=(const scope&) = delete;
+
+   private:
+    arena& arena_;
+    arena* outer_;
+  };
+
+ private:
+  struct piece {
+    std::unique_ptr<std::byte[]> start;
+    std::size_t size;
+  };
+  std::vector<piece> pieces_;
+  std::size_t current_ = 0;  // the piece being filled
+  std::size_t used_ = 0;     // bytes of it taken
+};
+
+namespace detail {
+inline thread_local arena* current_arena = nullptr;
+}
+
+// The allocator of the nodes' lists: the current arena when they are made in a scope, else the
+// heap. It goes along with the list it allocates for, so a list outlives no arena by moving.
+template <class T>
+struct node_allocator {
+  using value_type = T;
+  using propagate_on_container_move_assignment = std::true_type;
+  using propagate_on_container_swap = std::true_type;
+
+  arena* from = detail::current_arena;
+
+  node_allocator() = default;
+  template <class U>
+  node_allocator(const node_allocator<U>& other) : from(other.from) {}
+  node_allocator select_on_container_copy_construction() const { return {}; }
+
+  T* allocate(std::size_t n) {
+    if (from) return static_cast<T*>(from->allocate(n * sizeof(T), alignof(T)));
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) {
+    if (!from) std::allocator<T>().deallocate(p, n);
+  }
+  template <class U>
+  bool operator==(const node_allocator<U>& other) const {
+    return from == other.from;
+  }
+};
+
 struct t;
+using nodes = std::vector<t, node_allocator<t>>;
 
 // A string literal is kept where it stands, any other text is owned: most lines of generated
 // functions are literals, and copying each would cost an allocation per line.
@@ -23,11 +92,11 @@ struct Line {
 };
 // Children one indentation step deeper.
 struct Block {
-  std::vector<t> children;
+  nodes children;
 };
 // Children at the current indentation.
 struct Inline {
-  std::vector<t> children;
+  nodes children;
 };
 // A labelled node, never printed; the label "fun" marks a function expression.
 struct Annot {
@@ -42,10 +111,10 @@ struct t : std::variant<Line, Block, Inline, Annot> {
 // A list of nodes made by moving its elements in: a braced list would copy every subtree, once
 // per level of nesting.
 template <class... Ts>
-std::vector<t> seq(Ts&&... nodes) {
-  std::vector<t> v;
-  v.reserve(sizeof...(nodes));
-  (v.emplace_back(std::forward<Ts>(nodes)), ...);
+nodes seq(Ts&&... items) {
+  nodes v;
+  v.reserve(sizeof...(items));
+  (v.emplace_back(std::forward<Ts>(items)), ...);
   return v;
 }
 
@@ -55,22 +124,22 @@ t line(const char (&literal)[N]);
 // A writable array is no literal: the line would outlive what it holds.
 template <std::size_t N>
 t line(char (&text)[N]) = delete;
-t block(std::vector<t> children);
-t inline_(std::vector<t> children);
+t block(nodes children);
+t inline_(nodes children);
 t annot(std::string label, t node);
 
 // The tree without its Annot nodes, taken apart instead of copied.
 t strip(t node);
-std::vector<t> strip_all(std::vector<t> nodes);
+nodes strip_all(nodes items);
 t paren(t node);
 // The nodes with sep between each two, moved in.
-std::vector<t> concat(const t& sep, std::vector<t> nodes);
+nodes concat(const t& sep, nodes items);
 
-void to_buffer(std::string& buffer, const std::vector<t>& nodes, int offset = 0, int indent = 2);
-std::string to_string(const std::vector<t>& nodes, int offset = 0, int indent = 2);
+void to_buffer(std::string& buffer, const nodes& items, int offset = 0, int indent = 2);
+std::string to_string(const nodes& items, int offset = 0, int indent = 2);
 // The whole text in one write to the channel, which is not flushed.
-void to_channel(std::FILE* out, const std::vector<t>& nodes, int offset = 0, int indent = 2);
-void to_stdout(const std::vector<t>& nodes, int offset = 0, int indent = 2);
+void to_channel(std::FILE* out, const nodes& items, int offset = 0, int indent = 2);
+void to_stdout(const nodes& items, int offset = 0, int indent = 2);
 
 template <std::size_t N>
 t line(const char (&literal)[N]) {

@@ -21,7 +21,7 @@ using ob_mapping::bdef_group;
 using ob_mapping::bmapping;
 using ob_mapping::reprs;
 using deref_fn = mapping::deref_fn<reprs>;
-using nodes = std::vector<indent::t>;
+using nodes = indent::nodes;
 using ocaml_version = std::optional<std::pair<int, int>>;
 // Turns a type name into a function name; empty for the default of the direction.
 using name_fn = std::function<std::string(const std::string&)>;

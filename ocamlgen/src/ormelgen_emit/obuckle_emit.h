@@ -33,7 +33,7 @@ using oj_mapping::jdef_group;
 using oj_mapping::jmapping;
 using oj_mapping::jptr;
 using oj_mapping::reprs;
-using nodes = std::vector<indent::t>;
+using nodes = indent::nodes;
 using field_info = ox_emit::json_field_info<reprs>;
 
 // The settings of the code generators: dereferencing over the expanded definitions.
@@ -67,17 +67,17 @@ void check_not_open_enum(const ormel::json::json_sum& s);
 struct half {
   const char* prefix;  // of the generated functions: "read_" or "write_"
   std::string (*ident)(const std::string&);
-  std::vector<indent::t> (*codec)(const std::optional<std::string>&, const bs_settings&,
+  indent::nodes (*codec)(const std::optional<std::string>&, const bs_settings&,
                                   const jmapping&);
 };
 // <combinator> ( <codec of the element> )
-std::vector<indent::t> unary(const half& h, const std::string& combinator, const bs_settings& p,
+indent::nodes unary(const half& h, const std::string& combinator, const bs_settings& p,
                              const jmapping& elt);
 // tupleN ( <codec of the first cell> ) ... ( <codec of the last cell> )
-std::vector<indent::t> tuple(const half& h, const bs_settings& p, const mapping::Tuple<reprs>& t);
+indent::nodes tuple(const half& h, const bs_settings& p, const mapping::Tuple<reprs>& t);
 // The codec of a scalar, a type variable or an application: its name, or for an application
 // with a composite argument the function followed by the argument codecs, that one in place.
-std::vector<indent::t> leaf(const half& h, const bs_settings& p, const jmapping& x);
+indent::nodes leaf(const half& h, const bs_settings& p, const jmapping& x);
 // The type of a half's function for a definition with these parameters and value type:
 // "'a Decode.t -> 'a t Decode.t"; with no parameters " t Decode.t".
 std::string codec_type(const half& h, const std::vector<std::string>& params,

@@ -26,7 +26,7 @@ using oj_mapping::jdef;
 using oj_mapping::jdef_group;
 using oj_mapping::jmapping;
 using oj_mapping::reprs;
-using code = std::vector<indent::t>;
+using code = indent::nodes;
 
 // What every writer and reader generator is given.
 struct json_settings {

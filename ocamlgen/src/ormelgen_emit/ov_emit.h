@@ -22,13 +22,13 @@ const ormel::annot::annot_schema& annot_schema();
 std::string get_validator_name(const vmapping& node, bool paren = false);
 std::string get_left_validator_name(const std::string& name,
                                     const std::vector<std::string>& params);
-std::vector<indent::t> make_validator(const vmapping& node);
+indent::nodes make_validator(const vmapping& node);
 // The type of validate_t: a validator per type parameter, the path, the value of
 // `value_type`; the arguments joined by " ->" and `sep`.
 std::string validator_type(const std::vector<std::string>& params, const std::string& value_type,
                            const std::string& sep);
 // `value_type` is the type of the definition's values, for its polymorphic annotation.
-std::vector<indent::t> make_ocaml_validator(const ormel::expand::type_origins& origins, bool is_rec,
+indent::nodes make_ocaml_validator(const ormel::expand::type_origins& origins, bool is_rec,
                                             bool is_first, const vdef& d,
                                             const std::string& value_type);
 void make_ocaml_validate_impl(bool with_create, const ormel::expand::type_origins& origins,

@@ -16,7 +16,7 @@ namespace repr = ocaml::repr;
 using indent::block;
 using indent::line;
 using ov_mapping::reprs;
-using nodes = std::vector<indent::t>;
+using nodes = indent::nodes;
 
 namespace {
 
@@ -195,7 +195,7 @@ std::string get_left_validator_name(const std::string& name,
       mp::Name<reprs>{ormel::ast::dummy_loc, name, std::move(args), std::nullopt, std::nullopt});
 }
 
-std::vector<indent::t> make_validator(const vmapping& node) {
+indent::nodes make_validator(const vmapping& node) {
   return std::visit(
       overloaded{
           [&](const mp::Sum<reprs>& s) {
@@ -259,7 +259,7 @@ std::vector<indent::t> make_validator(const vmapping& node) {
       node.base());
 }
 
-std::vector<indent::t> make_ocaml_validator(const ormel::expand::type_origins& origins, bool is_rec,
+indent::nodes make_ocaml_validator(const ormel::expand::type_origins& origins, bool is_rec,
                                             bool is_first, const vdef& d,
                                             const std::string& value_type) {
   auto code = make_validator(*d.value);

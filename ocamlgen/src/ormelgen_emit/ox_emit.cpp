@@ -191,7 +191,7 @@ std::string opt_annot_def(const std::optional<std::string>& type, const std::str
   return type ? name + " : " + *type : name;
 }
 
-indent::t function_def(const std::string& head, std::vector<indent::t> body,
+indent::t function_def(const std::string& head, indent::nodes body,
                        const std::string& application) {
   return indent::inline_(indent::seq(indent::line(head + " ("),
                                      indent::block(indent::strip_all(std::move(body))),
@@ -207,7 +207,7 @@ binding bind_function(bool eta, bool annot, const std::string& arg,
   return {};
 }
 
-bool is_lambda(const std::vector<indent::t>& nodes) {
+bool is_lambda(const indent::nodes& nodes) {
   if (nodes.empty()) return false;
   return std::visit(
       overloaded{
@@ -241,7 +241,7 @@ void write_file(const std::string& path, const std::string& text) {
   ormel::output_file::write_all({{path, text}});
 }
 
-void text_out::print(const std::vector<indent::t>& nodes) {
+void text_out::print(const indent::nodes& nodes) {
   text_.print([&](std::string& text) { indent::to_buffer(text, nodes, 0, 2); });
 }
 

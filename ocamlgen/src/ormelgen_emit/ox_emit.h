@@ -142,7 +142,7 @@ std::string def_head(const std::string& keyword, const std::string& lhs,
 
 // A whole generated function definition: `head` (see def_head) and "(", the body one step
 // deeper without its marks, then ")" and `application`, what an eta-expanded body is applied to.
-indent::t function_def(const std::string& head, std::vector<indent::t> body,
+indent::t function_def(const std::string& head, indent::nodes body,
                        const std::string& application);
 
 // The parameters, application and left-hand-side annotation of a function of (arg, x). In a
@@ -159,7 +159,7 @@ binding bind_function(bool eta, bool annot, const std::string& arg,
 std::string insert_annot(const std::optional<std::string>& type);
 std::string opt_annot(const std::optional<std::string>& type, const std::string& expr);
 std::string opt_annot_def(const std::optional<std::string>& type, const std::string& name);
-bool is_lambda(const std::vector<indent::t>& nodes);
+bool is_lambda(const indent::nodes& nodes);
 std::string name_of_var(const std::string& var);
 std::string nth(const std::string& name, int i, int n);
 std::pair<std::string, std::string> get_let(bool is_rec, bool is_first);
@@ -182,7 +182,7 @@ class text_out {
     text_ += text;
     return *this;
   }
-  void print(const std::vector<indent::t>& nodes);
+  void print(const indent::nodes& nodes);
   // Hands what is left to the file and raises a failure to write it, or returns it all
   // without a file.
   std::string finish() && { return std::move(text_).finish(); }

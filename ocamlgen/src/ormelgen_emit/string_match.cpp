@@ -143,7 +143,7 @@ code map_to_ocaml(const options& o, const code& error_code, const tree& t) {
   return std::visit(overloaded{
                         [&](const Leaf& l) { return l.body; },
                         [&](const Node& n) {
-                          std::vector<indent::t> cases;
+                          indent::nodes cases;
                           for (const auto& [v, sub] : n.branches)
                             cases.push_back(inline_(seq(
                                 line(fmt::format("| {} -> (", make_pattern(v))),
@@ -181,7 +181,7 @@ code make_ocaml_expr_factored(const code& error_code, const cases& c, const opti
 }
 
 code make_ocaml_expr_naive(const code& error_code, const cases& c, const std::string& string_id) {
-  std::vector<indent::t> entries;
+  indent::nodes entries;
   for (const auto& [key, body] : c)
     entries.push_back(inline_(seq(line(fmt::format("| {} ->", ormel::quote(key))), block(body))));
   return seq(line(fmt::format("match {} with", string_id)),
@@ -207,7 +207,7 @@ std::pair<code, code> make_ocaml_int_mapping(const code& error_code, cases c, co
                 block(seq(line("invalid_arg " +
                                ormel::quote("out-of-bounds substring position or length") + ";"))),
                 inline_(std::move(matcher)))));
-  std::vector<indent::t> entries;
+  indent::nodes entries;
   for (std::size_t i = 0; i < c.size(); ++i)
     entries.push_back(inline_(seq(line(fmt::format("| {} ->", i)), block(std::move(c[i].second)))));
   auto dispatch = seq(line(fmt::format("match {} with", int_id)),

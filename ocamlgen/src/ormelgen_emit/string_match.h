@@ -26,7 +26,7 @@
 
 namespace ormelgen_emit::string_match {
 
-using code = std::vector<indent::t>;
+using code = indent::nodes;
 // (key, code to run when the string equals the key); their order fixes the indices.
 using cases = std::vector<std::pair<std::string, code>>;
 
