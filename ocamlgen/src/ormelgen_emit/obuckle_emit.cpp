@@ -283,9 +283,13 @@ void make_ocaml_files(const ox_emit::settings& s) {
   ox_emit::write_ocaml(s.output_base, [&](std::string& intf, ox_emit::text_out& impl) {
     impl += ox_emit::preamble(s, prep.typedefs);
     if (s.with_fundefs) {
-      // Printed group by group, as one list of all groups would print.
-      for (const auto& [is_rec, defs] : prep.defs)
+      // Printed group by group, as one list of all groups would print, each group's nodes in an
+      // arena emptied after it.
+      indent::arena nodes;
+      for (const auto& [is_rec, defs] : prep.defs) {
+        indent::arena::scope in(nodes);
         impl.print(make_ocaml_bs_impl(prep.origins, value_type, p, is_rec, defs));
+      }
       ox_emit::maybe_write_creator_impl(s.with_create, p.deref, impl, prep.defs);
     }
     intf = std::move(prep.intf_functions).take();

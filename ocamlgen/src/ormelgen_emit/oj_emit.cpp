@@ -78,16 +78,19 @@ code make_ocaml_json_reader(const json_settings& p, const ormel::expand::type_or
 }
 
 // Per group, all writers then all readers, each list one chain of bindings. Each definition is
-// printed as soon as it is built, so that the trees of a large schema are never all in memory.
+// printed as soon as it is built, in an arena emptied after it, so that the trees of a large
+// schema are never all in memory.
 void make_ocaml_json_impl(const json_settings& p, bool with_create,
                           const ormel::expand::type_origins& origins, ox_emit::text_out& buffer,
                           const std::vector<jdef_group>& groups) {
   const auto value_type = ox_emit::make_value_type(ocaml::target::Json, origins, groups);
+  indent::arena nodes;
   for (const auto& [is_rec, defs] : groups) {
     for (const auto& make : {make_ocaml_json_writer, make_ocaml_json_reader}) {
       bool first = true;
       for (const auto& d : defs) {
         if (!d.value) continue;
+        indent::arena::scope in(nodes);
         buffer.print(make(p, origins, is_rec, ox_emit::get_let(is_rec, first), d, value_type(d)));
         first = false;
       }
