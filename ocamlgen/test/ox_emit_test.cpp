@@ -26,7 +26,7 @@ using ormel::ast::field_kind;
 
 struct json_reprs {
   using ocaml = repr::t;
-  using target = mp::slot_of<json::json_repr>;
+  using target = json::json_repr;
 };
 using jptr = mp::ptr<json_reprs>;
 const ormel::ast::loc here = ormel::ast::dummy_loc;

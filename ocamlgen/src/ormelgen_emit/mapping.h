@@ -33,52 +33,86 @@ constexpr std::size_t index_in() {
 
 }  // namespace detail
 
-// A representation slot: one of Ts. Read it with get, get_if and holds_alternative.
-template <class... Ts>
-class slot {
+// A representation slot: one of Ts. Read it with get, get_if and holds_alternative. The slots of
+// mapping nodes (Box) hold an alternative larger than a shared pointer out of line, shared
+// between copies (a slot is never changed in place), since a node is as large as its largest
+// kind and most nodes hold a small alternative; the slots of fields, cells, variants and
+// definitions, which hold their own large alternative, keep it inline.
+template <bool Box, class... Ts>
+class basic_slot {
  public:
   template <class T>
     requires(std::is_same_v<std::remove_cvref_t<T>, Ts> || ...)
-  slot(T&& x)  // implicit: a slot is written as the alternative it holds
+  basic_slot(T&& x)  // implicit: a slot is written as the alternative it holds
       : value_(std::in_place_index<detail::index_in<std::remove_cvref_t<T>, Ts...>()>,
-               std::forward<T>(x)) {}
+               store(std::forward<T>(x))) {}
+  basic_slot(const std::variant<Ts...>& v)  // implicit: the alternative that v holds
+      : value_(std::visit([](const auto& x) { return basic_slot(x).value_; }, v)) {}
 
   // The alternative T, null when the slot holds another.
   template <class T>
   const T* find() const {
-    return std::get_if<detail::index_in<T, Ts...>()>(&value_);
+    const auto* held = std::get_if<detail::index_in<T, Ts...>()>(&value_);
+    if constexpr (boxed<T>)
+      return held ? held->get() : nullptr;
+    else
+      return held;
   }
 
  private:
-  std::variant<Ts...> value_;
+  template <class T>
+  static constexpr bool boxed = Box && sizeof(T) > sizeof(std::shared_ptr<const T>);
+  template <class T>
+  using stored = std::conditional_t<boxed<T>, std::shared_ptr<const T>, T>;
+
+  template <class T>
+  static stored<std::remove_cvref_t<T>> store(T&& x) {
+    using U = std::remove_cvref_t<T>;
+    if constexpr (boxed<U>)
+      return std::make_shared<const U>(std::forward<T>(x));
+    else
+      return std::forward<T>(x);
+  }
+
+  std::variant<stored<Ts>...> value_;
 };
 
-// The slot of the alternatives of a std::variant.
-template <class V>
-struct slot_of_variant;
-template <class... Ts>
-struct slot_of_variant<std::variant<Ts...>> {
-  using type = slot<Ts...>;
-};
-template <class V>
-using slot_of = typename slot_of_variant<V>::type;
+namespace detail {
 
-template <class T, class... Ts>
-const T& get(const slot<Ts...>& s) {
+// The slot of the alternatives of a std::variant; any other representation stands as it is.
+template <bool Box, class V>
+struct slot_of {
+  using type = V;
+};
+template <bool Box, class... Ts>
+struct slot_of<Box, std::variant<Ts...>> {
+  using type = basic_slot<Box, Ts...>;
+};
+
+}  // namespace detail
+
+template <class V>
+using node_slot = typename detail::slot_of<true, V>::type;
+template <class V>
+using part_slot = typename detail::slot_of<false, V>::type;
+
+template <class T, bool Box, class... Ts>
+const T& get(const basic_slot<Box, Ts...>& s) {
   const auto* found = s.template find<T>();
   if (!found) throw std::bad_variant_access();
   return *found;
 }
-template <class T, class... Ts>
-const T* get_if(const slot<Ts...>* s) {
+template <class T, bool Box, class... Ts>
+const T* get_if(const basic_slot<Box, Ts...>* s) {
   return s ? s->template find<T>() : nullptr;
 }
-template <class T, class... Ts>
-bool holds_alternative(const slot<Ts...>& s) {
+template <class T, bool Box, class... Ts>
+bool holds_alternative(const basic_slot<Box, Ts...>& s) {
   return s.template find<T>() != nullptr;
 }
 
-// R names the two slot types: R::ocaml (the OCaml representation) and R::target.
+// R names the two representations: R::ocaml (the OCaml one) and R::target, each a std::variant
+// of its alternatives (held in a slot) or a type of its own.
 template <class R>
 struct mapping;
 template <class R>
@@ -89,8 +123,8 @@ struct variant_mapping {
   ormelgen_emit::mapping::loc loc;
   std::string cons;
   ptr<R> arg;  // null without payload
-  typename R::ocaml ocaml_repr;
-  typename R::target target_repr;
+  part_slot<typename R::ocaml> ocaml_repr;
+  part_slot<typename R::target> target_repr;
 };
 
 template <class R>
@@ -99,24 +133,24 @@ struct field_mapping {
   std::string name;
   ormel::ast::field_kind kind;
   ptr<R> value;
-  typename R::ocaml ocaml_repr;
-  typename R::target target_repr;
+  part_slot<typename R::ocaml> ocaml_repr;
+  part_slot<typename R::target> target_repr;
 };
 
 template <class R>
 struct cell_mapping {
   ormelgen_emit::mapping::loc loc;
   ptr<R> value;
-  typename R::ocaml ocaml_repr;
-  typename R::target target_repr;
+  part_slot<typename R::ocaml> ocaml_repr;
+  part_slot<typename R::target> target_repr;
 };
 
 // The six scalar kinds carry their location and both slots only.
 template <class R>
 struct scalar {
   ormelgen_emit::mapping::loc loc;
-  typename R::ocaml ocaml_repr;
-  typename R::target target_repr;
+  node_slot<typename R::ocaml> ocaml_repr;
+  node_slot<typename R::target> target_repr;
 };
 template <class R>
 struct Unit : scalar<R> {};
@@ -135,22 +169,22 @@ template <class R>
 struct Sum {
   ormelgen_emit::mapping::loc loc;
   std::vector<variant_mapping<R>> variants;
-  typename R::ocaml ocaml_repr;
-  typename R::target target_repr;
+  node_slot<typename R::ocaml> ocaml_repr;
+  node_slot<typename R::target> target_repr;
 };
 template <class R>
 struct Record {
   ormelgen_emit::mapping::loc loc;
   std::vector<field_mapping<R>> fields;
-  typename R::ocaml ocaml_repr;
-  typename R::target target_repr;
+  node_slot<typename R::ocaml> ocaml_repr;
+  node_slot<typename R::target> target_repr;
 };
 template <class R>
 struct Tuple {
   ormelgen_emit::mapping::loc loc;
   std::vector<cell_mapping<R>> cells;
-  typename R::ocaml ocaml_repr;
-  typename R::target target_repr;
+  node_slot<typename R::ocaml> ocaml_repr;
+  node_slot<typename R::target> target_repr;
 };
 
 // List, Option, Nullable and Wrap hold one element.
@@ -158,8 +192,8 @@ template <class R>
 struct unary {
   ormelgen_emit::mapping::loc loc;
   ptr<R> elt;
-  typename R::ocaml ocaml_repr;
-  typename R::target target_repr;
+  node_slot<typename R::ocaml> ocaml_repr;
+  node_slot<typename R::target> target_repr;
 };
 template <class R>
 struct List : unary<R> {};
@@ -175,16 +209,16 @@ struct Name {
   ormelgen_emit::mapping::loc loc;
   std::string name;
   std::vector<ptr<R>> args;
-  std::optional<typename R::ocaml> ocaml_repr;
-  std::optional<typename R::target> target_repr;
+  std::optional<node_slot<typename R::ocaml>> ocaml_repr;
+  std::optional<node_slot<typename R::target>> target_repr;
 };
 template <class R>
 struct External {
   ormelgen_emit::mapping::loc loc;
   std::string name;
   std::vector<ptr<R>> args;
-  typename R::ocaml ocaml_repr;
-  typename R::target target_repr;
+  node_slot<typename R::ocaml> ocaml_repr;
+  node_slot<typename R::target> target_repr;
 };
 template <class R>
 struct Tvar {
@@ -214,8 +248,8 @@ struct def {
   std::string name;
   std::vector<std::string> params;
   ptr<R> value;  // null when the target does not map the body
-  typename R::ocaml ocaml_repr;
-  typename R::target target_repr;
+  part_slot<typename R::ocaml> ocaml_repr;
+  part_slot<typename R::target> target_repr;
 };
 
 template <class R>

@@ -14,7 +14,7 @@ namespace ormelgen_emit::ob_mapping {
 
 struct reprs {
   using ocaml = ocaml::repr::t;
-  using target = mapping::slot_of<biniou::repr::t>;
+  using target = biniou::repr::t;
 };
 
 using bmapping = mapping::mapping<reprs>;

@@ -91,8 +91,8 @@ struct Variant {
 struct Def {
   ocaml_def def;
 };
-using t = mapping::slot<Unit, Bool, Int, Float, String, Abstract, Sum, Record, Tuple, List, Option,
-                        Nullable, Wrap, External, Cell, Field, Variant, Def>;
+using t = std::variant<Unit, Bool, Int, Float, String, Abstract, Sum, Record, Tuple, List, Option,
+                       Nullable, Wrap, External, Cell, Field, Variant, Def>;
 }  // namespace repr
 
 // Names put after OCaml type definitions: "with a, b", "[@@deriving a, b]" or "[@@a][@@b]".

@@ -16,8 +16,8 @@ std::string implicit_int_default(ocaml_int k);
   throw std::logic_error(std::string("Ocaml: ") + what);
 }
 
-template <class Repr>
-const Repr& repr_as(const repr::t& r, const char* what) {
+template <class Repr, class Slot>
+const Repr& repr_as(const Slot& r, const char* what) {
   const auto* found = mapping::get_if<Repr>(&r);
   if (!found) broken(what);
   return *found;

@@ -27,7 +27,7 @@ namespace ormelgen_emit::oj_mapping {
 
 struct reprs {
   using ocaml = ocaml::repr::t;
-  using target = mapping::slot_of<ormel::json::json_repr>;
+  using target = ormel::json::json_repr;
 };
 
 using jmapping = mapping::mapping<reprs>;
