@@ -158,4 +158,22 @@ TEST(Expand, RefusesExpansionsOutOfProportion) {
   });
 }
 
+// The limit counts an application's key with the keys of the applications inside it, whatever
+// names their definitions are given: here the outer key is the inner one and eight bytes.
+TEST(Expand, RefusesApplicationsLongerThanTheLimitWithTheirInnerKeys) {
+  const auto name = [](std::size_t key_size) { return "n" + std::string(key_size - 17, 'x'); };
+  const auto schema = [&](std::size_t key_size) {
+    return "type " + name(key_size) + " = int type t = " + name(key_size) + " list list";
+  };
+  const std::string accepted = loaded_text(schema(100000), expand);
+  EXPECT_TRUE(accepted.ends_with(name(100000) +
+                                 " list\ntype _2 = _1 list\n_1 <- list 1\n_2 <- list 1\n"))
+      << accepted.substr(0, 200);
+  EXPECT_EQ(loaded_text(schema(100001), expand),
+            "Ormel_error: File \"\", line 1, characters 100005-200001:\nCannot expand this "
+            "application of type list: its expansion nests more than 1500 levels deep or makes an "
+            "application longer than 100000 bytes (a type applied to ever-growing arguments in its "
+            "own definition has no finite expansion)");
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_set>
 
 #include "ormel/annot.h"
 #include "ormel/expand_limits.h"
@@ -30,6 +32,7 @@ struct entry {
   int arity;
   const type_def* written_def;  // where it stands, in the module body or the predefined types
   std::optional<type_def> expanded_def;
+  std::string name;  // what the expanded trees call it: its key or its final name, if generated
 };
 
 using environment = std::vector<std::pair<std::string, type_ptr>>;
@@ -46,14 +49,26 @@ struct application {
 
 class expander {
  public:
-  explicit expander(const module_body& body)
-      : growing_(growing_definitions(body)), work_limit_(work_limit(body)) {
-    for (const auto& row : predef::predefined_types)
+  // Generated definitions are named `prefix` and a number, skipping the names of the predefined
+  // types and of the returned written definitions, unless `debug_names` keeps their keys.
+  expander(const module_body& body, const std::string& prefix, bool keep_parametrized,
+           bool debug_names)
+      : growing_(growing_definitions(body)),
+        work_limit_(work_limit(body)),
+        prefix_(prefix),
+        keep_parametrized_(keep_parametrized),
+        debug_names_(debug_names) {
+    for (const auto& row : predef::predefined_types) {
       register_def(row.name, row.arity, row.def ? &*row.def : nullptr);
+      take(row.name);
+    }
+    for (const module_item& item : body)
+      if (item.def.param.empty() || keep_parametrized) take(item.def.name);
   }
 
-  void register_def(const std::string& name, int arity, const type_def* def) {
-    table_.insert_or_assign(name, entry{++seqnum_, arity, def, std::nullopt});
+  entry& register_def(const std::string& name, int arity, const type_def* def) {
+    return table_.insert_or_assign(name, entry{++seqnum_, arity, def, std::nullopt, name})
+        .first->second;
   }
 
   void expand_def(const type_def& def) {
@@ -65,10 +80,10 @@ class expander {
 
   // The definitions that the expansion returns, in order of registration, moved out of the
   // table: the expansion is over.
-  std::vector<type_def> returned(bool keep_parametrized) {
+  std::vector<type_def> returned() {
     std::vector<entry*> kept;
     for (auto& [name, e] : table_)
-      if (e.expanded_def && (e.arity == 0 || keep_parametrized)) kept.push_back(&e);
+      if (e.expanded_def && (e.arity == 0 || keep_parametrized_)) kept.push_back(&e);
     std::sort(kept.begin(), kept.end(),
               [](const entry* x, const entry* y) { return x->seqnum < y->seqnum; });
     std::vector<type_def> defs;
@@ -121,23 +136,31 @@ class expander {
   // A reference to the definition generated for the application, created if new.
   type_ptr subst_type_name(application app) {
     normalised norm = normalise(app.args);
-    const std::string key = "@(" + print::string_of_type_name(app.name, norm.args, app.a) + ")";
-    if (!table_.contains(key)) create_type_def(app, norm, key);
+    const std::string key =
+        "@(" + print::string_of_type_name(app.name, norm.args, app.a, print_key_) + ")";
+    const auto found = table_.find(key);
+    const std::string& name =
+        found != table_.end() ? found->second.name : create_type_def(app, norm, key);
     std::vector<type_ptr> vars;
     for (const auto& [original, letter] : norm.vars)
       vars.push_back(make_type(Tvar{app.l2, original}));
-    return make_type(Name{app.l, type_inst{app.l2, key, std::move(vars)}, {}});
+    return make_type(Name{app.l, type_inst{app.l2, name, std::move(vars)}, {}});
   }
 
-  void create_type_def(const application& app, const normalised& norm, const std::string& key) {
+  // The name of the new definition.
+  const std::string& create_type_def(const application& app, const normalised& norm,
+                                     const std::string& key) {
     refuse_if_growing(app.name);
     if (depth_ >= max_nesting || key.size() > max_key_size) refuse(app);
     // The outermost application is the one that a work limit names.
     if (!outermost_) outermost_ = &app;
     const auto arity = static_cast<int>(norm.vars.size());
-    register_def(key, arity, nullptr);
+    entry& created = register_def(key, arity, nullptr);
+    created.name = generated_name(key, arity);
+    const std::string& name = created.name;
+    if (name != key) keys_.emplace(name, &table_.find(key)->first);
     const int seqnum = seqnum_;
-    origins.insert_or_assign(key, origin{app.name, norm.args});
+    origins.insert_or_assign(name, origin{app.name, norm.args});
     const auto applied = table_.find(app.name);
     if (applied == table_.end() || !applied->second.written_def)
       broken("an applied type has no definition");
@@ -160,15 +183,16 @@ class expander {
     for (std::size_t i = 0; i < d.param.size() && i < app.args.size(); ++i)
       env.emplace_back(d.param[i], subst(letters, app.args[i]));
 
-    type_ptr expanded = generated_body(app, d, body, env, key);
+    type_ptr expanded = generated_body(app, d, body, env, name);
     entry& e = table_.at(key);
     if (e.seqnum != seqnum) broken("a generated name was registered twice");
-    e.expanded_def = type_def{app.l, key, vars_of_int(arity), d.annot, std::move(expanded)};
+    e.expanded_def = type_def{app.l, name, vars_of_int(arity), d.annot, std::move(expanded)};
     if (outermost_ == &app) outermost_ = nullptr;
+    return name;
   }
 
   type_ptr generated_body(const application& app, const type_def& d, const type_ptr& body,
-                          const environment& env, const std::string& key) {
+                          const environment& env, const std::string& name) {
     if (const auto* n = std::get_if<Name>(body.get()); n != nullptr && n->inst.name == "abstract") {
       std::vector<type_ptr> params;
       for (const std::string& p : d.param) params.push_back(make_type(Tvar{app.l, p}));
@@ -176,7 +200,7 @@ class expander {
           env, make_type(Name{app.l, type_inst{app.l, app.name, std::move(params)}, n->annot}));
     }
     type_ptr expanded = subst(env, body);
-    if (const auto* n = std::get_if<Name>(expanded.get()); n != nullptr && n->inst.name == key)
+    if (const auto* n = std::get_if<Name>(expanded.get()); n != nullptr && n->inst.name == name)
       return subst_only_args(env, body);
     return expanded;
   }
@@ -237,6 +261,30 @@ class expander {
                             what, work_limit_, work_per_node, work_floor));
   }
 
+  // Only a name made of the prefix and a number can be taken from a generated definition.
+  void take(const std::string& name) {
+    if (name.starts_with(prefix_)) taken_.insert(name);
+  }
+
+  // The name of a definition generated for `key`, given at its creation: the generated
+  // definitions are returned in that order, so the trees refer to them by their final names
+  // from the start. One that is not returned keeps its key.
+  std::string generated_name(const std::string& key, int arity) {
+    if (debug_names_ || (arity > 0 && !keep_parametrized_)) return key;
+    std::string name;
+    do name = prefix_ + std::to_string(++counter_);
+    while (taken_.contains(name));
+    return name;
+  }
+
+  // Keys are printed with the keys of the generated definitions that they apply, whatever
+  // their final names.
+  const std::string& key_of(const std::string& name) const {
+    if (!name.starts_with(prefix_)) return name;
+    const auto found = keys_.find(name);
+    return found == keys_.end() ? name : *found->second;
+  }
+
   std::unordered_map<std::string, entry> table_;
   int seqnum_ = 0;
   int depth_ = 0;
@@ -244,6 +292,14 @@ class expander {
   const std::size_t work_limit_;
   std::size_t work_ = 0;
   const application* outermost_ = nullptr;
+  const std::string prefix_;
+  const bool keep_parametrized_, debug_names_;
+  std::unordered_set<std::string> taken_;
+  int counter_ = 0;
+  std::unordered_map<std::string_view, const std::string*> keys_;  // final name to key
+  const print::name_printer print_key_ = [this](const std::string& name) -> const std::string& {
+    return key_of(name);
+  };
 };
 
 }  // namespace
@@ -251,13 +307,12 @@ class expander {
 std::pair<module_body, type_origins> expand_module_body(const module_body& body,
                                                         const std::string& prefix,
                                                         bool keep_parametrized, bool debug_names) {
-  expander x(body);
+  expander x(body, prefix, keep_parametrized, debug_names);
   for (const module_item& item : body)
     x.register_def(item.def.name, static_cast<int>(item.def.param.size()), &item.def);
   for (const module_item& item : body)
     if (item.def.param.empty() || keep_parametrized) x.expand_def(item.def);
-  std::vector<type_def> defs = x.returned(keep_parametrized);
-  if (!debug_names) defs = standardize_type_names(prefix, std::move(defs), x.origins);
+  std::vector<type_def> defs = x.returned();
   module_body out;
   for (type_def& def : defs) out.push_back({std::move(def)});
   return {std::move(out), std::move(x.origins)};

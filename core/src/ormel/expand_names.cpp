@@ -1,11 +1,8 @@
 #include "ormel/expand_names.h"
 
-#include <fmt/format.h>
-
-#include <stdexcept>
+#include <functional>
 #include <unordered_map>
 
-#include "ormel/predef.h"
 #include "ormel/type_map.h"
 
 namespace ormel::expand {
@@ -14,22 +11,16 @@ namespace {
 
 using namespace ormel::ast;
 
-using rename_fn = std::function<const std::string&(const std::string&)>;
-
-// Rebuilds `e` with every type variable renamed by `var` and every referenced type name by
-// `type`, meeting them left to right, depth first.
-type_ptr map_names(const type_ptr& e, const rename_fn& var, const rename_fn& type) {
+// Rebuilds `e` with every type variable renamed by `var`, meeting them left to right, depth
+// first.
+type_ptr map_vars(const type_ptr& e,
+                  const std::function<const std::string&(const std::string&)>& var) {
   if (const auto* v = std::get_if<Tvar>(e.get())) {
     const std::string& name = var(v->name);
     return name == v->name ? e : make_type(Tvar{v->loc, name});
   }
-  return type_map::map_children(
-      e, {[&](const type_ptr& x) { return map_names(x, var, type); }, true, type});
+  return type_map::map_children(e, {[&](const type_ptr& x) { return map_vars(x, var); }});
 }
-
-const std::string& same(const std::string& name) { return name; }
-
-bool is_special(const std::string& name) { return !name.empty() && name[0] == '@'; }
 
 }  // namespace
 
@@ -47,53 +38,15 @@ std::vector<std::string> vars_of_int(int n) {
 normalised normalise(const std::vector<type_ptr>& args) {
   normalised out;
   std::unordered_map<std::string, std::string> letters(10);
-  const rename_fn assign_name = [&](const std::string& var) -> const std::string& {
+  const auto assign_name = [&](const std::string& var) -> const std::string& {
     auto known = letters.find(var);
     if (known != letters.end()) return known->second;
     std::string letter = var_of_int(static_cast<int>(out.vars.size()));
     out.vars.emplace_back(var, letter);
     return letters.emplace(var, std::move(letter)).first->second;
   };
-  for (const type_ptr& arg : args) out.args.push_back(map_names(arg, assign_name, same));
+  for (const type_ptr& arg : args) out.args.push_back(map_vars(arg, assign_name));
   return out;
-}
-
-std::vector<type_def> standardize_type_names(const std::string& prefix, std::vector<type_def> defs,
-                                             type_origins& origins) {
-  std::unordered_map<std::string, std::string> renaming(50);
-  for (const auto& row : predef::predefined_types) renaming.emplace(row.name, row.name);
-  for (const type_def& def : defs)
-    if (!is_special(def.name)) renaming.emplace(def.name, def.name);
-
-  int counter = 0;
-  for (const type_def& def : defs) {
-    if (renaming.contains(def.name)) continue;
-    if (!is_special(def.name))
-      throw std::logic_error("Assertion failed in src/expand: an unknown name is not generated");
-    std::string name;
-    do name = prefix + std::to_string(++counter);
-    while (renaming.contains(name));
-    renaming.emplace(def.name, name);
-    auto origin = origins.extract(def.name);
-    if (origin.empty())
-      throw std::logic_error("Assertion failed in src/expand: a generated name has no origin");
-    origin.key() = name;
-    origins.insert(std::move(origin));
-  }
-
-  // Only generated names change.
-  const rename_fn replace = [&](const std::string& name) -> const std::string& {
-    if (!is_special(name)) return name;
-    auto found = renaming.find(name);
-    return found == renaming.end() ? name : found->second;
-  };
-  for (type_def& def : defs) {
-    def.name = replace(def.name);
-    def.expr = map_names(def.expr, same, replace);
-  }
-  for (auto& [name, origin] : origins)
-    for (type_ptr& arg : origin.args) arg = map_names(arg, same, replace);
-  return defs;
 }
 
 }  // namespace ormel::expand

@@ -1,5 +1,5 @@
-// Names inside the monomorphising expansion: letters for type variables, the normalised
-// arguments of an application, and the final names of generated definitions.
+// Names inside the monomorphising expansion: letters for type variables and the normalised
+// arguments of an application.
 #pragma once
 
 #include <string>
@@ -22,11 +22,5 @@ struct normalised {
   std::vector<std::pair<std::string, std::string>> vars;
 };
 normalised normalise(const std::vector<ast::type_ptr>& args);
-
-// Gives every generated definition (a name starting with "@") the next free name `prefix`N,
-// renames the references to it in every body and in `origins`, and moves its entry there.
-std::vector<ast::type_def> standardize_type_names(const std::string& prefix,
-                                                  std::vector<ast::type_def> defs,
-                                                  type_origins& origins);
 
 }  // namespace ormel::expand

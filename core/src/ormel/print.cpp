@@ -61,7 +61,8 @@ node_ptr format_prop(const ast::annot_field& f) {
 // The node formatters around one annotation printer.
 class closures {
  public:
-  explicit closures(annot_printer printer) : annot_printer_(std::move(printer)) {}
+  explicit closures(annot_printer printer, const name_printer* names = nullptr)
+      : annot_printer_(std::move(printer)), names_(names) {}
 
   node_ptr format_full_module(const ast::full_module& m) const {
     auto children = format_sections(m.head.annot);
@@ -71,7 +72,7 @@ class closures {
 
   node_ptr format_type_name(const std::string& name, const std::vector<ast::type_ptr>& args,
                             const ast::annot& a) const {
-    std::vector<node_ptr> nodes{ef::atom(name)};
+    std::vector<node_ptr> nodes{ef::atom(names_ != nullptr ? (*names_)(name) : name)};
     prepend_type_args(nodes, args);
     return append_annots(horizontal_sequence(std::move(nodes)), a);
   }
@@ -173,6 +174,7 @@ class closures {
   }
 
   annot_printer annot_printer_;
+  const name_printer* names_;
 };
 
 const closures& default_closures() {
@@ -196,8 +198,9 @@ node_ptr format(const ast::full_module& m, const annot_printer& printer) {
 }
 
 std::string string_of_type_name(const std::string& name, const std::vector<ast::type_ptr>& args,
-                                const ast::annot& a) {
-  return ef::pretty::to_string(*default_closures().format_type_name(name, args, a));
+                                const ast::annot& a, const name_printer& names) {
+  if (!names) return ef::pretty::to_string(*default_closures().format_type_name(name, args, a));
+  return ef::pretty::to_string(*closures(default_annot, &names).format_type_name(name, args, a));
 }
 
 std::string string_of_type_expr(const ast::type_expr& e) {

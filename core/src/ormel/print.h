@@ -22,10 +22,14 @@ easy_format::node_ptr default_annot(const ast::annot_section& section);
 easy_format::node_ptr format(const ast::full_module& m,
                              const annot_printer& printer = default_annot);
 
-// The application of `name` to `args` with annotation `a`, e.g. "(int, string) t".
+// The text printed for a type name, where it may differ from the name.
+using name_printer = std::function<const std::string&(const std::string&)>;
+
+// The application of `name` to `args` with annotation `a`, e.g. "(int, string) t", every type
+// name in it printed as `names` gives it (as it is, without).
 // Generated type names are made from this text, so it must not change.
 std::string string_of_type_name(const std::string& name, const std::vector<ast::type_ptr>& args,
-                                const ast::annot& a);
+                                const ast::annot& a, const name_printer& names = nullptr);
 
 std::string string_of_type_expr(const ast::type_expr& e);
 

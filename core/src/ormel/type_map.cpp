@@ -73,10 +73,8 @@ type_ptr map_children(const type_ptr& e, const mapper& m) {
             if (t == arg) return std::nullopt;
             return t;
           });
-          const std::string& name = m.type_name ? m.type_name(n.inst.name) : n.inst.name;
-          if (!args && name == n.inst.name) return e;
-          return make_type(Name{
-              n.loc, type_inst{n.inst.loc, name, args ? std::move(*args) : n.inst.args}, n.annot});
+          if (!args) return e;
+          return make_type(Name{n.loc, type_inst{n.inst.loc, n.inst.name, std::move(*args)}, n.annot});
         } else if constexpr (std::is_same_v<Node, Tvar>) {
           return e;
         } else {

@@ -1,6 +1,6 @@
 // One level of a type expression rebuilt with new types under it: the shared step of the passes
-// that rename or substitute throughout a type (expansion's letters and final names, inheritance's
-// parameters); and the built-in constructors, between their names and their nodes.
+// that rename or substitute throughout a type (expansion's letters, inheritance's parameters);
+// and the built-in constructors, between their names and their nodes.
 #pragma once
 
 #include <functional>
@@ -17,8 +17,6 @@ struct mapper {
   // when `inherit_clauses` is set (otherwise those clauses stay as they are).
   std::function<ast::type_ptr(const ast::type_ptr&)> child;
   bool inherit_clauses = true;
-  // The new name of a referenced type (the name itself when it stays); none keeps every name.
-  std::function<const std::string&(const std::string&)> type_name = nullptr;
 };
 
 // A type variable comes back as it is: callers decide what becomes of variables.
