@@ -14,7 +14,7 @@ using namespace ormelgen_emit::indent;
 
 TEST(Indent, PrintsLinesAtTheirDepth) {
   const nodes tree{line("a"),
-                            block({line("b"), inline_({line("c")}), block({line("d")}), line("")})};
+                   block({line("b"), inline_({line("c")}), block({line("d")}), line("")})};
   EXPECT_EQ(to_string(tree), "a\n  b\n  c\n    d\n  \n");
   EXPECT_EQ(to_string({line("a"), block({line("b")})}, 4, 3), "    a\n       b\n");
   EXPECT_EQ(to_string({}), "");
@@ -34,10 +34,11 @@ TEST(Indent, ChannelGetsTheWholeText) {
   std::fclose(f);
 }
 
-TEST(Indent, StripRemovesEveryAnnotation) {
+TEST(Indent, PrintsNoLabelAndSharedNodesWhereTheyAreUsed) {
   const auto tree = annot("fun", annot("other", block({line("a"), annot("fun", line("b"))})));
-  EXPECT_EQ(to_string({strip(tree)}), "  a\n  b\n");
-  EXPECT_THROW(to_string({tree}), std::logic_error);
+  EXPECT_EQ(to_string({tree}), "  a\n  b\n");
+  const auto twice = shared(inline_({line("x"), block({line("y")})}));
+  EXPECT_EQ(to_string({twice, block({twice})}), "x\n  y\n  x\n    y\n");
 }
 
 TEST(Indent, ConcatPutsTheSeparatorBetweenNeighboursOnly) {
@@ -55,11 +56,11 @@ TEST(Indent, NodesMadeInAnArenaPrintAsOnTheHeap) {
     for (int i = 0; i < 5000; ++i) lines.push_back(line(std::string(20, 'a' + i % 26)));
     return seq(line("head"), annot("fun", block(std::move(lines))));
   };
-  const auto expected = to_string(strip_all(make()));
+  const auto expected = to_string(make());
   arena a;
   for (int round = 0; round < 2; ++round) {
     arena::scope in(a);
-    EXPECT_EQ(to_string(strip_all(make())), expected);
+    EXPECT_EQ(to_string(make()), expected);
   }
   EXPECT_EQ(nodes().get_allocator().from, nullptr);
 }

@@ -1,7 +1,6 @@
 #include "ormelgen_emit/indent.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "ormelgen_emit/overloaded.h"
 
@@ -10,6 +9,7 @@ namespace ormelgen_emit::indent {
 t line(std::string text) { return Line{{}, std::move(text)}; }
 t block(nodes children) { return Block{std::move(children)}; }
 t inline_(nodes children) { return Inline{std::move(children)}; }
+t shared(t node) { return annot("", std::move(node)); }
 t annot(std::string label, t node) {
   return Annot{std::move(label),
                std::allocate_shared<const t>(node_allocator<t>(), std::move(node))};
@@ -48,48 +48,24 @@ arena::scope::~scope() {
 namespace {
 
 void print(std::string& buffer, const t& node, int depth, int indent) {
-  std::visit(
-      overloaded{
-          [&](const Line& l) {
-            if (depth > 0) buffer.append(static_cast<std::size_t>(depth), ' ');
-            buffer += l.text();
-            buffer += '\n';
-          },
-          [&](const Block& b) {
-            for (const auto& c : b.children) print(buffer, c, depth + indent, indent);
-          },
-          [&](const Inline& i) {
-            for (const auto& c : i.children) print(buffer, c, depth, indent);
-          },
-          [](const Annot&) { throw std::logic_error("Indent: an Annot node reached the printer"); },
-      },
-      static_cast<const std::variant<Line, Block, Inline, Annot>&>(node));
-}
-
-// Replaces an Annot node by its node, stripped; everything else stays where it is.
-void strip_in_place(t& node) {
-  if (const auto* a = std::get_if<Annot>(&node)) {
-    t inner = *a->node;
-    strip_in_place(inner);
-    node = std::move(inner);
-  } else if (auto* b = std::get_if<Block>(&node)) {
-    for (auto& c : b->children) strip_in_place(c);
-  } else if (auto* i = std::get_if<Inline>(&node)) {
-    for (auto& c : i->children) strip_in_place(c);
-  }
+  std::visit(overloaded{
+                 [&](const Line& l) {
+                   if (depth > 0) buffer.append(static_cast<std::size_t>(depth), ' ');
+                   buffer += l.text();
+                   buffer += '\n';
+                 },
+                 [&](const Block& b) {
+                   for (const auto& c : b.children) print(buffer, c, depth + indent, indent);
+                 },
+                 [&](const Inline& i) {
+                   for (const auto& c : i.children) print(buffer, c, depth, indent);
+                 },
+                 [&](const Annot& a) { print(buffer, *a.node, depth, indent); },
+             },
+             static_cast<const std::variant<Line, Block, Inline, Annot>&>(node));
 }
 
 }  // namespace
-
-t strip(t node) {
-  strip_in_place(node);
-  return node;
-}
-
-nodes strip_all(nodes items) {
-  for (auto& n : items) strip_in_place(n);
-  return items;
-}
 
 t paren(t node) { return inline_(seq(line("("), std::move(node), line(")"))); }
 

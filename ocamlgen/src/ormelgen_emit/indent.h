@@ -98,7 +98,8 @@ struct Block {
 struct Inline {
   nodes children;
 };
-// A labelled node, never printed; the label "fun" marks a function expression.
+// A labelled node: the label is never printed, the node is printed in place. The label "fun"
+// marks a function expression. Copies share the node.
 struct Annot {
   std::string label;
   std::shared_ptr<const t> node;
@@ -127,10 +128,8 @@ t line(char (&text)[N]) = delete;
 t block(nodes children);
 t inline_(nodes children);
 t annot(std::string label, t node);
-
-// The tree without its Annot nodes, taken apart instead of copied.
-t strip(t node);
-nodes strip_all(nodes items);
+// The node, to be printed at several places: its copies share it instead of copying the tree.
+t shared(t node);
 t paren(t node);
 // The nodes with sep between each two, moved in.
 nodes concat(const t& sep, nodes items);

@@ -70,28 +70,24 @@ code make_record_reader(const json_settings& p, const std::optional<std::string>
   auto [matcher, dispatch] = string_match::make_ocaml_int_mapping(
       unknown, std::move(cases), {.exit_with = string_match::Expr{}},
       seq(line("Yojson.Safe.skip_json p lb")));
-  code member =
-      seq(line("Yojson.Safe.read_space p lb;"), line("let f ="), block(std::move(matcher)),
-          line("in"), line("let i = Yojson.Safe.map_ident p f lb in"),
-          line("Ormelgen_runtime.Oj_run.read_until_field_value p lb;"), line("("),
-          block(std::move(dispatch)), line(");"));
-  // The member code comes twice: copied once, then moved (in statements of their own, since
-  // the order in which arguments are evaluated is unspecified).
-  auto first_member = inline_(member);
-  auto next_member = inline_(std::move(member));
-  return seq(
-      line("Yojson.Safe.read_space p lb;"), line("Yojson.Safe.read_lcurl p lb;"),
-      inline_(std::move(init)), line("try"),
-      block(seq(line("Yojson.Safe.read_space p lb;"), line("Yojson.Safe.read_object_end lb;"),
-                std::move(first_member), line("while true do"),
-                block(seq(line("Yojson.Safe.read_space p lb;"),
-                          line("Yojson.Safe.read_object_sep p lb;"), std::move(next_member))),
-                line("done;"), line("assert false;"))),
-      line("with Yojson.End_of_object -> ("),
-      block(seq(
-          block(seq(line("("), block(seq(line("{"), block(std::move(record_fields)), line("}"))),
-                    line(ox_emit::insert_annot(type_annot) + ")"))),
-          line(")"))));
+  // The member code comes twice, made once.
+  const auto member = indent::shared(
+      inline_(seq(line("Yojson.Safe.read_space p lb;"), line("let f ="), block(std::move(matcher)),
+                  line("in"), line("let i = Yojson.Safe.map_ident p f lb in"),
+                  line("Ormelgen_runtime.Oj_run.read_until_field_value p lb;"), line("("),
+                  block(std::move(dispatch)), line(");"))));
+  return seq(line("Yojson.Safe.read_space p lb;"), line("Yojson.Safe.read_lcurl p lb;"),
+             inline_(std::move(init)), line("try"),
+             block(seq(line("Yojson.Safe.read_space p lb;"),
+                       line("Yojson.Safe.read_object_end lb;"), member, line("while true do"),
+                       block(seq(line("Yojson.Safe.read_space p lb;"),
+                                 line("Yojson.Safe.read_object_sep p lb;"), member)),
+                       line("done;"), line("assert false;"))),
+             line("with Yojson.End_of_object -> ("),
+             block(seq(block(seq(line("("),
+                                 block(seq(line("{"), block(std::move(record_fields)), line("}"))),
+                                 line(ox_emit::insert_annot(type_annot) + ")"))),
+                       line(")"))));
 }
 
 }  // namespace ormelgen_emit::oj_emit

@@ -193,8 +193,7 @@ std::string opt_annot_def(const std::optional<std::string>& type, const std::str
 
 indent::t function_def(const std::string& head, indent::nodes body,
                        const std::string& application) {
-  return indent::inline_(indent::seq(indent::line(head + " ("),
-                                     indent::block(indent::strip_all(std::move(body))),
+  return indent::inline_(indent::seq(indent::line(head + " ("), indent::block(std::move(body)),
                                      indent::line(")" + application)));
 }
 

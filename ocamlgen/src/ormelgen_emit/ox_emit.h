@@ -141,7 +141,7 @@ std::string def_head(const std::string& keyword, const std::string& lhs,
                      const std::optional<std::string>& poly);
 
 // A whole generated function definition: `head` (see def_head) and "(", the body one step
-// deeper without its marks, then ")" and `application`, what an eta-expanded body is applied to.
+// deeper, then ")" and `application`, what an eta-expanded body is applied to.
 indent::t function_def(const std::string& head, indent::nodes body,
                        const std::string& application);
 
