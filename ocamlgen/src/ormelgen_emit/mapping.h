@@ -33,12 +33,10 @@ constexpr std::size_t index_in() {
 
 }  // namespace detail
 
-// A representation slot: one of Ts. Read it with get, get_if and holds_alternative. The slots of
-// mapping nodes (Box) hold an alternative larger than a shared pointer out of line, shared
-// between copies (a slot is never changed in place), since a node is as large as its largest
-// kind and most nodes hold a small alternative; the slots of fields, cells, variants and
-// definitions, which hold their own large alternative, keep it inline.
-template <bool Box, class... Ts>
+// A representation slot: one of Ts. Read it with get, get_if and holds_alternative. An
+// alternative larger than Inline bytes is held out of line, shared between copies (a slot is
+// never changed in place).
+template <std::size_t Inline, class... Ts>
 class basic_slot {
  public:
   template <class T>
@@ -61,7 +59,7 @@ class basic_slot {
 
  private:
   template <class T>
-  static constexpr bool boxed = Box && sizeof(T) > sizeof(std::shared_ptr<const T>);
+  static constexpr bool boxed = sizeof(T) > Inline;
   template <class T>
   using stored = std::conditional_t<boxed<T>, std::shared_ptr<const T>, T>;
 
@@ -80,34 +78,39 @@ class basic_slot {
 namespace detail {
 
 // The slot of the alternatives of a std::variant; any other representation stands as it is.
-template <bool Box, class V>
+template <std::size_t Inline, class V>
 struct slot_of {
   using type = V;
 };
-template <bool Box, class... Ts>
-struct slot_of<Box, std::variant<Ts...>> {
-  using type = basic_slot<Box, Ts...>;
+template <std::size_t Inline, class... Ts>
+struct slot_of<Inline, std::variant<Ts...>> {
+  using type = basic_slot<Inline, Ts...>;
 };
 
 }  // namespace detail
 
+// A node is as large as its largest kind, and most nodes hold a small alternative: a node's slot
+// holds out of line whatever is larger than a shared pointer.
 template <class V>
-using node_slot = typename detail::slot_of<true, V>::type;
+using node_slot = typename detail::slot_of<sizeof(std::shared_ptr<void>), V>::type;
+// A field, cell, variant or definition holds its own alternative, read at every use: its slot
+// keeps inline up to 112 bytes, an OCaml field's names, default and doc, and holds out of line
+// only the larger alternatives, which are those of nodes (a JSON record's or sum's adapters).
 template <class V>
-using part_slot = typename detail::slot_of<false, V>::type;
+using part_slot = typename detail::slot_of<112, V>::type;
 
-template <class T, bool Box, class... Ts>
-const T& get(const basic_slot<Box, Ts...>& s) {
+template <class T, std::size_t Inline, class... Ts>
+const T& get(const basic_slot<Inline, Ts...>& s) {
   const auto* found = s.template find<T>();
   if (!found) throw std::bad_variant_access();
   return *found;
 }
-template <class T, bool Box, class... Ts>
-const T* get_if(const basic_slot<Box, Ts...>* s) {
+template <class T, std::size_t Inline, class... Ts>
+const T* get_if(const basic_slot<Inline, Ts...>* s) {
   return s ? s->template find<T>() : nullptr;
 }
-template <class T, bool Box, class... Ts>
-bool holds_alternative(const basic_slot<Box, Ts...>& s) {
+template <class T, std::size_t Inline, class... Ts>
+bool holds_alternative(const basic_slot<Inline, Ts...>& s) {
   return s.template find<T>() != nullptr;
 }
 
