@@ -2,6 +2,7 @@
 // the interface and the implementation; with the naming and checks both codec halves share.
 #include "ormelgen_emit/obuckle_emit.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -119,11 +120,11 @@ const ormel::annot::annot_schema& annot_schema() {
 }
 
 std::string decoder_ident(const std::string& member) {
-  return fmt::format("{}.Decode.{}", runtime_module, member);
+  return fmt::format(FMT_COMPILE("{}.Decode.{}"), runtime_module, member);
 }
 
 std::string encoder_ident(const std::string& member) {
-  return fmt::format("{}.Encode.{}", runtime_module, member);
+  return fmt::format(FMT_COMPILE("{}.Encode.{}"), runtime_module, member);
 }
 
 const half decoders{"read_", decoder_ident, make_reader};
@@ -200,7 +201,8 @@ nodes tuple(const half& h, const bs_settings& p, const mp::Tuple<reprs>& t) {
   nodes cells;
   for (const auto& c : t.cells)
     cells.push_back(indent::paren(block(h.codec(std::nullopt, p, *c.value))));
-  return seq(line(h.ident(fmt::format("tuple{}", t.cells.size()))), block(std::move(cells)));
+  return seq(line(h.ident(fmt::format(FMT_COMPILE("tuple{}"), t.cells.size()))),
+             block(std::move(cells)));
 }
 
 namespace {
@@ -219,8 +221,9 @@ nodes make_definition(const std::string& keyword, const std::string& lhs, bool i
 std::string codec_type(const half& h, const std::vector<std::string>& params,
                        const std::string& type) {
   std::vector<std::string> pieces;
-  for (const auto& v : params) pieces.push_back(fmt::format("'{} {} ->", v, h.ident("t")));
-  return fmt::format("{} {} {}", fmt::join(pieces, " "), type, h.ident("t"));
+  for (const auto& v : params)
+    pieces.push_back(fmt::format(FMT_COMPILE("'{} {} ->"), v, h.ident("t")));
+  return fmt::format(FMT_COMPILE("{} {} {}"), fmt::join(pieces, " "), type, h.ident("t"));
 }
 
 nodes make_ocaml_bs_impl(const ormel::expand::type_origins& origins,

@@ -1,5 +1,6 @@
 // Decoders of -bs: the Decode expression of each kind of node, records built from the JSON
 // value that Decode.make hands over, and the interface declarations of a definition.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "ormel/failure.h"
@@ -30,11 +31,12 @@ nodes make_sum_reader(const std::optional<std::string>& type, const bs_settings&
     const auto cons = tick + ocaml_cons(v);
     nodes body;
     if (!v.arg) {
-      body = seq(line("`Single (" + (type ? fmt::format("{}: {}", cons, *type) : cons) + ")"));
+      body = seq(line("`Single (" +
+                      (type ? fmt::format(FMT_COMPILE("{}: {}"), cons, *type) : cons) + ")"));
     } else {
       body = seq(line("`Decode ("), indent::inline_(make_reader(std::nullopt, p, *v.arg)),
-                 line(fmt::format("|> {} (fun x -> (({} x) : {}))", decoder_ident("map"), cons,
-                                  constraint)),
+                 line(fmt::format(FMT_COMPILE("|> {} (fun x -> (({} x) : {}))"),
+                                  decoder_ident("map"), cons, constraint)),
                  line(")"));
     }
     cases.push_back(block(seq(line("("), line(ormel::quote(json_cons(v))), line(","),
@@ -46,8 +48,9 @@ nodes make_sum_reader(const std::optional<std::string>& type, const bs_settings&
 
 nodes read_with_adapter(const json::json_adapter& a, nodes decoder) {
   if (!a.ocaml_adapter) return decoder;
-  return seq(line(fmt::format("{} {} (", decoder_ident("adapter"), a.ocaml_adapter->first)),
-             block(std::move(decoder)), line(")"));
+  return seq(
+      line(fmt::format(FMT_COMPILE("{} {} ("), decoder_ident("adapter"), a.ocaml_adapter->first)),
+      block(std::move(decoder)), line(")"));
 }
 
 nodes make_list_reader(const bs_settings& p, const mp::List<reprs>& l) {
@@ -63,7 +66,7 @@ nodes make_wrap_reader(const bs_settings& p, const mp::Wrap<reprs>& w) {
   const auto& wrap = mapping::get<repr::Wrap>(w.ocaml_repr).wrap;
   if (!wrap) return make_reader(std::nullopt, p, *w.elt);
   return seq(line("("), block(make_reader(std::nullopt, p, *w.elt)),
-             line(fmt::format(") |> ({} ({}))", decoder_ident("map"), wrap->wrap)));
+             line(fmt::format(FMT_COMPILE(") |> ({} ({}))"), decoder_ident("map"), wrap->wrap)));
 }
 
 }  // namespace
@@ -78,7 +81,8 @@ nodes make_record_reader(const std::optional<std::string>& type, const bs_settin
       combinator = decoder_ident("fieldOptional") + " " + name;
     else if (f.default_value)
       // In parentheses, so that defaults such as -1 or Some 3 stay one argument.
-      combinator = fmt::format("{} {} ({})", decoder_ident("fieldDefault"), name, *f.default_value);
+      combinator = fmt::format(FMT_COMPILE("{} {} ({})"), decoder_ident("fieldDefault"), name,
+                               *f.default_value);
     else
       combinator = decoder_ident("field") + " " + name;
     decoded.push_back(block(seq(
@@ -90,7 +94,7 @@ nodes make_record_reader(const std::optional<std::string>& type, const bs_settin
   }
   return seq(line("("),
              block(seq(line("({"), block(std::move(decoded)),
-                       line(fmt::format("}} : {})", type.value_or("_"))))),
+                       line(fmt::format(FMT_COMPILE("}} : {})"), type.value_or("_"))))),
              line(")"));
 }
 
@@ -100,8 +104,9 @@ nodes make_reader(const std::optional<std::string>& type, const bs_settings& p, 
       overloaded{
           [&](const mp::Abstract<reprs>&) { return todo(); },
           [&](const mp::Sum<reprs>& s) {
-            return read_with_adapter(mapping::get<json::repr::Sum>(s.target_repr).sum.json_sum_adapter,
-                                     make_sum_reader(type, p, s));
+            return read_with_adapter(
+                mapping::get<json::repr::Sum>(s.target_repr).sum.json_sum_adapter,
+                make_sum_reader(type, p, s));
           },
           [&](const mp::Record<reprs>& r) {
             return read_with_adapter(
@@ -124,8 +129,10 @@ nodes make_reader(const std::optional<std::string>& type, const bs_settings& p, 
 void make_ocaml_bs_intf(std::string& buffer, bool with_create, const mp::deref_fn<reprs>& deref,
                         const jdef& d) {
   const auto full = ox_emit::get_full_type_name(d);
-  buffer += fmt::format("val read_{} : {}\n\n", d.name, codec_type(decoders, d.params, full));
-  buffer += fmt::format("val write_{} : {}\n\n", d.name, codec_type(encoders, d.params, full));
+  buffer += fmt::format(FMT_COMPILE("val read_{} : {}\n\n"), d.name,
+                        codec_type(decoders, d.params, full));
+  buffer += fmt::format(FMT_COMPILE("val write_{} : {}\n\n"), d.name,
+                        codec_type(encoders, d.params, full));
   ox_emit::maybe_write_creator_intf(with_create, deref, buffer, d);
 }
 

@@ -1,10 +1,10 @@
 // Names of the generated JSON functions, the expressions that denote the writer or reader of a
 // simple node, and the interface declarations.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
-#include <iterator>
-
 #include <algorithm>
+#include <iterator>
 
 #include "ormel/quote.h"
 #include "ormelgen_emit/oj_emit.h"
@@ -64,8 +64,9 @@ std::string float_writer(const json_settings& p, const json::json_float& f, bool
   if (std::holds_alternative<json::Int>(f)) return "Ormelgen_runtime.Oj_run.write_float_as_int";
   const auto std_prefix = p.std_json ? "std_" : "";
   const auto& precision = std::get<json::Float>(f).precision;
-  if (!precision) return fmt::format("Yojson.Safe.write_{}float", std_prefix);
-  const auto s = fmt::format("Yojson.Safe.write_{}float_prec {}", std_prefix, *precision);
+  if (!precision) return fmt::format(FMT_COMPILE("Yojson.Safe.write_{}float"), std_prefix);
+  const auto s =
+      fmt::format(FMT_COMPILE("Yojson.Safe.write_{}float_prec {}"), std_prefix, *precision);
   return paren ? "(" + s + ")" : s;
 }
 
@@ -258,8 +259,9 @@ void make_ocaml_json_intf(bool with_create, const mapping::deref_fn<reprs>& dere
       if (!ox_emit::include_intf(d)) continue;
       std::string writer_params, reader_params;
       for (const auto& v : d.params) {
-        writer_params += fmt::format("\n  (Buffer.t -> '{} -> unit) ->", v);
-        reader_params += fmt::format("\n  (Yojson.Safe.lexer_state -> Lexing.lexbuf -> '{}) ->", v);
+        writer_params += fmt::format(FMT_COMPILE("\n  (Buffer.t -> '{} -> unit) ->"), v);
+        reader_params +=
+            fmt::format(FMT_COMPILE("\n  (Yojson.Safe.lexer_state -> Lexing.lexbuf -> '{}) ->"), v);
       }
       const auto full = ox_emit::get_full_type_name(d);
       fmt::format_to(std::back_inserter(buffer), R"(val write_{0} :{1}

@@ -1,5 +1,6 @@
 // JSON tuple readers: the body of `fun p lb -> ...` that reads a JSON array or a parenthesised
 // list cell by cell; trailing cells with defaults may be left out, extra cells are dropped.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "ormel/import.h"
@@ -45,7 +46,7 @@ code make_cell_reader(const json_settings& p, std::size_t i, std::size_t min,
                line("x"));
   } else {
     body =
-        seq(line(fmt::format("if !end_of_tuple then ({})",
+        seq(line(fmt::format(FMT_COMPILE("if !end_of_tuple then ({})"),
                              ormel::import::option::value_exn(cell_default(c)))),
             line("else ("),
             block(seq(line("let x = ("), block(std::move(value)), line(") in"), line("incr len;"),
@@ -53,7 +54,7 @@ code make_cell_reader(const json_settings& p, std::size_t i, std::size_t min,
                       block(seq(line("end_of_tuple := true);"))), line("x"))),
             line(")"));
   }
-  return seq(line(fmt::format("let x{} =", i)), block(std::move(body)), line("in"));
+  return seq(line(fmt::format(FMT_COMPILE("let x{} ="), i)), block(std::move(body)), line("in"));
 }
 
 }  // namespace
@@ -71,7 +72,7 @@ code make_tuple_reader(const json_settings& p,
   std::vector<std::string> names, required;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     readers.push_back(inline_(make_cell_reader(p, i, min, cells[i])));
-    names.push_back(fmt::format("x{}", i));
+    names.push_back(fmt::format(FMT_COMPILE("x{}"), i));
     if (!cell_default(cells[i])) required.push_back(std::to_string(i));
   }
   return seq(
@@ -90,10 +91,11 @@ code make_tuple_reader(const json_settings& p,
                                   line("done"))),
                         line("with Yojson.End_of_tuple -> ()"))),
               line(");"))),
-          line(fmt::format("({})", fmt::join(names, ", "))))),
+          line(fmt::format(FMT_COMPILE("({})"), fmt::join(names, ", "))))),
       line("with Yojson.End_of_tuple ->"),
-      block(seq(line(fmt::format("Ormelgen_runtime.Oj_run.missing_tuple_fields p !len [ {} ]);",
-                                 fmt::join(required, "; "))))));
+      block(seq(line(
+          fmt::format(FMT_COMPILE("Ormelgen_runtime.Oj_run.missing_tuple_fields p !len [ {} ]);"),
+                      fmt::join(required, "; "))))));
 }
 
 }  // namespace ormelgen_emit::oj_emit

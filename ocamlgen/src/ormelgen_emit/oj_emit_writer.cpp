@@ -1,5 +1,6 @@
 // JSON writers: the layout tree of an OCaml expression `fun ob x -> ...` that appends the JSON
 // text of x to the Buffer.t ob, for every kind of mapping node.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "ormel/quote.h"
@@ -25,7 +26,7 @@ code applied(code writer, const std::string& after) {
 
 code with_adapter(const json::json_adapter& adapter, code writer) {
   if (!adapter.ocaml_adapter) return writer;
-  return seq(line(fmt::format("Ormelgen_runtime.Oj_run.write_with_adapter {} (",
+  return seq(line(fmt::format(FMT_COMPILE("Ormelgen_runtime.Oj_run.write_with_adapter {} ("),
                               adapter.ocaml_adapter->second)),
              block(std::move(writer)), line(")"));
 }
@@ -41,8 +42,8 @@ code make_variant_writer(const json_settings& p, const std::string& tick, bool o
       make_json_string(repr_of<json::repr::Variant>(v.target_repr, "a variant").variant.json_cons);
   if (!v.arg) {
     const auto text = p.std_json ? name : "<" + name + ">";
-    return seq(
-        line(fmt::format("| {}{} -> Buffer.add_string ob {}", tick, cons, ormel::quote(text))));
+    return seq(line(fmt::format(FMT_COMPILE("| {}{} -> Buffer.add_string ob {}"), tick, cons,
+                                ormel::quote(text))));
   }
   // An inline record cannot leave its constructor, so it cannot be handed to a writer.
   if (std::holds_alternative<mp::Record<reprs>>(v.arg->base()))
@@ -50,16 +51,16 @@ code make_variant_writer(const json_settings& p, const std::string& tick, bool o
                  "Cannot write JSON for a variant whose argument is an inline record "
                  "(not supported by OCaml); use a named record type instead");
   if (open_enum)
-    return seq(line(fmt::format("| {}{} x -> (", tick, cons)),
+    return seq(line(fmt::format(FMT_COMPILE("| {}{} x -> ("), tick, cons)),
                block(seq(block(make_writer(p, *v.arg)), line(") ob x;"))));
   const std::string opening = p.std_json ? "[" : "<";
   const std::string separator = p.std_json ? "," : ":";
   const char closing = p.std_json ? ']' : '>';
   auto body = applied(make_writer(p, *v.arg), ";");
-  body.insert(body.begin(), line(fmt::format("Buffer.add_string ob {};",
+  body.insert(body.begin(), line(fmt::format(FMT_COMPILE("Buffer.add_string ob {};"),
                                              ormel::quote(opening + name + separator))));
   body.push_back(line("Buffer.add_char ob " + ormel::quote_char(closing)));
-  return seq(line(fmt::format("| {}{} x ->", tick, cons)), block(std::move(body)));
+  return seq(line(fmt::format(FMT_COMPILE("| {}{} x ->"), tick, cons)), block(std::move(body)));
 }
 
 code make_sum_writer(const json_settings& p, const mp::Sum<reprs>& s) {
@@ -78,21 +79,22 @@ code make_sum_writer(const json_settings& p, const mp::Sum<reprs>& s) {
 // One field: its key and value, after a comma unless it is the first field written.
 code make_field_writer(const json_settings& p, const ox_emit::json_field_info<reprs>& f,
                        const std::string& dot) {
-  const auto key =
-      fmt::format("Buffer.add_string ob {};", ormel::quote(make_json_string(f.json_fname) + ":"));
+  const auto key = fmt::format(FMT_COMPILE("Buffer.add_string ob {};"),
+                               ormel::quote(make_json_string(f.json_fname) + ":"));
   const auto app = [&](const std::string& value) {
     return seq(inline_(seq(line("if !is_first then"), block(seq(line("is_first := false"))),
                            line("else"), block(seq(line("Buffer.add_char ob ',';"))))),
                line(key), line("("), block(make_writer(p, *unwrap_f_value(p, f))), line(")"),
-               block(seq(line(fmt::format("ob {};", value)))));
+               block(seq(line(fmt::format(FMT_COMPILE("ob {};"), value)))));
   };
   const auto value = f.optional ? "x." + f.ocaml_fname : "x" + dot + f.ocaml_fname;
   if (f.unwrapped)
-    return seq(line(fmt::format("(match {} with None -> () | Some x ->", value)), block(app("x")),
-               line(");"));
+    return seq(line(fmt::format(FMT_COMPILE("(match {} with None -> () | Some x ->"), value)),
+               block(app("x")), line(");"));
   if (f.optional && !p.force_defaults)
-    return seq(line(fmt::format("if {} <> {} then (", value, f.default_value.value_or(""))),
-               block(app(value)), line(");"));
+    return seq(
+        line(fmt::format(FMT_COMPILE("if {} <> {} then ("), value, f.default_value.value_or(""))),
+        block(app(value)), line(");"));
   return app(value);
 }
 
@@ -110,14 +112,15 @@ code make_tuple_writer(const json_settings& p, const mp::Tuple<reprs>& t) {
   code cells;
   for (int i = 0; i < n; ++i)
     cells.push_back(
-        inline_(seq(line(fmt::format("(let {} = x in", ox_emit::nth("x", i, n))), line("("),
-                    block(make_writer(p, *t.cells[static_cast<std::size_t>(i)].value)),
+        inline_(seq(line(fmt::format(FMT_COMPILE("(let {} = x in"), ox_emit::nth("x", i, n))),
+                    line("("), block(make_writer(p, *t.cells[static_cast<std::size_t>(i)].value)),
                     line(") ob x"), line(");"))));
   const auto [opening, closing] = p.std_json ? std::pair{'[', ']'} : std::pair{'(', ')'};
   return function_form(
-      "ob x", seq(line(fmt::format("Buffer.add_char ob {};", ormel::quote_char(opening))),
-                  inline_(indent::concat(line("Buffer.add_char ob ',';"), std::move(cells))),
-                  line(fmt::format("Buffer.add_char ob {};", ormel::quote_char(closing)))));
+      "ob x",
+      seq(line(fmt::format(FMT_COMPILE("Buffer.add_char ob {};"), ormel::quote_char(opening))),
+          inline_(indent::concat(line("Buffer.add_char ob ',';"), std::move(cells))),
+          line(fmt::format(FMT_COMPILE("Buffer.add_char ob {};"), ormel::quote_char(closing)))));
 }
 
 code make_list_writer(const json_settings& p, const mp::List<reprs>& l) {
@@ -161,7 +164,7 @@ code make_writer(const json_settings& p, const jmapping& x,
           [&](const mp::List<reprs>& l) { return make_list_writer(p, l); },
           [&](const mp::Option<reprs>& o) {
             repr_of<json::repr::Option>(o.target_repr, "an option");
-            return seq(line(fmt::format("Ormelgen_runtime.Oj_run.write_{}option (",
+            return seq(line(fmt::format(FMT_COMPILE("Ormelgen_runtime.Oj_run.write_{}option ("),
                                         p.std_json ? "std_" : "")),
                        block(make_writer(p, *o.elt)), line(")"));
           },
@@ -173,9 +176,10 @@ code make_writer(const json_settings& p, const jmapping& x,
           [&](const mp::Wrap<reprs>& w) {
             const auto& wrap = repr_of<repr::Wrap>(w.ocaml_repr, "a wrap").wrap;
             if (!wrap) return make_writer(p, *w.elt);
-            return seq(line("fun ob x -> ("),
-                       block(seq(line(fmt::format("let x = ( {} ) x in (", wrap->unwrap)),
-                                 block(make_writer(p, *w.elt)), line(") ob x)"))));
+            return seq(
+                line("fun ob x -> ("),
+                block(seq(line(fmt::format(FMT_COMPILE("let x = ( {} ) x in ("), wrap->unwrap)),
+                          block(make_writer(p, *w.elt)), line(") ob x)"))));
           },
           [&](const auto&) {
             if (is_simple(x)) return seq(line(get_writer_name(p, x)));

@@ -1,5 +1,6 @@
 #include "ormelgen_emit/string_match.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <map>
@@ -109,8 +110,8 @@ tree_ptr make_branches(const tree_ptr& t) {
 }
 
 std::string char_at(const options& o, int i) {
-  if (i == 0) return fmt::format("String.unsafe_get {} {}", o.string_id, o.pos_id);
-  return fmt::format("String.unsafe_get {} ({}+{})", o.string_id, o.pos_id, i);
+  if (i == 0) return fmt::format(FMT_COMPILE("String.unsafe_get {} {}"), o.string_id, o.pos_id);
+  return fmt::format(FMT_COMPILE("String.unsafe_get {} ({}+{})"), o.string_id, o.pos_id, i);
 }
 
 std::string get_value(const options& o, const position& p) {
@@ -133,37 +134,38 @@ std::string make_pattern(const value& v) {
 
 std::string make_branch_test(const options& o, const test& t) {
   if (std::holds_alternative<Length>(t.pos) && std::holds_alternative<Int>(t.v))
-    return fmt::format("{} = {}", o.len_id, std::get<Int>(t.v).n);
+    return fmt::format(FMT_COMPILE("{} = {}"), o.len_id, std::get<Int>(t.v).n);
   if (std::holds_alternative<Position>(t.pos) && std::holds_alternative<Char>(t.v))
     return char_at(o, std::get<Position>(t.pos).i) + " = " + make_pattern(t.v);
   throw std::logic_error("String_match.make_branch_test");
 }
 
 code map_to_ocaml(const options& o, const code& error_code, const tree& t) {
-  return std::visit(overloaded{
-                        [&](const Leaf& l) { return l.body; },
-                        [&](const Node& n) {
-                          indent::nodes cases;
-                          for (const auto& [v, sub] : n.branches)
-                            cases.push_back(inline_(seq(
-                                line(fmt::format("| {} -> (", make_pattern(v))),
-                                block(seq(block(map_to_ocaml(o, error_code, *sub)), line(")"))))));
-                          return seq(line(fmt::format("match {} with", get_value(o, n.pos))),
-                                     block(seq(inline_(std::move(cases)), line("| _ -> ("),
-                                               block(seq(block(error_code), line(")"))))));
-                        },
-                        [&](const Branch& b) {
-                          std::string tests;
-                          for (const auto& t : b.tests) {
-                            if (!tests.empty()) tests += " && ";
-                            tests += make_branch_test(o, t);
-                          }
-                          return seq(line(fmt::format("if {} then (", tests)),
-                                     block(map_to_ocaml(o, error_code, *b.subtree)), line(")"),
-                                     line("else ("), block(error_code), line(")"));
-                        },
-                    },
-                    static_cast<const std::variant<Node, Branch, Leaf>&>(t));
+  return std::visit(
+      overloaded{
+          [&](const Leaf& l) { return l.body; },
+          [&](const Node& n) {
+            indent::nodes cases;
+            for (const auto& [v, sub] : n.branches)
+              cases.push_back(
+                  inline_(seq(line(fmt::format(FMT_COMPILE("| {} -> ("), make_pattern(v))),
+                              block(seq(block(map_to_ocaml(o, error_code, *sub)), line(")"))))));
+            return seq(line(fmt::format(FMT_COMPILE("match {} with"), get_value(o, n.pos))),
+                       block(seq(inline_(std::move(cases)), line("| _ -> ("),
+                                 block(seq(block(error_code), line(")"))))));
+          },
+          [&](const Branch& b) {
+            std::string tests;
+            for (const auto& t : b.tests) {
+              if (!tests.empty()) tests += " && ";
+              tests += make_branch_test(o, t);
+            }
+            return seq(line(fmt::format(FMT_COMPILE("if {} then ("), tests)),
+                       block(map_to_ocaml(o, error_code, *b.subtree)), line(")"), line("else ("),
+                       block(error_code), line(")"));
+          },
+      },
+      static_cast<const std::variant<Node, Branch, Leaf>&>(t));
 }
 
 }  // namespace
@@ -173,8 +175,10 @@ tree_ptr make_tree(const cases& c) { return make_branches(make_initial_tree(c));
 code make_ocaml_expr_factored(const code& error_code, const cases& c, const options& o) {
   if (c.empty()) return error_code;
   if (const auto* exn = std::get_if<Exn>(&o.exit_with)) {
-    auto matcher = map_to_ocaml(o, {line(fmt::format("raise ({})", exn->name))}, *make_tree(c));
-    return seq(line("try"), block(std::move(matcher)), line(fmt::format("with {} -> (", exn->name)),
+    auto matcher =
+        map_to_ocaml(o, {line(fmt::format(FMT_COMPILE("raise ({})"), exn->name))}, *make_tree(c));
+    return seq(line("try"), block(std::move(matcher)),
+               line(fmt::format(FMT_COMPILE("with {} -> ("), exn->name)),
                block(seq(block(error_code), line(")"))));
   }
   return map_to_ocaml(o, error_code, *make_tree(c));
@@ -183,8 +187,9 @@ code make_ocaml_expr_factored(const code& error_code, const cases& c, const opti
 code make_ocaml_expr_naive(const code& error_code, const cases& c, const std::string& string_id) {
   indent::nodes entries;
   for (const auto& [key, body] : c)
-    entries.push_back(inline_(seq(line(fmt::format("| {} ->", ormel::quote(key))), block(body))));
-  return seq(line(fmt::format("match {} with", string_id)),
+    entries.push_back(
+        inline_(seq(line(fmt::format(FMT_COMPILE("| {} ->"), ormel::quote(key))), block(body))));
+  return seq(line(fmt::format(FMT_COMPILE("match {} with"), string_id)),
              block(seq(inline_(std::move(entries)), line("| _ ->"), block(error_code))));
 }
 
@@ -201,16 +206,18 @@ std::pair<code, code> make_ocaml_int_mapping(const code& error_code, cases c, co
     indices.emplace_back(c[i].first, code{line(std::to_string(i))});
   auto matcher = make_ocaml_expr_factored(error_code, indices, o);
   auto substring = seq(
-      line(fmt::format("fun {} {} {} ->", o.string_id, o.pos_id, o.len_id)),
-      block(seq(line(fmt::format("if {0} < 0 || {1} < 0 || {0} + {1} > String.length {2} then",
-                                 o.pos_id, o.len_id, o.string_id)),
+      line(fmt::format(FMT_COMPILE("fun {} {} {} ->"), o.string_id, o.pos_id, o.len_id)),
+      block(seq(line(fmt::format(
+                    FMT_COMPILE("if {0} < 0 || {1} < 0 || {0} + {1} > String.length {2} then"),
+                    o.pos_id, o.len_id, o.string_id)),
                 block(seq(line("invalid_arg " +
                                ormel::quote("out-of-bounds substring position or length") + ";"))),
                 inline_(std::move(matcher)))));
   indent::nodes entries;
   for (std::size_t i = 0; i < c.size(); ++i)
-    entries.push_back(inline_(seq(line(fmt::format("| {} ->", i)), block(std::move(c[i].second)))));
-  auto dispatch = seq(line(fmt::format("match {} with", int_id)),
+    entries.push_back(
+        inline_(seq(line(fmt::format(FMT_COMPILE("| {} ->"), i)), block(std::move(c[i].second)))));
+  auto dispatch = seq(line(fmt::format(FMT_COMPILE("match {} with"), int_id)),
                       block(seq(inline_(std::move(entries)), line("| _ -> ("),
                                 block(seq(block(error_code2), line(")"))))));
   return {std::move(substring), std::move(dispatch)};
