@@ -309,6 +309,8 @@ ef::node_ptr format_module_item(const pp_convs& convs, bool is_first, const ocam
 }
 
 bool lhs_has_possibly_relevant_annotation(const ast::type_def& d) {
+  // Most definitions have no annotation: no target's lookup can find one.
+  if (d.annot.empty()) return false;
   for (const auto t :
        {target::Default, target::Biniou, target::Json, target::Validate, target::Bucklescript}) {
     if (get_ocaml_module_and_t(t, d.name, d.annot)) return true;
