@@ -177,8 +177,60 @@ struct type_expr : type_expr_variant {
   using type_expr_variant::type_expr_variant;
 };
 
+// While an arena is open on a thread, make_type packs the nodes it builds there, each with its
+// reference counts, into large blocks instead of one heap allocation each: parsing builds
+// millions of nodes that live as long as the tree. A block is given back to the system when
+// the last node in it is freed, wherever the node's tree went. Parsing opens one.
+class node_arena {
+ public:
+  node_arena();
+  ~node_arena();
+  node_arena(const node_arena&) = delete;
+  node_arena& operator=(const node_arena&) = delete;
+
+  static bool open();                       // whether one is open on this thread
+  static void* allocate(std::size_t size);  // from the block of the arena open on this thread
+  static void deallocate(void* p) noexcept;
+
+  // The alignment of every piece; larger alignments are refused at compile time.
+  static constexpr std::size_t alignment = 8;
+
+ private:
+  node_arena* outer_;  // the arena open before this one, open again after it
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+  std::size_t pieces_ = 0;  // pieces handed out of the current block
+  void* block_ = nullptr;
+  void retire();
+};
+
+namespace detail {
+
+template <typename T>
+struct node_allocator {
+  using value_type = T;
+  node_allocator() = default;
+  template <typename U>
+  node_allocator(const node_allocator<U>&) {}
+  T* allocate(std::size_t n) {
+    static_assert(alignof(T) <= node_arena::alignment);
+    return static_cast<T*>(node_arena::allocate(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t) noexcept { node_arena::deallocate(p); }
+  template <typename U>
+  bool operator==(const node_allocator<U>&) const {
+    return true;
+  }
+};
+
+}  // namespace detail
+
 template <typename T>
 type_ptr make_type(T&& node) {
+  if (node_arena::open()) {
+    return std::allocate_shared<const type_expr>(detail::node_allocator<type_expr>{},
+                                                 std::forward<T>(node));
+  }
   return std::make_shared<const type_expr>(std::forward<T>(node));
 }
 

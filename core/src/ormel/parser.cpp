@@ -130,6 +130,7 @@ ast::annot_field state::afield() {
 }  // namespace detail
 
 ast::full_module full_module(const token_fn& next_token, lexer::lexbuf& lb) {
+  const ast::node_arena arena;
   return detail::state(next_token, lb).full_module();
 }
 
