@@ -95,8 +95,7 @@ nodes make_ocaml_biniou_reader(const group_context& g, bool is_first, const bdef
   std::optional<std::string> type_annot;
   if (ox_emit::needs_type_annot(*d.value) && !read_type)
     type_annot = ox_emit::get_type_constraint(g.code.origins, d);
-  auto untagged = make_reader(g.code, false, g.version, type_annot, *d.value);
-  auto tagged = make_reader(g.code, true, g.version, type_annot, *d.value);
+  auto [untagged, tagged] = make_readers(g.code, g.version, type_annot, *d.value);
   const auto x1 = g.is_rec && !ox_emit::is_lambda(untagged) ? " tag" : "";
   const auto x2 = g.is_rec && !ox_emit::is_lambda(tagged) ? " ib" : "";
   const auto read = get_left_reader_name(true, d.name, d.params);

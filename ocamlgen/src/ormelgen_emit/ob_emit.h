@@ -91,6 +91,11 @@ nodes make_table_reader(const context& c, const ocaml_version& version, const or
 // untagged-reader selector (a function of the tag read elsewhere).
 nodes make_reader(const context& c, bool tagged, const ocaml_version& version,
                   const std::optional<std::string>& type_annot, const bmapping& m);
+// The untagged and the tagged reader of a whole definition, as bodies of its two functions;
+// the code under the tag test, most of a record's, is built once for both.
+std::pair<nodes, nodes> make_readers(const context& c, const ocaml_version& version,
+                                     const std::optional<std::string>& type_annot,
+                                     const bmapping& m);
 
 void make_ocaml_files(const ox_emit::settings& s);
 

@@ -163,31 +163,56 @@ nodes wrap_reader(const context& c, bool tagged, const ocaml_version& version,
                  line(tagged ? ") ib)" : ") tag ib)"))));
 }
 
+using tagged_body = std::optional<std::pair<int, nodes>>;
+
+// The node's tag and the body read under its test, for the nodes read that way.
+tagged_body tag_and_body(const context& c, const ocaml_version& version,
+                         const std::optional<std::string>& type_annot, const bmapping& m) {
+  return std::visit(
+      overloaded{
+          [&](const mp::Sum<reprs>& s) -> tagged_body {
+            return std::pair(variant_tag, sum_body(c, version, type_annot, s));
+          },
+          [&](const mp::Record<reprs>& r) -> tagged_body {
+            if (mapping::get<repr::Record>(r.ocaml_repr).kind == ocaml::ocaml_record::Object)
+              error::error(r.loc, "Sorry, OCaml objects are not supported");
+            return std::pair(record_tag, make_record_reader(c, version, type_annot, r.fields));
+          },
+          [&](const mp::Tuple<reprs>& t) -> tagged_body {
+            return std::pair(tuple_tag, make_tuple_reader(c, version, t.cells));
+          },
+          [&](const mp::Option<reprs>& o) -> tagged_body {
+            return std::pair(num_variant_tag, option_body(c, version, *o.elt));
+          },
+          [&](const mp::Nullable<reprs>& o) -> tagged_body {
+            return std::pair(num_variant_tag, option_body(c, version, *o.elt));
+          },
+          [](const auto&) -> tagged_body { return std::nullopt; },
+      },
+      m.base());
+}
+
 }  // namespace
+
+std::pair<nodes, nodes> make_readers(const context& c, const ocaml_version& version,
+                                     const std::optional<std::string>& type_annot,
+                                     const bmapping& m) {
+  auto found = tag_and_body(c, version, type_annot, m);
+  if (!found)
+    return {make_reader(c, false, version, type_annot, m),
+            make_reader(c, true, version, type_annot, m)};
+  // Both readers print the one body.
+  const auto body = indent::shared(inline_(std::move(found->second)));
+  return {wrap_body(found->first, false, seq(body)), wrap_body(found->first, true, seq(body))};
+}
 
 nodes make_reader(const context& c, bool tagged, const ocaml_version& version,
                   const std::optional<std::string>& type_annot, const bmapping& m) {
+  if (auto found = tag_and_body(c, version, type_annot, m))
+    return wrap_body(found->first, tagged, std::move(found->second));
   return std::visit(
       overloaded{
-          [&](const mp::Sum<reprs>& s) {
-            return wrap_body(variant_tag, tagged, sum_body(c, version, type_annot, s));
-          },
-          [&](const mp::Record<reprs>& r) {
-            if (mapping::get<repr::Record>(r.ocaml_repr).kind == ocaml::ocaml_record::Object)
-              error::error(r.loc, "Sorry, OCaml objects are not supported");
-            return wrap_body(record_tag, tagged,
-                             make_record_reader(c, version, type_annot, r.fields));
-          },
-          [&](const mp::Tuple<reprs>& t) {
-            return wrap_body(tuple_tag, tagged, make_tuple_reader(c, version, t.cells));
-          },
           [&](const mp::List<reprs>& l) { return list_reader(c, tagged, version, l); },
-          [&](const mp::Option<reprs>& o) {
-            return wrap_body(num_variant_tag, tagged, option_body(c, version, *o.elt));
-          },
-          [&](const mp::Nullable<reprs>& o) {
-            return wrap_body(num_variant_tag, tagged, option_body(c, version, *o.elt));
-          },
           [&](const mp::Wrap<reprs>& w) { return wrap_reader(c, tagged, version, w); },
           [&](const mp::Abstract<reprs>&) -> nodes {
             throw std::logic_error("Ob_emit.make_reader: abstract");
