@@ -30,7 +30,12 @@ void append_escaped(std::string& out, char c, char delimiter) {
         out += '\\';
         out += c;
       } else if (byte < 32 || byte > 126) {
-        out += fmt::format("\\{:03d}", byte);
+        // The decimal escape, three digits: written by hand, as it is asked for every byte of
+        // Biniou's hashtags.
+        const char escape[] = {'\\', static_cast<char>('0' + byte / 100),
+                               static_cast<char>('0' + byte / 10 % 10),
+                               static_cast<char>('0' + byte % 10)};
+        out.append(escape, sizeof escape);
       } else {
         out += c;
       }
