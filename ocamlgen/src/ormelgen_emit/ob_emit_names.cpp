@@ -1,6 +1,7 @@
 // The names that generated Biniou code uses: tag constants, the writers and readers of leaves
 // and of type arguments, the left-hand sides of a definition's functions, the facts of record
 // fields, and the interface declarations.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <stdexcept>
@@ -238,8 +239,8 @@ std::vector<field_info> get_fields(const deref_fn& deref,
 std::string writer_param_types(const std::vector<std::string>& params, const std::string& sep) {
   std::string text;
   for (const auto& p : params)
-    text += fmt::format("{0}Bi_io.node_tag ->{0}(Bi_outbuf.t -> '{1} -> unit) ->"
-                        "{0}(Bi_outbuf.t -> '{1} -> unit) ->",
+    text += fmt::format(FMT_COMPILE("{0}Bi_io.node_tag ->{0}(Bi_outbuf.t -> '{1} -> unit) ->"
+                        "{0}(Bi_outbuf.t -> '{1} -> unit) ->"),
                         sep, p);
   return text;
 }
@@ -247,7 +248,7 @@ std::string writer_param_types(const std::vector<std::string>& params, const std
 std::string reader_param_types(const std::vector<std::string>& params, const std::string& sep) {
   std::string text;
   for (const auto& p : params)
-    text += fmt::format("{0}(Bi_io.node_tag -> (Bi_inbuf.t -> '{1})) ->{0}(Bi_inbuf.t -> '{1}) ->",
+    text += fmt::format(FMT_COMPILE("{0}(Bi_io.node_tag -> (Bi_inbuf.t -> '{1})) ->{0}(Bi_inbuf.t -> '{1}) ->"),
                         sep, p);
   return text;
 }

@@ -1,6 +1,7 @@
 // Biniou record and table readers: one reference per field, presence bits for the required
 // ones, the fields (or a table's columns) read in any stored order and unknown ones skipped,
 // then the missing-field test.
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <stdexcept>
@@ -30,7 +31,7 @@ struct record_study {
   nodes set_bit(std::size_t position) const {
     const auto bit = bit_of_field[position];
     if (!bit) return seq();
-    return seq(line(fmt::format("bits{0} := !bits{0} lor 0x{1:x};", *bit / 31, 1 << (*bit % 31))));
+    return seq(line(fmt::format(FMT_COMPILE("bits{0} := !bits{0} lor 0x{1:x};"), *bit / 31, 1 << (*bit % 31))));
   }
 };
 
@@ -46,7 +47,7 @@ record_study study_record(const ocaml_version& version, const std::vector<field_
   for (const auto& f : fields) {
     if (f.optional && !f.default_value)
       throw std::logic_error("Ob_emit.study_record: optional field without default");
-    s.init_fields.push_back(line(fmt::format("let field_{} = ref ({}) in", f.ocaml_fname,
+    s.init_fields.push_back(line(fmt::format(FMT_COMPILE("let field_{} = ref ({}) in"), f.ocaml_fname,
                                              f.default_value.value_or(placeholder(version)))));
     if (f.optional) {
       s.bit_of_field.emplace_back();
@@ -60,17 +61,16 @@ record_study study_record(const ocaml_version& version, const std::vector<field_
   for (std::size_t j = 0; j < n; ++j) masks[j / 31] |= 1 << (j % 31);
   std::vector<std::string> tests, words;
   for (std::size_t k = 0; k < masks.size(); ++k) {
-    s.init_bits.push_back(line(fmt::format("let bits{} = ref 0 in", k)));
-    tests.push_back(fmt::format("!bits{} <> 0x{:x}", k, masks[k]));
-    words.push_back(fmt::format("!bits{}", k));
+    s.init_bits.push_back(line(fmt::format(FMT_COMPILE("let bits{} = ref 0 in"), k)));
+    tests.push_back(fmt::format(FMT_COMPILE("!bits{} <> 0x{:x}"), k, masks[k]));
+    words.push_back(fmt::format(FMT_COMPILE("!bits{}"), k));
   }
   if (n > 0)
-    s.check_bits = line(fmt::format(
-        "if {} then Ormelgen_runtime.Ob_run.missing_fields [| {} |] [| {} |];",
+    s.check_bits = line(fmt::format(FMT_COMPILE("if {} then Ormelgen_runtime.Ob_run.missing_fields [| {} |] [| {} |];"),
         fmt::join(tests, " || "), fmt::join(words, "; "), fmt::join(required_names, "; ")));
   nodes assignments;
   for (const auto& f : fields)
-    assignments.push_back(line(fmt::format("{0} = !field_{0};", f.ocaml_fname)));
+    assignments.push_back(line(fmt::format(FMT_COMPILE("{0} = !field_{0};"), f.ocaml_fname)));
   s.create_record = seq(line("{"), block(std::move(assignments)), line("}"));
   return s;
 }
@@ -90,10 +90,10 @@ nodes make_record_reader(const context& c, const ocaml_version& version,
     auto read = seq(line("("), block(make_reader(c, true, version, std::nullopt, *value)),
                line(") ib"));
     if (f.unwrapped) read = seq(line("Some ("), block(std::move(read)), line(")"));
-    auto assign = seq(line(fmt::format("field_{} := (", f.ocaml_fname)), block(std::move(read)),
+    auto assign = seq(line(fmt::format(FMT_COMPILE("field_{} := ("), f.ocaml_fname)), block(std::move(read)),
                  line(");"));
     for (auto& b : study.set_bit(i)) assign.push_back(std::move(b));
-    cases.push_back(line(fmt::format("| {} ->", biniou::hash_name(f.field->name))));
+    cases.push_back(line(fmt::format(FMT_COMPILE("| {} ->"), biniou::hash_name(f.field->name))));
     cases.push_back(block(std::move(assign)));
   }
   // The installed library's skipper fails on tables that have rows; the runtime's does not.
@@ -130,8 +130,8 @@ nodes make_table_reader(const context& c, const ocaml_version& version, const or
                             block(make_reader(c, false, version, std::nullopt, *f.field->value)),
                             line(")"), block(seq(line("tag"))))));
     column.push_back(line("in"));
-    column.push_back(line(fmt::format("(fun ib -> field_{} := read ib)", f.ocaml_fname)));
-    cases.push_back(line(fmt::format("| {} ->", biniou::hash_name(f.field->name))));
+    column.push_back(line(fmt::format(FMT_COMPILE("(fun ib -> field_{} := read ib)"), f.ocaml_fname)));
+    cases.push_back(line(fmt::format(FMT_COMPILE("| {} ->"), biniou::hash_name(f.field->name))));
     cases.push_back(block(std::move(column)));
   }
   // Table cells carry no tag of their own: the column's tag says how to skip one.
@@ -153,12 +153,12 @@ nodes make_table_reader(const context& c, const ocaml_version& version, const or
       seq(line("Ormelgen_runtime.Ob_run.array_init2 row_num ib (fun row ib ->"),
        block(seq(line("for i = 0 to Array.length readers - 1 do"), block(seq(line("readers.(i) ib"))),
               line("done;"), line("("), block(study.create_record),
-              line(fmt::format(" : {})", type_text(c, *elt))))),
+              line(fmt::format(FMT_COMPILE(" : {})"), type_text(c, *elt))))),
        line(")"))));
   rows.push_back(line("in"));
   rows.push_back(line(array ? "a" : "Array.to_list a"));
   return seq(line("let row_num = Bi_vint.read_uvint ib in"),
-          line(fmt::format("if row_num = 0 then {}", array ? "[| |]" : "[ ]")), line("else"),
+          line(fmt::format(FMT_COMPILE("if row_num = 0 then {}"), array ? "[| |]" : "[ ]")), line("else"),
           block(std::move(rows)));
 }
 
