@@ -170,11 +170,15 @@ void make_ocaml_files(const ox_emit::settings& s) {
     impl += ox_emit::preamble(s, p.typedefs);
     if (!s.with_fundefs) return;
     // Printed group by group: the text is the same as from one list of all groups, and the
-    // layout trees of a large schema's code (many times its text) are never all alive at once.
+    // layout trees of a large schema's code (many times its text) are never all alive at once;
+    // each group's nodes are in an arena emptied after it.
     const auto value_type = ox_emit::make_value_type(ocaml::target::Biniou, p.origins, p.defs);
-    for (const auto& [is_rec, defs] : p.defs)
+    indent::arena nodes;
+    for (const auto& [is_rec, defs] : p.defs) {
+      indent::arena::scope in(nodes);
       impl.print(make_ocaml_biniou_impl({{deref2, p.origins}, s.ocaml_version, is_rec, value_type},
                                         defs));
+    }
     ox_emit::maybe_write_creator_impl(s.with_create, deref2, impl, p.defs);
   });
 }

@@ -279,10 +279,13 @@ void make_ocaml_validate_impl(bool with_create, const ormel::expand::type_origin
                               ox_emit::text_out& buffer, const mapping::deref_fn<reprs>& deref,
                               const std::vector<vdef_group>& groups) {
   const auto value_type = ox_emit::make_value_type(ocaml::target::Validate, origins, groups);
+  // Each definition's nodes are in an arena emptied once they are printed.
+  indent::arena nodes;
   for (const auto& [is_rec, defs] : groups) {
     bool first = true;
     for (const auto& d : defs) {
       if (!d.value) continue;
+      indent::arena::scope in(nodes);
       buffer.print(make_ocaml_validator(origins, is_rec, first, d, value_type(d)));
       first = false;
     }
