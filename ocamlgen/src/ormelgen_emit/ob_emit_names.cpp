@@ -260,7 +260,7 @@ void make_ocaml_biniou_intf(bool with_create, std::string& buffer, const deref_f
       if (!ox_emit::include_intf(d)) continue;
       const auto writer_params = writer_param_types(d.params, "\n  ");
       const auto reader_params = reader_param_types(d.params, "\n  ");
-      buffer += fmt::format(R"((* Writers for type {n} *)
+      buffer += fmt::format(FMT_COMPILE(R"((* Writers for type {n} *)
 
 val {n}_tag : Bi_io.node_tag
   (** Tag used by the writers for type {{!{n}}}.
@@ -296,7 +296,7 @@ val {n}_of_string :{r}
       @param pos specifies the position where
                  reading starts. Default: 0. *)
 
-)",
+)"),
                             fmt::arg("n", d.name), fmt::arg("w", writer_params),
                             fmt::arg("r", reader_params),
                             fmt::arg("t", ox_emit::get_full_type_name(d)));
