@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -92,6 +92,45 @@ std::vector<node_group> sort_graph(const graph& g, const trace_fn* trace);
 // Writes one trace line "key: id id ...\n" to standard output and flushes it.
 void print_nodes(const char* key, const std::vector<std::string>& ids);
 
+// The rank of each of a list of distinct ids, found by open addressing in one array with part
+// of each id's hash: a sort looks up every reference once, and a table with a node per id would
+// scatter them over memory.
+template <typename Id>
+class rank_index {
+ public:
+  explicit rank_index(const std::vector<Id>& ids) : ids_(ids) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * ids.size()) capacity *= 2;
+    slots_.assign(capacity, slot{0, -1});
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      const std::size_t h = std::hash<Id>{}(ids[i]);
+      std::size_t at = h & (capacity - 1);
+      while (slots_[at].rank >= 0) at = (at + 1) & (capacity - 1);
+      slots_[at] = {static_cast<std::uint32_t>(h), static_cast<int>(i)};
+    }
+  }
+
+  // The rank of `id`, or -1 when it is not in the list.
+  int find(const Id& id) const {
+    const std::size_t h = std::hash<Id>{}(id);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = h & mask;; at = (at + 1) & mask) {
+      const slot& s = slots_[at];
+      if (s.rank < 0) return -1;
+      if (s.hash == static_cast<std::uint32_t>(h) && ids_[static_cast<std::size_t>(s.rank)] == id)
+        return s.rank;
+    }
+  }
+
+ private:
+  struct slot {
+    std::uint32_t hash;
+    int rank;
+  };
+  const std::vector<Id>& ids_;
+  std::vector<slot> slots_;
+};
+
 // What the sorter needs to know of its items: how to get an item's id and how to show an id.
 // Ids are ordered by their own operator< and looked up by std::hash.
 template <typename Item, typename Id>
@@ -114,26 +153,25 @@ class Make {
       const std::vector<std::pair<Item, std::vector<Id>>>& input) const {
     std::vector<Id> ids;
     ids.reserve(input.size());
-    std::unordered_map<Id, int> rank(input.size());
     for (const auto& [item, refs] : input) ids.push_back(p_.id(item));
     std::vector<Id> sorted = ids;
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    for (std::size_t i = 0; i < sorted.size(); ++i) rank.emplace(sorted[i], static_cast<int>(i));
+    const rank_index<Id> rank(sorted);
 
     // Each reference is looked up once, and every list of the graph is made at its size.
     std::vector<const Item*> value(sorted.size(), nullptr);
     std::vector<std::pair<int, int>> edges;
     std::vector<std::size_t> out_degree(sorted.size(), 0), in_degree(sorted.size(), 0);
     for (std::size_t i = 0; i < input.size(); ++i) {
-      const int source = rank.at(ids[i]);
+      const int source = rank.find(ids[i]);
       if (value[source] == nullptr) value[source] = &input[i].first;
       for (const Id& ref : input[i].second) {
-        auto target = rank.find(ref);
-        if (target == rank.end()) continue;
-        edges.emplace_back(source, target->second);
+        const int target = rank.find(ref);
+        if (target < 0) continue;
+        edges.emplace_back(source, target);
         ++out_degree[source];
-        ++in_degree[target->second];
+        ++in_degree[target];
       }
     }
     graph g{std::vector<std::vector<int>>(sorted.size()),
