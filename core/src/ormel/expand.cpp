@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -28,11 +29,13 @@ using ast::annot;  // not the namespace of annotation lookups
 }
 
 struct entry {
-  int seqnum;
   int arity;
   const type_def* written_def;  // where it stands, in the module body or the predefined types
   std::optional<type_def> expanded_def;
-  std::string name;  // what the expanded trees call it: its key or its final name, if generated
+  bool replaced = false;  // by a later entry of the same name
+  // Of a generated definition: its key, and what the expanded trees call it (its key or its
+  // final name).
+  std::string key, name;
 };
 
 using environment = std::vector<std::pair<std::string, type_ptr>>;
@@ -66,29 +69,25 @@ class expander {
       if (item.def.param.empty() || keep_parametrized) take(item.def.name);
   }
 
-  entry& register_def(const std::string& name, int arity, const type_def* def) {
-    return table_.insert_or_assign(name, entry{++seqnum_, arity, def, std::nullopt, name})
-        .first->second;
+  // `name` must outlive the expander.
+  void register_def(std::string_view name, int arity, const type_def* def) {
+    enter(name, entries_.emplace_back(entry{arity, def, std::nullopt, false, {}, {}}));
   }
 
   void expand_def(const type_def& def) {
     refuse_if_growing(def.name);
     type_def expanded = def;
     expanded.expr = subst({}, def.expr);
-    table_.at(def.name).expanded_def = std::move(expanded);
+    table_.at(def.name)->expanded_def = std::move(expanded);
   }
 
-  // The definitions that the expansion returns, in order of registration, moved out of the
-  // table: the expansion is over.
+  // The definitions that the expansion returns, in order of registration, moved out of their
+  // entries: the expansion is over.
   std::vector<type_def> returned() {
-    std::vector<entry*> kept;
-    for (auto& [name, e] : table_)
-      if (e.expanded_def && (e.arity == 0 || keep_parametrized_)) kept.push_back(&e);
-    std::sort(kept.begin(), kept.end(),
-              [](const entry* x, const entry* y) { return x->seqnum < y->seqnum; });
     std::vector<type_def> defs;
-    defs.reserve(kept.size());
-    for (entry* e : kept) defs.push_back(std::move(*e->expanded_def));
+    for (entry& e : entries_)
+      if (!e.replaced && e.expanded_def && (e.arity == 0 || keep_parametrized_))
+        defs.push_back(std::move(*e.expanded_def));
     return defs;
   }
 
@@ -140,7 +139,7 @@ class expander {
         "@(" + print::string_of_type_name(app.name, norm.args, app.a, print_key_) + ")";
     const auto found = table_.find(key);
     const std::string& name =
-        found != table_.end() ? found->second.name : create_type_def(app, norm, key);
+        found != table_.end() ? found->second->name : create_type_def(app, norm, key);
     std::vector<type_ptr> vars;
     for (const auto& [original, letter] : norm.vars)
       vars.push_back(make_type(Tvar{app.l2, original}));
@@ -149,22 +148,23 @@ class expander {
 
   // The name of the new definition.
   const std::string& create_type_def(const application& app, const normalised& norm,
-                                     const std::string& key) {
+                                     std::string key) {
     refuse_if_growing(app.name);
     if (depth_ >= max_nesting || key.size() > max_key_size) refuse(app);
     // The outermost application is the one that a work limit names.
     if (!outermost_) outermost_ = &app;
     const auto arity = static_cast<int>(norm.vars.size());
-    entry& created = register_def(key, arity, nullptr);
-    created.name = generated_name(key, arity);
+    std::string generated = generated_name(key, arity);
+    entry& created = entries_.emplace_back(
+        entry{arity, nullptr, std::nullopt, false, std::move(key), std::move(generated)});
+    enter(created.key, created);
+    if (created.name != created.key) keys_.back() = &created.key;
     const std::string& name = created.name;
-    if (name != key) keys_.emplace(name, &table_.find(key)->first);
-    const int seqnum = seqnum_;
     origins.insert_or_assign(name, origin{app.name, norm.args});
     const auto applied = table_.find(app.name);
-    if (applied == table_.end() || !applied->second.written_def)
+    if (applied == table_.end() || !applied->second->written_def)
       broken("an applied type has no definition");
-    const type_def& d = *applied->second.written_def;
+    const type_def& d = *applied->second->written_def;
 
     const annot& own = annot_of_type_expr(*d.expr);
     const type_ptr merged = map_annot(
@@ -184,9 +184,8 @@ class expander {
       env.emplace_back(d.param[i], subst(letters, app.args[i]));
 
     type_ptr expanded = generated_body(app, d, body, env, name);
-    entry& e = table_.at(key);
-    if (e.seqnum != seqnum) broken("a generated name was registered twice");
-    e.expanded_def = type_def{app.l, name, vars_of_int(arity), d.annot, std::move(expanded)};
+    if (table_.at(created.key) != &created) broken("a generated name was registered twice");
+    created.expanded_def = type_def{app.l, name, vars_of_int(arity), d.annot, std::move(expanded)};
     if (outermost_ == &app) outermost_ = nullptr;
     return name;
   }
@@ -272,21 +271,37 @@ class expander {
   std::string generated_name(const std::string& key, int arity) {
     if (debug_names_ || (arity > 0 && !keep_parametrized_)) return key;
     std::string name;
-    do name = prefix_ + std::to_string(++counter_);
-    while (taken_.contains(name));
+    do {
+      name = prefix_ + std::to_string(keys_.size());
+      keys_.push_back(nullptr);
+    } while (taken_.contains(name));
     return name;
   }
 
   // Keys are printed with the keys of the generated definitions that they apply, whatever
   // their final names.
   const std::string& key_of(const std::string& name) const {
-    if (!name.starts_with(prefix_)) return name;
-    const auto found = keys_.find(name);
-    return found == keys_.end() ? name : *found->second;
+    const std::string_view digits = std::string_view(name).substr(
+        name.starts_with(prefix_) ? prefix_.size() : name.size());
+    if (digits.empty() || digits.front() == '0') return name;
+    std::size_t number = 0;
+    for (const char c : digits) {
+      if (c < '0' || c > '9' || number >= keys_.size()) return name;
+      number = number * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return number < keys_.size() && keys_[number] != nullptr ? *keys_[number] : name;
   }
 
-  std::unordered_map<std::string, entry> table_;
-  int seqnum_ = 0;
+  // Makes `e` the entry of `name`, in place of the one before, if any.
+  void enter(std::string_view name, entry& e) {
+    auto [at, inserted] = table_.emplace(name, &e);
+    if (inserted) return;
+    at->second->replaced = true;
+    at->second = &e;
+  }
+
+  std::deque<entry> entries_;  // in order of registration, the order of the returned ones
+  std::unordered_map<std::string_view, entry*> table_;
   int depth_ = 0;
   const std::unordered_map<std::string, growing_application> growing_;
   const std::size_t work_limit_;
@@ -295,8 +310,9 @@ class expander {
   const std::string prefix_;
   const bool keep_parametrized_, debug_names_;
   std::unordered_set<std::string> taken_;
-  int counter_ = 0;
-  std::unordered_map<std::string_view, const std::string*> keys_;  // final name to key
+  // The key of each number given to a generated definition (none for the numbers skipped);
+  // numbers start at 1.
+  std::vector<const std::string*> keys_{nullptr};
   const print::name_printer print_key_ = [this](const std::string& name) -> const std::string& {
     return key_of(name);
   };
