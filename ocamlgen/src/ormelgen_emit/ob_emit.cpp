@@ -84,8 +84,8 @@ nodes make_ocaml_biniou_writer(const group_context& g, bool is_first, const bdef
       line(ox_emit::def_head(k2, get_left_to_string_name(d.name, d.params) + " ?(len = 1024) x",
                              std::nullopt,
                              poly(g, d, true, "?len:int -> " + value + " -> string"))),
-      block(seq(line("let ob = Bi_outbuf.create len in"), line(fmt::format(FMT_COMPILE("{} ob x;"), write)),
-                line("Bi_outbuf.contents ob"))));
+      block(seq(line("let ob = Bi_outbuf.create len in"),
+                line(fmt::format(FMT_COMPILE("{} ob x;"), write)), line("Bi_outbuf.contents ob"))));
 }
 
 nodes make_ocaml_biniou_reader(const group_context& g, bool is_first, const bdef& d) {

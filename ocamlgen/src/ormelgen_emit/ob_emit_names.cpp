@@ -44,8 +44,9 @@ std::pair<std::string, std::string> int_names(const mp::Int<reprs>& n) {
 }
 
 std::string float_name(const mp::Float<reprs>& n) {
-  return mapping::get<brepr::Float>(n.target_repr).kind == biniou::biniou_float::Float32 ? "float32"
-                                                                                     : "float64";
+  return mapping::get<brepr::Float>(n.target_repr).kind == biniou::biniou_float::Float32
+             ? "float32"
+             : "float64";
 }
 
 bool is_leaf(const bmapping& m) {
@@ -240,7 +241,7 @@ std::string writer_param_types(const std::vector<std::string>& params, const std
   std::string text;
   for (const auto& p : params)
     text += fmt::format(FMT_COMPILE("{0}Bi_io.node_tag ->{0}(Bi_outbuf.t -> '{1} -> unit) ->"
-                        "{0}(Bi_outbuf.t -> '{1} -> unit) ->"),
+                                    "{0}(Bi_outbuf.t -> '{1} -> unit) ->"),
                         sep, p);
   return text;
 }
@@ -248,8 +249,9 @@ std::string writer_param_types(const std::vector<std::string>& params, const std
 std::string reader_param_types(const std::vector<std::string>& params, const std::string& sep) {
   std::string text;
   for (const auto& p : params)
-    text += fmt::format(FMT_COMPILE("{0}(Bi_io.node_tag -> (Bi_inbuf.t -> '{1})) ->{0}(Bi_inbuf.t -> '{1}) ->"),
-                        sep, p);
+    text += fmt::format(
+        FMT_COMPILE("{0}(Bi_io.node_tag -> (Bi_inbuf.t -> '{1})) ->{0}(Bi_inbuf.t -> '{1}) ->"),
+        sep, p);
   return text;
 }
 
@@ -260,7 +262,8 @@ void make_ocaml_biniou_intf(bool with_create, std::string& buffer, const deref_f
       if (!ox_emit::include_intf(d)) continue;
       const auto writer_params = writer_param_types(d.params, "\n  ");
       const auto reader_params = reader_param_types(d.params, "\n  ");
-      buffer += fmt::format(FMT_COMPILE(R"((* Writers for type {n} *)
+      buffer +=
+          fmt::format(FMT_COMPILE(R"((* Writers for type {n} *)
 
 val {n}_tag : Bi_io.node_tag
   (** Tag used by the writers for type {{!{n}}}.
@@ -297,9 +300,8 @@ val {n}_of_string :{r}
                  reading starts. Default: 0. *)
 
 )"),
-                            fmt::arg("n", d.name), fmt::arg("w", writer_params),
-                            fmt::arg("r", reader_params),
-                            fmt::arg("t", ox_emit::get_full_type_name(d)));
+                      fmt::arg("n", d.name), fmt::arg("w", writer_params),
+                      fmt::arg("r", reader_params), fmt::arg("t", ox_emit::get_full_type_name(d)));
       ox_emit::maybe_write_creator_intf(with_create, deref, buffer, d);
     }
   }

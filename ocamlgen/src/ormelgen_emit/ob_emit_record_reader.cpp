@@ -31,7 +31,8 @@ struct record_study {
   nodes set_bit(std::size_t position) const {
     const auto bit = bit_of_field[position];
     if (!bit) return seq();
-    return seq(line(fmt::format(FMT_COMPILE("bits{0} := !bits{0} lor 0x{1:x};"), *bit / 31, 1 << (*bit % 31))));
+    return seq(line(
+        fmt::format(FMT_COMPILE("bits{0} := !bits{0} lor 0x{1:x};"), *bit / 31, 1 << (*bit % 31))));
   }
 };
 
@@ -47,8 +48,9 @@ record_study study_record(const ocaml_version& version, const std::vector<field_
   for (const auto& f : fields) {
     if (f.optional && !f.default_value)
       throw std::logic_error("Ob_emit.study_record: optional field without default");
-    s.init_fields.push_back(line(fmt::format(FMT_COMPILE("let field_{} = ref ({}) in"), f.ocaml_fname,
-                                             f.default_value.value_or(placeholder(version)))));
+    s.init_fields.push_back(
+        line(fmt::format(FMT_COMPILE("let field_{} = ref ({}) in"), f.ocaml_fname,
+                         f.default_value.value_or(placeholder(version)))));
     if (f.optional) {
       s.bit_of_field.emplace_back();
       continue;
@@ -66,7 +68,8 @@ record_study study_record(const ocaml_version& version, const std::vector<field_
     words.push_back(fmt::format(FMT_COMPILE("!bits{}"), k));
   }
   if (n > 0)
-    s.check_bits = line(fmt::format(FMT_COMPILE("if {} then Ormelgen_runtime.Ob_run.missing_fields [| {} |] [| {} |];"),
+    s.check_bits = line(fmt::format(
+        FMT_COMPILE("if {} then Ormelgen_runtime.Ob_run.missing_fields [| {} |] [| {} |];"),
         fmt::join(tests, " || "), fmt::join(words, "; "), fmt::join(required_names, "; ")));
   nodes assignments;
   for (const auto& f : fields)
@@ -90,8 +93,8 @@ nodes make_record_reader(const context& c, const ocaml_version& version,
     auto read = seq(line("("), block(make_reader(c, true, version, std::nullopt, *value)),
                line(") ib"));
     if (f.unwrapped) read = seq(line("Some ("), block(std::move(read)), line(")"));
-    auto assign = seq(line(fmt::format(FMT_COMPILE("field_{} := ("), f.ocaml_fname)), block(std::move(read)),
-                 line(");"));
+    auto assign = seq(line(fmt::format(FMT_COMPILE("field_{} := ("), f.ocaml_fname)),
+                      block(std::move(read)), line(");"));
     for (auto& b : study.set_bit(i)) assign.push_back(std::move(b));
     cases.push_back(line(fmt::format(FMT_COMPILE("| {} ->"), biniou::hash_name(f.field->name))));
     cases.push_back(block(std::move(assign)));
@@ -130,7 +133,8 @@ nodes make_table_reader(const context& c, const ocaml_version& version, const or
                             block(make_reader(c, false, version, std::nullopt, *f.field->value)),
                             line(")"), block(seq(line("tag"))))));
     column.push_back(line("in"));
-    column.push_back(line(fmt::format(FMT_COMPILE("(fun ib -> field_{} := read ib)"), f.ocaml_fname)));
+    column.push_back(
+        line(fmt::format(FMT_COMPILE("(fun ib -> field_{} := read ib)"), f.ocaml_fname)));
     cases.push_back(line(fmt::format(FMT_COMPILE("| {} ->"), biniou::hash_name(f.field->name))));
     cases.push_back(block(std::move(column)));
   }
@@ -149,17 +153,17 @@ nodes make_table_reader(const context& c, const ocaml_version& version, const or
   // The rows grow with what is read, never with the count that the input claims; each is
   // typed as the element, whose labels a later record may declare too.
   rows.push_back(line("let a ="));
-  rows.push_back(block(
-      seq(line("Ormelgen_runtime.Ob_run.array_init2 row_num ib (fun row ib ->"),
-       block(seq(line("for i = 0 to Array.length readers - 1 do"), block(seq(line("readers.(i) ib"))),
-              line("done;"), line("("), block(study.create_record),
-              line(fmt::format(FMT_COMPILE(" : {})"), type_text(c, *elt))))),
-       line(")"))));
+  rows.push_back(block(seq(line("Ormelgen_runtime.Ob_run.array_init2 row_num ib (fun row ib ->"),
+                           block(seq(line("for i = 0 to Array.length readers - 1 do"),
+                                     block(seq(line("readers.(i) ib"))), line("done;"), line("("),
+                                     block(study.create_record),
+                                     line(fmt::format(FMT_COMPILE(" : {})"), type_text(c, *elt))))),
+                           line(")"))));
   rows.push_back(line("in"));
   rows.push_back(line(array ? "a" : "Array.to_list a"));
   return seq(line("let row_num = Bi_vint.read_uvint ib in"),
-          line(fmt::format(FMT_COMPILE("if row_num = 0 then {}"), array ? "[| |]" : "[ ]")), line("else"),
-          block(std::move(rows)));
+             line(fmt::format(FMT_COMPILE("if row_num = 0 then {}"), array ? "[| |]" : "[ ]")),
+             line("else"), block(std::move(rows)));
 }
 
 }  // namespace ormelgen_emit::ob_emit

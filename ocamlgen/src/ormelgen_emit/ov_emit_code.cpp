@@ -221,7 +221,8 @@ indent::nodes make_validator(const vmapping& node) {
           [&](const mp::List<reprs>& l) {
             const auto& [v, shallow] = l.target_repr;
             if (shallow) return opt_validator(v);
-            const bool array = mapping::get<repr::List>(l.ocaml_repr).kind == ocaml::ocaml_list::Array;
+            const bool array =
+                mapping::get<repr::List>(l.ocaml_repr).kind == ocaml::ocaml_list::Array;
             return prepend_validator_f(v,
                                        walker(array ? "validate_array" : "validate_list", *l.elt));
           },
@@ -260,8 +261,7 @@ indent::nodes make_validator(const vmapping& node) {
 }
 
 indent::nodes make_ocaml_validator(const ormel::expand::type_origins& origins, bool is_rec,
-                                            bool is_first, const vdef& d,
-                                            const std::string& value_type) {
+                                   bool is_first, const vdef& d, const std::string& value_type) {
   auto code = make_validator(*d.value);
   const auto name = get_left_validator_name(d.name, d.params);
   const auto tc = ox_emit::get_type_constraint(origins, d);
