@@ -25,7 +25,7 @@ ptr integer() { return mp::make<reprs>(mp::Int<reprs>{{at(0), 1, 2}}); }
 ptr string() { return mp::make<reprs>(mp::String<reprs>{{at(0), 1, 2}}); }
 ptr name(const std::string& n, std::vector<ptr> args = {}, int start = 0) {
   return mp::make<reprs>(
-      mp::Name<reprs>{at(start), n, std::move(args), std::nullopt, std::nullopt});
+      mp::Name<reprs>{at(start), n, std::move(args), std::nullopt});
 }
 ptr tuple(std::vector<ptr> elements) {
   std::vector<mp::cell_mapping<reprs>> cells;

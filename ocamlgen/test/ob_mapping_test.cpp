@@ -121,7 +121,7 @@ type uses = abstract list
   EXPECT_EQ(ext.args.size(), 1u);
   const auto& inner = std::get<mp::Name<reprs>>(value_of<mp::List<reprs>>(defs, "uses").elt->base());
   EXPECT_EQ(inner.name, "abstract");
-  EXPECT_FALSE(inner.ocaml_repr || inner.target_repr);
+  EXPECT_FALSE(inner.target_repr);
 }
 
 // The whole text of the failure: some messages carry no location.

@@ -183,7 +183,7 @@ type uses = int box
   EXPECT_EQ(defs[2].params, std::vector<std::string>{"a"});
   const auto& name = as<mp::Name<reprs>>(defs[3].value);
   EXPECT_EQ(name.name, "box");
-  EXPECT_FALSE(name.ocaml_repr || name.target_repr);
+  EXPECT_FALSE(name.target_repr);
   EXPECT_EQ(as<mp::Int<reprs>>(name.args.at(0)).loc.first.pos_lnum, 5);
 
   // Definition-level lookups follow the target; expression-level ones read "ocaml_json".

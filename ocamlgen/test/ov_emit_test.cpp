@@ -17,7 +17,7 @@ const ormel::ast::loc here = ormel::ast::dummy_loc;
 ov::vptr tvar(const std::string& v) { return mp::make<reprs>(mp::Tvar<reprs>{here, v}); }
 ov::vptr name(const std::string& n, std::vector<ov::vptr> args,
               std::optional<validate_repr> slot = std::nullopt) {
-  return mp::make<reprs>(mp::Name<reprs>{here, n, std::move(args), std::nullopt, slot});
+  return mp::make<reprs>(mp::Name<reprs>{here, n, std::move(args), slot});
 }
 ov::vptr checked_string(std::optional<std::string> check) {
   return mp::make<reprs>(mp::String<reprs>{{here, repr::String{}, {check, true}}});

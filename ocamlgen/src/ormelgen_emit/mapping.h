@@ -207,12 +207,13 @@ struct Nullable : unary<R> {};
 template <class R>
 struct Wrap : unary<R> {};
 
+// A name has no OCaml representation of its own (its definition has); only the validators give
+// some a target representation. Name is the largest kind, so it sets every node's size.
 template <class R>
 struct Name {
   ormelgen_emit::mapping::loc loc;
   std::string name;
   std::vector<ptr<R>> args;
-  std::optional<node_slot<typename R::ocaml>> ocaml_repr;
   std::optional<node_slot<typename R::target>> target_repr;
 };
 template <class R>

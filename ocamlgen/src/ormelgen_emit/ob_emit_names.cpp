@@ -123,7 +123,7 @@ mp::Name<reprs> self(const std::string& name, const std::vector<std::string>& pa
   std::vector<mp::ptr<reprs>> args;
   for (const auto& p : params)
     args.push_back(mp::make<reprs>(mp::Tvar<reprs>{ormel::ast::dummy_loc, p}));
-  return {ormel::ast::dummy_loc, name, std::move(args), std::nullopt, std::nullopt};
+  return {ormel::ast::dummy_loc, name, std::move(args), std::nullopt};
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ std::string left_name(const half& s, const std::string& name,
   for (const auto& v : params)
     args.push_back(mp::make<reprs>(mp::Tvar<reprs>{ormel::ast::dummy_loc, v}));
   return codec_name(
-      s, mp::Name<reprs>{ormel::ast::dummy_loc, name, std::move(args), std::nullopt, std::nullopt},
+      s, mp::Name<reprs>{ormel::ast::dummy_loc, name, std::move(args), std::nullopt},
       false);
 }
 

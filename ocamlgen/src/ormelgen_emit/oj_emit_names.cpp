@@ -82,7 +82,7 @@ std::string simple_name(const mp::mapping<reprs>& x, const std::string& prefix, 
   return std::visit(
       overloaded{
           [&](const mp::Name<reprs>& n) {
-            if (n.ocaml_repr || n.target_repr) throw std::logic_error("Oj_emit: Name with repr");
+            if (n.target_repr) throw std::logic_error("Oj_emit: Name with repr");
             return application(own(n.name), n.args, paren, arg);
           },
           [&](const mp::External<reprs>& e) {
@@ -174,7 +174,7 @@ jmapping left_name(const std::string& name, const std::vector<std::string>& para
   std::vector<mp::ptr<reprs>> args;
   for (const auto& v : params)
     args.push_back(mp::make<reprs>(mp::Tvar<reprs>{ormel::ast::dummy_loc, v}));
-  return mp::Name<reprs>{ormel::ast::dummy_loc, name, std::move(args), std::nullopt, std::nullopt};
+  return mp::Name<reprs>{ormel::ast::dummy_loc, name, std::move(args), std::nullopt};
 }
 
 }  // namespace

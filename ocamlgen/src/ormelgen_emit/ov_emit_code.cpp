@@ -192,7 +192,7 @@ std::string get_left_validator_name(const std::string& name,
   for (const auto& p : params)
     args.push_back(mp::make<reprs>(mp::Tvar<reprs>{ormel::ast::dummy_loc, p}));
   return get_validator_name(
-      mp::Name<reprs>{ormel::ast::dummy_loc, name, std::move(args), std::nullopt, std::nullopt});
+      mp::Name<reprs>{ormel::ast::dummy_loc, name, std::move(args), std::nullopt});
 }
 
 indent::nodes make_validator(const vmapping& node) {

@@ -306,7 +306,7 @@ class mapper {
     for (const auto& a : n.inst.args) args.push_back(mapping_of_expr(*a));
     std::optional<validate_repr> slot;
     if (pair.validator || !pair.shallow) slot = pair;
-    return mp::make<reprs>(mp::Name<reprs>{n.loc, name, std::move(args), std::nullopt, slot});
+    return mp::make<reprs>(mp::Name<reprs>{n.loc, name, std::move(args), slot});
   }
 
   vptr map(const ast::type_expr&, const ast::Tvar& v) const {
