@@ -24,8 +24,7 @@ ptr tvar(const std::string& v) { return mp::make<reprs>(mp::Tvar<reprs>{at(0), v
 ptr integer() { return mp::make<reprs>(mp::Int<reprs>{{at(0), 1, 2}}); }
 ptr string() { return mp::make<reprs>(mp::String<reprs>{{at(0), 1, 2}}); }
 ptr name(const std::string& n, std::vector<ptr> args = {}, int start = 0) {
-  return mp::make<reprs>(
-      mp::Name<reprs>{at(start), n, std::move(args), std::nullopt});
+  return mp::make<reprs>(mp::Name<reprs>{at(start), n, std::move(args), std::nullopt});
 }
 ptr tuple(std::vector<ptr> elements) {
   std::vector<mp::cell_mapping<reprs>> cells;

@@ -107,9 +107,8 @@ std::string left_name(const half& s, const std::string& name,
   std::vector<jptr> args;
   for (const auto& v : params)
     args.push_back(mp::make<reprs>(mp::Tvar<reprs>{ormel::ast::dummy_loc, v}));
-  return codec_name(
-      s, mp::Name<reprs>{ormel::ast::dummy_loc, name, std::move(args), std::nullopt},
-      false);
+  return codec_name(s, mp::Name<reprs>{ormel::ast::dummy_loc, name, std::move(args), std::nullopt},
+                    false);
 }
 
 }  // namespace
