@@ -51,6 +51,9 @@ TEST(Expand, GeneratedDefinitionsInOrderOfCreation) {
       {"type _2 = int type t = int list option", expand,
        "\ntype _2 = int\ntype t = _3\ntype _1 = int list\ntype _3 = _1 option\n"
        "_1 <- list 1\n_3 <- option 1\n"},
+      // a dropped definition's name is free, yet an application of it is the same each time
+      {"type 'a _1 = 'a list type x = int _1 type y = int _1", expand,
+       "\ntype x = _1\ntype y = _1\ntype _1 = _2\ntype _2 = int list\n_1 <- _1 1\n_2 <- list 1\n"},
       // nothing to expand; a definition with parameters is dropped unless kept
       {"type u = t type t = int type 'a p = 'a", expand, "\ntype u = t\ntype t = int\n"},
       {"type 'a p = 'a foo type 'a foo = int", keep, "\ntype 'a p = 'a foo\ntype 'a foo = int\n"},

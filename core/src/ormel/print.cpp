@@ -72,7 +72,7 @@ class closures {
 
   node_ptr format_type_name(const std::string& name, const std::vector<ast::type_ptr>& args,
                             const ast::annot& a) const {
-    std::vector<node_ptr> nodes{ef::atom(names_ != nullptr ? (*names_)(name) : name)};
+    std::vector<node_ptr> nodes{ef::atom(name)};
     prepend_type_args(nodes, args);
     return append_annots(horizontal_sequence(std::move(nodes)), a);
   }
@@ -133,8 +133,10 @@ class closures {
   node_ptr format(const Node& x) const {
     return format_type_name(type_map::builtin_name<Node>(), {x.type}, x.annot);
   }
+  // A referenced name, which `names_` may print otherwise.
   node_ptr format(const ast::Name& x) const {
-    return format_type_name(x.inst.name, x.inst.args, x.annot);
+    return format_type_name(names_ != nullptr ? (*names_)(x.inst.name) : x.inst.name, x.inst.args,
+                            x.annot);
   }
   node_ptr format(const ast::Tvar& x) const { return make_var(x.name); }
 

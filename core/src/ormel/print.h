@@ -26,7 +26,8 @@ easy_format::node_ptr format(const ast::full_module& m,
 using name_printer = std::function<const std::string&(const std::string&)>;
 
 // The application of `name` to `args` with annotation `a`, e.g. "(int, string) t", every type
-// name in it printed as `names` gives it (as it is, without).
+// name that `args` refer to printed as `names` gives it (as it is, without); `name` itself is
+// always printed as it is.
 // Generated type names are made from this text, so it must not change.
 std::string string_of_type_name(const std::string& name, const std::vector<ast::type_ptr>& args,
                                 const ast::annot& a, const name_printer& names = nullptr);
