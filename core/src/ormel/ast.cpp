@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <deque>
 #include <mutex>
-#include <set>
 #include <unordered_map>
 
 #include "ormel/quote.h"
@@ -134,17 +133,27 @@ bool is_required(field_kind k) { return k == field_kind::Required; }
 
 std::vector<std::string> extract_type_names(const type_expr& e,
                                             const std::vector<std::string>& ignorable) {
-  using names = std::set<std::string>;  // std::string orders bytes as unsigned values
-  const std::function<names(const type_expr&, names)> add = [&ignorable](const type_expr& x,
-                                                                         names acc) {
-    if (const auto* n = std::get_if<Name>(&x)) {
-      const auto& name = n->inst.name;
-      if (std::find(ignorable.begin(), ignorable.end(), name) == ignorable.end()) acc.insert(name);
-    }
-    return acc;
-  };
-  const names found = fold(add, e, names{});
-  return {found.begin(), found.end()};
+  const std::vector<std::string_view> names = extract_type_name_views(e, ignorable);
+  return {names.begin(), names.end()};
+}
+
+std::vector<std::string_view> extract_type_name_views(const type_expr& e,
+                                                      const std::vector<std::string>& ignorable) {
+  std::vector<std::string_view> names;
+  std::vector<const type_expr*> stack{&e};
+  while (!stack.empty()) {
+    const type_expr& x = *stack.back();
+    stack.pop_back();
+    if (const auto* n = std::get_if<Name>(&x);
+        n != nullptr &&
+        std::find(ignorable.begin(), ignorable.end(), n->inst.name) == ignorable.end())
+      names.push_back(n->inst.name);
+    for (const type_expr* child : type_expr_children(x)) stack.push_back(child);
+  }
+  // std::string_view orders bytes as unsigned values
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }
 
 bool is_parametrized(const type_expr& e) {

@@ -345,6 +345,10 @@ A fold(const std::function<A(const type_expr&, A)>& f, const type_expr& e, A val
 // Names of all Name nodes not in `ignorable`, once each, in byte order.
 std::vector<std::string> extract_type_names(const type_expr& e,
                                             const std::vector<std::string>& ignorable = {});
+// The same names, seen where they stand in `e`: the sort of a large schema takes them without a
+// copy of each.
+std::vector<std::string_view> extract_type_name_views(
+    const type_expr& e, const std::vector<std::string>& ignorable = {});
 bool is_parametrized(const type_expr& e);
 bool is_required(field_kind k);
 

@@ -31,27 +31,6 @@ const sort::Make<const ast::module_item*, std::string_view>& sorter() {
   return instance;
 }
 
-bool is_scalar(std::string_view name) {
-  return name == "unit" || name == "bool" || name == "int" || name == "float" || name == "string" ||
-         name == "abstract";
-}
-
-// The names of the types that `e` uses, scalars aside, once each and in byte order.
-std::vector<std::string_view> used_names(const ast::type_expr& e) {
-  std::vector<std::string_view> names;
-  std::vector<const ast::type_expr*> stack{&e};
-  while (!stack.empty()) {
-    const ast::type_expr& x = *stack.back();
-    stack.pop_back();
-    if (const auto* n = std::get_if<ast::Name>(&x); n != nullptr && !is_scalar(n->inst.name))
-      names.push_back(n->inst.name);
-    for (const ast::type_expr* child : ast::type_expr_children(x)) stack.push_back(child);
-  }
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
-  return names;
-}
-
 }  // namespace
 
 loaded read_lexbuf(lexer::lexbuf& lb, const load_options& options) {
@@ -87,9 +66,12 @@ loaded load_string(const std::string& text, const load_options& options) {
 }
 
 std::vector<sort_group> tsort(const ast::module_body& body) {
+  static const std::vector<std::string> scalars = {"unit",  "bool",   "int",
+                                                   "float", "string", "abstract"};
   std::vector<std::pair<const ast::module_item*, std::vector<std::string_view>>> input;
   input.reserve(body.size());
-  for (const ast::module_item& item : body) input.emplace_back(&item, used_names(*item.def.expr));
+  for (const ast::module_item& item : body)
+    input.emplace_back(&item, ast::extract_type_name_views(*item.def.expr, scalars));
   const auto sorted = sorter().sort(input);
   std::vector<sort_group> groups;
   groups.reserve(sorted.size());
