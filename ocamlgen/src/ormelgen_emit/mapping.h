@@ -208,7 +208,7 @@ template <class R>
 struct Wrap : unary<R> {};
 
 // A name has no OCaml representation of its own (its definition has); only the validators give
-// some a target representation. Name is the largest kind, so it sets every node's size.
+// some a target representation.
 template <class R>
 struct Name {
   ormelgen_emit::mapping::loc loc;
