@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -237,6 +239,53 @@ TEST(Print, LinesOfExactlyTheMargin) {
   EXPECT_EQ(string_of_type_name(x60, {}, a), x60 + " <a b=\"yyyyyyyy\">");
   EXPECT_EQ(string_of_type_name(x61, {}, a), x61 + "\n  <a b=\"yyyyyyyy\">");
   EXPECT_EQ(string_of_type_name("t", {name(x76)}, {}), x76 + " t");
+}
+
+// Applications short enough for one line are printed without a layout document; the text must
+// be the document's, on either side of the margin and with names printed otherwise.
+TEST(Print, ApplicationsPrintAsTheirDocuments) {
+  const std::string x30(30, 'x'), x35(35, 'x'), x36(36, 'x'), x37(37, 'x'), x38(38, 'x'),
+      x72(72, 'x'), x73(73, 'x');
+  const std::map<std::string, std::string> keys{{"k", "@(" + x72 + " list)"}, {"s", "int"}};
+  const ormel::print::name_printer printer = [&](const std::string& n) -> const std::string& {
+    const auto k = keys.find(n);
+    return k == keys.end() ? n : k->second;
+  };
+  // The same tree with every name replaced as the printer replaces it.
+  const std::function<type_ptr(const type_ptr&)> printed = [&](const type_ptr& t) -> type_ptr {
+    const auto* n = std::get_if<Name>(t.get());
+    if (n == nullptr) return t;
+    std::vector<type_ptr> args;
+    for (const auto& arg : n->inst.args) args.push_back(printed(arg));
+    return name(printer(n->inst.name), std::move(args), n->annot);
+  };
+  const struct {
+    std::string name;
+    std::vector<type_ptr> args;
+    bool with_printer;
+  } cases[] = {
+      {"list", {name(x72)}, false},          // 77 columns
+      {"list", {name(x73)}, false},          // 78
+      {"t", {name(x35), name(x36)}, false},  // 77
+      {"t", {name(x36), name(x36)}, false},  // 78
+      {"t", {name(x37), name(x37)}, false},  // 80, the arguments do not fit
+      {"t", {name(x38), name(x37)}, false},
+      {"t", {tvar(x30), list_of(option_of(name("int"))), tvar("b")}, false},
+      {"t", {name(x30, {name("s"), tvar("a")}), name("k")}, true},
+      {"t", {name("s", {name("s")})}, true},
+      {"t", {name("k")}, true},
+      {"t", {name("int", {}, {section("a")})}, false},
+      {"t", {tuple({name("int"), name("int")})}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<type_ptr> args;
+    for (const auto& arg : c.args) args.push_back(c.with_printer ? printed(arg) : arg);
+    EXPECT_EQ(string_of_type_name(c.name, c.args, {}, c.with_printer ? printer : nullptr),
+              string_of_type_expr(*name(c.name, std::move(args))))
+        << c.name;
+  }
+  EXPECT_EQ(string_of_type_name("list", {name(x72)}, {}), string_of_type_expr(*list_of(name(x72))));
+  EXPECT_EQ(string_of_type_name("list", {name(x73)}, {}), string_of_type_expr(*list_of(name(x73))));
 }
 
 // Nested records indent by two up to column 68 and stay there.

@@ -1,6 +1,10 @@
 #include "ormel/print.h"
 
+#include <span>
+#include <string_view>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "ormel/quote.h"
 #include "ormel/type_map.h"
@@ -179,6 +183,60 @@ class closures {
   const name_printer* names_;
 };
 
+// An application printed without its layout document, for the short applications that make
+// up most expansion keys: a document of names, variables and built-in constructors without
+// annotations has no forced break and opens its one outermost box at the start, so when its
+// text stays shorter than the margin the engine prints it on one line (pretty::to_string's
+// one-line rule). Gives up, leaving a partial text, as soon as either fails.
+class flat_printer {
+ public:
+  flat_printer(std::string& out, const name_printer* names) : out_(out), names_(names) {}
+
+  bool application(std::string_view name, std::span<const ast::type_ptr> args,
+                   const ast::annot& a) {
+    if (!a.empty()) return false;
+    if (args.size() > 1) out_ += '(';
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      if (i > 0) out_ += ", ";
+      if (!expr(*args[i])) return false;
+    }
+    if (args.size() > 1) out_ += ')';
+    if (!args.empty()) out_ += ' ';
+    return add(name);
+  }
+
+ private:
+  static constexpr std::size_t margin = 78;
+
+  bool expr(const ast::type_expr& e) {
+    return std::visit(
+        [this](const auto& x) -> bool {
+          using Node = std::decay_t<decltype(x)>;
+          if constexpr (std::is_same_v<Node, ast::Name>) {
+            return application(names_ != nullptr ? (*names_)(x.inst.name) : x.inst.name,
+                               x.inst.args, x.annot);
+          } else if constexpr (type_map::builtin_node<Node>) {
+            return application(type_map::builtin_name<Node>(), {&x.type, 1}, x.annot);
+          } else if constexpr (std::is_same_v<Node, ast::Tvar>) {
+            out_ += '\'';
+            return add(x.name);
+          } else {
+            return false;
+          }
+        },
+        e);
+  }
+
+  bool add(std::string_view text) {
+    if (out_.size() + text.size() >= margin) return false;
+    out_ += text;
+    return true;
+  }
+
+  std::string& out_;
+  const name_printer* names_;
+};
+
 const closures& default_closures() {
   static const closures instance(default_annot);
   return instance;
@@ -201,6 +259,8 @@ node_ptr format(const ast::full_module& m, const annot_printer& printer) {
 
 std::string string_of_type_name(const std::string& name, const std::vector<ast::type_ptr>& args,
                                 const ast::annot& a, const name_printer& names) {
+  std::string flat;
+  if (flat_printer(flat, names ? &names : nullptr).application(name, args, a)) return flat;
   if (!names) return ef::pretty::to_string(*default_closures().format_type_name(name, args, a));
   return ef::pretty::to_string(*closures(default_annot, &names).format_type_name(name, args, a));
 }
