@@ -99,6 +99,15 @@ std::string stress_schema() {
   for (int n = 76; n <= 79; ++n)
     schema += "type " + std::string(n - 11, 'v') + " = int\ntype after" + std::to_string(n) +
               " = { a : int; b : " + wide + " }\n";
+  // Record fields whose box (name, type) is 74 to 77 columns, in the middle and at the end,
+  // mutable or not; heads of 76 to 79 columns (longer with the type module's name).
+  for (int n = 74; n <= 77; ++n) {
+    const auto field = std::string(n - 11, 'f');
+    const auto n_text = std::to_string(n);
+    schema += "type edge" + n_text + " = { " + field + "1 : int list; " + field.substr(8) +
+              "2 <ocaml mutable> : int list; " + field + "3 : int list }\n";
+    schema += "type " + std::string(n - 7, 'h') + " = { a : int; b : " + wide + " }\n";
+  }
   return schema;
 }
 

@@ -276,22 +276,30 @@ ef::node_ptr format_type_expr(const ocaml_expr& e) {
                     static_cast<const std::variant<Sum, Record, Tuple, Name, Tvar, Alias>&>(e));
 }
 
-ef::node_ptr format_pp_conv_node(ef::node_ptr node, const pp_convs& convs) {
+// The text put after a definition; empty without names.
+std::string pp_conv_text(const pp_convs& convs) {
   const auto& names = pp_conv_names(convs);
-  if (names.empty()) return node;
-  std::string text;
+  if (names.empty()) return {};
   if (std::holds_alternative<Type_conv>(convs))
-    text = fmt::format("with {}", fmt::join(names, ", "));
+    return fmt::format("with {}", fmt::join(names, ", "));
   if (std::holds_alternative<Deriving_conv>(convs))
-    text = fmt::format("[@@deriving {}]", fmt::join(names, ", "));
-  if (std::holds_alternative<Type_attr>(convs)) {
-    for (const auto& a : names) text += "[@@" + a + "]";
-  }
-  return label(std::move(node), make_atom(text));
+    return fmt::format("[@@deriving {}]", fmt::join(names, ", "));
+  std::string text;
+  for (const auto& a : names) text += "[@@" + a + "]";
+  return text;
 }
 
-ef::node_ptr format_module_item(const pp_convs& convs, bool is_first, const ocaml_type_def& d) {
-  const pp_convs suffix = d.attrs.empty() ? convs : pp_convs{Type_attr{d.attrs}};
+ef::node_ptr format_pp_conv_node(ef::node_ptr node, const std::string& suffix) {
+  if (suffix.empty()) return node;
+  return label(std::move(node), make_atom(suffix));
+}
+
+// The suffix of a definition: its own attributes, else the module's names.
+std::string suffix_of(const pp_convs& convs, const ocaml_type_def& d) {
+  return pp_conv_text(d.attrs.empty() ? convs : pp_convs{Type_attr{d.attrs}});
+}
+
+ef::node_ptr format_module_item(const std::string& suffix, bool is_first, const ocaml_type_def& d) {
   const bool has_rhs = d.rhs != nullptr;
   std::vector<ef::node_ptr> left{make_atom(is_first ? "type" : "and")};
   for (auto& n :
@@ -306,6 +314,177 @@ ef::node_ptr format_module_item(const pp_convs& convs, bool is_first, const ocam
   if (has_rhs) node = label(std::move(node), format_type_expr(*d.rhs));
   node = prepend_ocamldoc_comment(std::move(node), d.doc);
   return format_pp_conv_node(std::move(node), suffix);
+}
+
+// Direct printing. Most definitions come out in one of two layouts that the engine's rules
+// settle without a document: the whole definition on one line when it is shorter than the
+// margin, or a record with one field per line at column 2. Everything else, and anything
+// with documentation (whose comments can force breaks), goes to the engine.
+constexpr std::size_t margin = 78;
+
+void append_flat_params(std::string& out, const std::vector<std::string>& params) {
+  if (params.empty()) return;
+  if (params.size() > 1) out += '(';
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += '\'';
+    out += params[i];
+  }
+  out += params.size() > 1 ? ") " : " ";
+}
+
+// Appends e on one line, as the engine prints its document when nothing breaks (each break
+// hint a blank); false when e holds documentation.
+bool append_flat(std::string& out, const ocaml_expr& e) {
+  const auto all = [&](const auto& items, std::string_view sep, const auto& append_one) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (i > 0) out += sep;
+      if (!append_one(items[i])) return false;
+    }
+    return true;
+  };
+  const auto inner = [&](const expr_ptr& x) { return append_flat(out, *x); };
+  return std::visit(overloaded{
+                        [&](const Tvar& v) {
+                          out += '\'';
+                          out += v.name;
+                          return true;
+                        },
+                        [&](const Name& n) {
+                          if (n.args.size() > 1) out += '(';
+                          if (!all(n.args, ", ", inner)) return false;
+                          if (!n.args.empty()) out += n.args.size() > 1 ? ") " : " ";
+                          out += n.name;
+                          return true;
+                        },
+                        [&](const Record& r) {
+                          const bool plain = r.kind == ocaml_record::Record;
+                          if (r.fields.empty()) {
+                            out += plain ? "{ }" : "< >";
+                            return true;
+                          }
+                          out += plain ? "{ " : "< ";
+                          if (!all(r.fields, "; ", [&](const ocaml_field_expr& f) {
+                                if (f.doc) return false;
+                                if (f.is_mutable) out += "mutable ";
+                                out += f.name;
+                                out += ": ";
+                                return append_flat(out, *f.type);
+                              }))
+                            return false;
+                          out += plain ? " }" : " >";
+                          return true;
+                        },
+                        [&](const Sum& s) {
+                          const bool poly = s.kind == ocaml_sum::Poly;
+                          if (s.variants.empty()) {
+                            out += poly ? "[ ]" : "|";
+                            return true;
+                          }
+                          out += poly ? "[ " : " ";
+                          if (!all(s.variants, " | ", [&](const ocaml_variant_expr& v) {
+                                if (v.doc) return false;
+                                out += tick(s.kind);
+                                out += v.cons;
+                                if (!v.arg) return true;
+                                out += " of ";
+                                return append_flat(out, *v.arg);
+                              }))
+                            return false;
+                          out += poly ? " ]" : " ";
+                          return true;
+                        },
+                        [&](const Tuple& t) {
+                          if (t.elements.empty()) {
+                            out += "unit";
+                            return true;
+                          }
+                          out += '(';
+                          if (!all(t.elements, " * ", inner)) return false;
+                          out += ')';
+                          return true;
+                        },
+                        [&](const Alias& a) {
+                          out += '(';
+                          if (!append_flat(out, *a.type)) return false;
+                          out += " as '";
+                          out += a.var;
+                          out += ')';
+                          return true;
+                        },
+                    },
+                    static_cast<const std::variant<Sum, Record, Tuple, Name, Tvar, Alias>&>(e));
+}
+
+// Whether e's document holds no break hint that can fire: variables and names applied to at
+// most one argument are atoms and boxes that never break.
+bool never_breaks(const ocaml_expr& e) {
+  if (std::holds_alternative<Tvar>(e)) return true;
+  const auto* n = std::get_if<Name>(&e);
+  return n && (n->args.empty() || (n->args.size() == 1 && never_breaks(*n->args[0])));
+}
+
+// The definition up to its right-hand side: "type 'a t =", "and t = M.t =".
+void append_head(std::string& out, bool is_first, const ocaml_type_def& d) {
+  const bool has_rhs = d.rhs != nullptr;
+  out += is_first ? "type " : "and ";
+  append_flat_params(out, d.params);
+  out += d.name;
+  if (d.alias || has_rhs) out += " =";
+  if (d.alias) {
+    out += ' ';
+    append_flat_params(out, d.alias->second);
+    out += d.alias->first;
+    if (has_rhs) out += " =";
+  }
+}
+
+// The definition as the engine lays it out, when that is one of the two direct layouts.
+std::optional<std::string> direct_text(const std::string& suffix, bool is_first,
+                                       const ocaml_type_def& d) {
+  if (d.doc) return std::nullopt;
+  std::string text;
+  append_head(text, is_first, d);
+  const auto head = text.size();
+  if (d.rhs) {
+    text += ' ';
+    if (!append_flat(text, *d.rhs)) return std::nullopt;
+  }
+  if (!suffix.empty()) {
+    text += ' ';
+    text += suffix;
+  }
+  // A line that exactly fills the margin is judged too long.
+  if (text.size() < margin) return text;
+  // A record whose box does not fit breaks at every field. The head stays on one line when
+  // shorter than the margin (the brace after it is not counted). A field's box, at column 2,
+  // fits when shorter than the 76 columns left there (the ";" after it is not counted);
+  // otherwise its type goes to the next line at column 4. Field types must never break, and
+  // a suffix would go on a line of its own: those are left to the engine.
+  const auto* record = d.rhs ? std::get_if<Record>(d.rhs.get()) : nullptr;
+  if (!record || !suffix.empty() || head >= margin ||
+      !std::ranges::all_of(record->fields,
+                           [](const ocaml_field_expr& f) { return never_breaks(*f.type); }))
+    return std::nullopt;
+  const bool plain = record->kind == ocaml_record::Record;
+  text.resize(head);
+  text += plain ? " {" : " <";
+  std::string type;
+  for (std::size_t i = 0; i < record->fields.size(); ++i) {
+    const auto& f = record->fields[i];
+    type.clear();
+    append_flat(type, *f.type);
+    text += "\n  ";
+    const auto start = text.size();
+    if (f.is_mutable) text += "mutable ";
+    text += f.name;
+    text += ':';
+    text += text.size() - start + 1 + type.size() < margin - 2 ? " " : "\n    ";
+    text += type;
+    if (i + 1 < record->fields.size()) text += ';';
+  }
+  text += plain ? "\n}" : "\n>";
+  return text;
 }
 
 bool lhs_has_possibly_relevant_annotation(const ast::type_def& d) {
@@ -497,14 +676,26 @@ std::unordered_set<std::string> repeated_abbreviations(target t, const std::stri
   return find_phantom_abbreviations(table).acyclic;
 }
 
-// The nodes of the module list in order, each handed to `take` as soon as it is built: the
+// One node of the module list: the module's documentation or a definition.
+struct module_node {
+  const dt::doc* doc = nullptr;
+  const ocaml_type_def* def = nullptr;
+  bool is_first = false;
+  std::string suffix;
+};
+
+ef::node_ptr document_of(const module_node& n) {
+  return n.doc ? make_ocamldoc_comment(*n.doc) : format_module_item(n.suffix, n.is_first, *n.def);
+}
+
+// The nodes of the module list in order, each handed to `take` as soon as it is made: the
 // module's documentation, then the definitions group by group.
 void for_each_module_node(const pp_convs& convs, target t,
                           const std::optional<std::string>& type_aliases,
                           const ast::module_head& head, const module_groups& groups,
-                          const std::function<void(ef::node_ptr)>& take) {
+                          const std::function<void(const module_node&)>& take) {
   refuse_cyclic_abbreviations(t, groups);
-  if (auto doc = ormel::doc::get_doc(head.loc, head.annot)) take(make_ocamldoc_comment(*doc));
+  if (auto doc = ormel::doc::get_doc(head.loc, head.annot)) take({&*doc, nullptr, false, {}});
   const auto repeated = type_aliases ? repeated_abbreviations(t, *type_aliases, groups)
                                      : std::unordered_set<std::string>{};
   for (const auto& [is_rec, items] : groups) {
@@ -515,7 +706,7 @@ void for_each_module_node(const pp_convs& convs, target t,
         defs[i].alias.reset();
         defs[i].rhs = defs[i].named_type;
       }
-      take(format_module_item(convs, i == 0, defs[i]));
+      take({nullptr, &defs[i], i == 0, suffix_of(convs, defs[i])});
     }
   }
 }
@@ -527,23 +718,28 @@ ef::node_ptr document_of_ormel(const pp_convs& convs, target t,
                                const ast::module_head& head, const module_groups& groups) {
   std::vector<ef::node_ptr> nodes;
   for_each_module_node(convs, t, type_aliases, head, groups,
-                       [&](ef::node_ptr n) { nodes.push_back(std::move(n)); });
+                       [&](const module_node& n) { nodes.push_back(document_of(n)); });
   return vertical_sequence(list::insert_sep(nodes, {make_atom("")}));
 }
 
 // Each node of the module list starts a line at column 0 in a box that always breaks, where the
-// engine lays it out exactly as it lays it out alone: the nodes are rendered one by one as they
-// are built (so that one definition's tree is alive at a time), the empty atoms between them
-// giving the empty lines.
+// engine lays it out exactly as it lays it out alone: the nodes are printed one by one as they
+// are made (so that one definition's document is alive at a time), the empty atoms between
+// them giving the empty lines.
 std::string ocaml_of_ormel(const pp_convs& convs, target t,
                            const std::optional<std::string>& type_aliases,
                            const ast::module_head& head, const module_groups& groups) {
   std::string text;
   bool first = true;
-  for_each_module_node(convs, t, type_aliases, head, groups, [&](ef::node_ptr n) {
+  for_each_module_node(convs, t, type_aliases, head, groups, [&](const module_node& n) {
     if (!first) text += "\n\n";
     first = false;
-    text += ef::pretty::to_string(*n);
+    if (n.def)
+      if (auto direct = direct_text(n.suffix, n.is_first, *n.def)) {
+        text += *direct;
+        return;
+      }
+    text += ef::pretty::to_string(*document_of(n));
   });
   return text;
 }
