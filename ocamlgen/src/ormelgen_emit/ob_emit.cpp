@@ -147,12 +147,15 @@ ox_emit::text_ahead interface_functions(const ox_emit::settings& s,
 }
 
 // The expanded definitions; without functions they are mapped only for their failures, and
-// each group is dropped once mapped.
-std::vector<bdef_group> expanded_defs(const ox_emit::settings& s,
-                                      const ocaml::module_groups& groups) {
-  if (s.with_fundefs) return ob_mapping::defs_of_ormel_modules(groups);
-  for (const auto& [is_rec, items] : groups) ob_mapping::defs_of_ormel_module(items);
-  return {};
+// each group is dropped once mapped. Each group's trees go once it is mapped.
+std::vector<bdef_group> expanded_defs(const ox_emit::settings& s, ocaml::module_groups groups) {
+  std::vector<bdef_group> defs;
+  if (s.with_fundefs) defs.reserve(groups.size());
+  for (auto& [is_rec, items] : groups) {
+    auto group = ob_mapping::defs_of_ormel_module(std::exchange(items, {}));
+    if (s.with_fundefs) defs.emplace_back(is_rec, std::move(group));
+  }
+  return defs;
 }
 
 }  // namespace
@@ -161,7 +164,7 @@ void make_ocaml_files(const ox_emit::settings& s) {
   auto p = ox_emit::prepare<reprs>(
       s, annot_schema(), ocaml::target::Biniou,
       [&](const ocaml::module_groups& groups) { return interface_functions(s, groups); },
-      [&](const ocaml::module_groups& groups) { return expanded_defs(s, groups); });
+      [&](ocaml::module_groups&& groups) { return expanded_defs(s, std::move(groups)); });
   const auto deref2 = mp::make_deref(p.defs);
 
   ox_emit::write_ocaml(s.output_base, [&](std::string& intf, ox_emit::text_out& impl) {

@@ -103,13 +103,17 @@ std::string get_type_constraint(const Origins& origins, const mapping::def<R>& d
 template <class R, class Interface, class Expanded>
 prepared<R> prepare(const settings& s, const ormel::annot::annot_schema& schema, ocaml::target t,
                     const Interface& interface_functions, const Expanded& expanded_defs) {
-  const auto [module, unused_origins] = load(s, schema);
-  const auto groups1 = sort_body(module.body, s.all_rec);
+  auto [module, unused_origins] = load(s, schema);
+  auto groups1 = sort_body(module.body, s.all_rec);
   auto intf_functions = interface_functions(groups1);
   auto [body2, origins] = ormel::expand::expand_module_body(module.body, "_", true, false);
-  const auto groups2 = sort_body(body2, s.all_rec);
+  auto groups2 = sort_body(std::exchange(body2, {}), s.all_rec);
   auto typedefs = ocaml::ocaml_of_ormel(s.pp_convs, t, s.type_aliases, module.head, groups1);
-  auto defs = expanded_defs(groups2);
+  // Nothing reads the schema as written any more: its trees go before the expanded
+  // definitions are mapped, whose trees `expanded_defs` may drop group by group.
+  std::exchange(module.body, {});
+  std::exchange(groups1, {});
+  auto defs = expanded_defs(std::move(groups2));
   return {std::move(typedefs), std::move(intf_functions), std::move(origins), std::move(defs)};
 }
 
