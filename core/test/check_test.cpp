@@ -69,6 +69,15 @@ TEST(Check, VariablesSharedAndDuplicates) {
       {"type t = [ A | B of int | A ]",
        "File \"x.ormel\", line 1, characters 26-27:\n"
        "Multiple definitions of the same variant constructor A"},
+      // the first repeat in writing order, after the items before it are checked
+      {"type t = { b : int; a : int; b : int; a : int }",
+       "File \"x.ormel\", line 1, characters 29-36:\nMultiple definitions of the same field b"},
+      {"type t = { a : foo; a : int }",
+       "File \"x.ormel\", line 1, characters 14-18:\nUndefined type foo"},
+      {"type t = { a : int; a : foo }",
+       "File \"x.ormel\", line 1, characters 20-27:\nMultiple definitions of the same field a"},
+      {"type t = [ A of foo | A ]",
+       "File \"x.ormel\", line 1, characters 15-19:\nUndefined type foo"},
       {"type t = [ A ] type u = [ A ] type r = { a : int } type s = { a : t }", ""},
       // written fields are not compared with inherited ones
       {"type r = { a : int } type s = { inherit r; a : string }", ""},

@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <set>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "ormel/predef.h"
 #include "ormel/type_map.h"
@@ -39,10 +41,11 @@ class checker {
   }
 
   void check_node(const Sum& s) {
-    std::set<std::string> seen;
-    for (const variant& v : s.variants) {
+    const std::size_t repeat = first_repeat<Variant>(s.variants);
+    for (std::size_t i = 0; i < s.variants.size(); ++i) {
+      const variant& v = s.variants[i];
       if (const auto* c = std::get_if<Variant>(&v)) {
-        if (!seen.insert(c->name).second)
+        if (i == repeat)
           error_at(c->loc, "Multiple definitions of the same variant constructor " + c->name);
         if (c->payload) check_type_expr(*c->payload);
       } else {
@@ -53,11 +56,11 @@ class checker {
   }
 
   void check_node(const Record& r) {
-    std::set<std::string> seen;
-    for (const field& f : r.fields) {
+    const std::size_t repeat = first_repeat<Field>(r.fields);
+    for (std::size_t i = 0; i < r.fields.size(); ++i) {
+      const field& f = r.fields[i];
       if (const auto* c = std::get_if<Field>(&f)) {
-        if (!seen.insert(c->name).second)
-          error_at(c->loc, "Multiple definitions of the same field " + c->name);
+        if (i == repeat) error_at(c->loc, "Multiple definitions of the same field " + c->name);
         check_type_expr(*c->type);
       } else {
         check_type_expr(*std::get<Inherit>(f).type);
@@ -97,6 +100,21 @@ class checker {
   void check_node(const Tvar& v) {
     if (std::find(bound_->begin(), bound_->end(), v.name) == bound_->end())
       error_at(v.loc, "Unbound type variable '" + v.name);
+  }
+
+  // The place of the first item named like an item before it, or the number of items when
+  // there is none: the error is raised when the walk comes there, after the items before it
+  // have been checked. Found by sorting, in a list kept from one node to the next.
+  template <typename Named, typename Items>
+  std::size_t first_repeat(const Items& items) {
+    named_.clear();
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (const auto* c = std::get_if<Named>(&items[i])) named_.emplace_back(c->name, i);
+    std::sort(named_.begin(), named_.end());
+    std::size_t first = items.size();
+    for (std::size_t i = 1; i < named_.size(); ++i)
+      if (named_[i].first == named_[i - 1].first) first = std::min(first, named_[i].second);
+    return first;
   }
 
   template <typename Item>
@@ -164,6 +182,7 @@ class checker {
   predef::table table_ = predef::make_table();
   const predef::table predefined_ = predef::make_table();
   const type_param* bound_ = nullptr;
+  std::vector<std::pair<std::string_view, std::size_t>> named_;
   std::unordered_set<std::string> followed_by_sums_, followed_by_records_;
 };
 

@@ -74,7 +74,8 @@ type_ptr map_children(const type_ptr& e, const mapper& m) {
             return t;
           });
           if (!args) return e;
-          return make_type(Name{n.loc, type_inst{n.inst.loc, n.inst.name, std::move(*args)}, n.annot});
+          return make_type(
+              Name{n.loc, type_inst{n.inst.loc, n.inst.name, std::move(*args)}, n.annot});
         } else if constexpr (std::is_same_v<Node, Tvar>) {
           return e;
         } else {
@@ -86,9 +87,18 @@ type_ptr map_children(const type_ptr& e, const mapper& m) {
       *e);
 }
 
-bool is_builtin(const std::string& name) {
-  return name == "list" || name == "option" || name == "nullable" || name == "shared" ||
-         name == "wrap";
+// Asked of every name that the loader meets: told apart by length first.
+bool is_builtin(std::string_view name) {
+  switch (name.size()) {
+    case 4:
+      return name == "list" || name == "wrap";
+    case 6:
+      return name == "option" || name == "shared";
+    case 8:
+      return name == "nullable";
+    default:
+      return false;
+  }
 }
 
 type_ptr make_builtin(const std::string& name, const loc& l, type_ptr inner, const annot& a) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "ormel/ast.h"
@@ -38,7 +39,7 @@ constexpr const char* builtin_name() {
   if constexpr (std::is_same_v<Node, ast::Wrap>) return "wrap";
 }
 
-bool is_builtin(const std::string& name);
+bool is_builtin(std::string_view name);
 
 // The node of the built-in constructor `name` around `inner`; `name` must be built in.
 ast::type_ptr make_builtin(const std::string& name, const ast::loc& l, ast::type_ptr inner,
