@@ -66,11 +66,17 @@ type wrapped = uses_pos wrap <ocaml t="T" wrap="W" unwrap="U">
 type plain_wrap = uses_pos wrap
 type checked_list = string list <ocaml valid="fun l -> l <> []">
 type checked_cycle = { next : checked_cycle option } <ocaml validator="v">
+type uses_later = later option
+type later = int <ocaml valid="fun x -> x > 0">
+type ping = { p : pong option }
+type pong = { q : ping list }
 )");
   const std::vector<std::pair<std::string, bool>> expected = {
-      {"plain", true},    {"uses_pos", false},     {"tree", true},         {"box", false},
-      {"int_box", false}, {"has_abstract", false}, {"uses_ext", false},    {"uses_raw", false},
-      {"wrapped", true},  {"plain_wrap", false},   {"checked_list", true}, {"checked_cycle", false},
+      {"plain", true},       {"uses_pos", false},    {"tree", true},
+      {"box", false},        {"int_box", false},     {"has_abstract", false},
+      {"uses_ext", false},   {"uses_raw", false},    {"wrapped", true},
+      {"plain_wrap", false}, {"checked_list", true}, {"checked_cycle", false},
+      {"uses_later", false}, {"ping", true},
   };
   for (const auto& [name, value] : expected) EXPECT_EQ(shallow(g, name), value) << name;
 
@@ -113,8 +119,8 @@ TEST(Shallow, LongChainsOfReferencesInOneGroup) {
   auto chain = [&](const std::string& last) {
     std::string schema;
     for (int i = 0; i < n; ++i)
-      schema += "type t" + std::to_string(i) + " = { next : t" + std::to_string(i + 1) +
-                " option }\n";
+      schema +=
+          "type t" + std::to_string(i) + " = { next : t" + std::to_string(i + 1) + " option }\n";
     return schema + "type t" + std::to_string(n) + " = " + last + "\n";
   };
   const auto plain = map_schema(chain("int"));
@@ -171,6 +177,10 @@ TEST(ValidationMapping, Errors) {
   EXPECT_EQ(message("type t = int shared"), "Sharing is not supported");
   EXPECT_EQ(message("type r = { x <ocaml default=\"1\"> : int }"),
             "File \"\", line 1, characters 11-38:\nSuperfluous default OCaml value");
+  // Checks are read before anything is mapped, body by body, the nodes nearest the root first.
+  EXPECT_EQ(message("type t = { a : int <ocaml validator> list; b : string <ocaml validator> }\n"
+                    "type u = int <ocaml validator>"),
+            "File \"\", line 1, characters 61-70:\nMissing value for annotation ocaml.validator");
 }
 
 }  // namespace
