@@ -110,7 +110,7 @@ const std::vector<std::string>& pp_conv_names(const pp_convs& p);
 bool operator==(const pp_convs& a, const pp_convs& b);
 
 // The sections searched for the target: its own, then "ocaml".
-std::vector<std::string> get_ocaml_type_path(target t);
+const std::vector<std::string>& get_ocaml_type_path(target t);
 ormel::annot::annot_schema annot_schema_of_target(target t);
 
 ocaml_sum get_ocaml_sum(target t, const annot& a);

@@ -106,9 +106,19 @@ constexpr std::array<std::string_view, 56> keywords{
 
 }  // namespace
 
-std::vector<std::string> get_ocaml_type_path(target t) {
-  if (t == target::Default) return {"ocaml"};
-  return {own_section(t), "ocaml"};
+const std::vector<std::string>& get_ocaml_type_path(target t) {
+  // Read for every annotation lookup of every node: built once per target.
+  static const auto paths = [] {
+    std::array<std::vector<std::string>, 5> all;
+    for (const auto each :
+         {target::Default, target::Biniou, target::Json, target::Validate, target::Bucklescript}) {
+      all[static_cast<std::size_t>(each)] =
+          each == target::Default ? std::vector<std::string>{"ocaml"}
+                                  : std::vector<std::string>{own_section(each), "ocaml"};
+    }
+    return all;
+  }();
+  return paths[static_cast<std::size_t>(t)];
 }
 
 ormel::annot::annot_schema annot_schema_of_target(target t) {
