@@ -129,21 +129,32 @@ nodes make_ocaml_biniou_impl(const group_context& g, const std::vector<bdef>& de
 }
 
 // The interface's functions, from the definitions as written, whose mapping is dropped before
-// the expanded definitions are mapped: the two mappings are never alive together. Without
-// functions the definitions are mapped only for their failures, a group at a time.
+// the expanded definitions are mapped: the two mappings are never alive together. Only record
+// creators, which resolve names across groups, need the whole mapping at once; otherwise each
+// group's mapping is dropped once its functions are written (or, without functions, once
+// checked).
 ox_emit::text_ahead interface_functions(const ox_emit::settings& s,
                                         const ocaml::module_groups& groups) {
-  if (!s.with_fundefs) {
-    xb_emit::hash_check clashes;
-    for (const auto& [is_rec, items] : groups) clashes.add(ob_mapping::defs_of_ormel_module(items));
-    clashes.raise_first();
-    return {};
+  if (s.with_fundefs && s.with_create) {
+    const auto defs = ob_mapping::defs_of_ormel_modules(groups);
+    xb_emit::check(defs);
+    return ox_emit::text_ahead([&](std::string& text) {
+      make_ocaml_biniou_intf(s.with_create, text, mp::make_deref(defs), defs);
+    });
   }
-  const auto defs = ob_mapping::defs_of_ormel_modules(groups);
-  xb_emit::check(defs);
-  return ox_emit::text_ahead([&](std::string& text) {
-    make_ocaml_biniou_intf(s.with_create, text, mp::make_deref(defs), defs);
-  });
+  xb_emit::hash_check clashes;
+  ox_emit::text_ahead text;
+  for (const auto& [is_rec, items] : groups) {
+    const auto defs = ob_mapping::defs_of_ormel_module(items);
+    clashes.add(defs);
+    if (!s.with_fundefs) continue;
+    text.add([&](std::string& buffer) {
+      for (const auto& d : defs)
+        if (ox_emit::include_intf(d)) make_biniou_functions_intf(buffer, d);
+    });
+  }
+  clashes.raise_first();
+  return text;
 }
 
 // The expanded definitions; without functions they are mapped only for their failures, and

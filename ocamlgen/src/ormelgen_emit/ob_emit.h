@@ -72,6 +72,9 @@ struct field_info {
 std::vector<field_info> get_fields(const deref_fn& deref,
                                    const std::vector<mapping::field_mapping<reprs>>& fields);
 
+// The interface's writers and readers of one definition; with the record creators (which
+// resolve names across groups), those of all definitions.
+void make_biniou_functions_intf(std::string& buffer, const bdef& d);
 void make_ocaml_biniou_intf(bool with_create, std::string& buffer, const deref_fn& deref,
                             const std::vector<bdef_group>& groups);
 

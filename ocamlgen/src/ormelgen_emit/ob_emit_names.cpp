@@ -255,15 +255,10 @@ std::string reader_param_types(const std::vector<std::string>& params, const std
   return text;
 }
 
-void make_ocaml_biniou_intf(bool with_create, std::string& buffer, const deref_fn& deref,
-                            const std::vector<bdef_group>& groups) {
-  for (const auto& [is_rec, defs] : groups) {
-    for (const auto& d : defs) {
-      if (!ox_emit::include_intf(d)) continue;
-      const auto writer_params = writer_param_types(d.params, "\n  ");
-      const auto reader_params = reader_param_types(d.params, "\n  ");
-      buffer +=
-          fmt::format(FMT_COMPILE(R"((* Writers for type {n} *)
+void make_biniou_functions_intf(std::string& buffer, const bdef& d) {
+  const auto writer_params = writer_param_types(d.params, "\n  ");
+  const auto reader_params = reader_param_types(d.params, "\n  ");
+  buffer += fmt::format(FMT_COMPILE(R"((* Writers for type {n} *)
 
 val {n}_tag : Bi_io.node_tag
   (** Tag used by the writers for type {{!{n}}}.
@@ -300,8 +295,16 @@ val {n}_of_string :{r}
                  reading starts. Default: 0. *)
 
 )"),
-                      fmt::arg("n", d.name), fmt::arg("w", writer_params),
-                      fmt::arg("r", reader_params), fmt::arg("t", ox_emit::get_full_type_name(d)));
+                        fmt::arg("n", d.name), fmt::arg("w", writer_params),
+                        fmt::arg("r", reader_params), fmt::arg("t", ox_emit::get_full_type_name(d)));
+}
+
+void make_ocaml_biniou_intf(bool with_create, std::string& buffer, const deref_fn& deref,
+                            const std::vector<bdef_group>& groups) {
+  for (const auto& [is_rec, defs] : groups) {
+    for (const auto& d : defs) {
+      if (!ox_emit::include_intf(d)) continue;
+      make_biniou_functions_intf(buffer, d);
       ox_emit::maybe_write_creator_intf(with_create, deref, buffer, d);
     }
   }

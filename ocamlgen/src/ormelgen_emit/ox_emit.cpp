@@ -244,7 +244,8 @@ void text_out::print(const indent::nodes& nodes) {
   text_.print([&](std::string& text) { indent::to_buffer(text, nodes, 0, 2); });
 }
 
-text_ahead::text_ahead(const std::function<void(std::string&)>& make) {
+void text_ahead::add(const std::function<void(std::string&)>& make) {
+  if (failure_) return;
   try {
     make(text_);
   } catch (...) {

@@ -212,7 +212,9 @@ prepared<R> prepare(const settings& s, const ormel::annot::annot_schema& schema,
 class text_ahead {
  public:
   text_ahead() = default;
-  explicit text_ahead(const std::function<void(std::string&)>& make);
+  explicit text_ahead(const std::function<void(std::string&)>& make) { add(make); }
+  // Appends what `make` writes, unless a failure is held already.
+  void add(const std::function<void(std::string&)>& make);
   // The text, or the failure raised.
   std::string take() &&;
 
