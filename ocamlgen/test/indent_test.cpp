@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "ormel/failure.h"
 #include "ormelgen_emit/error.h"
@@ -63,6 +64,26 @@ TEST(Indent, NodesMadeInAnArenaPrintAsOnTheHeap) {
     EXPECT_EQ(to_string(make()), expected);
   }
   EXPECT_EQ(nodes().get_allocator().from, nullptr);
+}
+
+// A formatted line made in a scope keeps its text in the arena; a copy owns it, so the copy
+// outlives the scope and the next scope's reuse of the arena.
+TEST(Indent, FormattedLinesAndTheirCopiesOutsideAndInAScope) {
+  EXPECT_EQ(to_string({line(FMT_COMPILE("let {} = {}"), "x", 1)}), "let x = 1\n");
+  arena a;
+  std::optional<t> copy;
+  {
+    arena::scope in(a);
+    const auto made = line(FMT_COMPILE("let {} = {}"), std::string(40, 'y'), 2);
+    EXPECT_EQ(to_string({made}), "let " + std::string(40, 'y') + " = 2\n");
+    copy = made;
+  }
+  {
+    arena::scope again(a);
+    const auto other = line(FMT_COMPILE("{}"), std::string(60, 'z'));
+    EXPECT_EQ(to_string({*copy, other}),
+              "let " + std::string(40, 'y') + " = 2\n" + std::string(60, 'z') + "\n");
+  }
 }
 
 ormel::ast::loc at(int line_no, int bol, int start, int end) {

@@ -1,6 +1,7 @@
 #include "ormelgen_emit/indent.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "ormelgen_emit/overloaded.h"
 
@@ -33,6 +34,12 @@ void* arena::allocate(std::size_t bytes, std::size_t align) {
     const std::size_t size = std::max(2 * last, bytes + align);
     pieces_.push_back({std::make_unique_for_overwrite<std::byte[]>(size), size});
   }
+}
+
+t detail::arena_line(std::string_view text) {
+  auto* start = static_cast<char*>(current_arena->allocate(text.size(), 1));
+  if (!text.empty()) std::memcpy(start, text.data(), text.size());
+  return Line{std::string_view(start, text.size()), {}};
 }
 
 arena::scope::scope(arena& a) : arena_(a), outer_(detail::current_arena) {

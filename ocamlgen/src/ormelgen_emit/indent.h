@@ -2,8 +2,12 @@
 // every emitter builds its function definitions this way.
 #pragma once
 
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
 #include <cstddef>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,13 +87,22 @@ struct node_allocator {
 struct t;
 using nodes = std::vector<t, node_allocator<t>>;
 
-// A string literal is kept where it stands, any other text is owned: most lines of generated
-// functions are literals, and copying each would cost an allocation per line.
+// A string literal is kept where it stands, and so is a line formatted in a scope, in its
+// arena; any other text is owned. Most lines of generated functions are one of the first two,
+// and a string for each would cost an allocation per line. A copy owns its text, since it may
+// outlive the arena.
 struct Line {
-  std::string_view literal;
+  std::string_view kept;
   std::string owned;
-  std::string_view text() const { return literal.data() ? literal : std::string_view(owned); }
+
+  Line(std::string_view kept, std::string owned) : kept(kept), owned(std::move(owned)) {}
+  Line(const Line& other) : kept(), owned(other.text()) {}
+  Line(Line&&) = default;
+  Line& operator=(const Line& other) { return *this = Line(other); }
+  Line& operator=(Line&&) = default;
+  std::string_view text() const { return kept.data() ? kept : std::string_view(owned); }
 };
+
 // Children one indentation step deeper.
 struct Block {
   nodes children;
@@ -122,6 +135,9 @@ nodes seq(Ts&&... items) {
 t line(std::string text);
 template <std::size_t N>
 t line(const char (&literal)[N]);
+// A line formatted in place (a compiled format and its arguments).
+template <class Format, class... Args>
+requires(sizeof...(Args) > 0) t line(const Format& format, const Args&... args);
 // A writable array is no literal: the line would outlive what it holds.
 template <std::size_t N>
 t line(char (&text)[N]) = delete;
@@ -143,6 +159,21 @@ void to_stdout(const nodes& items, int offset = 0, int indent = 2);
 template <std::size_t N>
 t line(const char (&literal)[N]) {
   return Line{std::string_view(literal, N - 1), {}};
+}
+
+namespace detail {
+// The text of the last line formatted in a scope, before it is copied into the arena.
+inline thread_local fmt::memory_buffer line_text;
+t arena_line(std::string_view text);
+}  // namespace detail
+
+template <class Format, class... Args>
+requires(sizeof...(Args) > 0) t line(const Format& format, const Args&... args) {
+  if (!detail::current_arena) return Line{{}, fmt::format(format, args...)};
+  auto& text = detail::line_text;
+  text.clear();
+  fmt::format_to(std::back_inserter(text), format, args...);
+  return detail::arena_line({text.data(), text.size()});
 }
 
 }  // namespace ormelgen_emit::indent

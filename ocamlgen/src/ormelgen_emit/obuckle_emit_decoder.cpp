@@ -35,8 +35,8 @@ nodes make_sum_reader(const std::optional<std::string>& type, const bs_settings&
                       (type ? fmt::format(FMT_COMPILE("{}: {}"), cons, *type) : cons) + ")"));
     } else {
       body = seq(line("`Decode ("), indent::inline_(make_reader(std::nullopt, p, *v.arg)),
-                 line(fmt::format(FMT_COMPILE("|> {} (fun x -> (({} x) : {}))"),
-                                  decoder_ident("map"), cons, constraint)),
+                 line(FMT_COMPILE("|> {} (fun x -> (({} x) : {}))"), decoder_ident("map"), cons,
+                      constraint),
                  line(")"));
     }
     cases.push_back(block(seq(line("("), line(ormel::quote(json_cons(v))), line(","),
@@ -48,9 +48,8 @@ nodes make_sum_reader(const std::optional<std::string>& type, const bs_settings&
 
 nodes read_with_adapter(const json::json_adapter& a, nodes decoder) {
   if (!a.ocaml_adapter) return decoder;
-  return seq(
-      line(fmt::format(FMT_COMPILE("{} {} ("), decoder_ident("adapter"), a.ocaml_adapter->first)),
-      block(std::move(decoder)), line(")"));
+  return seq(line(FMT_COMPILE("{} {} ("), decoder_ident("adapter"), a.ocaml_adapter->first),
+             block(std::move(decoder)), line(")"));
 }
 
 nodes make_list_reader(const bs_settings& p, const mp::List<reprs>& l) {
@@ -66,7 +65,7 @@ nodes make_wrap_reader(const bs_settings& p, const mp::Wrap<reprs>& w) {
   const auto& wrap = mapping::get<repr::Wrap>(w.ocaml_repr).wrap;
   if (!wrap) return make_reader(std::nullopt, p, *w.elt);
   return seq(line("("), block(make_reader(std::nullopt, p, *w.elt)),
-             line(fmt::format(FMT_COMPILE(") |> ({} ({}))"), decoder_ident("map"), wrap->wrap)));
+             line(FMT_COMPILE(") |> ({} ({}))"), decoder_ident("map"), wrap->wrap));
 }
 
 }  // namespace
@@ -94,7 +93,7 @@ nodes make_record_reader(const std::optional<std::string>& type, const bs_settin
   }
   return seq(line("("),
              block(seq(line("({"), block(std::move(decoded)),
-                       line(fmt::format(FMT_COMPILE("}} : {})"), type.value_or("_"))))),
+                       line(FMT_COMPILE("}} : {})"), type.value_or("_")))),
              line(")"));
 }
 

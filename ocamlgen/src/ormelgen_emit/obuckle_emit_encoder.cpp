@@ -23,8 +23,7 @@ nodes make_object_list_writer(const std::optional<std::string>& type, const bs_s
                               const mp::List<reprs>& l, bool array) {
   const auto value = get_assoc_type(p, l.loc, l.elt).second;
   return seq(
-      line(fmt::format(FMT_COMPILE("{} (fun (t : {}) ->"), encoder_ident("make"),
-                       type.value_or("_"))),
+      line(FMT_COMPILE("{} (fun (t : {}) ->"), encoder_ident("make"), type.value_or("_")),
       block(
           seq(line(array ? "Array.to_list t |>" : "t |>"), line("List.map ("),
               block(seq(line("fun (key, value) ->"),
@@ -47,18 +46,16 @@ nodes make_list_writer(const std::optional<std::string>& type, const bs_settings
 nodes make_wrap_writer(const bs_settings& p, const mp::Wrap<reprs>& w) {
   const auto& wrap = mapping::get<repr::Wrap>(w.ocaml_repr).wrap;
   if (!wrap) return make_writer(std::nullopt, p, *w.elt);
-  return seq(
-      block(make_writer(std::nullopt, p, *w.elt)),
-      line(fmt::format(FMT_COMPILE("|> {} ({})"), encoder_ident("contramap"), wrap->unwrap)));
+  return seq(block(make_writer(std::nullopt, p, *w.elt)),
+             line(FMT_COMPILE("|> {} ({})"), encoder_ident("contramap"), wrap->unwrap));
 }
 
 }  // namespace
 
 nodes write_with_adapter(const json::json_adapter& a, nodes encoder) {
   if (!a.ocaml_adapter) return encoder;
-  return seq(
-      line(fmt::format(FMT_COMPILE("{} {} ("), encoder_ident("adapter"), a.ocaml_adapter->second)),
-      block(std::move(encoder)), line(")"));
+  return seq(line(FMT_COMPILE("{} {} ("), encoder_ident("adapter"), a.ocaml_adapter->second),
+             block(std::move(encoder)), line(")"));
 }
 
 nodes make_record_writer(const bs_settings& p,
@@ -87,20 +84,19 @@ nodes make_sum_writer(const std::optional<std::string>& type, const bs_settings&
     // The JSON name as an OCaml string literal, as the decoder matches it.
     const auto name = ormel::quote(json_cons(v));
     if (!v.arg) {
-      cases.push_back(
-          indent::inline_(seq(line(fmt::format(FMT_COMPILE("| {}{} ->"), tick, ocaml_cons(v))),
-                              line(encoder_ident("constr0") + " " + name))));
+      cases.push_back(indent::inline_(seq(line(FMT_COMPILE("| {}{} ->"), tick, ocaml_cons(v)),
+                                          line(encoder_ident("constr0") + " " + name))));
       continue;
     }
-    cases.push_back(indent::inline_(
-        seq(line(fmt::format(FMT_COMPILE("| {}{} x ->"), tick, ocaml_cons(v))),
-            line(fmt::format(FMT_COMPILE("{} {} ("), encoder_ident("constr1"), name)),
-            block(make_writer(std::nullopt, p, *v.arg)), line(") x"))));
+    cases.push_back(
+        indent::inline_(seq(line(FMT_COMPILE("| {}{} x ->"), tick, ocaml_cons(v)),
+                            line(FMT_COMPILE("{} {} ("), encoder_ident("constr1"), name),
+                            block(make_writer(std::nullopt, p, *v.arg)), line(") x"))));
   }
   // A sum without variants has no values to match.
   if (cases.empty()) cases.push_back(line("| _ -> assert false"));
-  return seq(line(fmt::format(FMT_COMPILE("{} (fun (x : {}) -> match x with"),
-                              encoder_ident("make"), type.value_or("_"))),
+  return seq(line(FMT_COMPILE("{} (fun (x : {}) -> match x with"), encoder_ident("make"),
+                  type.value_or("_")),
              block(std::move(cases)), line(")"));
 }
 
@@ -117,8 +113,8 @@ nodes make_writer(const std::optional<std::string>& type, const bs_settings& p, 
           [&](const mp::Record<reprs>& r) {
             return write_with_adapter(
                 mapping::get<json::repr::Record>(r.target_repr).record.json_record_adapter,
-                seq(line(fmt::format(FMT_COMPILE("{} (fun (t : {}) ->"), encoder_ident("make"),
-                                     type.value_or("_"))),
+                seq(line(FMT_COMPILE("{} (fun (t : {}) ->"), encoder_ident("make"),
+                         type.value_or("_")),
                     block(make_record_writer(p, r.fields)), line(")")));
           },
           [&](const mp::Tuple<reprs>& t) { return tuple(encoders, p, t); },

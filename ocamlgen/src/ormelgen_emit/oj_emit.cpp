@@ -47,8 +47,8 @@ code make_ocaml_json_writer(const json_settings& p, const ormel::expand::type_or
   return seq(
       ox_emit::function_def(ox_emit::def_head(lets.first, name + b.params, b.type_annot, poly),
                             std::move(body), b.application),
-      line(fmt::format(FMT_COMPILE("{} {} ?(len = 1024) x ="), lets.second,
-                       get_left_to_string_name(p, d.name, d.params))),
+      line(FMT_COMPILE("{} {} ?(len = 1024) x ="), lets.second,
+           get_left_to_string_name(p, d.name, d.params)),
       block(seq(line("let ob = Buffer.create len in"), line(name + " ob x;"),
                 line("Buffer.contents ob"))));
 }
@@ -70,12 +70,10 @@ code make_ocaml_json_reader(const json_settings& p, const ormel::expand::type_or
   const auto name = get_left_reader_name(d.name, d.params);
   code preprocess;
   if (p.preprocess_input)
-    preprocess.push_back(
-        line(fmt::format(FMT_COMPILE("let s = ( {} ) s in"), *p.preprocess_input)));
+    preprocess.push_back(line(FMT_COMPILE("let s = ( {} ) s in"), *p.preprocess_input));
   return seq(ox_emit::function_def(ox_emit::def_head(lets.first, name + extra, std::nullopt, poly),
                                    std::move(body), extra),
-             line(fmt::format(FMT_COMPILE("{} {} s ="), lets.second,
-                              get_left_of_string_name(d.name, d.params))),
+             line(FMT_COMPILE("{} {} s ="), lets.second, get_left_of_string_name(d.name, d.params)),
              block(seq(indent::inline_(std::move(preprocess)),
                        line(name + " (Yojson.Safe.init_lexer ()) (Lexing.from_string s)"))));
 }

@@ -21,8 +21,8 @@ namespace {
 
 code with_adapter(const json::json_adapter& adapter, code reader) {
   if (!adapter.ocaml_adapter) return reader;
-  return seq(line(fmt::format(FMT_COMPILE("Ormelgen_runtime.Oj_run.read_with_adapter {} ("),
-                              adapter.ocaml_adapter->first)),
+  return seq(line(FMT_COMPILE("Ormelgen_runtime.Oj_run.read_with_adapter {} ("),
+                  adapter.ocaml_adapter->first),
              block(std::move(reader)), line(")"));
 }
 
@@ -78,8 +78,8 @@ code make_cases_reader(const json_settings& p, const std::optional<std::string>&
   for (const auto* v : variants) {
     auto [tag, body] = make_case_reader(p, type_annot, tick, open_enum, std, *v);
     if (tag) {
-      cases.push_back(inline_(seq(line(fmt::format(FMT_COMPILE("| {} ->"), ormel::quote(*tag))),
-                                  block(std::move(body)))));
+      cases.push_back(
+          inline_(seq(line(FMT_COMPILE("| {} ->"), ormel::quote(*tag)), block(std::move(body)))));
     } else {
       if (catch_all) throw std::logic_error("Oj_emit: two catch-all cases");
       catch_all = std::move(body);
@@ -184,8 +184,7 @@ code make_reader(const json_settings& p, const std::optional<std::string>& type_
             if (!wrap) return make_reader(p, type_annot, *w.elt);
             return seq(line("fun p lb ->"),
                        block(seq(line("let x = ("), block(make_reader(p, type_annot, *w.elt)),
-                                 line(") p lb in"),
-                                 line(fmt::format(FMT_COMPILE("( {} ) x"), wrap->wrap)))));
+                                 line(") p lb in"), line(FMT_COMPILE("( {} ) x"), wrap->wrap))));
           },
           [&](const auto&) {
             if (is_simple(x)) return seq(line(get_reader_name(x)));

@@ -26,13 +26,13 @@ std::pair<code, code> study_record(const std::vector<ox_emit::json_field_info<re
     init.push_back(line(
         fmt::format(FMT_COMPILE("let {} = ref ({}) in"), t, f.default_value.value_or("None"))));
     if (f.default_value) {
-      record.push_back(line(fmt::format(FMT_COMPILE("{} = !{};"), f.ocaml_fname, t)));
+      record.push_back(line(FMT_COMPILE("{} = !{};"), f.ocaml_fname, t));
     } else {
       if (f.optional)
         throw std::logic_error("Oj_emit.study_record: optional field without default");
-      record.push_back(line(fmt::format(FMT_COMPILE("{} = (match !{} with Some x -> x | None -> "
-                                                    "Ormelgen_runtime.Oj_run.missing_field p {});"),
-                                        f.ocaml_fname, t, ormel::quote(f.ocaml_fname))));
+      record.push_back(line(FMT_COMPILE("{} = (match !{} with Some x -> x | None -> "
+                                        "Ormelgen_runtime.Oj_run.missing_field p {});"),
+                            f.ocaml_fname, t, ormel::quote(f.ocaml_fname)));
     }
   }
   return {std::move(init), std::move(record)};
@@ -45,8 +45,7 @@ code make_field_case(const json_settings& p, const ox_emit::json_field_info<repr
   code v =
       seq(line("("), block(make_reader(p, std::nullopt, *unwrap_f_value(p, f))), line(") p lb"));
   if (!f.optional || f.unwrapped) v = seq(line("Some ("), block(std::move(v)), line(")"));
-  code x = seq(line(fmt::format(FMT_COMPILE("field_{} := ("), f.ocaml_fname)), block(std::move(v)),
-               line(");"));
+  code x = seq(line(FMT_COMPILE("field_{} := ("), f.ocaml_fname), block(std::move(v)), line(");"));
   if (f.optional && !keep_nulls)
     x = seq(line("if not (Yojson.Safe.read_null_if_possible p lb) then ("), block(std::move(x)),
             line(")"));
@@ -67,9 +66,8 @@ code make_record_reader(const json_settings& p, const std::optional<std::string>
   // An unknown member: its name goes to the handler, with the record type's location.
   code unknown = seq(line("-1"));
   if (p.unknown_field_handler_expr)
-    unknown = seq(line(fmt::format(FMT_COMPILE("({}) {} (String.sub s pos len); -1"),
-                                   *p.unknown_field_handler_expr,
-                                   ormel::quote(ormel::ast::string_of_loc(l)))));
+    unknown = seq(line(FMT_COMPILE("({}) {} (String.sub s pos len); -1"),
+                       *p.unknown_field_handler_expr, ormel::quote(ormel::ast::string_of_loc(l))));
   auto [matcher, dispatch] = string_match::make_ocaml_int_mapping(
       unknown, std::move(cases), {.exit_with = string_match::Expr{}},
       seq(line("Yojson.Safe.skip_json p lb")));

@@ -46,15 +46,15 @@ code make_cell_reader(const json_settings& p, std::size_t i, std::size_t min,
                line("x"));
   } else {
     body =
-        seq(line(fmt::format(FMT_COMPILE("if !end_of_tuple then ({})"),
-                             ormel::import::option::value_exn(cell_default(c)))),
+        seq(line(FMT_COMPILE("if !end_of_tuple then ({})"),
+                 ormel::import::option::value_exn(cell_default(c))),
             line("else ("),
             block(seq(line("let x = ("), block(std::move(value)), line(") in"), line("incr len;"),
                       inline_(sep_or_end), line("with Yojson.End_of_tuple ->"),
                       block(seq(line("end_of_tuple := true);"))), line("x"))),
             line(")"));
   }
-  return seq(line(fmt::format(FMT_COMPILE("let x{} ="), i)), block(std::move(body)), line("in"));
+  return seq(line(FMT_COMPILE("let x{} ="), i), block(std::move(body)), line("in"));
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ code make_tuple_reader(const json_settings& p,
                                   line("done"))),
                         line("with Yojson.End_of_tuple -> ()"))),
               line(");"))),
-          line(fmt::format(FMT_COMPILE("({})"), fmt::join(names, ", "))))),
+          line(FMT_COMPILE("({})"), fmt::join(names, ", ")))),
       line("with Yojson.End_of_tuple ->"),
       block(seq(line(
           fmt::format(FMT_COMPILE("Ormelgen_runtime.Oj_run.missing_tuple_fields p !len [ {} ]);"),

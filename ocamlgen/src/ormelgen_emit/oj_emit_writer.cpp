@@ -26,8 +26,8 @@ code applied(code writer, const std::string& after) {
 
 code with_adapter(const json::json_adapter& adapter, code writer) {
   if (!adapter.ocaml_adapter) return writer;
-  return seq(line(fmt::format(FMT_COMPILE("Ormelgen_runtime.Oj_run.write_with_adapter {} ("),
-                              adapter.ocaml_adapter->second)),
+  return seq(line(FMT_COMPILE("Ormelgen_runtime.Oj_run.write_with_adapter {} ("),
+                  adapter.ocaml_adapter->second),
              block(std::move(writer)), line(")"));
 }
 
@@ -42,8 +42,8 @@ code make_variant_writer(const json_settings& p, const std::string& tick, bool o
       make_json_string(repr_of<json::repr::Variant>(v.target_repr, "a variant").variant.json_cons);
   if (!v.arg) {
     const auto text = p.std_json ? name : "<" + name + ">";
-    return seq(line(fmt::format(FMT_COMPILE("| {}{} -> Buffer.add_string ob {}"), tick, cons,
-                                ormel::quote(text))));
+    return seq(
+        line(FMT_COMPILE("| {}{} -> Buffer.add_string ob {}"), tick, cons, ormel::quote(text)));
   }
   // An inline record cannot leave its constructor, so it cannot be handed to a writer.
   if (std::holds_alternative<mp::Record<reprs>>(v.arg->base()))
@@ -51,16 +51,16 @@ code make_variant_writer(const json_settings& p, const std::string& tick, bool o
                  "Cannot write JSON for a variant whose argument is an inline record "
                  "(not supported by OCaml); use a named record type instead");
   if (open_enum)
-    return seq(line(fmt::format(FMT_COMPILE("| {}{} x -> ("), tick, cons)),
+    return seq(line(FMT_COMPILE("| {}{} x -> ("), tick, cons),
                block(seq(block(make_writer(p, *v.arg)), line(") ob x;"))));
   const std::string opening = p.std_json ? "[" : "<";
   const std::string separator = p.std_json ? "," : ":";
   const char closing = p.std_json ? ']' : '>';
   auto body = applied(make_writer(p, *v.arg), ";");
-  body.insert(body.begin(), line(fmt::format(FMT_COMPILE("Buffer.add_string ob {};"),
-                                             ormel::quote(opening + name + separator))));
+  body.insert(body.begin(), line(FMT_COMPILE("Buffer.add_string ob {};"),
+                                 ormel::quote(opening + name + separator)));
   body.push_back(line("Buffer.add_char ob " + ormel::quote_char(closing)));
-  return seq(line(fmt::format(FMT_COMPILE("| {}{} x ->"), tick, cons)), block(std::move(body)));
+  return seq(line(FMT_COMPILE("| {}{} x ->"), tick, cons), block(std::move(body)));
 }
 
 code make_sum_writer(const json_settings& p, const mp::Sum<reprs>& s) {
@@ -85,16 +85,15 @@ code make_field_writer(const json_settings& p, const ox_emit::json_field_info<re
     return seq(inline_(seq(line("if !is_first then"), block(seq(line("is_first := false"))),
                            line("else"), block(seq(line("Buffer.add_char ob ',';"))))),
                line(key), line("("), block(make_writer(p, *unwrap_f_value(p, f))), line(")"),
-               block(seq(line(fmt::format(FMT_COMPILE("ob {};"), value)))));
+               block(seq(line(FMT_COMPILE("ob {};"), value))));
   };
   const auto value = f.optional ? "x." + f.ocaml_fname : "x" + dot + f.ocaml_fname;
   if (f.unwrapped)
-    return seq(line(fmt::format(FMT_COMPILE("(match {} with None -> () | Some x ->"), value)),
-               block(app("x")), line(");"));
+    return seq(line(FMT_COMPILE("(match {} with None -> () | Some x ->"), value), block(app("x")),
+               line(");"));
   if (f.optional && !p.force_defaults)
-    return seq(
-        line(fmt::format(FMT_COMPILE("if {} <> {} then ("), value, f.default_value.value_or(""))),
-        block(app(value)), line(");"));
+    return seq(line(FMT_COMPILE("if {} <> {} then ("), value, f.default_value.value_or("")),
+               block(app(value)), line(");"));
   return app(value);
 }
 
@@ -112,15 +111,14 @@ code make_tuple_writer(const json_settings& p, const mp::Tuple<reprs>& t) {
   code cells;
   for (int i = 0; i < n; ++i)
     cells.push_back(
-        inline_(seq(line(fmt::format(FMT_COMPILE("(let {} = x in"), ox_emit::nth("x", i, n))),
-                    line("("), block(make_writer(p, *t.cells[static_cast<std::size_t>(i)].value)),
+        inline_(seq(line(FMT_COMPILE("(let {} = x in"), ox_emit::nth("x", i, n)), line("("),
+                    block(make_writer(p, *t.cells[static_cast<std::size_t>(i)].value)),
                     line(") ob x"), line(");"))));
   const auto [opening, closing] = p.std_json ? std::pair{'[', ']'} : std::pair{'(', ')'};
   return function_form(
-      "ob x",
-      seq(line(fmt::format(FMT_COMPILE("Buffer.add_char ob {};"), ormel::quote_char(opening))),
-          inline_(indent::concat(line("Buffer.add_char ob ',';"), std::move(cells))),
-          line(fmt::format(FMT_COMPILE("Buffer.add_char ob {};"), ormel::quote_char(closing)))));
+      "ob x", seq(line(FMT_COMPILE("Buffer.add_char ob {};"), ormel::quote_char(opening)),
+                  inline_(indent::concat(line("Buffer.add_char ob ',';"), std::move(cells))),
+                  line(FMT_COMPILE("Buffer.add_char ob {};"), ormel::quote_char(closing))));
 }
 
 code make_list_writer(const json_settings& p, const mp::List<reprs>& l) {
@@ -164,8 +162,8 @@ code make_writer(const json_settings& p, const jmapping& x,
           [&](const mp::List<reprs>& l) { return make_list_writer(p, l); },
           [&](const mp::Option<reprs>& o) {
             repr_of<json::repr::Option>(o.target_repr, "an option");
-            return seq(line(fmt::format(FMT_COMPILE("Ormelgen_runtime.Oj_run.write_{}option ("),
-                                        p.std_json ? "std_" : "")),
+            return seq(line(FMT_COMPILE("Ormelgen_runtime.Oj_run.write_{}option ("),
+                            p.std_json ? "std_" : ""),
                        block(make_writer(p, *o.elt)), line(")"));
           },
           [&](const mp::Nullable<reprs>& n) {
@@ -176,10 +174,9 @@ code make_writer(const json_settings& p, const jmapping& x,
           [&](const mp::Wrap<reprs>& w) {
             const auto& wrap = repr_of<repr::Wrap>(w.ocaml_repr, "a wrap").wrap;
             if (!wrap) return make_writer(p, *w.elt);
-            return seq(
-                line("fun ob x -> ("),
-                block(seq(line(fmt::format(FMT_COMPILE("let x = ( {} ) x in ("), wrap->unwrap)),
-                          block(make_writer(p, *w.elt)), line(") ob x)"))));
+            return seq(line("fun ob x -> ("),
+                       block(seq(line(FMT_COMPILE("let x = ( {} ) x in ("), wrap->unwrap),
+                                 block(make_writer(p, *w.elt)), line(") ob x)"))));
           },
           [&](const auto&) {
             if (is_simple(x)) return seq(line(get_writer_name(p, x)));

@@ -109,16 +109,25 @@ tree_ptr make_branches(const tree_ptr& t) {
   return make(Branch{std::move(tests), merged});
 }
 
-std::string char_at(const options& o, int i) {
-  if (i == 0) return fmt::format(FMT_COMPILE("String.unsafe_get {} {}"), o.string_id, o.pos_id);
-  return fmt::format(FMT_COMPILE("String.unsafe_get {} ({}+{})"), o.string_id, o.pos_id, i);
+// Appends the OCaml expression of the substring's byte at offset i.
+void append_char_at(std::string& out, const options& o, int i) {
+  if (i == 0)
+    fmt::format_to(std::back_inserter(out), FMT_COMPILE("String.unsafe_get {} {}"), o.string_id,
+                   o.pos_id);
+  else
+    fmt::format_to(std::back_inserter(out), FMT_COMPILE("String.unsafe_get {} ({}+{})"),
+                   o.string_id, o.pos_id, i);
 }
 
 std::string get_value(const options& o, const position& p) {
   return std::visit(
       overloaded{
           [&](const Length&) { return o.len_id; },
-          [&](const Position& q) { return char_at(o, q.i); },
+          [&](const Position& q) {
+            std::string value;
+            append_char_at(value, o, q.i);
+            return value;
+          },
           [](const End&) -> std::string { throw std::logic_error("String_match.get_value: End"); },
       },
       p);
@@ -132,12 +141,16 @@ std::string make_pattern(const value& v) {
                     v);
 }
 
-std::string make_branch_test(const options& o, const test& t) {
-  if (std::holds_alternative<Length>(t.pos) && std::holds_alternative<Int>(t.v))
-    return fmt::format(FMT_COMPILE("{} = {}"), o.len_id, std::get<Int>(t.v).n);
-  if (std::holds_alternative<Position>(t.pos) && std::holds_alternative<Char>(t.v))
-    return char_at(o, std::get<Position>(t.pos).i) + " = " + make_pattern(t.v);
-  throw std::logic_error("String_match.make_branch_test");
+void append_branch_test(std::string& out, const options& o, const test& t) {
+  if (std::holds_alternative<Length>(t.pos) && std::holds_alternative<Int>(t.v)) {
+    fmt::format_to(std::back_inserter(out), FMT_COMPILE("{} = {}"), o.len_id, std::get<Int>(t.v).n);
+  } else if (std::holds_alternative<Position>(t.pos) && std::holds_alternative<Char>(t.v)) {
+    append_char_at(out, o, std::get<Position>(t.pos).i);
+    out += " = ";
+    out += ormel::quote_char(static_cast<char>(std::get<Char>(t.v).c));
+  } else {
+    throw std::logic_error("String_match.make_branch_test");
+  }
 }
 
 code map_to_ocaml(const options& o, const code& error_code, const tree& t) {
@@ -148,9 +161,9 @@ code map_to_ocaml(const options& o, const code& error_code, const tree& t) {
             indent::nodes cases;
             for (const auto& [v, sub] : n.branches)
               cases.push_back(
-                  inline_(seq(line(fmt::format(FMT_COMPILE("| {} -> ("), make_pattern(v))),
+                  inline_(seq(line(FMT_COMPILE("| {} -> ("), make_pattern(v)),
                               block(seq(block(map_to_ocaml(o, error_code, *sub)), line(")"))))));
-            return seq(line(fmt::format(FMT_COMPILE("match {} with"), get_value(o, n.pos))),
+            return seq(line(FMT_COMPILE("match {} with"), get_value(o, n.pos)),
                        block(seq(inline_(std::move(cases)), line("| _ -> ("),
                                  block(seq(block(error_code), line(")"))))));
           },
@@ -158,9 +171,9 @@ code map_to_ocaml(const options& o, const code& error_code, const tree& t) {
             std::string tests;
             for (const auto& t : b.tests) {
               if (!tests.empty()) tests += " && ";
-              tests += make_branch_test(o, t);
+              append_branch_test(tests, o, t);
             }
-            return seq(line(fmt::format(FMT_COMPILE("if {} then ("), tests)),
+            return seq(line(FMT_COMPILE("if {} then ("), tests),
                        block(map_to_ocaml(o, error_code, *b.subtree)), line(")"), line("else ("),
                        block(error_code), line(")"));
           },
@@ -175,10 +188,8 @@ tree_ptr make_tree(const cases& c) { return make_branches(make_initial_tree(c));
 code make_ocaml_expr_factored(const code& error_code, const cases& c, const options& o) {
   if (c.empty()) return error_code;
   if (const auto* exn = std::get_if<Exn>(&o.exit_with)) {
-    auto matcher =
-        map_to_ocaml(o, {line(fmt::format(FMT_COMPILE("raise ({})"), exn->name))}, *make_tree(c));
-    return seq(line("try"), block(std::move(matcher)),
-               line(fmt::format(FMT_COMPILE("with {} -> ("), exn->name)),
+    auto matcher = map_to_ocaml(o, {line(FMT_COMPILE("raise ({})"), exn->name)}, *make_tree(c));
+    return seq(line("try"), block(std::move(matcher)), line(FMT_COMPILE("with {} -> ("), exn->name),
                block(seq(block(error_code), line(")"))));
   }
   return map_to_ocaml(o, error_code, *make_tree(c));
@@ -187,9 +198,8 @@ code make_ocaml_expr_factored(const code& error_code, const cases& c, const opti
 code make_ocaml_expr_naive(const code& error_code, const cases& c, const std::string& string_id) {
   indent::nodes entries;
   for (const auto& [key, body] : c)
-    entries.push_back(
-        inline_(seq(line(fmt::format(FMT_COMPILE("| {} ->"), ormel::quote(key))), block(body))));
-  return seq(line(fmt::format(FMT_COMPILE("match {} with"), string_id)),
+    entries.push_back(inline_(seq(line(FMT_COMPILE("| {} ->"), ormel::quote(key)), block(body))));
+  return seq(line(FMT_COMPILE("match {} with"), string_id),
              block(seq(inline_(std::move(entries)), line("| _ ->"), block(error_code))));
 }
 
@@ -206,18 +216,16 @@ std::pair<code, code> make_ocaml_int_mapping(const code& error_code, cases c, co
     indices.emplace_back(c[i].first, code{line(std::to_string(i))});
   auto matcher = make_ocaml_expr_factored(error_code, indices, o);
   auto substring = seq(
-      line(fmt::format(FMT_COMPILE("fun {} {} {} ->"), o.string_id, o.pos_id, o.len_id)),
-      block(seq(line(fmt::format(
-                    FMT_COMPILE("if {0} < 0 || {1} < 0 || {0} + {1} > String.length {2} then"),
-                    o.pos_id, o.len_id, o.string_id)),
+      line(FMT_COMPILE("fun {} {} {} ->"), o.string_id, o.pos_id, o.len_id),
+      block(seq(line(FMT_COMPILE("if {0} < 0 || {1} < 0 || {0} + {1} > String.length {2} then"),
+                     o.pos_id, o.len_id, o.string_id),
                 block(seq(line("invalid_arg " +
                                ormel::quote("out-of-bounds substring position or length") + ";"))),
                 inline_(std::move(matcher)))));
   indent::nodes entries;
   for (std::size_t i = 0; i < c.size(); ++i)
-    entries.push_back(
-        inline_(seq(line(fmt::format(FMT_COMPILE("| {} ->"), i)), block(std::move(c[i].second)))));
-  auto dispatch = seq(line(fmt::format(FMT_COMPILE("match {} with"), int_id)),
+    entries.push_back(inline_(seq(line(FMT_COMPILE("| {} ->"), i), block(std::move(c[i].second)))));
+  auto dispatch = seq(line(FMT_COMPILE("match {} with"), int_id),
                       block(seq(inline_(std::move(entries)), line("| _ -> ("),
                                 block(seq(block(error_code2), line(")"))))));
   return {std::move(substring), std::move(dispatch)};
