@@ -99,6 +99,27 @@ using node_slot = typename detail::slot_of<sizeof(std::shared_ptr<void>), V>::ty
 template <class V>
 using part_slot = typename detail::slot_of<112, V>::type;
 
+// A part that always holds one kind of representation holds it as it is: reading it as that
+// kind finds it, as any other kind finds nothing.
+template <class T, class U>
+const T& get(const U& x) {
+  if constexpr (std::is_same_v<T, U>)
+    return x;
+  else
+    throw std::bad_variant_access();
+}
+template <class T, class U>
+const T* get_if(const U* x) {
+  if constexpr (std::is_same_v<T, U>)
+    return x;
+  else
+    return nullptr;
+}
+template <class T, class U>
+bool holds_alternative(const U&) {
+  return std::is_same_v<T, U>;
+}
+
 template <class T, std::size_t Inline, class... Ts>
 const T& get(const basic_slot<Inline, Ts...>& s) {
   const auto* found = s.template find<T>();
@@ -114,10 +135,47 @@ bool holds_alternative(const basic_slot<Inline, Ts...>& s) {
   return s.template find<T>() != nullptr;
 }
 
+// The one kind of representation that each kind of part holds.
+template <class Field, class Cell, class Variant, class Def>
+struct parts {
+  using field = Field;
+  using cell = Cell;
+  using variant = Variant;
+  using def = Def;
+};
+
+namespace detail {
+
+template <class V>
+using any_parts = parts<part_slot<V>, part_slot<V>, part_slot<V>, part_slot<V>>;
+
+template <class R>
+struct parts_of {
+  using ocaml = any_parts<typename R::ocaml>;
+  using target = any_parts<typename R::target>;
+};
+template <class R>
+  requires requires {
+    typename R::ocaml_parts;
+    typename R::target_parts;
+  }
+struct parts_of<R> {
+  using ocaml = typename R::ocaml_parts;
+  using target = typename R::target_parts;
+};
+
+}  // namespace detail
+
 // R names the two representations: R::ocaml (the OCaml one) and R::target, each a std::variant
-// of its alternatives (held in a slot) or a type of its own.
+// of its alternatives (held in a slot) or a type of its own. R::ocaml_parts and R::target_parts,
+// when R names them, are the parts<...> that a field, cell, variant and definition hold: a part
+// then holds its one alternative alone instead of a slot as large as the largest.
 template <class R>
 struct mapping;
+template <class R>
+using ocaml_part = typename detail::parts_of<R>::ocaml;
+template <class R>
+using target_part = typename detail::parts_of<R>::target;
 template <class R>
 using ptr = std::shared_ptr<const mapping<R>>;
 
@@ -126,8 +184,8 @@ struct variant_mapping {
   ormelgen_emit::mapping::loc loc;
   std::string cons;
   ptr<R> arg;  // null without payload
-  part_slot<typename R::ocaml> ocaml_repr;
-  part_slot<typename R::target> target_repr;
+  typename ocaml_part<R>::variant ocaml_repr;
+  typename target_part<R>::variant target_repr;
 };
 
 template <class R>
@@ -136,16 +194,16 @@ struct field_mapping {
   std::string name;
   ormel::ast::field_kind kind;
   ptr<R> value;
-  part_slot<typename R::ocaml> ocaml_repr;
-  part_slot<typename R::target> target_repr;
+  typename ocaml_part<R>::field ocaml_repr;
+  typename target_part<R>::field target_repr;
 };
 
 template <class R>
 struct cell_mapping {
   ormelgen_emit::mapping::loc loc;
   ptr<R> value;
-  part_slot<typename R::ocaml> ocaml_repr;
-  part_slot<typename R::target> target_repr;
+  typename ocaml_part<R>::cell ocaml_repr;
+  typename target_part<R>::cell target_repr;
 };
 
 // The six scalar kinds carry their location and both slots only.
@@ -252,8 +310,8 @@ struct def {
   std::string name;
   std::vector<std::string> params;
   ptr<R> value;  // null when the target does not map the body
-  part_slot<typename R::ocaml> ocaml_repr;
-  part_slot<typename R::target> target_repr;
+  typename ocaml_part<R>::def ocaml_repr;
+  typename target_part<R>::def target_repr;
 };
 
 template <class R>

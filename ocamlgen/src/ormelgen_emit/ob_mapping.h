@@ -9,12 +9,16 @@
 #include "ormelgen_emit/biniou.h"
 #include "ormelgen_emit/mapping.h"
 #include "ormelgen_emit/ocaml.h"
+#include "ormelgen_emit/ox_mapping.h"
 
 namespace ormelgen_emit::ob_mapping {
 
 struct reprs {
   using ocaml = ocaml::repr::t;
   using target = biniou::repr::t;
+  using ocaml_parts = ox_mapping::ocaml_parts;
+  using target_parts = mapping::parts<biniou::repr::Field, biniou::repr::Cell,
+                                      biniou::repr::Variant, biniou::repr::Def>;
 };
 
 using bmapping = mapping::mapping<reprs>;

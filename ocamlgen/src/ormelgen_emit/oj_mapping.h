@@ -22,12 +22,16 @@
 #include "ormel/json.h"
 #include "ormelgen_emit/mapping.h"
 #include "ormelgen_emit/ocaml.h"
+#include "ormelgen_emit/ox_mapping.h"
 
 namespace ormelgen_emit::oj_mapping {
 
 struct reprs {
   using ocaml = ocaml::repr::t;
   using target = ormel::json::json_repr;
+  using ocaml_parts = ox_mapping::ocaml_parts;
+  using target_parts = mapping::parts<ormel::json::repr::Field, ormel::json::repr::Cell,
+                                      ormel::json::repr::Variant, ormel::json::repr::Def>;
 };
 
 using jmapping = mapping::mapping<reprs>;

@@ -10,6 +10,7 @@
 #include "ormel/ast.h"
 #include "ormelgen_emit/mapping.h"
 #include "ormelgen_emit/ocaml.h"
+#include "ormelgen_emit/ox_mapping.h"
 
 namespace ormelgen_emit::ov_mapping {
 
@@ -21,6 +22,8 @@ struct validate_repr {
 struct reprs {
   using ocaml = ocaml::repr::t;
   using target = validate_repr;
+  using ocaml_parts = ox_mapping::ocaml_parts;
+  using target_parts = mapping::parts<validate_repr, validate_repr, validate_repr, validate_repr>;
 };
 
 using vmapping = mapping::mapping<reprs>;

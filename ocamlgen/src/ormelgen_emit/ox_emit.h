@@ -61,7 +61,7 @@ std::string preamble(const settings& s, const std::string& typedefs);
 // External node when the definition names its module, else the value stays empty.
 template <class R, class MapExpr>
 mapping::def<R> def_of_ormel(const ormel::ast::type_def& d, ocaml::target t,
-                             const typename R::target& def_repr,
+                             const typename mapping::target_part<R>::def& def_repr,
                              const typename R::target& external_repr,
                              const MapExpr& mapping_of_expr);
 

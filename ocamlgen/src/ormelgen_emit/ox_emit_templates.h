@@ -12,7 +12,7 @@ namespace ormelgen_emit::ox_emit {
 
 template <class R, class MapExpr>
 mapping::def<R> def_of_ormel(const ormel::ast::type_def& d, ocaml::target t,
-                             const typename R::target& def_repr,
+                             const typename mapping::target_part<R>::def& def_repr,
                              const typename R::target& external_repr,
                              const MapExpr& mapping_of_expr) {
   const bool predef = ocaml::get_ocaml_predef(t, d.annot);

@@ -1,5 +1,5 @@
-// The field analysis that the mappings of the OCaml targets share: a record field's OCaml default
-// text and whether its value is stored without its option layer.
+// What the mappings of the OCaml targets share: what each kind of part holds of the OCaml
+// representation, and the field analysis (a field's OCaml default, whether it is unwrapped).
 #pragma once
 
 #include <optional>
@@ -7,9 +7,14 @@
 #include <utility>
 
 #include "ormel/ast.h"
+#include "ormelgen_emit/mapping.h"
 #include "ormelgen_emit/ocaml.h"
 
 namespace ormelgen_emit::ox_mapping {
+
+// What each kind of part (field, cell, variant, definition) holds of the OCaml representation.
+using ocaml_parts =
+    mapping::parts<ocaml::repr::Field, ocaml::repr::Cell, ocaml::repr::Variant, ocaml::repr::Def>;
 
 // (default, unwrapped); a "default" on a required or optional field is an error.
 std::pair<std::optional<std::string>, bool> analyze_field(ocaml::target t, const ormel::ast::loc& l,
