@@ -3,7 +3,8 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
-#include <map>
+#include <algorithm>
+#include <span>
 #include <stdexcept>
 
 #include "ormel/quote.h"
@@ -46,16 +47,21 @@ tree_ptr make_end_branch(const std::string& s, position from, const code& body) 
   return make(Branch{std::move(tests), make(Leaf{body})});
 }
 
-// The cases grouped by a key, each group in input order, groups in ascending key order.
-template <class Key, class F>
-std::map<Key, std::vector<case_ref>> group_by(const std::vector<case_ref>& items, const F& key) {
-  std::map<Key, std::vector<case_ref>> groups;
-  for (const auto* item : items) groups[key(*item)].push_back(item);
-  return groups;
+// The runs of items with the same key, in order: (key, first, end) for each.
+template <class F>
+void for_each_run(std::span<const case_ref> items, const F& key_of, const auto& take) {
+  for (auto from = items.begin(); from != items.end();) {
+    const auto key = key_of(**from);
+    const auto to =
+        std::find_if(from, items.end(), [&](case_ref item) { return key_of(*item) != key; });
+    take(key, std::span<const case_ref>(from, to));
+    from = to;
+  }
 }
 
-// Cases of one length that agree on every character before position p.
-tree_ptr aux(std::size_t p, const std::vector<case_ref>& group) {
+// Cases of one length that agree on every character before position p, in ascending order of
+// their characters.
+tree_ptr aux(std::size_t p, std::span<const case_ref> group) {
   if (group.empty()) throw std::logic_error("String_match.aux: empty group");
   const auto& [key, body] = *group.front();
   if (group.size() == 1)
@@ -64,22 +70,32 @@ tree_ptr aux(std::size_t p, const std::vector<case_ref>& group) {
   if (p >= key.size())
     throw std::invalid_argument("String_match.make_tree: duplicate key " + ormel::quote(key));
   std::vector<std::pair<value, tree_ptr>> branches;
-  for (const auto& [c, sub] :
-       group_by<unsigned char>(group, [&](const auto& item) { return byte_at(item.first, p); }))
-    branches.emplace_back(Char{c}, aux(p + 1, sub));
+  for_each_run(
+      group, [&](const auto& item) { return byte_at(item.first, p); },
+      [&](unsigned char c, std::span<const case_ref> sub) {
+        branches.emplace_back(Char{c}, aux(p + 1, sub));
+      });
   return make(Node{Position{static_cast<int>(p)}, std::move(branches)});
 }
 
 tree_ptr make_initial_tree(const cases& c) {
   if (c.empty()) return make(Node{Length{}, {}});
   if (c.size() == 1) return make_end_branch(c.front().first, Length{}, c.front().second);
+  // By length, then by bytes (compared unsigned); equal keys stay in input order, the first of
+  // them named by the error.
   std::vector<case_ref> all;
   all.reserve(c.size());
   for (const auto& item : c) all.push_back(&item);
+  std::ranges::stable_sort(all, [](case_ref a, case_ref b) {
+    return a->first.size() != b->first.size() ? a->first.size() < b->first.size()
+                                              : a->first < b->first;
+  });
   std::vector<std::pair<value, tree_ptr>> branches;
-  for (const auto& [n, sub] :
-       group_by<std::size_t>(all, [](const auto& item) { return item.first.size(); }))
-    branches.emplace_back(Int{static_cast<int>(n)}, aux(0, sub));
+  for_each_run(
+      all, [](const auto& item) { return item.first.size(); },
+      [&](std::size_t n, std::span<const case_ref> sub) {
+        branches.emplace_back(Int{static_cast<int>(n)}, aux(0, sub));
+      });
   return make(Node{Length{}, std::move(branches)});
 }
 
