@@ -121,12 +121,12 @@ TEST(AnnotEdit, SetFieldAddsSectionInFrontOrReplacesInPlace) {
             (annot_section{"share", l, {{"id", l, "0"}}}));
 
   const annot replaced = ormel::annot::set_field(l, "json", "x", "new", a);
-  annot expected = a;
+  std::vector<annot_section> expected = a.to_vector();
   expected[0].fields[1] = {"x", l, "new"};
   EXPECT_EQ(replaced, expected);
 
   const annot added = ormel::annot::set_field(l, "json", "b", std::nullopt, a);
-  expected = a;
+  expected = a.to_vector();
   expected[0].fields.insert(expected[0].fields.begin(), {"b", l, std::nullopt});
   EXPECT_EQ(added, expected);
 }

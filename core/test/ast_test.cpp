@@ -163,7 +163,7 @@ TEST(Ast, VisitGoesOnInTheNodeTheHandlerChooses) {
   visit_handlers h;
   h.type_def = [&other](const visit_cont<type_def>& cont, const type_def&) { cont(other); };
   h.type_expr = [&names](const visit_cont<type_expr>& cont, const type_expr& e) {
-    if (const auto* n = std::get_if<Name>(&e)) names.push_back(n->inst.name);
+    if (const auto* n = std::get_if<Name>(&e)) names.push_back(n->inst.name.str());
     cont(e);
   };
   visit(h)(&m);
@@ -214,7 +214,7 @@ TEST(Ast, FoldVisitsChildrenRightToLeft) {
   using trace = std::vector<std::string>;
   const std::function<trace(const type_expr&, trace)> note = [](const type_expr& e, trace acc) {
     const auto* n = std::get_if<Name>(&e);
-    acc.push_back(n ? n->inst.name : "node");
+    acc.push_back(n ? n->inst.name.str() : "node");
     return acc;
   };
   const type_ptr tuple = make_type(
@@ -278,6 +278,31 @@ TEST(Ast, NodesOutliveTheirArena) {
   }
   EXPECT_EQ(names, expected);
   EXPECT_EQ(std::get<Tvar>(*outside).name, "outside");
+}
+
+// Names, arguments and annotations built in an arena are shared by their copies and stay whole
+// after the arena closes and the original goes; an array too large for a block still works.
+TEST(Ast, SharedArraysOutliveTheirArena) {
+  type_ptr kept;
+  std::vector<type_ptr> copies;
+  const std::vector<type_ptr> many(20000, tvar("x"));
+  {
+    const node_arena arena;
+    const type_ptr built = name("pair", {tvar("a"), tvar("b")}, sec("json"));
+    const Name& n = std::get<Name>(*built);
+    kept = make_type(Name{n.loc, n.inst, n.annot});
+    copies.push_back(make_type(Name{at(1), type_inst{at(2), "big", many}, {}}));
+  }
+  const Name& n = std::get<Name>(*kept);
+  EXPECT_EQ(n.inst.name, "pair");
+  EXPECT_EQ(n.inst.args.size(), 2U);
+  EXPECT_EQ(std::get<Tvar>(*n.inst.args.at(1)).name, "b");
+  EXPECT_THROW((void)n.inst.args.at(2), std::out_of_range);
+  EXPECT_EQ(n.annot, sec("json"));
+  const auto& big = std::get<Name>(*copies.front()).inst.args;
+  EXPECT_EQ(big, many);
+  EXPECT_EQ("Undefined type " + n.inst.name, "Undefined type pair");
+  EXPECT_TRUE(ident() == "" && ident("").empty());
 }
 
 }  // namespace

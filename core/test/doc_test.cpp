@@ -81,7 +81,7 @@ TEST(DocLookup, GetDoc) {
             here_text);
   EXPECT_EQ(failure_of([&] { doc::get_doc(here, doc_text(std::nullopt)); }),
             "File \"a.ormel\", line 1, characters 0-1:\nMissing value for annotation doc.text");
-  auto twice = doc_text("a");
+  auto twice = doc_text("a").to_vector();
   twice.push_back(twice.front());
   EXPECT_NE(failure_of([&] { doc::get_doc(here, twice); }).find("Duplicate annotation doc.text"),
             std::string::npos);

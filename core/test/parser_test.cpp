@@ -104,7 +104,7 @@ std::string dump(const type_ptr& e) {
           [](const Wrap& x) { return dump_unary("wrap", x); },
           [](const Name& x) {
             return x.inst.name + span(x.loc) + "/" + span(x.inst.loc) + "(" +
-                   dump_all(x.inst.args, ", ") + ")" + dump(x.annot);
+                   dump_all(x.inst.args.to_vector(), ", ") + ")" + dump(x.annot);
           },
           [](const Tvar& x) { return "'" + x.name + span(x.loc); },
       },

@@ -257,7 +257,7 @@ TEST(Print, ApplicationsPrintAsTheirDocuments) {
     if (n == nullptr) return t;
     std::vector<type_ptr> args;
     for (const auto& arg : n->inst.args) args.push_back(printed(arg));
-    return name(printer(n->inst.name), std::move(args), n->annot);
+    return name(printer(n->inst.name.str()), std::move(args), n->annot);
   };
   const struct {
     std::string name;

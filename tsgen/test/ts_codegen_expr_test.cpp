@@ -36,9 +36,9 @@ TEST_F(Expr, ReadersAndWriters) {
        "_ormel_write_assoc_map_to_array(_ormel_write_int, _ormel_write_string)"},
       {list(pair,
             [] {
-              auto a = annot("json", "repr", "object");
+              auto a = annot("json", "repr", "object").to_vector();
               a.push_back(annot("ts", "repr", "map")[0]);
-              return a;
+              return ast::annot(std::move(a));
             }()),
        "_ormel_read_assoc_object_into_map(_ormel_read_int)",
        "_ormel_write_assoc_map_to_object(_ormel_write_int)"},

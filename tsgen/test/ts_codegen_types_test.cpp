@@ -82,7 +82,7 @@ TEST_F(Types, TypeTexts) {
       {list(tuple({name("int"), name("string")})), "[Int, string][]"},
   };
   for (const auto& [t, text] : cases) EXPECT_EQ(ts(t), text) << text;
-  ast::annot object_map = annot("json", "repr", "object");
+  auto object_map = annot("json", "repr", "object").to_vector();
   object_map.push_back(annot("ts", "repr", "map")[0]);
   EXPECT_EQ(ts(list(pair, object_map)), "Map<string, Int>");
 }

@@ -120,7 +120,7 @@ ast::loc get_loc_exn(const std::vector<std::string>& sections, const std::string
 
 ast::annot set_field(const ast::loc& l, const std::string& section, const std::string& field_name,
                      std::optional<std::string> value, const ast::annot& a) {
-  ast::annot result = a;
+  std::vector<ast::annot_section> result = a.to_vector();
   const auto s =
       std::find_if(result.begin(), result.end(), [&](const auto& x) { return x.name == section; });
   if (s == result.end()) {
@@ -140,7 +140,7 @@ ast::annot set_field(const ast::loc& l, const std::string& section, const std::s
 }
 
 ast::annot merge(const ast::annot& a) {
-  ast::annot result;
+  std::vector<ast::annot_section> result;
   std::unordered_map<std::string, std::size_t> index;
   std::unordered_map<std::string, std::size_t> count;
   for (const auto& s : a) {

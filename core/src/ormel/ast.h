@@ -2,9 +2,14 @@
 // with the located error that every schema failure carries.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -62,6 +67,126 @@ struct position {
 // (start, end); the end lies just after the construct's last byte.
 using loc = std::pair<position, position>;
 
+namespace detail {
+
+// Storage for a shared array: from the node arena open on this thread if any (and the size is
+// modest), else from the heap. `in_arena` says which, for free_storage.
+void* allocate_storage(std::size_t size, bool& in_arena);
+void free_storage(void* p, bool in_arena) noexcept;
+
+}  // namespace detail
+
+// An immutable array shared by its copies: one pointer wide, empty without any storage. Tree
+// nodes hold many of these and most are empty (no annotation, no argument), so a node is much
+// smaller than with std::vector. While a node arena is open the storage comes from it.
+template <typename T>
+class shared_array {
+ public:
+  using value_type = T;
+  using const_iterator = const T*;
+  using iterator = const T*;
+  using size_type = std::size_t;
+
+  shared_array() = default;
+  shared_array(std::vector<T>&& items) : shared_array(items.size()) {
+    for (T& item : items) new (end_()) T(std::move(item)), rep_->size += 1;
+  }
+  shared_array(const std::vector<T>& items) : shared_array(items.begin(), items.end()) {}
+  shared_array(std::initializer_list<T> items) : shared_array(items.begin(), items.end()) {}
+  template <typename It>
+  shared_array(It first, It last)
+      : shared_array(static_cast<std::size_t>(std::distance(first, last))) {
+    for (; first != last; ++first) new (end_()) T(*first), rep_->size += 1;
+  }
+  shared_array(const shared_array& other) : rep_(other.rep_) {
+    if (rep_ != nullptr) rep_->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  shared_array(shared_array&& other) noexcept : rep_(std::exchange(other.rep_, nullptr)) {}
+  shared_array& operator=(shared_array other) noexcept {
+    std::swap(rep_, other.rep_);
+    return *this;
+  }
+  ~shared_array() { release(); }
+
+  const T* begin() const { return rep_ == nullptr ? nullptr : items(); }
+  const T* end() const { return rep_ == nullptr ? nullptr : items() + rep_->size; }
+  const T* data() const { return begin(); }
+  std::size_t size() const { return rep_ == nullptr ? 0 : rep_->size; }
+  bool empty() const { return size() == 0; }
+  const T& operator[](std::size_t i) const { return items()[i]; }
+  const T& at(std::size_t i) const {
+    if (i >= size()) throw std::out_of_range("shared_array::at");
+    return items()[i];
+  }
+  const T& front() const { return items()[0]; }
+  const T& back() const { return items()[rep_->size - 1]; }
+  std::vector<T> to_vector() const { return {begin(), end()}; }
+
+  bool operator==(const shared_array& other) const {
+    return std::equal(begin(), end(), other.begin(), other.end());
+  }
+  bool operator==(const std::vector<T>& other) const {
+    return std::equal(begin(), end(), other.begin(), other.end());
+  }
+
+ private:
+  struct rep {
+    std::atomic<std::uint32_t> refs;
+    std::uint32_t size;  // items built so far
+    bool in_arena;
+  };
+  static_assert(alignof(T) <= 8);
+  static constexpr std::size_t items_offset =
+      (sizeof(rep) + alignof(T) - 1) / alignof(T) * alignof(T);
+  rep* rep_ = nullptr;
+
+  explicit shared_array(std::size_t capacity) {
+    if (capacity == 0) return;
+    bool in_arena = false;
+    void* p = detail::allocate_storage(items_offset + capacity * sizeof(T), in_arena);
+    rep_ = new (p) rep{{1}, 0, in_arena};
+  }
+  T* items() const { return reinterpret_cast<T*>(reinterpret_cast<char*>(rep_) + items_offset); }
+  T* end_() { return items() + rep_->size; }
+  void release() noexcept {
+    if (rep_ == nullptr || rep_->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    std::destroy(items(), items() + rep_->size);
+    const bool in_arena = rep_->in_arena;
+    rep_->~rep();
+    detail::free_storage(rep_, in_arena);
+  }
+};
+
+// A name as the tree holds it: immutable text shared by its copies, one pointer wide.
+class ident {
+ public:
+  ident() = default;
+  ident(std::string_view text) : chars_(text.begin(), text.end()) {}
+  ident(const std::string& text) : ident(std::string_view(text)) {}
+  ident(const char* text) : ident(std::string_view(text)) {}
+
+  std::string_view view() const { return {chars_.data(), chars_.size()}; }
+  operator std::string_view() const { return view(); }
+  std::string str() const { return std::string(view()); }
+  std::size_t size() const { return chars_.size(); }
+  bool empty() const { return chars_.empty(); }
+
+  bool operator==(const ident& other) const { return view() == other.view(); }
+  bool operator==(std::string_view other) const { return view() == other; }
+  bool operator==(const std::string& other) const { return view() == other; }
+  bool operator==(const char* other) const { return view() == other; }
+  auto operator<=>(const ident& other) const { return view() <=> other.view(); }
+  auto operator<=>(std::string_view other) const { return view() <=> other; }
+
+ private:
+  shared_array<char> chars_;
+};
+
+inline std::string operator+(const std::string& a, const ident& b) { return a + b.str(); }
+inline std::string operator+(const char* a, const ident& b) { return a + b.str(); }
+inline std::string operator+(const ident& a, const std::string& b) { return a.str() + b; }
+inline std::string operator+(const ident& a, const char* b) { return a.str() + b; }
+
 struct annot_field {
   std::string name;
   ast::loc loc;
@@ -76,7 +201,7 @@ struct annot_section {
   bool operator==(const annot_section&) const = default;
 };
 
-using annot = std::vector<annot_section>;
+using annot = shared_array<annot_section>;
 
 struct type_expr;
 // Subtrees are shared between trees, never changed after they are built.
@@ -116,8 +241,8 @@ struct cell {
 
 struct type_inst {
   ast::loc loc;
-  std::string name;
-  std::vector<type_ptr> args;
+  ident name;
+  shared_array<type_ptr> args;
 };
 
 struct Sum {

@@ -87,4 +87,24 @@ void* node_arena::allocate(std::size_t size) {
 
 void node_arena::deallocate(void* p) noexcept { release(header_of(p), 1); }
 
+namespace detail {
+
+// Larger arrays would waste the rest of a block.
+constexpr std::size_t largest_in_arena = block_size / 16;
+
+void* allocate_storage(std::size_t size, bool& in_arena) {
+  in_arena = node_arena::open() && size <= largest_in_arena;
+  return in_arena ? node_arena::allocate(size) : ::operator new(size);
+}
+
+void free_storage(void* p, bool in_arena) noexcept {
+  if (in_arena) {
+    node_arena::deallocate(p);
+  } else {
+    ::operator delete(p);
+  }
+}
+
+}  // namespace detail
+
 }  // namespace ormel::ast

@@ -32,9 +32,9 @@ cell map_cell(const annot_map& f, const cell& c) {
   return x;
 }
 
-template <typename T, typename F>
-std::vector<T> map_each(const std::vector<T>& items, F map_one) {
-  std::vector<T> out;
+template <typename Items, typename F>
+std::vector<typename Items::value_type> map_each(const Items& items, F map_one) {
+  std::vector<typename Items::value_type> out;
   out.reserve(items.size());
   for (const auto& item : items) out.push_back(map_one(item));
   return out;

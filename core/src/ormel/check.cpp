@@ -86,7 +86,7 @@ class checker {
     const type_inst& inst = n.inst;
     if (type_map::is_builtin(inst.name))
       throw std::logic_error("Assertion failed in src/check: a name node for " + inst.name);
-    const auto entry = table_.find(inst.name);
+    const auto entry = table_.find(inst.name.str());
     if (entry == table_.end()) error_at(inst.loc, "Undefined type " + inst.name);
     const int params = entry->second.first;
     const auto args = static_cast<int>(inst.args.size());
@@ -151,14 +151,14 @@ class checker {
         push_clauses(stack, clauses(record->fields));
       } else if (const auto* name = std::get_if<Name>(&e)) {
         const type_inst& inst = name->inst;
-        if (chain.contains(inst.name)) error_at(at, "Cyclic inheritance");
-        const auto entry = table_.find(inst.name);
+        if (chain.contains(inst.name.str())) error_at(at, "Cyclic inheritance");
+        const auto entry = table_.find(inst.name.str());
         if (entry == table_.end()) error_at(inst.loc, "Undefined type " + inst.name);
         const auto& def = entry->second.second;
         // A name once followed to its end without fault would be followed without fault
         // again, whatever the chain: remembering it keeps diamond-shaped inheritance linear.
-        if (!def || done.contains(inst.name)) continue;
-        chain.insert(inst.name);
+        if (!def || done.contains(inst.name.str())) continue;
+        chain.insert(inst.name.str());
         stack.push_back({nullptr, &entry->first});
         stack.push_back({def->expr.get(), nullptr});
       } else if (std::holds_alternative<Tvar>(e)) {

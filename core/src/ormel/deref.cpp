@@ -20,8 +20,8 @@ const ast::type_expr& deref(const definitions& defs, const ast::type_expr& t) {
       continue;
     }
     const auto* name = std::get_if<ast::Name>(at);
-    if (!name || !name->inst.args.empty() || !seen.insert(name->inst.name).second) return *at;
-    const auto def = defs.find(name->inst.name);
+    if (!name || !name->inst.args.empty() || !seen.insert(name->inst.name.str()).second) return *at;
+    const auto def = defs.find(name->inst.name.str());
     if (def == defs.end()) return *at;
     at = def->second.get();
   }

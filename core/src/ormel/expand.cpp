@@ -123,7 +123,7 @@ class expander {
       if (args == n.inst.args) return x;
       return make_type(Name{n.loc, type_inst{n.inst.loc, n.inst.name, std::move(args)}, n.annot});
     }
-    return subst_type_name({n.loc, n.inst.loc, n.inst.name, std::move(args), n.annot});
+    return subst_type_name({n.loc, n.inst.loc, n.inst.name.str(), std::move(args), n.annot});
   }
 
   type_ptr subst_node(const environment& env, const type_ptr& x, const Tvar& v) {
@@ -169,7 +169,7 @@ class expander {
     const annot& own = annot_of_type_expr(*d.expr);
     const type_ptr merged = map_annot(
         [&](const annot&) {
-          annot both = app.a;
+          std::vector<ast::annot_section> both = app.a.to_vector();
           both.insert(both.end(), own.begin(), own.end());
           return ormel::annot::merge(both);
         },

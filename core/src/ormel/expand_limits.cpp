@@ -50,7 +50,7 @@ std::unordered_map<std::string, growing_application> growing_definitions(const m
     each_node(*def->expr, [&](const type_expr& e) {
       const auto* n = std::get_if<Name>(&e);
       if (n == nullptr) return;
-      const auto target = first_node.find(n->inst.name);
+      const auto target = first_node.find(n->inst.name.str());
       if (target == first_node.end()) return;
       for (std::size_t j = 0; j < n->inst.args.size(); ++j) {
         const type_expr& arg = *n->inst.args[j];
@@ -61,7 +61,7 @@ std::unordered_map<std::string, growing_application> growing_definitions(const m
             if (def->param[i] != v->name) continue;
             edges.push_back({from_node + static_cast<int>(i),
                              target->second.second + static_cast<int>(j), &inner != &arg,
-                             growing_application{def->name, n->inst.name, n->loc}});
+                             growing_application{def->name, n->inst.name.str(), n->loc}});
           }
         });
       }

@@ -161,7 +161,7 @@ class expander {
       return type_map::make_builtin(inst.name, n.loc, subst(false, inst.args[0]), n.annot);
     std::vector<type_ptr> args;
     for (const type_ptr& arg : inst.args) args.push_back(subst(false, arg));
-    if (deref) return follow(inst.name, args);
+    if (deref) return follow(inst.name.str(), args);
     if (args == inst.args) return e;
     return make_type(Name{n.loc, type_inst{inst.loc, inst.name, std::move(args)}, n.annot});
   }
@@ -233,7 +233,7 @@ class expander {
   static bool collect_targets(const type_expr& e, bool top, std::vector<std::string>& names) {
     bool clause = false;
     if (const auto* n = std::get_if<Name>(&e)) {
-      if (top) names.push_back(n->inst.name);
+      if (top) names.push_back(n->inst.name.str());
       for (const type_ptr& arg : n->inst.args) clause |= collect_targets(*arg, false, names);
     } else if (const auto* sum = std::get_if<Sum>(&e)) {
       for (const variant& v : sum->variants) {

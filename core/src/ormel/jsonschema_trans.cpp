@@ -116,7 +116,7 @@ json_schema_type trans_option(const context& cx, const ast::Option& o) {
 }
 
 json_schema_type trans_name(const context& cx, const ast::Name& n) {
-  const std::string& name = n.inst.name;
+  const std::string name = n.inst.name.str();
   if (name == "unit") return Null{};
   if (name == "bool") return Boolean{};
   if (name == "int") return Integer{};

@@ -91,9 +91,10 @@ ast::type_param state::type_param() {
 }
 
 ast::annot state::annot() {
-  ast::annot a;
-  while (kind() == token_kind::LT) a.push_back(asection());
-  return a;
+  if (kind() != token_kind::LT) return {};
+  std::vector<ast::annot_section> sections;
+  while (kind() == token_kind::LT) sections.push_back(asection());
+  return sections;
 }
 
 ast::annot_section state::asection() {

@@ -139,7 +139,8 @@ class closures {
   }
   // A referenced name, which `names_` may print otherwise.
   node_ptr format(const ast::Name& x) const {
-    return format_type_name(names_ != nullptr ? (*names_)(x.inst.name) : x.inst.name, x.inst.args,
+    const std::string name = x.inst.name.str();
+    return format_type_name(names_ != nullptr ? (*names_)(name) : name, x.inst.args.to_vector(),
                             x.annot);
   }
   node_ptr format(const ast::Tvar& x) const { return make_var(x.name); }
@@ -213,8 +214,8 @@ class flat_printer {
         [this](const auto& x) -> bool {
           using Node = std::decay_t<decltype(x)>;
           if constexpr (std::is_same_v<Node, ast::Name>) {
-            return application(names_ != nullptr ? (*names_)(x.inst.name) : x.inst.name,
-                               x.inst.args, x.annot);
+            if (names_ == nullptr) return application(x.inst.name, x.inst.args, x.annot);
+            return application((*names_)(x.inst.name.str()), x.inst.args, x.annot);
           } else if constexpr (type_map::builtin_node<Node>) {
             return application(type_map::builtin_name<Node>(), {&x.type, 1}, x.annot);
           } else if constexpr (std::is_same_v<Node, ast::Tvar>) {

@@ -28,6 +28,7 @@ struct maybe {
 // Declared ahead of the templates below, which find the overloads by ordinary lookup only.
 void print(std::string& b, const ast::loc&);
 void print(std::string& b, const std::string& s);
+void print(std::string& b, const ast::ident& s);
 void print(std::string& b, const std::optional<std::string>& value);
 void print(std::string& b, const ast::annot_field& f);
 void print(std::string& b, const ast::annot_section& s);
@@ -52,14 +53,24 @@ void print(std::string& b, maybe<T> m) {
 }
 
 // Every element, nested lists included, is followed by ";\n".
-template <typename T>
-void print(std::string& b, const std::vector<T>& items) {
+template <typename Items>
+void print_list(std::string& b, const Items& items) {
   b += "[";
-  for (const T& item : items) {
+  for (const auto& item : items) {
     print(b, item);
     b += ";\n";
   }
   b += "]";
+}
+
+template <typename T>
+void print(std::string& b, const std::vector<T>& items) {
+  print_list(b, items);
+}
+
+template <typename T>
+void print(std::string& b, const ast::shared_array<T>& items) {
+  print_list(b, items);
 }
 
 template <typename... T>
@@ -89,6 +100,8 @@ void print_tagged(std::string& b, const char* tag, const T&... parts) {
 void print(std::string& b, const ast::loc&) { b += "loc"; }
 
 void print(std::string& b, const std::string& s) { b += quote(s); }
+
+void print(std::string& b, const ast::ident& s) { print(b, s.str()); }
 
 void print(std::string& b, const std::optional<std::string>& value) {
   print(b, maybe<std::string>{value ? &*value : nullptr});

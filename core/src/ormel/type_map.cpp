@@ -10,8 +10,9 @@ namespace {
 
 // The items rebuilt by `rebuild`, which gives an item's new version or none when it comes back
 // as it was; none when every item does, so that the node is shared, not copied.
-template <typename Item, typename Rebuild>
-std::optional<std::vector<Item>> map_items(const std::vector<Item>& items, Rebuild rebuild) {
+template <typename Items, typename Rebuild>
+auto map_items(const Items& items, Rebuild rebuild) {
+  using Item = typename Items::value_type;
   std::optional<std::vector<Item>> out;
   for (std::size_t i = 0; i < items.size(); ++i) {
     std::optional<Item> next = rebuild(items[i]);
@@ -101,7 +102,7 @@ bool is_builtin(std::string_view name) {
   }
 }
 
-type_ptr make_builtin(const std::string& name, const loc& l, type_ptr inner, const annot& a) {
+type_ptr make_builtin(std::string_view name, const loc& l, type_ptr inner, const annot& a) {
   if (name == "list") return make_type(List{l, std::move(inner), a});
   if (name == "option") return make_type(Option{l, std::move(inner), a});
   if (name == "nullable") return make_type(Nullable{l, std::move(inner), a});

@@ -42,7 +42,7 @@ constexpr const char* builtin_name() {
 bool is_builtin(std::string_view name);
 
 // The node of the built-in constructor `name` around `inner`; `name` must be built in.
-ast::type_ptr make_builtin(const std::string& name, const ast::loc& l, ast::type_ptr inner,
+ast::type_ptr make_builtin(std::string_view name, const ast::loc& l, ast::type_ptr inner,
                            const ast::annot& a);
 
 }  // namespace ormel::type_map

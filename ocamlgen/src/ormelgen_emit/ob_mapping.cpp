@@ -91,7 +91,7 @@ bptr map(const ast::Name& n) {
   std::vector<bptr> args;
   args.reserve(n.inst.args.size());
   for (const auto& a : n.inst.args) args.push_back(mapping_of_expr(*a));
-  return mp::make<reprs>(mp::Name<reprs>{n.loc, name, std::move(args), std::nullopt});
+  return mp::make<reprs>(mp::Name<reprs>{n.loc, name.str(), std::move(args), std::nullopt});
 }
 
 bptr map(const ast::Tvar& v) { return mp::make<reprs>(mp::Tvar<reprs>{v.loc, v.name}); }

@@ -37,8 +37,8 @@ void unguarded_names(target t, const abbreviations& defs, const ast::type_expr& 
                    if (!get_ocaml_wrap({}, t, w.loc, w.annot)) inner(w.type);
                  },
                  [&](const ast::Name& n) {
-                   if (!defs.contains(n.inst.name)) return;
-                   names.push_back(n.inst.name);
+                   if (!defs.contains(n.inst.name.str())) return;
+                   names.push_back(n.inst.name.str());
                    for (const auto& a : n.inst.args) inner(a);
                  },
              },
@@ -57,7 +57,7 @@ bool is_abbreviation(const ast::type_def& d) {
 // checked has no scope: its variables are its own parameters.
 struct scope {
   const ast::type_param& params;
-  const std::vector<ast::type_ptr>& args;
+  const ast::shared_array<ast::type_ptr>& args;
   const scope* outer;
 };
 
@@ -134,9 +134,9 @@ class irregular_use {
         const auto* v = std::get_if<ast::Tvar>(arg);
         if (where || !v || v->name != d_.param.at(i)) return true;
       }
-    } else if (const auto it = group_.find(inst.name);
+    } else if (const auto it = group_.find(inst.name.str());
                it != group_.end() && std::ranges::find(expanding_, inst.name) == expanding_.end()) {
-      expanding_.push_back(inst.name);
+      expanding_.push_back(inst.name.str());
       const scope inner{it->second->param, inst.args, s};
       const bool found = in(*it->second->expr, &inner);
       expanding_.pop_back();

@@ -57,7 +57,7 @@ std::string name_text(target t, const ast::Name& n) {
   const auto& name = n.inst.name;
   if (name == "int") return ocaml_int_type(get_ocaml_int(t, n.annot));
   if (name == "abstract") return "Yojson.Safe.t";
-  return name;
+  return name.str();
 }
 
 }  // namespace

@@ -530,7 +530,7 @@ std::optional<ocaml_type_def> map_def(target t, const std::optional<std::string>
   }
   if ((predef || (type_aliases && defined_elsewhere(target::Biniou, d))) && !alias)
     return std::nullopt;
-  auto annots = d.annot;
+  auto annots = d.annot.to_vector();
   const auto& body_annot = ast::annot_of_type_expr(*d.expr);
   annots.insert(annots.end(), body_annot.begin(), body_annot.end());
   auto doc = ormel::doc::get_doc(d.loc, annots);

@@ -70,9 +70,9 @@ class failure_table {
                                    },
                                    [&](const ast::Name& n) {
                                      for (const auto& a : n.inst.args) push(queue, a);
-                                     if (const auto named = definition(n.inst.name))
+                                     if (const auto named = definition(n.inst.name.str()))
                                        names.emplace_back(*named, d);
-                                     else if (!is_scalar_name(n.inst.name))
+                                     else if (!is_scalar_name(n.inst.name.str()))
                                        fails_[d] = true;
                                    },
                                    [&](const ast::Tvar&) { fails_[d] = true; },
@@ -231,7 +231,7 @@ class mapper {
   }
 
   mapped map(const ast::Name& n) const {
-    const auto& name = n.inst.name;
+    const std::string name = n.inst.name.str();
     const auto def = failures_.definition(name);
     const bool unknown = !def && !is_scalar_name(name);  // fails of its own kind
     bool below = def && failures_.fails(*def);

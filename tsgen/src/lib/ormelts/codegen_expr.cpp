@@ -45,10 +45,11 @@ bool is_scalar(const std::string& name) {
 
 iterator name_expr(iterator out, const env& e, const direction& d, const ast::Name& n) {
   if (!n.inst.args.empty()) not_implemented(n.loc, "parametrized types");
-  if (is_scalar(n.inst.name)) return fmt::format_to(out, "{}{}", d.prefix, n.inst.name);
+  if (is_scalar(n.inst.name.str()))
+    return fmt::format_to(out, "{}{}", d.prefix, n.inst.name.view());
   // The context argument is accepted and ignored.
   if (n.inst.name == "abstract") return fmt::format_to(out, "((x: any, context: any): any => x)");
-  return fmt::format_to(out, "{}", d.function_name(e, n.inst.name));
+  return fmt::format_to(out, "{}", d.function_name(e, n.inst.name.str()));
 }
 
 iterator list_expr(iterator out, const env& e, const direction& d, const ast::List& l) {

@@ -30,8 +30,8 @@ void refuse_option_of_itself(const definitions& defs, const ast::type_def& def) 
         ast::error_at(def.loc, fmt::format("type {} is an alias, option or nullable of itself, "
                                            "which TypeScript cannot declare",
                                            def.name));
-      const auto next = defs.find(name->inst.name);
-      if (next == defs.end() || !seen.insert(name->inst.name).second) return;
+      const auto next = defs.find(name->inst.name.str());
+      if (next == defs.end() || !seen.insert(name->inst.name.str()).second) return;
       at = next->second.get();
     } else {
       return;

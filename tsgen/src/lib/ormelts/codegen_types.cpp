@@ -102,9 +102,9 @@ iterator type_name_of(iterator out, const env& e, const ast::type_expr& t) {
           [](const ast::Wrap&) -> iterator { todo("wrap"); },
           [&](const ast::Name& n) -> iterator {
             if (!n.inst.args.empty()) not_implemented(n.loc, "parametrized types");
-            if (auto predefined = predefined_type_name(n.inst.name))
+            if (auto predefined = predefined_type_name(n.inst.name.str()))
               return fmt::format_to(out, "{}", *predefined);
-            return fmt::format_to(out, "{}", type_name(e, n.inst.name));
+            return fmt::format_to(out, "{}", type_name(e, n.inst.name.str()));
           },
           [](const ast::Tvar& v) -> iterator { not_implemented(v.loc, "type variables"); },
       },
