@@ -23,6 +23,18 @@ namespace {
 
 const char* const runtime_module = "Ormelgen_codec_runtime";
 
+// The runtime module's member of a submodule: asked for at most generated lines, so joined
+// with one allocation.
+std::string runtime_ident(std::string_view submodule, const std::string& member) {
+  const std::string_view module = runtime_module;
+  std::string ident;
+  ident.reserve(module.size() + submodule.size() + member.size());
+  ident += module;
+  ident += submodule;
+  ident += member;
+  return ident;
+}
+
 std::string codec_name(const half& s, const jmapping& x, bool paren);
 
 std::string application(const half& s, std::string head, const std::vector<jptr>& args,
@@ -118,13 +130,9 @@ const ormel::annot::annot_schema& annot_schema() {
   return schema;
 }
 
-std::string decoder_ident(const std::string& member) {
-  return fmt::format(FMT_COMPILE("{}.Decode.{}"), runtime_module, member);
-}
+std::string decoder_ident(const std::string& member) { return runtime_ident(".Decode.", member); }
 
-std::string encoder_ident(const std::string& member) {
-  return fmt::format(FMT_COMPILE("{}.Encode.{}"), runtime_module, member);
-}
+std::string encoder_ident(const std::string& member) { return runtime_ident(".Encode.", member); }
 
 const half decoders{"read_", decoder_ident, make_reader};
 const half encoders{"write_", encoder_ident, make_writer};
