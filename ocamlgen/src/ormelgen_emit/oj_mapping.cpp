@@ -202,6 +202,7 @@ jptr mapping_of_expr(const ast::type_expr& e) {
 std::vector<jdef_group> defs_of_ormel_modules(const ocaml::module_groups& groups, ocaml::target t) {
   if (t != ocaml::target::Json && t != ocaml::target::Bucklescript)
     throw std::invalid_argument("target must be json or bucklescript");
+  const ormel::ast::node_arena arena;
   std::vector<jdef_group> result;
   result.reserve(groups.size());
   for (const auto& [is_cycle, items] : groups) {
