@@ -63,7 +63,12 @@ void staged_text::spill() {
     } catch (const std::system_error&) {
       failure_ = std::current_exception();
     }
-  text_.clear();
+  // A piece far larger than the spill size (a schema's type definitions) would keep its room
+  // until the text is finished.
+  if (text_.capacity() > 4 * spill_size)
+    std::string().swap(text_);
+  else
+    text_.clear();
 }
 
 std::string staged_text::finish() && {
