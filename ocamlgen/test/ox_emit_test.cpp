@@ -223,50 +223,75 @@ TEST(RecordCreators, WorkedExample) {
   EXPECT_EQ(std::move(out).finish(), impl + box.second);
 }
 
-// Texts made of `pieces` lines of 100 bytes, the implementation well past the size at which
-// it goes to its file in pieces.
-std::function<void(std::string&, ox::text_out&)> texts(int pieces, bool fail_at_end = false) {
-  return [=](std::string& intf, ox::text_out& impl) {
-    intf = "I";
-    for (int i = 0; i < pieces; ++i) impl.print({indent::line(std::string(99, 'a' + i % 26))});
-    if (fail_at_end) throw ormel::Failure("late error");
-  };
-}
-
 std::string lines(int pieces) {
   std::string text;
   for (int i = 0; i < pieces; ++i) text += std::string(99, 'a' + i % 26) + "\n";
   return text;
 }
 
+// Writes an interface made ahead, then an implementation, of `pieces` lines of 100 bytes each;
+// 30,000 is well past the size at which a text goes to its file in pieces. The implementation
+// raises the interface's failure first, then meets an error of its own with `fail_at_end`.
+void write(const std::optional<std::string>& base, int intf_pieces, int pieces,
+           bool fail_at_end = false) {
+  ox::ocaml_files files(base);
+  ox::text_ahead intf(files.interface_file());
+  intf.add([&](std::string& text) { text += "I\n" + lines(intf_pieces); });
+  ox::text_out impl(files.implementation_file());
+  ox::write_ocaml(files, intf, impl, [&] {
+    intf.check();
+    for (int i = 0; i < pieces; ++i) impl.print({indent::line(std::string(99, 'a' + i % 26))});
+    if (fail_at_end) throw ormel::Failure("late error");
+  });
+}
+
+// A failure while the interface is made waits for `check`; what follows it is not made.
+TEST(OutputWriter, InterfaceFailureWaitsForItsTurn) {
+  ox::text_ahead intf;
+  int made = 0;
+  intf.add([&](std::string& text) {
+    text += "a";
+    ++made;
+  });
+  intf.add([&](std::string&) { throw ormel::Failure("here:\nfirst"); });
+  intf.add([&](std::string&) { ++made; });
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(ormelgen_test::failure_of([&] { intf.check(); }), "first");
+  EXPECT_EQ(ormelgen_test::failure_of([&] { std::move(intf).finish(); }), "first");
+}
+
 TEST(OutputWriter, FilesAndStandardOutput) {
   const auto dir = og_test::fresh_dir("writer");
   og_test::write_file(dir / "foo_j.ml", std::string(100, 'x'));
-  for (const int pieces : {1, 30000}) {
-    ox::write_ocaml((dir / "foo_j").string(), texts(pieces));
-    EXPECT_EQ(og_test::read_file(dir / "foo_j.mli"), "I");
-    EXPECT_EQ(og_test::read_file(dir / "foo_j.ml"), lines(pieces));
+  for (const int intf_pieces : {1, 30000}) {
+    for (const int pieces : {1, 30000}) {
+      write((dir / "foo_j").string(), intf_pieces, pieces);
+      EXPECT_EQ(og_test::read_file(dir / "foo_j.mli"), "I\n" + lines(intf_pieces));
+      EXPECT_EQ(og_test::read_file(dir / "foo_j.ml"), lines(pieces));
+    }
   }
   // Into a folder that does not exist: the write error, unless the text meets an error of its
-  // own after it went out, small or large.
+  // own after it went out, small or large, even when the interface went out first.
   for (const int pieces : {1, 30000}) {
     const auto missing = (dir / "missing" / "foo").string();
-    EXPECT_THROW(ox::write_ocaml(missing, texts(pieces)), std::system_error);
-    EXPECT_THROW(ox::write_ocaml(missing, texts(pieces, true)), ormel::Failure);
+    EXPECT_THROW(write(missing, pieces, pieces), std::system_error);
+    EXPECT_THROW(write(missing, pieces, pieces, true), ormel::Failure);
   }
 
-  // An error after part of the text went out keeps the files as they were, and no other file.
-  EXPECT_THROW(ox::write_ocaml((dir / "foo_j").string(), texts(30000, true)), ormel::Failure);
-  EXPECT_EQ(og_test::read_file(dir / "foo_j.ml"), lines(30000));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
+  // An error after part of the texts went out keeps the files as they were, and no other file.
+  for (const int pieces : {1, 30000}) {
+    EXPECT_THROW(write((dir / "foo_j").string(), pieces, 30000, true), ormel::Failure);
+    EXPECT_EQ(og_test::read_file(dir / "foo_j.mli"), "I\n" + lines(30000));
+    EXPECT_EQ(og_test::read_file(dir / "foo_j.ml"), lines(30000));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
+  }
 
   for (const int pieces : {1, 30000}) {
     testing::internal::CaptureStdout();
-    ox::write_ocaml(std::nullopt, texts(pieces));
+    write(std::nullopt, pieces, pieces);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "struct\n" + lines(pieces) + "\nend :\nsig\nI\nend\n");
+              "struct\n" + lines(pieces) + "\nend :\nsig\nI\n" + lines(pieces) + "\nend\n");
   }
-
   std::string buffer;
   ox::write_opens(buffer, {"A", "B"});
   EXPECT_EQ(buffer, "open A\nopen B\n\n");

@@ -133,17 +133,17 @@ nodes make_ocaml_biniou_impl(const group_context& g, const std::vector<bdef>& de
 // creators, which resolve names across groups, need the whole mapping at once; otherwise each
 // group's mapping is dropped once its functions are written (or, without functions, once
 // checked).
-ox_emit::text_ahead interface_functions(const ox_emit::settings& s,
-                                        const ocaml::module_groups& groups) {
+void interface_functions(const ox_emit::settings& s, const ocaml::module_groups& groups,
+                         ox_emit::text_ahead& text) {
   if (s.with_fundefs && s.with_create) {
     const auto defs = ob_mapping::defs_of_ormel_modules(groups);
     xb_emit::check(defs);
-    return ox_emit::text_ahead([&](std::string& text) {
-      make_ocaml_biniou_intf(s.with_create, text, mp::make_deref(defs), defs);
+    text.add([&](std::string& buffer) {
+      make_ocaml_biniou_intf(s.with_create, buffer, mp::make_deref(defs), defs);
     });
+    return;
   }
   xb_emit::hash_check clashes;
-  ox_emit::text_ahead text;
   for (const auto& [is_rec, items] : groups) {
     const auto defs = ob_mapping::defs_of_ormel_module(items);
     clashes.add(defs);
@@ -154,7 +154,6 @@ ox_emit::text_ahead interface_functions(const ox_emit::settings& s,
     });
   }
   clashes.raise_first();
-  return text;
 }
 
 // The expanded definitions; without functions they are mapped only for their failures, and
@@ -172,16 +171,18 @@ std::vector<bdef_group> expanded_defs(const ox_emit::settings& s, ocaml::module_
 }  // namespace
 
 void make_ocaml_files(const ox_emit::settings& s) {
+  ox_emit::ocaml_files files(s.output_base);
   auto p = ox_emit::prepare<reprs>(
-      s, annot_schema(), ocaml::target::Biniou,
-      [&](const ocaml::module_groups& groups) { return interface_functions(s, groups); },
+      s, annot_schema(), ocaml::target::Biniou, files,
+      [&](const ocaml::module_groups& groups, ox_emit::text_ahead& intf) {
+        interface_functions(s, groups, intf);
+      },
       [&](ocaml::module_groups&& groups) { return expanded_defs(s, std::move(groups)); });
   const auto deref2 = mp::make_deref(p.defs);
 
-  ox_emit::write_ocaml(s.output_base, [&](std::string& intf, ox_emit::text_out& impl) {
-    intf = std::move(p.intf_functions).take();
-    intf.insert(0, ox_emit::preamble(s, p.typedefs));
-    impl += ox_emit::preamble(s, p.typedefs);
+  auto& impl = p.impl;
+  ox_emit::write_ocaml(files, p.intf, impl, [&] {
+    p.intf.check();
     if (!s.with_fundefs) return;
     // Printed group by group: the text is the same as from one list of all groups, and the
     // layout trees of a large schema's code (many times its text) are never all alive at once;

@@ -262,15 +262,15 @@ namespace {
 
 // The interface's functions, from the definitions as written, whose mapping is dropped before
 // the expanded definitions are mapped: the two mappings are never alive together.
-ox_emit::text_ahead interface_functions(const ox_emit::settings& s,
-                                        const ocaml::module_groups& groups) {
+void interface_functions(const ox_emit::settings& s, const ocaml::module_groups& groups,
+                         ox_emit::text_ahead& text) {
   const auto defs = oj_mapping::defs_of_ormel_modules(groups, ocaml::target::Bucklescript);
-  if (!s.with_fundefs) return {};
-  return ox_emit::text_ahead([&](std::string& text) {
+  if (!s.with_fundefs) return;
+  text.add([&](std::string& buffer) {
     const auto deref = mapping::make_deref(defs);
     for (const auto& [is_rec, group] : defs)
       for (const auto& d : group)
-        if (ox_emit::include_intf(d)) make_ocaml_bs_intf(text, s.with_create, deref, d);
+        if (ox_emit::include_intf(d)) make_ocaml_bs_intf(buffer, s.with_create, deref, d);
   });
 }
 
@@ -280,9 +280,12 @@ void make_ocaml_files(const ox_emit::settings& s) {
   // The command line's conversions are never printed in this mode, only a definition's own attrs.
   ox_emit::settings without_convs = s;
   without_convs.pp_convs = ocaml::Deriving_conv{};
+  ox_emit::ocaml_files files(s.output_base);
   auto prep = ox_emit::prepare<reprs>(
-      without_convs, annot_schema(), ocaml::target::Bucklescript,
-      [&](const ocaml::module_groups& groups) { return interface_functions(s, groups); },
+      without_convs, annot_schema(), ocaml::target::Bucklescript, files,
+      [&](const ocaml::module_groups& groups, ox_emit::text_ahead& intf) {
+        interface_functions(s, groups, intf);
+      },
       [](const ocaml::module_groups& groups) {
         return oj_mapping::defs_of_ormel_modules(groups, ocaml::target::Bucklescript);
       });
@@ -290,8 +293,8 @@ void make_ocaml_files(const ox_emit::settings& s) {
   const auto value_type =
       ox_emit::make_value_type(ocaml::target::Bucklescript, prep.origins, prep.defs);
 
-  ox_emit::write_ocaml(s.output_base, [&](std::string& intf, ox_emit::text_out& impl) {
-    impl += ox_emit::preamble(s, prep.typedefs);
+  auto& impl = prep.impl;
+  ox_emit::write_ocaml(files, prep.intf, impl, [&] {
     if (s.with_fundefs) {
       // Printed group by group, as one list of all groups would print, each group's nodes in an
       // arena emptied after it.
@@ -302,8 +305,7 @@ void make_ocaml_files(const ox_emit::settings& s) {
       }
       ox_emit::maybe_write_creator_impl(s.with_create, p.deref, impl, prep.defs);
     }
-    intf = std::move(prep.intf_functions).take();
-    intf.insert(0, ox_emit::preamble(s, prep.typedefs));
+    prep.intf.check();
   });
 }
 

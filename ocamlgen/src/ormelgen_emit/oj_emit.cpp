@@ -102,12 +102,12 @@ void make_ocaml_json_impl(const json_settings& p, bool with_create,
 
 // The interface's functions, from the definitions as written, whose mapping is dropped before
 // the expanded definitions are mapped: the two mappings are never alive together.
-ox_emit::text_ahead interface_functions(const ox_emit::settings& s,
-                                        const ocaml::module_groups& groups) {
+void interface_functions(const ox_emit::settings& s, const ocaml::module_groups& groups,
+                         ox_emit::text_ahead& text) {
   const auto defs = oj_mapping::defs_of_ormel_modules(groups, ocaml::target::Json);
-  if (!s.with_fundefs) return {};
-  return ox_emit::text_ahead([&](std::string& text) {
-    make_ocaml_json_intf(s.with_create, mapping::make_deref(defs), text, defs);
+  if (!s.with_fundefs) return;
+  text.add([&](std::string& buffer) {
+    make_ocaml_json_intf(s.with_create, mapping::make_deref(defs), buffer, defs);
   });
 }
 
@@ -116,19 +116,21 @@ ox_emit::text_ahead interface_functions(const ox_emit::settings& s,
 void make_ocaml_files(const ox_emit::settings& s, bool std_json,
                       const std::optional<std::string>& unknown_field_handler_expr,
                       const std::optional<std::string>& preprocess_input) {
+  ox_emit::ocaml_files files(s.output_base);
   auto prep = ox_emit::prepare<oj_mapping::reprs>(
-      s, annot_schema(), ocaml::target::Json,
-      [&](const ocaml::module_groups& groups) { return interface_functions(s, groups); },
+      s, annot_schema(), ocaml::target::Json, files,
+      [&](const ocaml::module_groups& groups, ox_emit::text_ahead& intf) {
+        interface_functions(s, groups, intf);
+      },
       [](const ocaml::module_groups& groups) {
         return oj_mapping::defs_of_ormel_modules(groups, ocaml::target::Json);
       });
   const json_settings p{mapping::make_deref(prep.defs), std_json, unknown_field_handler_expr,
                         s.force_defaults, preprocess_input};
 
-  ox_emit::write_ocaml(s.output_base, [&](std::string& intf, ox_emit::text_out& impl) {
-    intf = std::move(prep.intf_functions).take();
-    intf.insert(0, ox_emit::preamble(s, prep.typedefs));
-    impl += ox_emit::preamble(s, prep.typedefs);
+  auto& impl = prep.impl;
+  ox_emit::write_ocaml(files, prep.intf, impl, [&] {
+    prep.intf.check();
     if (s.with_fundefs) make_ocaml_json_impl(p, s.with_create, prep.origins, impl, prep.defs);
   });
 }

@@ -30,16 +30,14 @@ std::string validator_type(const std::vector<std::string>& params, const std::st
 
 void make_ocaml_validate_intf(bool with_create, std::string& buffer,
                               const mapping::deref_fn<reprs>& deref,
-                              const std::vector<vdef_group>& groups) {
-  for (const auto& [is_rec, defs] : groups) {
-    for (const auto& d : defs) {
-      if (!ox_emit::is_exportable(d)) continue;
-      if (with_create) buffer += ox_emit::make_record_creator(deref, d).first;
-      buffer += fmt::format(
-          "val validate_{} :\n  {}\n"
-          "  (** Validate a value of type {{!type:{}}}. *)\n\n",
-          d.name, validator_type(d.params, ox_emit::get_full_type_name(d), "\n  "), d.name);
-    }
+                              const std::vector<vdef>& defs) {
+  for (const auto& d : defs) {
+    if (!ox_emit::is_exportable(d)) continue;
+    if (with_create) buffer += ox_emit::make_record_creator(deref, d).first;
+    buffer += fmt::format(
+        "val validate_{} :\n  {}\n"
+        "  (** Validate a value of type {{!type:{}}}. *)\n\n",
+        d.name, validator_type(d.params, ox_emit::get_full_type_name(d), "\n  "), d.name);
   }
 }
 
@@ -47,28 +45,33 @@ namespace {
 
 // The interface's functions, from the definitions as written, whose mapping is dropped before
 // the expanded definitions are mapped: the two mappings are never alive together.
-ox_emit::text_ahead interface_functions(const ox_emit::settings& s,
-                                        const ocaml::module_groups& groups) {
+void interface_functions(const ox_emit::settings& s, const ocaml::module_groups& groups,
+                         ox_emit::text_ahead& text) {
   const auto defs = ov_mapping::defs_of_ormel_modules(groups);
-  if (!s.with_fundefs) return {};
-  return ox_emit::text_ahead([&](std::string& text) {
-    make_ocaml_validate_intf(s.with_create, text, mapping::make_deref(defs), defs);
-  });
+  if (!s.with_fundefs) return;
+  // A group at a time, so that the text goes to its file as it is made.
+  const auto deref = mapping::make_deref(defs);
+  for (const auto& [is_rec, group] : defs)
+    text.add([&](std::string& buffer) {
+      make_ocaml_validate_intf(s.with_create, buffer, deref, group);
+    });
 }
 
 }  // namespace
 
 void make_ocaml_files(const ox_emit::settings& s) {
+  ox_emit::ocaml_files files(s.output_base);
   auto p = ox_emit::prepare<reprs>(
-      s, annot_schema(), ocaml::target::Validate,
-      [&](const ocaml::module_groups& groups) { return interface_functions(s, groups); },
+      s, annot_schema(), ocaml::target::Validate, files,
+      [&](const ocaml::module_groups& groups, ox_emit::text_ahead& intf) {
+        interface_functions(s, groups, intf);
+      },
       [](const ocaml::module_groups& groups) { return ov_mapping::defs_of_ormel_modules(groups); });
   const auto deref2 = mapping::make_deref(p.defs);
 
-  ox_emit::write_ocaml(s.output_base, [&](std::string& intf, ox_emit::text_out& impl) {
-    intf = std::move(p.intf_functions).take();
-    intf.insert(0, ox_emit::preamble(s, p.typedefs));
-    impl += ox_emit::preamble(s, p.typedefs);
+  auto& impl = p.impl;
+  ox_emit::write_ocaml(files, p.intf, impl, [&] {
+    p.intf.check();
     if (s.with_fundefs) make_ocaml_validate_impl(s.with_create, p.origins, impl, deref2, p.defs);
   });
 }

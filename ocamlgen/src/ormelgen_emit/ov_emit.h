@@ -35,9 +35,10 @@ void make_ocaml_validate_impl(bool with_create, const ormel::expand::type_origin
                               ox_emit::text_out& buffer,
                               const mapping::deref_fn<ov_mapping::reprs>& deref,
                               const std::vector<vdef_group>& groups);
+// The interface of one group's definitions.
 void make_ocaml_validate_intf(bool with_create, std::string& buffer,
                               const mapping::deref_fn<ov_mapping::reprs>& deref,
-                              const std::vector<vdef_group>& groups);
+                              const std::vector<vdef>& defs);
 
 void make_ocaml_files(const ox_emit::settings& s);
 

@@ -244,43 +244,59 @@ void text_out::print(const indent::nodes& nodes) {
   text_.print([&](std::string& text) { indent::to_buffer(text, nodes, 0, 2); });
 }
 
+std::function<ormel::output_file::staged_file&()> ocaml_files::interface_file() {
+  if (!base_) return {};
+  return [this]() -> ormel::output_file::staged_file& {
+    open();
+    return *mli_;
+  };
+}
+
+std::function<ormel::output_file::staged_file&()> ocaml_files::implementation_file() {
+  if (!base_) return {};
+  return [this]() -> ormel::output_file::staged_file& {
+    open();
+    return *ml_;
+  };
+}
+
+void ocaml_files::open() {
+  if (ml_) return;
+  mli_.emplace(*base_ + ".mli");
+  ml_.emplace(*base_ + ".ml");
+}
+
+void ocaml_files::replace_all() { ormel::output_file::replace_all({&*mli_, &*ml_}); }
+
 void text_ahead::add(const std::function<void(std::string&)>& make) {
   if (failure_) return;
   try {
-    make(text_);
+    text_.print(make);
   } catch (...) {
     failure_ = std::current_exception();
   }
 }
 
-std::string text_ahead::take() && {
+void text_ahead::check() const {
   if (failure_) std::rethrow_exception(failure_);
-  return std::move(text_);
 }
 
-void write_ocaml(const std::optional<std::string>& output_base,
-                 const std::function<void(std::string& intf, text_out& impl)>& make) {
-  std::string intf;
-  if (!output_base) {
-    text_out impl;
-    make(intf, impl);
-    print_stdout("struct\n" + std::move(impl).finish() + "\nend :\nsig\n" + intf + "\nend\n");
+std::string text_ahead::finish() && {
+  check();
+  return std::move(text_).finish();
+}
+
+void write_ocaml(ocaml_files& files, text_ahead& intf, text_out& impl,
+                 const std::function<void()>& make) {
+  make();
+  if (files.to_stdout()) {
+    print_stdout("struct\n" + std::move(impl).finish() + "\nend :\nsig\n" +
+                 std::move(intf).finish() + "\nend\n");
     return;
   }
-  // Both files are replaced together or not at all, so the pair never mixes two runs. They
-  // are created when the text first needs its file, the interface first.
-  std::optional<ormel::output_file::staged_file> mli, ml;
-  text_out impl([&]() -> ormel::output_file::staged_file& {
-    if (!ml) {
-      mli.emplace(*output_base + ".mli");
-      ml.emplace(*output_base + ".ml");
-    }
-    return *ml;
-  });
-  make(intf, impl);
   std::move(impl).finish();
-  mli->write(intf);
-  ormel::output_file::replace_all({&*mli, &*ml});
+  std::move(intf).finish();
+  files.replace_all();
 }
 
 void write_opens(std::string& buffer, const std::vector<std::string>& modules) {

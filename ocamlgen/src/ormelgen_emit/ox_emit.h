@@ -191,49 +191,73 @@ class text_out {
   ormel::output_file::staged_text text_;
 };
 
-class text_ahead;
-
-// What writing needs of a schema: the text of its type definitions, the interface's functions
-// built ahead, the origins of the expanded types and the mapping of the expanded definitions.
-template <class R>
-struct prepared;
-
-// Loads the schema and makes what writing needs, in the order of the steps whose failures it
-// reports: mapping the definitions as written (`interface_functions`, given their groups),
-// expanding and sorting, the type definitions, then mapping the expanded definitions
-// (`expanded_defs`). The schema's trees are dropped on return, before any code is written.
-template <class R, class Interface, class Expanded>
-prepared<R> prepare(const settings& s, const ormel::annot::annot_schema& schema, ocaml::target t,
-                    const Interface& interface_functions, const Expanded& expanded_defs);
-
-// A text built ahead of its turn, so that what it is made from can be dropped early. A failure
-// while building it is raised only where the text is used: the failures of the steps in
-// between still come first, as when the text was built in its turn.
-class text_ahead {
+// The interface and implementation files of a run, none for standard output: created together
+// when a text first needs its file, the interface first, and replaced together or not at all,
+// so that the pair never mixes two runs.
+class ocaml_files {
  public:
-  text_ahead() = default;
-  explicit text_ahead(const std::function<void(std::string&)>& make) { add(make); }
-  // Appends what `make` writes, unless a failure is held already.
-  void add(const std::function<void(std::string&)>& make);
-  // The text, or the failure raised.
-  std::string take() &&;
+  explicit ocaml_files(std::optional<std::string> output_base) : base_(std::move(output_base)) {}
+  ocaml_files(const ocaml_files&) = delete;
+  ocaml_files& operator=(const ocaml_files&) = delete;
+  bool to_stdout() const { return !base_; }
+  // What gives a text its file; none for standard output, where a text is kept whole.
+  std::function<ormel::output_file::staged_file&()> interface_file();
+  std::function<ormel::output_file::staged_file&()> implementation_file();
+  void replace_all();
 
  private:
-  std::string text_;
+  void open();
+
+  std::optional<std::string> base_;
+  std::optional<ormel::output_file::staged_file> mli_, ml_;
+};
+
+// The interface text, made ahead of its turn so that what it is made from can be dropped
+// early, and handed to its file as it is made. A failure while making it is raised only where
+// the text is used (`check`): the failures of the steps in between still come first, as when
+// the text was made in its turn.
+class text_ahead {
+ public:
+  explicit text_ahead(std::function<ormel::output_file::staged_file&()> file = {})
+      : text_(std::move(file)) {}
+  // Appends what `make` writes, unless a failure is held already.
+  void add(const std::function<void(std::string&)>& make);
+  // Raises the failure to make the text, if any.
+  void check() const;
+  // Hands what is left to the file and raises a failure to make or write the text, or returns
+  // it all without a file.
+  std::string finish() &&;
+
+ private:
+  ormel::output_file::staged_text text_;
   std::exception_ptr failure_;
 };
 
+// What writing needs of a schema: the interface made ahead, the implementation begun (both
+// with their preamble), the origins of the expanded types and the mapping of the expanded
+// definitions.
 template <class R>
 struct prepared {
-  std::string typedefs;
-  text_ahead intf_functions;
+  text_ahead intf;
+  text_out impl;
   ormel::expand::type_origins origins;
   std::vector<mapping::def_group<R>> defs;
 };
 
-// Writes the interface and implementation texts that `make` builds, in the order it chooses.
-void write_ocaml(const std::optional<std::string>& output_base,
-                 const std::function<void(std::string& intf, text_out& impl)>& make);
+// Loads the schema and makes what writing needs, in the order of the steps whose failures it
+// reports: mapping the definitions as written (`interface_functions`, given their groups and
+// the interface text), expanding and sorting, the type definitions, then mapping the expanded
+// definitions (`expanded_defs`). The schema's trees are dropped on return, before any code is
+// written.
+template <class R, class Interface, class Expanded>
+prepared<R> prepare(const settings& s, const ormel::annot::annot_schema& schema, ocaml::target t,
+                    ocaml_files& files, const Interface& interface_functions,
+                    const Expanded& expanded_defs);
+
+// Writes what `make` adds to the implementation text, which raises the interface's failure in
+// the turn it chooses (`check`), then what is left of both texts.
+void write_ocaml(ocaml_files& files, text_ahead& intf, text_out& impl,
+                 const std::function<void()>& make);
 void write_opens(std::string& buffer, const std::vector<std::string>& modules);
 using ormel::output_file::print_stdout;
 

@@ -102,19 +102,33 @@ std::string get_type_constraint(const Origins& origins, const mapping::def<R>& d
 
 template <class R, class Interface, class Expanded>
 prepared<R> prepare(const settings& s, const ormel::annot::annot_schema& schema, ocaml::target t,
-                    const Interface& interface_functions, const Expanded& expanded_defs) {
+                    ocaml_files& files, const Interface& interface_functions,
+                    const Expanded& expanded_defs) {
   auto [module, unused_origins] = load(s, schema);
   auto groups1 = sort_body(module.body, s.all_rec);
-  auto intf_functions = interface_functions(groups1);
+  // Both texts start with the type definitions: printed first, so that each text can go to its
+  // file as it is made, but their failure is raised in its turn.
+  std::exception_ptr typedefs_failure;
+  text_ahead intf(files.interface_file());
+  text_out impl(files.implementation_file());
+  try {
+    const auto start =
+        preamble(s, ocaml::ocaml_of_ormel(s.pp_convs, t, s.type_aliases, module.head, groups1));
+    intf.add([&](std::string& text) { text += start; });
+    impl += start;
+  } catch (...) {
+    typedefs_failure = std::current_exception();
+  }
+  interface_functions(groups1, intf);
   auto [body2, origins] = ormel::expand::expand_module_body(module.body, "_", true, false);
   auto groups2 = sort_body(std::exchange(body2, {}), s.all_rec);
-  auto typedefs = ocaml::ocaml_of_ormel(s.pp_convs, t, s.type_aliases, module.head, groups1);
+  if (typedefs_failure) std::rethrow_exception(typedefs_failure);
   // Nothing reads the schema as written any more: its trees go before the expanded
   // definitions are mapped, whose trees `expanded_defs` may drop group by group.
   std::exchange(module.body, {});
   std::exchange(groups1, {});
   auto defs = expanded_defs(std::move(groups2));
-  return {std::move(typedefs), std::move(intf_functions), std::move(origins), std::move(defs)};
+  return {std::move(intf), std::move(impl), std::move(origins), std::move(defs)};
 }
 
 template <class R>
