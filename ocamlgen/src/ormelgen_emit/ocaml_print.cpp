@@ -343,77 +343,68 @@ bool append_flat(std::string& out, const ocaml_expr& e) {
     }
     return true;
   };
+  // A list between its opening and closing, or its own text when empty.
+  const auto bracketed = [&](const auto& items, std::string_view empty, std::string_view opening,
+                             std::string_view sep, std::string_view closing,
+                             const auto& append_one) {
+    if (items.empty()) {
+      out += empty;
+      return true;
+    }
+    out += opening;
+    if (!all(items, sep, append_one)) return false;
+    out += closing;
+    return true;
+  };
   const auto inner = [&](const expr_ptr& x) { return append_flat(out, *x); };
-  return std::visit(overloaded{
-                        [&](const Tvar& v) {
-                          out += '\'';
-                          out += v.name;
-                          return true;
-                        },
-                        [&](const Name& n) {
-                          if (n.args.size() > 1) out += '(';
-                          if (!all(n.args, ", ", inner)) return false;
-                          if (!n.args.empty()) out += n.args.size() > 1 ? ") " : " ";
-                          out += n.name;
-                          return true;
-                        },
-                        [&](const Record& r) {
-                          const bool plain = r.kind == ocaml_record::Record;
-                          if (r.fields.empty()) {
-                            out += plain ? "{ }" : "< >";
-                            return true;
-                          }
-                          out += plain ? "{ " : "< ";
-                          if (!all(r.fields, "; ", [&](const ocaml_field_expr& f) {
-                                if (f.doc) return false;
-                                if (f.is_mutable) out += "mutable ";
-                                out += f.name;
-                                out += ": ";
-                                return append_flat(out, *f.type);
-                              }))
-                            return false;
-                          out += plain ? " }" : " >";
-                          return true;
-                        },
-                        [&](const Sum& s) {
-                          const bool poly = s.kind == ocaml_sum::Poly;
-                          if (s.variants.empty()) {
-                            out += poly ? "[ ]" : "|";
-                            return true;
-                          }
-                          out += poly ? "[ " : " ";
-                          if (!all(s.variants, " | ", [&](const ocaml_variant_expr& v) {
-                                if (v.doc) return false;
-                                out += tick(s.kind);
-                                out += v.cons;
-                                if (!v.arg) return true;
-                                out += " of ";
-                                return append_flat(out, *v.arg);
-                              }))
-                            return false;
-                          out += poly ? " ]" : " ";
-                          return true;
-                        },
-                        [&](const Tuple& t) {
-                          if (t.elements.empty()) {
-                            out += "unit";
-                            return true;
-                          }
-                          out += '(';
-                          if (!all(t.elements, " * ", inner)) return false;
-                          out += ')';
-                          return true;
-                        },
-                        [&](const Alias& a) {
-                          out += '(';
-                          if (!append_flat(out, *a.type)) return false;
-                          out += " as '";
-                          out += a.var;
-                          out += ')';
-                          return true;
-                        },
-                    },
-                    static_cast<const std::variant<Sum, Record, Tuple, Name, Tvar, Alias>&>(e));
+  return std::visit(
+      overloaded{
+          [&](const Tvar& v) {
+            out += '\'';
+            out += v.name;
+            return true;
+          },
+          [&](const Name& n) {
+            if (n.args.size() > 1) out += '(';
+            if (!all(n.args, ", ", inner)) return false;
+            if (!n.args.empty()) out += n.args.size() > 1 ? ") " : " ";
+            out += n.name;
+            return true;
+          },
+          [&](const Record& r) {
+            const bool plain = r.kind == ocaml_record::Record;
+            return bracketed(r.fields, plain ? "{ }" : "< >", plain ? "{ " : "< ", "; ",
+                             plain ? " }" : " >", [&](const ocaml_field_expr& f) {
+                               if (f.doc) return false;
+                               if (f.is_mutable) out += "mutable ";
+                               out += f.name;
+                               out += ": ";
+                               return append_flat(out, *f.type);
+                             });
+          },
+          [&](const Sum& s) {
+            const bool poly = s.kind == ocaml_sum::Poly;
+            return bracketed(s.variants, poly ? "[ ]" : "|", poly ? "[ " : " ", " | ",
+                             poly ? " ]" : " ", [&](const ocaml_variant_expr& v) {
+                               if (v.doc) return false;
+                               out += tick(s.kind);
+                               out += v.cons;
+                               if (!v.arg) return true;
+                               out += " of ";
+                               return append_flat(out, *v.arg);
+                             });
+          },
+          [&](const Tuple& t) { return bracketed(t.elements, "unit", "(", " * ", ")", inner); },
+          [&](const Alias& a) {
+            out += '(';
+            if (!append_flat(out, *a.type)) return false;
+            out += " as '";
+            out += a.var;
+            out += ')';
+            return true;
+          },
+      },
+      static_cast<const std::variant<Sum, Record, Tuple, Name, Tvar, Alias>&>(e));
 }
 
 // Whether e's document holds no break hint that can fire: variables and names applied to at
