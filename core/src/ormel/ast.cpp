@@ -100,32 +100,7 @@ type_ptr map_annot(const annot_map& f, const type_ptr& e) {
 
 std::vector<const type_expr*> type_expr_children(const type_expr& e) {
   std::vector<const type_expr*> out;
-  const auto add = [&out](const type_ptr& t) {
-    if (t) out.push_back(t.get());
-  };
-  std::visit(overloaded{
-                 [&](const Sum& s) {
-                   for (const auto& v : s.variants) {
-                     std::visit(overloaded{[&](const Variant& x) { add(x.payload); },
-                                           [&](const Inherit& x) { add(x.type); }},
-                                v);
-                   }
-                 },
-                 [&](const Record& r) {
-                   for (const auto& fld : r.fields) {
-                     std::visit([&](const auto& x) { add(x.type); }, fld);
-                   }
-                 },
-                 [&](const Tuple& t) {
-                   for (const auto& c : t.cells) add(c.type);
-                 },
-                 [&](const Name& n) {
-                   for (const auto& a : n.inst.args) add(a);
-                 },
-                 [](const Tvar&) {},
-                 [&](const auto& unary) { add(unary.type); },
-             },
-             e);
+  for_each_child(e, [&out](const type_expr& child) { out.push_back(&child); });
   return out;
 }
 
@@ -148,7 +123,7 @@ std::vector<std::string_view> extract_type_name_views(const type_expr& e,
         n != nullptr &&
         std::find(ignorable.begin(), ignorable.end(), n->inst.name) == ignorable.end())
       names.push_back(n->inst.name);
-    for (const type_expr* child : type_expr_children(x)) stack.push_back(child);
+    for_each_child(x, [&stack](const type_expr& child) { stack.push_back(&child); });
   }
   // std::string_view orders bytes as unsigned values
   std::sort(names.begin(), names.end());

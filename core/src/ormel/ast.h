@@ -462,6 +462,10 @@ A fold_annot(const fold_annot_fns<A>& fns, const ast_node& node, A init);
 // The type expressions directly below `e`, in the order written (payloads, field and inherit
 // types, cell types, the inner type or the arguments).
 std::vector<const type_expr*> type_expr_children(const type_expr& e);
+// Calls f on each of them, in the same order, without gathering them: the loader's walks meet
+// every node of the schema.
+template <typename F>
+void for_each_child(const type_expr& e, F&& f);
 
 // Calls f on the expression, then folds its children from the last to the first.
 template <typename A>
@@ -510,6 +514,36 @@ A fold_annot(const fold_annot_fns<A>& fns, const ast_node& node, A init) {
   h.field = detail::fold_step(fns.field, cell, &annot_of_field);
   visit(std::move(h))(node);
   return cell;
+}
+
+template <typename F>
+void for_each_child(const type_expr& e, F&& f) {
+  const auto each = [&f](const type_ptr& t) {
+    if (t) f(*t);
+  };
+  std::visit(overloaded{
+                 [&](const Sum& s) {
+                   for (const auto& v : s.variants) {
+                     std::visit(overloaded{[&](const Variant& x) { each(x.payload); },
+                                           [&](const Inherit& x) { each(x.type); }},
+                                v);
+                   }
+                 },
+                 [&](const Record& r) {
+                   for (const auto& fld : r.fields) {
+                     std::visit([&](const auto& x) { each(x.type); }, fld);
+                   }
+                 },
+                 [&](const Tuple& t) {
+                   for (const auto& c : t.cells) each(c.type);
+                 },
+                 [&](const Name& n) {
+                   for (const auto& a : n.inst.args) each(a);
+                 },
+                 [](const Tvar&) {},
+                 [&](const auto& unary) { each(unary.type); },
+             },
+             e);
 }
 
 template <typename A>

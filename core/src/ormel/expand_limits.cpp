@@ -18,7 +18,7 @@ void each_node(const type_expr& root, F f) {
     const type_expr* e = pending.back();
     pending.pop_back();
     f(*e);
-    for (const type_expr* child : type_expr_children(*e)) pending.push_back(child);
+    for_each_child(*e, [&pending](const type_expr& child) { pending.push_back(&child); });
   }
 }
 
