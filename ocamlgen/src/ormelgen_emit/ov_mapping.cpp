@@ -57,27 +57,15 @@ class failure_table {
       for (std::size_t i = 0; i < queue.size(); ++i) {
         const auto& e = *queue[i];
         if (!noval(e)) fails_[d] = true;
-        std::visit(ast::overloaded{[&](const ast::Sum& s) {
-                                     for (const auto& v : s.variants)
-                                       std::visit([&](const auto& x) { push(queue, x); }, v);
-                                   },
-                                   [&](const ast::Record& r) {
-                                     for (const auto& f : r.fields)
-                                       std::visit([&](const auto& x) { push(queue, x.type); }, f);
-                                   },
-                                   [&](const ast::Tuple& t) {
-                                     for (const auto& c : t.cells) push(queue, c.type);
-                                   },
-                                   [&](const ast::Name& n) {
-                                     for (const auto& a : n.inst.args) push(queue, a);
-                                     if (const auto named = definition(n.inst.name.str()))
-                                       names.emplace_back(*named, d);
-                                     else if (!is_scalar_name(n.inst.name.str()))
-                                       fails_[d] = true;
-                                   },
-                                   [&](const ast::Tvar&) { fails_[d] = true; },
-                                   [&](const auto& unary) { push(queue, unary.type); }},
-                   static_cast<const ast::type_expr_variant&>(e));
+        if (const auto* n = std::get_if<ast::Name>(&e)) {
+          if (const auto named = definition(n->inst.name.str()))
+            names.emplace_back(*named, d);
+          else if (!is_scalar_name(n->inst.name.str()))
+            fails_[d] = true;
+        } else if (std::holds_alternative<ast::Tvar>(e)) {
+          fails_[d] = true;
+        }
+        ast::for_each_child(e, [&queue](const ast::type_expr& c) { queue.push_back(&c); });
       }
     }
     spread(names);
@@ -94,16 +82,6 @@ class failure_table {
   bool fails(std::size_t def) const { return fails_[def]; }
 
  private:
-  static void push(std::vector<const ast::type_expr*>& queue, const ast::type_ptr& t) {
-    if (t) queue.push_back(t.get());
-  }
-  static void push(std::vector<const ast::type_expr*>& queue, const ast::Variant& v) {
-    push(queue, v.payload);
-  }
-  static void push(std::vector<const ast::type_expr*>& queue, const ast::Inherit& i) {
-    push(queue, i.type);
-  }
-
   // Marks every definition that names a failing one, directly or not.
   void spread(std::vector<std::pair<std::size_t, std::size_t>>& names) {
     std::sort(names.begin(), names.end());
