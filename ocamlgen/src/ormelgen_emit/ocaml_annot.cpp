@@ -90,8 +90,23 @@ std::optional<T> parse_enum(const std::array<std::pair<std::string_view, T>, N>&
   return std::nullopt;
 }
 
-std::optional<std::string> string_field(target t, const std::string& field, const annot& a) {
+// Most nodes and fields carry no annotation at all: their lookups find nothing without a search.
+std::optional<std::string> string_field(target t, const char* field, const annot& a) {
+  if (a.empty()) return std::nullopt;
   return ormel::annot::get_opt_field(ormel::annot::any_text, get_ocaml_type_path(t), field, a);
+}
+
+// The "repr" field read as one of a table's words.
+template <class T, std::size_t N>
+T repr_field(const std::array<std::pair<std::string_view, T>, N>& table, T default_value, target t,
+             const annot& a) {
+  if (a.empty()) return default_value;
+  return ormel::annot::get_field([&](const std::string& s) { return parse_enum(table, s); },
+                                 default_value, get_ocaml_type_path(t), "repr", a);
+}
+
+bool flag_field(target t, const char* field, const annot& a) {
+  return !a.empty() && ormel::annot::get_flag(get_ocaml_type_path(t), field, a);
 }
 
 constexpr std::array<std::string_view, 56> keywords{
@@ -135,15 +150,13 @@ ormel::annot::annot_schema annot_schema_of_target(target t) {
 ocaml_sum get_ocaml_sum(target t, const annot& a) {
   static constexpr std::array<std::pair<std::string_view, ocaml_sum>, 2> table{
       {{"classic", ocaml_sum::Classic}, {"poly", ocaml_sum::Poly}}};
-  return ormel::annot::get_field([](const std::string& s) { return parse_enum(table, s); },
-                                 ocaml_sum::Poly, get_ocaml_type_path(t), "repr", a);
+  return repr_field(table, ocaml_sum::Poly, t, a);
 }
 
 ocaml_record get_ocaml_record(target t, const annot& a) {
   static constexpr std::array<std::pair<std::string_view, ocaml_record>, 2> table{
       {{"record", ocaml_record::Record}, {"object", ocaml_record::Object}}};
-  return ormel::annot::get_field([](const std::string& s) { return parse_enum(table, s); },
-                                 ocaml_record::Record, get_ocaml_type_path(t), "repr", a);
+  return repr_field(table, ocaml_record::Record, t, a);
 }
 
 std::string get_ocaml_field_prefix(target t, const annot& a) {
@@ -153,8 +166,7 @@ std::string get_ocaml_field_prefix(target t, const annot& a) {
 ocaml_list get_ocaml_list(target t, const annot& a) {
   static constexpr std::array<std::pair<std::string_view, ocaml_list>, 2> table{
       {{"list", ocaml_list::List}, {"array", ocaml_list::Array}}};
-  return ormel::annot::get_field([](const std::string& s) { return parse_enum(table, s); },
-                                 ocaml_list::List, get_ocaml_type_path(t), "repr", a);
+  return repr_field(table, ocaml_list::List, t, a);
 }
 
 ocaml_int get_ocaml_int(target t, const annot& a) {
@@ -164,8 +176,7 @@ ocaml_int get_ocaml_int(target t, const annot& a) {
        {"int32", ocaml_int::Int32},
        {"int64", ocaml_int::Int64},
        {"float", ocaml_int::Float}}};
-  return ormel::annot::get_field([](const std::string& s) { return parse_enum(table, s); },
-                                 ocaml_int::Int, get_ocaml_type_path(t), "repr", a);
+  return repr_field(table, ocaml_int::Int, t, a);
 }
 
 std::optional<std::string> get_ocaml_default(target t, const annot& a) {
@@ -181,11 +192,11 @@ std::string get_ocaml_fname(target t, const std::string& default_name, const ann
 }
 
 bool get_ocaml_mutable(target t, const annot& a) {
-  return ormel::annot::get_flag(get_ocaml_type_path(t), "mutable", a);
+  return flag_field(t, "mutable", a);
 }
 
 bool get_ocaml_predef(target t, const annot& a) {
-  return ormel::annot::get_flag(get_ocaml_type_path(t), "predef", a);
+  return flag_field(t, "predef", a);
 }
 
 std::optional<ocaml_wrap> get_ocaml_wrap(const std::vector<std::string>& type_params, target t,

@@ -26,7 +26,7 @@ bool noval(const ast::type_expr& e) {
   return !validate::get_validator(ast::annot_of_type_expr(e)).has_value();
 }
 
-bool is_scalar_name(const std::string& n) {
+bool is_scalar_name(std::string_view n) {
   return n == "unit" || n == "bool" || n == "int" || n == "float" || n == "string";
 }
 
@@ -58,9 +58,9 @@ class failure_table {
         const auto& e = *queue[i];
         if (!noval(e)) fails_[d] = true;
         if (const auto* n = std::get_if<ast::Name>(&e)) {
-          if (const auto named = definition(n->inst.name.str()))
+          if (const auto named = definition(n->inst.name))
             names.emplace_back(*named, d);
-          else if (!is_scalar_name(n->inst.name.str()))
+          else if (!is_scalar_name(n->inst.name))
             fails_[d] = true;
         } else if (std::holds_alternative<ast::Tvar>(e)) {
           fails_[d] = true;
@@ -72,7 +72,7 @@ class failure_table {
   }
 
   // The index of the definition of a name, none when no definition has that name.
-  std::optional<std::size_t> definition(const std::string& name) const {
+  std::optional<std::size_t> definition(std::string_view name) const {
     const auto found = index_.find(name);
     if (found == index_.end()) return std::nullopt;
     return found->second;
@@ -209,7 +209,7 @@ class mapper {
   }
 
   mapped map(const ast::Name& n) const {
-    const std::string name = n.inst.name.str();
+    const auto& name = n.inst.name;
     const auto def = failures_.definition(name);
     const bool unknown = !def && !is_scalar_name(name);  // fails of its own kind
     bool below = def && failures_.fails(*def);
@@ -242,7 +242,7 @@ class mapper {
     std::optional<validate_repr> slot;
     if (scalar_pair.validator || unknown || below)
       slot = validate_repr{scalar_pair.validator, !unknown && !below};
-    return {mp::make<reprs>(mp::Name<reprs>{n.loc, name, std::move(args), slot}), own || below};
+    return {mp::make<reprs>(mp::Name<reprs>{n.loc, name.str(), std::move(args), slot}), own || below};
   }
 
   mapped map(const ast::Tvar& v) const {
