@@ -66,7 +66,9 @@ void make_ocaml_files(const ox_emit::settings& s) {
       [&](const ocaml::module_groups& groups, ox_emit::text_ahead& intf) {
         interface_functions(s, groups, intf);
       },
-      [](const ocaml::module_groups& groups) { return ov_mapping::defs_of_ormel_modules(groups); });
+      [](ocaml::module_groups&& groups) {
+        return ov_mapping::defs_of_ormel_modules(std::move(groups));
+      });
   const auto deref2 = mapping::make_deref(p.defs);
 
   auto& impl = p.impl;

@@ -1,10 +1,14 @@
 #include "ormelgen_emit/ov_mapping.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 #include "ormel/doc.h"
 #include "ormel/failure.h"
@@ -43,7 +47,7 @@ class failure_table {
     std::vector<const ast::type_def*> defs;
     for (const auto& [is_rec, items] : groups) {
       for (const auto& item : items) {
-        index_[item.def.name] = defs.size();
+        index_.emplace(item.def.name, defs.size());
         defs.push_back(&item.def);
       }
     }
@@ -102,7 +106,12 @@ class failure_table {
     }
   }
 
-  std::unordered_map<std::string_view, std::size_t> index_;
+  // Keyed by names of its own and read by views: the trees may go before the table.
+  struct name_hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::size_t, name_hash, std::equal_to<>> index_;
   std::vector<bool> fails_;
 };
 
@@ -302,18 +311,31 @@ class mapper {
   const failure_table& failures_;
 };
 
-}  // namespace
-
-std::vector<vdef_group> defs_of_ormel_modules(const ocaml::module_groups& groups) {
+// Groups held as they are, or taken: then each group's trees go once it is mapped.
+template <class Groups>
+std::vector<vdef_group> map_groups(Groups& groups) {
   const failure_table failures(groups);
   const mapper m(failures);
   std::vector<vdef_group> result;
-  for (const auto& [is_rec, items] : groups) {
+  result.reserve(groups.size());
+  for (auto& [is_rec, items] : groups) {
     std::vector<vdef> defs;
+    defs.reserve(items.size());
     for (const auto& item : items) defs.push_back(m.def_of_ormel(item.def));
     result.emplace_back(is_rec, std::move(defs));
+    if constexpr (!std::is_const_v<Groups>) std::exchange(items, {});
   }
   return result;
+}
+
+}  // namespace
+
+std::vector<vdef_group> defs_of_ormel_modules(const ocaml::module_groups& groups) {
+  return map_groups(groups);
+}
+
+std::vector<vdef_group> defs_of_ormel_modules(ocaml::module_groups&& groups) {
+  return map_groups(groups);
 }
 
 }  // namespace ormelgen_emit::ov_mapping

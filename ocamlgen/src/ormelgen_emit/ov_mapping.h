@@ -32,5 +32,7 @@ using vdef = mapping::def<reprs>;
 using vdef_group = mapping::def_group<reprs>;
 
 std::vector<vdef_group> defs_of_ormel_modules(const ocaml::module_groups& groups);
+// The same, taking the groups: each group's trees go once it is mapped.
+std::vector<vdef_group> defs_of_ormel_modules(ocaml::module_groups&& groups);
 
 }  // namespace ormelgen_emit::ov_mapping
