@@ -34,9 +34,10 @@ std::string int_mapping(const std::vector<std::string>& keys) {
   return print(substring) + "\n" + print(dispatch);
 }
 
-std::string factored(const std::vector<std::string>& keys, const sm::exit_with& exit) {
-  return print(
-      sm::make_ocaml_expr_factored(text("E"), keys_with_codes(keys, "code_"), {.exit_with = exit}));
+std::string factored(const std::vector<std::string>& keys, const sm::exit_with& exit,
+                     const std::string& error = "E") {
+  return print(sm::make_ocaml_expr_factored(text(error), keys_with_codes(keys, "code_"),
+                                            {.exit_with = exit}));
 }
 
 const sm::exit_with exn = sm::Exn{"Exit"};
@@ -55,6 +56,9 @@ TEST(StringMatch, Goldens) {
       {"bytes_above_127", factored({"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\x7f", "a't", "a\\t", "x\xff",
                                     "x\x80", "xb", "x\x7f"},
                                    expr)},
+      // A line holding a newline prints the rest unindented, wherever the error code goes.
+      {"newline_in_error_code", factored({"ab", "ac", "b"}, expr, "f\n  x")},
+      {"newline_in_error_code_exn", factored({"ab", "ac"}, exn, "f\n  x")},
       {"naive",
        print(sm::make_ocaml_expr_naive(text("E"), keys_with_codes({"a\"b", "", "c"}, "code_")))},
       {"not_optimized",
@@ -77,7 +81,7 @@ TEST(StringMatch, DuplicateKeys) {
   };
   for (const auto& [keys, message] : cases) {
     try {
-      sm::make_tree(keys_with_codes(keys, "c"));
+      sm::make_ocaml_expr_factored(text("E"), keys_with_codes(keys, "c"));
       ADD_FAILURE() << "no failure";
     } catch (const std::invalid_argument& e) {
       EXPECT_EQ(e.what(), message);

@@ -36,10 +36,21 @@ void* arena::allocate(std::size_t bytes, std::size_t align) {
   }
 }
 
-t detail::arena_line(std::string_view text) {
-  auto* start = static_cast<char*>(current_arena->allocate(text.size(), 1));
+namespace {
+
+std::string_view arena_copy(std::string_view text) {
+  auto* start = static_cast<char*>(detail::current_arena->allocate(text.size(), 1));
   if (!text.empty()) std::memcpy(start, text.data(), text.size());
-  return Line{std::string_view(start, text.size()), {}};
+  return {start, text.size()};
+}
+
+}  // namespace
+
+t detail::arena_line(std::string_view text) { return Line{arena_copy(text), {}}; }
+
+t lines(std::string_view text) {
+  if (!detail::current_arena) return Line{{}, std::string(text), true};
+  return Line{arena_copy(text), {}, true};
 }
 
 arena::scope::scope(arena& a) : arena_(a), outer_(detail::current_arena) {
@@ -54,9 +65,21 @@ arena::scope::~scope() {
 
 namespace {
 
+// Each line of the text at the depth.
+void print_lines(std::string& buffer, std::string_view text, int depth) {
+  while (!text.empty()) {
+    const auto newline = text.find('\n');
+    const auto end = newline == std::string_view::npos ? text.size() : newline + 1;
+    if (depth > 0) buffer.append(static_cast<std::size_t>(depth), ' ');
+    buffer += text.substr(0, end);
+    text.remove_prefix(end);
+  }
+}
+
 void print(std::string& buffer, const t& node, int depth, int indent) {
   std::visit(overloaded{
                  [&](const Line& l) {
+                   if (l.several) return print_lines(buffer, l.text(), depth);
                    if (depth > 0) buffer.append(static_cast<std::size_t>(depth), ' ');
                    buffer += l.text();
                    buffer += '\n';

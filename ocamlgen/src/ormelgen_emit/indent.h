@@ -94,9 +94,13 @@ using nodes = std::vector<t, node_allocator<t>>;
 struct Line {
   std::string_view kept;
   std::string owned;
+  // The text is whole lines, each ending in a newline, indented from the node's depth: code
+  // written straight as text instead of a node per line.
+  bool several = false;
 
-  Line(std::string_view kept, std::string owned) : kept(kept), owned(std::move(owned)) {}
-  Line(const Line& other) : kept(), owned(other.text()) {}
+  Line(std::string_view kept, std::string owned, bool several = false)
+      : kept(kept), owned(std::move(owned)), several(several) {}
+  Line(const Line& other) : kept(), owned(other.text()), several(other.several) {}
   Line(Line&&) = default;
   Line& operator=(const Line& other) { return *this = Line(other); }
   Line& operator=(Line&&) = default;
@@ -133,6 +137,9 @@ nodes seq(Ts&&... items) {
 }
 
 t line(std::string text);
+// Several whole lines (each ending in a newline, at its own indentation from the depth of the
+// node), copied into the current arena in a scope.
+t lines(std::string_view text);
 template <std::size_t N>
 t line(const char (&literal)[N]);
 // A line formatted in place (a compiled format and its arguments).

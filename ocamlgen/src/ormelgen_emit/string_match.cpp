@@ -18,197 +18,234 @@ using indent::block;
 using indent::inline_;
 using indent::line;
 using indent::seq;
-using case_ref = const std::pair<std::string, code>*;
 
-tree_ptr make(tree t) { return std::make_shared<const tree>(std::move(t)); }
+// A key and the code to run when the string equals it: its case's code, or, without one, its
+// index.
+struct keyed {
+  std::string_view key;
+  const code* body;
+  std::size_t index;
+};
 
-unsigned char byte_at(const std::string& s, std::size_t i) {
+// The position tested: the length (-1), or the byte at that offset of the slice.
+constexpr int length = -1;
+
+unsigned char byte_at(std::string_view s, std::size_t i) {
   return static_cast<unsigned char>(s[i]);
 }
 
-// The tests of key s still to pass from the position on.
-std::vector<test> finish(const std::string& s, position from) {
-  std::vector<test> tests;
-  std::size_t i = 0;
-  if (std::holds_alternative<Length>(from)) {
-    tests.push_back({Length{}, Int{static_cast<int>(s.size())}});
-  } else if (const auto* p = std::get_if<Position>(&from)) {
-    i = static_cast<std::size_t>(p->i);
-  } else {
-    i = s.size();
+bool has_newline_inside(const code& c) {
+  return std::ranges::any_of(c, [](const indent::t& n) {
+    return std::visit(
+        overloaded{
+            [](const indent::Line& l) {
+              return !l.several && l.text().find('\n') != l.text().npos;
+            },
+            [](const indent::Block& b) { return has_newline_inside(b.children); },
+            [](const indent::Inline& i) { return has_newline_inside(i.children); },
+            [](const indent::Annot& a) { return has_newline_inside({*a.node}); },
+        },
+        static_cast<
+            const std::variant<indent::Line, indent::Block, indent::Inline, indent::Annot>&>(n));
+  });
+}
+
+// Code given as nodes, to be written into the text at several depths.
+struct pasted {
+  const code& c;
+  // A newline inside a line is printed without the depth's indentation after it, which the
+  // text's lines cannot show: such code stays nodes.
+  bool as_text = !has_newline_inside(c);
+};
+
+// Generated code written as text, with the nodes of code pasted in that cannot be text.
+class written {
+ public:
+  std::string text;
+
+  void paste(const pasted& p, int depth) {
+    if (p.as_text) return indent::to_buffer(text, p.c, depth);
+    flush();
+    // Depths are even: one block per two columns.
+    auto node = inline_(code(p.c));
+    for (int d = 0; d < depth; d += 2) node = block(seq(std::move(node)));
+    parts_.push_back(std::move(node));
   }
-  for (; i < s.size(); ++i) tests.push_back({Position{static_cast<int>(i)}, Char{byte_at(s, i)}});
-  return tests;
-}
 
-tree_ptr make_end_branch(const std::string& s, position from, const code& body) {
-  auto tests = finish(s, from);
-  if (tests.empty()) return make(Leaf{body});
-  return make(Branch{std::move(tests), make(Leaf{body})});
-}
-
-// The runs of items with the same key, in order: (key, first, end) for each.
-template <class F>
-void for_each_run(std::span<const case_ref> items, const F& key_of, const auto& take) {
-  for (auto from = items.begin(); from != items.end();) {
-    const auto key = key_of(**from);
-    const auto to =
-        std::find_if(from, items.end(), [&](case_ref item) { return key_of(*item) != key; });
-    take(key, std::span<const case_ref>(from, to));
-    from = to;
+  code finish() && {
+    flush();
+    return std::move(parts_);
   }
-}
 
-// Cases of one length that agree on every character before position p, in ascending order of
-// their characters.
-tree_ptr aux(std::size_t p, std::span<const case_ref> group) {
-  if (group.empty()) throw std::logic_error("String_match.aux: empty group");
-  const auto& [key, body] = *group.front();
-  if (group.size() == 1)
-    return make_end_branch(key, p < key.size() ? position{Position{static_cast<int>(p)}} : End{},
-                           body);
-  if (p >= key.size())
-    throw std::invalid_argument("String_match.make_tree: duplicate key " + ormel::quote(key));
-  std::vector<std::pair<value, tree_ptr>> branches;
-  for_each_run(
-      group, [&](const auto& item) { return byte_at(item.first, p); },
-      [&](unsigned char c, std::span<const case_ref> sub) {
-        branches.emplace_back(Char{c}, aux(p + 1, sub));
-      });
-  return make(Node{Position{static_cast<int>(p)}, std::move(branches)});
-}
+ private:
+  void flush() {
+    if (!text.empty()) parts_.push_back(indent::lines(text));
+    text.clear();
+  }
 
-tree_ptr make_initial_tree(const cases& c) {
-  if (c.empty()) return make(Node{Length{}, {}});
-  if (c.size() == 1) return make_end_branch(c.front().first, Length{}, c.front().second);
+  code parts_;
+};
+
+// Writes the decision tree straight from the keys sorted by length then bytes: a position where
+// the remaining keys all agree becomes one more test of the pending conjunction, one where they
+// diverge a match over the runs of equal values.
+class writer {
+ public:
+  writer(written& out, const options& o, const pasted& error)
+      : w_(out), out_(out.text), o_(o), error_(error) {}
+
+  // The keys of the group agree on every position before p; the tests from offset `from` of
+  // tests_ on are still to be written.
+  void tree(std::span<const keyed> group, int p, std::size_t from, int depth) {
+    const auto key = group.front().key;
+    if (group.size() == 1) {
+      if (p == length) add_test(from, p, key.size());
+      for (auto i = static_cast<std::size_t>(std::max(p, 0)); i < key.size(); ++i)
+        add_test(from, static_cast<int>(i), byte_at(key, i));
+      if (tests_.size() == from) return body(group.front(), depth);
+      return conditional(from, depth, [&] { body(group.front(), depth + 2); });
+    }
+    if (p != length && static_cast<std::size_t>(p) >= key.size())
+      throw std::invalid_argument("String_match.make_tree: duplicate key " + ormel::quote(key));
+    const auto value_at = [p](const keyed& k) {
+      return p == length ? k.key.size() : std::size_t{byte_at(k.key, static_cast<std::size_t>(p))};
+    };
+    // Sorted: the group agrees at p when its first and last keys do.
+    if (value_at(group.back()) == value_at(group.front())) {
+      add_test(from, p, value_at(group.front()));
+      return tree(group, p + 1, from, depth);
+    }
+    if (tests_.size() == from) return match(group, p, value_at, depth);
+    conditional(from, depth, [&] { match(group, p, value_at, depth + 2); });
+  }
+
+ private:
+  void start(int depth) { out_.append(static_cast<std::size_t>(depth), ' '); }
+
+  void body(const keyed& k, int depth) {
+    if (k.body) return w_.paste({*k.body}, depth);
+    start(depth);
+    fmt::format_to(std::back_inserter(out_), FMT_COMPILE("{}\n"), k.index);
+  }
+
+  void append_value(std::string& s, int p) const {
+    if (p == length)
+      s += o_.len_id;
+    else if (p == 0)
+      fmt::format_to(std::back_inserter(s), FMT_COMPILE("String.unsafe_get {} {}"), o_.string_id,
+                     o_.pos_id);
+    else
+      fmt::format_to(std::back_inserter(s), FMT_COMPILE("String.unsafe_get {} ({}+{})"),
+                     o_.string_id, o_.pos_id, p);
+  }
+
+  static void append_pattern(std::string& s, int p, std::size_t v) {
+    if (p == length)
+      fmt::format_to(std::back_inserter(s), FMT_COMPILE("{}"), v);
+    else
+      s += ormel::quote_char(static_cast<char>(v));
+  }
+
+  void add_test(std::size_t from, int p, std::size_t v) {
+    if (tests_.size() > from) tests_ += " && ";
+    append_value(tests_, p);
+    tests_ += " = ";
+    append_pattern(tests_, p, v);
+  }
+
+  // `if <the pending tests> then ( <then> ) else ( <error> )`.
+  template <class Then>
+  void conditional(std::size_t from, int depth, const Then& then) {
+    start(depth);
+    out_ += "if ";
+    out_.append(tests_, from);
+    out_ += " then (\n";
+    tests_.resize(from);
+    then();
+    start(depth);
+    out_ += ")\n";
+    start(depth);
+    out_ += "else (\n";
+    w_.paste(error_, depth + 2);
+    start(depth);
+    out_ += ")\n";
+  }
+
+  // A match over the runs of the group's values at p, each branch a tree of its own.
+  template <class Value>
+  void match(std::span<const keyed> group, int p, const Value& value_at, int depth) {
+    start(depth);
+    out_ += "match ";
+    append_value(out_, p);
+    out_ += " with\n";
+    for (auto from = group.begin(); from != group.end();) {
+      const auto value = value_at(*from);
+      const auto to =
+          std::find_if(from, group.end(), [&](const keyed& k) { return value_at(k) != value; });
+      start(depth + 2);
+      out_ += "| ";
+      append_pattern(out_, p, value);
+      out_ += " -> (\n";
+      tree({from, to}, p + 1, tests_.size(), depth + 6);
+      start(depth + 4);
+      out_ += ")\n";
+      from = to;
+    }
+    start(depth + 2);
+    out_ += "| _ -> (\n";
+    w_.paste(error_, depth + 6);
+    start(depth + 4);
+    out_ += ")\n";
+  }
+
+  written& w_;
+  std::string& out_;
+  const options& o_;
+  const pasted& error_;
+  std::string tests_;
+};
+
+// Appends the matcher of the cases at the depth, their code and the error code printed into it.
+void append_matcher(written& out, const pasted& error, std::span<const keyed> cases,
+                    const options& o, int depth) {
   // By length, then by bytes (compared unsigned); equal keys stay in input order, the first of
   // them named by the error.
-  std::vector<case_ref> all;
-  all.reserve(c.size());
-  for (const auto& item : c) all.push_back(&item);
-  std::ranges::stable_sort(all, [](case_ref a, case_ref b) {
-    return a->first.size() != b->first.size() ? a->first.size() < b->first.size()
-                                              : a->first < b->first;
+  std::vector<keyed> keys(cases.begin(), cases.end());
+  std::ranges::stable_sort(keys, [](const keyed& a, const keyed& b) {
+    return a.key.size() != b.key.size() ? a.key.size() < b.key.size() : a.key < b.key;
   });
-  std::vector<std::pair<value, tree_ptr>> branches;
-  for_each_run(
-      all, [](const auto& item) { return item.first.size(); },
-      [&](std::size_t n, std::span<const case_ref> sub) {
-        branches.emplace_back(Int{static_cast<int>(n)}, aux(0, sub));
-      });
-  return make(Node{Length{}, std::move(branches)});
+  writer(out, o, error).tree(keys, length, 0, depth);
 }
 
-// Every run of single-branch nodes and branches becomes one conjunction, so that a Node remains
-// only where the keys diverge. The run is walked in a loop, so that a long run costs linear time.
-tree_ptr make_branches(const tree_ptr& t) {
-  std::vector<test> tests;
-  auto current = t;
-  while (true) {
-    if (const auto* node = std::get_if<Node>(current.get()); node && node->branches.size() == 1) {
-      tests.push_back({node->pos, node->branches.front().first});
-      current = node->branches.front().second;
-    } else if (const auto* branch = std::get_if<Branch>(current.get())) {
-      tests.insert(tests.end(), branch->tests.begin(), branch->tests.end());
-      current = branch->subtree;
-    } else {
-      break;
-    }
-  }
-  tree_ptr merged = current;
-  if (const auto* node = std::get_if<Node>(current.get())) {
-    std::vector<std::pair<value, tree_ptr>> branches;
-    for (const auto& [v, sub] : node->branches) branches.emplace_back(v, make_branches(sub));
-    merged = make(Node{node->pos, std::move(branches)});
-  }
-  if (tests.empty()) return merged;
-  return make(Branch{std::move(tests), merged});
-}
-
-// Appends the OCaml expression of the substring's byte at offset i.
-void append_char_at(std::string& out, const options& o, int i) {
-  if (i == 0)
-    fmt::format_to(std::back_inserter(out), FMT_COMPILE("String.unsafe_get {} {}"), o.string_id,
-                   o.pos_id);
-  else
-    fmt::format_to(std::back_inserter(out), FMT_COMPILE("String.unsafe_get {} ({}+{})"),
-                   o.string_id, o.pos_id, i);
-}
-
-std::string get_value(const options& o, const position& p) {
-  return std::visit(
-      overloaded{
-          [&](const Length&) { return o.len_id; },
-          [&](const Position& q) {
-            std::string value;
-            append_char_at(value, o, q.i);
-            return value;
-          },
-          [](const End&) -> std::string { throw std::logic_error("String_match.get_value: End"); },
-      },
-      p);
-}
-
-std::string make_pattern(const value& v) {
-  return std::visit(overloaded{
-                        [](const Int& n) { return std::to_string(n.n); },
-                        [](const Char& c) { return ormel::quote_char(static_cast<char>(c.c)); },
-                    },
-                    v);
-}
-
-void append_branch_test(std::string& out, const options& o, const test& t) {
-  if (std::holds_alternative<Length>(t.pos) && std::holds_alternative<Int>(t.v)) {
-    fmt::format_to(std::back_inserter(out), FMT_COMPILE("{} = {}"), o.len_id, std::get<Int>(t.v).n);
-  } else if (std::holds_alternative<Position>(t.pos) && std::holds_alternative<Char>(t.v)) {
-    append_char_at(out, o, std::get<Position>(t.pos).i);
-    out += " = ";
-    out += ormel::quote_char(static_cast<char>(std::get<Char>(t.v).c));
-  } else {
-    throw std::logic_error("String_match.make_branch_test");
-  }
-}
-
-code map_to_ocaml(const options& o, const code& error_code, const tree& t) {
-  return std::visit(
-      overloaded{
-          [&](const Leaf& l) { return l.body; },
-          [&](const Node& n) {
-            indent::nodes cases;
-            for (const auto& [v, sub] : n.branches)
-              cases.push_back(
-                  inline_(seq(line(FMT_COMPILE("| {} -> ("), make_pattern(v)),
-                              block(seq(block(map_to_ocaml(o, error_code, *sub)), line(")"))))));
-            return seq(line(FMT_COMPILE("match {} with"), get_value(o, n.pos)),
-                       block(seq(inline_(std::move(cases)), line("| _ -> ("),
-                                 block(seq(block(error_code), line(")"))))));
-          },
-          [&](const Branch& b) {
-            std::string tests;
-            for (const auto& t : b.tests) {
-              if (!tests.empty()) tests += " && ";
-              append_branch_test(tests, o, t);
-            }
-            return seq(line(FMT_COMPILE("if {} then ("), tests),
-                       block(map_to_ocaml(o, error_code, *b.subtree)), line(")"), line("else ("),
-                       block(error_code), line(")"));
-          },
-      },
-      static_cast<const std::variant<Node, Branch, Leaf>&>(t));
+// Appends the factored matcher at the depth; no key: the error code.
+void append_factored(written& out, const code& error_code, std::span<const keyed> keys,
+                     const options& o, int depth) {
+  const pasted error{error_code};
+  if (keys.empty()) return out.paste(error, depth);
+  const auto* exn = std::get_if<Exn>(&o.exit_with);
+  if (!exn) return append_matcher(out, error, keys, o, depth);
+  auto& text = out.text;
+  text.append(static_cast<std::size_t>(depth), ' ');
+  text += "try\n";
+  const code raise{line(FMT_COMPILE("raise ({})"), exn->name)};
+  append_matcher(out, {raise}, keys, o, depth + 2);
+  text.append(static_cast<std::size_t>(depth), ' ');
+  fmt::format_to(std::back_inserter(text), FMT_COMPILE("with {} -> (\n"), exn->name);
+  out.paste(error, depth + 4);
+  text.append(static_cast<std::size_t>(depth + 2), ' ');
+  text += ")\n";
 }
 
 }  // namespace
 
-tree_ptr make_tree(const cases& c) { return make_branches(make_initial_tree(c)); }
-
 code make_ocaml_expr_factored(const code& error_code, const cases& c, const options& o) {
   if (c.empty()) return error_code;
-  if (const auto* exn = std::get_if<Exn>(&o.exit_with)) {
-    auto matcher = map_to_ocaml(o, {line(FMT_COMPILE("raise ({})"), exn->name)}, *make_tree(c));
-    return seq(line("try"), block(std::move(matcher)), line(FMT_COMPILE("with {} -> ("), exn->name),
-               block(seq(block(error_code), line(")"))));
-  }
-  return map_to_ocaml(o, error_code, *make_tree(c));
+  std::vector<keyed> keys;
+  keys.reserve(c.size());
+  for (std::size_t i = 0; i < c.size(); ++i) keys.push_back({c[i].first, &c[i].second, i});
+  written out;
+  append_factored(out, error_code, keys, o, 0);
+  return std::move(out).finish();
 }
 
 code make_ocaml_expr_naive(const code& error_code, const cases& c, const std::string& string_id) {
@@ -226,25 +263,24 @@ code make_ocaml_expr(bool optimized, const code& error_code, const cases& c, con
 
 std::pair<code, code> make_ocaml_int_mapping(const code& error_code, cases c, const options& o,
                                              const code& error_code2, const std::string& int_id) {
-  cases indices;
-  indices.reserve(c.size());
-  for (std::size_t i = 0; i < c.size(); ++i)
-    indices.emplace_back(c[i].first, code{line(std::to_string(i))});
-  auto matcher = make_ocaml_expr_factored(error_code, indices, o);
-  auto substring = seq(
-      line(FMT_COMPILE("fun {} {} {} ->"), o.string_id, o.pos_id, o.len_id),
-      block(seq(line(FMT_COMPILE("if {0} < 0 || {1} < 0 || {0} + {1} > String.length {2} then"),
-                     o.pos_id, o.len_id, o.string_id),
-                block(seq(line("invalid_arg " +
-                               ormel::quote("out-of-bounds substring position or length") + ";"))),
-                inline_(std::move(matcher)))));
+  std::vector<keyed> keys;
+  keys.reserve(c.size());
+  for (std::size_t i = 0; i < c.size(); ++i) keys.push_back({c[i].first, nullptr, i});
+  written substring;
+  fmt::format_to(std::back_inserter(substring.text),
+                 FMT_COMPILE("fun {0} {1} {2} ->\n"
+                             "  if {1} < 0 || {2} < 0 || {1} + {2} > String.length {0} then\n"
+                             "    invalid_arg {3};\n"),
+                 o.string_id, o.pos_id, o.len_id,
+                 ormel::quote("out-of-bounds substring position or length"));
+  append_factored(substring, error_code, keys, o, 2);
   indent::nodes entries;
   for (std::size_t i = 0; i < c.size(); ++i)
     entries.push_back(inline_(seq(line(FMT_COMPILE("| {} ->"), i), block(std::move(c[i].second)))));
   auto dispatch = seq(line(FMT_COMPILE("match {} with"), int_id),
                       block(seq(inline_(std::move(entries)), line("| _ -> ("),
                                 block(seq(block(error_code2), line(")"))))));
-  return {std::move(substring), std::move(dispatch)};
+  return {std::move(substring).finish(), std::move(dispatch)};
 }
 
 }  // namespace ormelgen_emit::string_match

@@ -16,7 +16,6 @@
 // The generated code reads the string s, the slice start pos and the slice length len (names
 // configurable); characters are read unchecked after one bounds check of the slice.
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <variant>
@@ -29,45 +28,6 @@ namespace ormelgen_emit::string_match {
 using code = indent::nodes;
 // (key, code to run when the string equals the key); their order fixes the indices.
 using cases = std::vector<std::pair<std::string, code>>;
-
-struct Length {};
-struct Position {
-  int i;
-};
-struct End {};
-using position = std::variant<Length, Position, End>;
-
-struct Int {
-  int n;
-};
-struct Char {
-  unsigned char c;
-};
-using value = std::variant<Int, Char>;
-
-struct test {
-  position pos;
-  value v;
-};
-
-struct tree;
-using tree_ptr = std::shared_ptr<const tree>;
-// A test of the position whose branches hold the values found there, in ascending order.
-struct Node {
-  position pos;
-  std::vector<std::pair<value, tree_ptr>> branches;
-};
-// Tests that must all hold before the subtree is entered.
-struct Branch {
-  std::vector<test> tests;
-  tree_ptr subtree;
-};
-struct Leaf {
-  code body;
-};
-struct tree : std::variant<Node, Branch, Leaf> {
-  using std::variant<Node, Branch, Leaf>::variant;
-};
 
 // Where a failed test goes: raise the exception (caught once around the whole matcher, whose
 // handler runs the error code), or run the error code written out at every failing point.
@@ -84,9 +44,8 @@ struct options {
   string_match::exit_with exit_with = Exn{"Exit"};
 };
 
-// Fails with std::invalid_argument "String_match.make_tree: duplicate key %S" on equal keys,
-// as every matcher built on it does.
-tree_ptr make_tree(const cases& c);
+// The decision tree, written as text. Fails with std::invalid_argument
+// "String_match.make_tree: duplicate key %S" on equal keys (the first of them in input order).
 code make_ocaml_expr_factored(const code& error_code, const cases& c, const options& o = {});
 // One match of the whole string against the keys as string literals.
 code make_ocaml_expr_naive(const code& error_code, const cases& c,
