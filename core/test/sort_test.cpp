@@ -368,4 +368,25 @@ TEST(Sort, ShortenedWalksGiveTheModelsGroups) {
   }
 }
 
+// An index grown one id at a time, across several enlargements, with ids entered again: each
+// id has the rank it was last entered with, and each replacement returns the rank it replaces.
+TEST(RankIndex, GrowsAndReplaces) {
+  std::vector<std::string> ids;
+  ormel::sort::rank_index<std::string> index(ids);
+  const auto enter = [&](const std::string& id) {
+    ids.push_back(id);
+    return index.enter(ids.size() - 1);
+  };
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(enter("t" + std::to_string(i)), -1);
+  EXPECT_EQ(enter("t7"), 7);
+  EXPECT_EQ(enter("t7"), 100);
+  EXPECT_EQ(enter("t99"), 99);
+  for (int i = 0; i < 100; ++i) {
+    const int expected = i == 7 ? 101 : i == 99 ? 102 : i;
+    EXPECT_EQ(index.find("t" + std::to_string(i)), expected) << i;
+  }
+  EXPECT_EQ(index.find("t100"), -1);
+  EXPECT_EQ(index.find(""), -1);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ormel/nesting.h"
 #include "ormel/predef.h"
 #include "ormel/print.h"
+#include "ormel/sort.h"
 #include "ormel/type_map.h"
 
 namespace ormel::expand {
@@ -34,8 +35,9 @@ struct entry {
   std::optional<type_def> expanded_def;
   bool replaced = false;  // by a later entry of the same name
   // Of a generated definition: its key, and what the expanded trees call it (its key or its
-  // final name).
+  // final name), and what it stands for.
   std::string key, name;
+  origin from;
 };
 
 using environment = std::vector<std::pair<std::string, type_ptr>>;
@@ -71,27 +73,40 @@ class expander {
 
   // `name` must outlive the expander.
   void register_def(std::string_view name, int arity, const type_def* def) {
-    enter(name, entries_.emplace_back(entry{arity, def, std::nullopt, false, {}, {}}));
+    entries_.push_back(entry{arity, def, std::nullopt, false, {}, {}, {}});
+    enter(name);
   }
 
   void expand_def(const type_def& def) {
     refuse_if_growing(def.name);
     type_def expanded = def;
     expanded.expr = subst({}, def.expr);
-    table_.at(def.name)->expanded_def = std::move(expanded);
+    registered(def.name).expanded_def = std::move(expanded);
   }
 
   // The definitions that the expansion returns, in order of registration, moved out of their
-  // entries: the expansion is over.
-  std::vector<type_def> returned() {
-    std::vector<type_def> defs;
+  // entries into a body made at its size: the expansion is over.
+  module_body returned() {
+    const auto is_returned = [this](const entry& e) {
+      return !e.replaced && e.expanded_def && (e.arity == 0 || keep_parametrized_);
+    };
+    module_body body;
+    body.reserve(
+        static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), is_returned)));
     for (entry& e : entries_)
-      if (!e.replaced && e.expanded_def && (e.arity == 0 || keep_parametrized_))
-        defs.push_back(std::move(*e.expanded_def));
-    return defs;
+      if (is_returned(e)) body.push_back({std::move(*e.expanded_def)});
+    return body;
   }
 
-  type_origins origins;
+  // What each generated definition stands for, moved out of the entries: the table is made
+  // once at its size.
+  type_origins origins() {
+    type_origins out;
+    out.reserve(generated_);
+    for (entry& e : entries_)
+      if (!e.key.empty()) out.emplace(e.name, std::move(e.from));
+    return out;
+  }
 
  private:
   type_ptr subst(const environment& env, const type_ptr& x) {
@@ -137,9 +152,9 @@ class expander {
     normalised norm = normalise(app.args);
     const std::string key =
         "@(" + print::string_of_type_name(app.name, norm.args, app.a, print_key_) + ")";
-    const auto found = table_.find(key);
-    const std::string& name =
-        found != table_.end() ? found->second->name : create_type_def(app, norm, key);
+    const int found = table_.find(key);
+    const std::string& name = found >= 0 ? entries_[static_cast<std::size_t>(found)].name
+                                         : create_type_def(app, norm, key);
     std::vector<type_ptr> vars;
     for (const auto& [original, letter] : norm.vars)
       vars.push_back(make_type(Tvar{app.l2, original}));
@@ -155,16 +170,16 @@ class expander {
     if (!outermost_) outermost_ = &app;
     const auto arity = static_cast<int>(norm.vars.size());
     std::string generated = generated_name(key, arity);
-    entry& created = entries_.emplace_back(
-        entry{arity, nullptr, std::nullopt, false, std::move(key), std::move(generated)});
-    enter(created.key, created);
+    entry& created =
+        entries_.emplace_back(entry{arity, nullptr, std::nullopt, false, std::move(key),
+                                    std::move(generated), origin{app.name, norm.args}});
+    ++generated_;
+    enter(created.key);
     if (created.name != created.key) keys_.back() = &created.key;
     const std::string& name = created.name;
-    origins.insert_or_assign(name, origin{app.name, norm.args});
-    const auto applied = table_.find(app.name);
-    if (applied == table_.end() || !applied->second->written_def)
-      broken("an applied type has no definition");
-    const type_def& d = *applied->second->written_def;
+    const type_def* const written = registered(app.name).written_def;
+    if (written == nullptr) broken("an applied type has no definition");
+    const type_def& d = *written;
 
     const annot& own = annot_of_type_expr(*d.expr);
     const type_ptr merged = map_annot(
@@ -184,7 +199,7 @@ class expander {
       env.emplace_back(d.param[i], subst(letters, app.args[i]));
 
     type_ptr expanded = generated_body(app, d, body, env, name);
-    if (table_.at(created.key) != &created) broken("a generated name was registered twice");
+    if (&registered(created.key) != &created) broken("a generated name was registered twice");
     created.expanded_def = type_def{app.l, name, vars_of_int(arity), d.annot, std::move(expanded)};
     if (outermost_ == &app) outermost_ = nullptr;
     return name;
@@ -236,6 +251,7 @@ class expander {
 
   // Checked before the definition is expanded, so that it fails at once.
   void refuse_if_growing(const std::string& name) const {
+    if (growing_.empty()) return;
     const auto g = growing_.find(name);
     if (g == growing_.end()) return;
     const growing_application& at = g->second;
@@ -292,16 +308,23 @@ class expander {
     return number < keys_.size() && keys_[number] != nullptr ? *keys_[number] : name;
   }
 
-  // Makes `e` the entry of `name`, in place of the one before, if any.
-  void enter(std::string_view name, entry& e) {
-    auto [at, inserted] = table_.emplace(name, &e);
-    if (inserted) return;
-    at->second->replaced = true;
-    at->second = &e;
+  // Makes the last entry the entry of `name`, in place of the one before, if any.
+  void enter(std::string_view name) {
+    names_.push_back(name);
+    const int before = table_.enter(names_.size() - 1);
+    if (before >= 0) entries_[static_cast<std::size_t>(before)].replaced = true;
   }
 
-  std::deque<entry> entries_;  // in order of registration, the order of the returned ones
-  std::unordered_map<std::string_view, entry*> table_;
+  entry& registered(std::string_view name) {
+    const int at = table_.find(name);
+    if (at < 0) broken("a name has no entry");
+    return entries_[static_cast<std::size_t>(at)];
+  }
+
+  std::deque<entry> entries_;            // in order of registration, the order of the returned ones
+  std::vector<std::string_view> names_;  // the name of each entry
+  sort::rank_index<std::string_view> table_{names_};
+  std::size_t generated_ = 0;
   int depth_ = 0;
   const std::unordered_map<std::string, growing_application> growing_;
   const std::size_t work_limit_;
@@ -328,10 +351,8 @@ std::pair<module_body, type_origins> expand_module_body(const module_body& body,
     x.register_def(item.def.name, static_cast<int>(item.def.param.size()), &item.def);
   for (const module_item& item : body)
     if (item.def.param.empty() || keep_parametrized) x.expand_def(item.def);
-  std::vector<type_def> defs = x.returned();
-  module_body out;
-  for (type_def& def : defs) out.push_back({std::move(def)});
-  return {std::move(out), std::move(x.origins)};
+  module_body out = x.returned();
+  return {std::move(out), x.origins()};
 }
 
 }  // namespace ormel::expand

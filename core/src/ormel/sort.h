@@ -92,34 +92,31 @@ std::vector<node_group> sort_graph(const graph& g, const trace_fn* trace);
 // Writes one trace line "key: id id ...\n" to standard output and flushes it.
 void print_nodes(const char* key, const std::vector<std::string>& ids);
 
-// The rank of each of a list of distinct ids, found by open addressing in one array with part
-// of each id's hash: a sort looks up every reference once, and a table with a node per id would
-// scatter them over memory.
+// The rank of each of a list of ids, found by open addressing in one array with part of each
+// id's hash: a sort looks up every reference once, and a table with a node per id would scatter
+// them over memory. The list may grow while indexed: each id appended is entered in its turn.
 template <typename Id>
 class rank_index {
  public:
+  // Every id of the list, which must be distinct.
   explicit rank_index(const std::vector<Id>& ids) : ids_(ids) {
-    std::size_t capacity = 16;
-    while (capacity < 2 * ids.size()) capacity *= 2;
-    slots_.assign(capacity, slot{0, -1});
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-      const std::size_t h = std::hash<Id>{}(ids[i]);
-      std::size_t at = h & (capacity - 1);
-      while (slots_[at].rank >= 0) at = (at + 1) & (capacity - 1);
-      slots_[at] = {static_cast<std::uint32_t>(h), static_cast<int>(i)};
-    }
+    grow(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) enter(i);
   }
 
   // The rank of `id`, or -1 when it is not in the list.
-  int find(const Id& id) const {
-    const std::size_t h = std::hash<Id>{}(id);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = h & mask;; at = (at + 1) & mask) {
-      const slot& s = slots_[at];
-      if (s.rank < 0) return -1;
-      if (s.hash == static_cast<std::uint32_t>(h) && ids_[static_cast<std::size_t>(s.rank)] == id)
-        return s.rank;
-    }
+  int find(const Id& id) const { return slots_[place(id, std::hash<Id>{}(id))].rank; }
+
+  // Makes `rank` the rank of its id, in place of the one before if any, and returns that one
+  // or -1.
+  int enter(std::size_t rank) {
+    if (2 * (count_ + 1) > slots_.size()) grow(count_ + 1);
+    const std::size_t h = std::hash<Id>{}(ids_[rank]);
+    slot& s = slots_[place(ids_[rank], h)];
+    const int before = s.rank;
+    if (before < 0) ++count_;
+    s = {static_cast<std::uint32_t>(h), static_cast<int>(rank)};
+    return before;
   }
 
  private:
@@ -127,8 +124,37 @@ class rank_index {
     std::uint32_t hash;
     int rank;
   };
+
+  // The slot of `id`, or the free one where it would go.
+  std::size_t place(const Id& id, std::size_t h) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = h & mask;; at = (at + 1) & mask) {
+      const slot& s = slots_[at];
+      if (s.rank < 0 ||
+          (s.hash == static_cast<std::uint32_t>(h) && ids_[static_cast<std::size_t>(s.rank)] == id))
+        return at;
+    }
+  }
+
+  // Room for `n` ids at half load at most, the ids entered so far moved over.
+  void grow(std::size_t n) {
+    std::size_t capacity = std::max<std::size_t>(slots_.size(), 16);
+    while (capacity < 2 * n) capacity *= 2;
+    if (capacity == slots_.size()) return;
+    std::vector<slot> old(capacity, slot{0, -1});
+    old.swap(slots_);
+    const std::size_t mask = capacity - 1;
+    for (const slot& s : old) {
+      if (s.rank < 0) continue;
+      std::size_t at = s.hash & mask;
+      while (slots_[at].rank >= 0) at = (at + 1) & mask;
+      slots_[at] = s;
+    }
+  }
+
   const std::vector<Id>& ids_;
   std::vector<slot> slots_;
+  std::size_t count_ = 0;
 };
 
 // What the sorter needs to know of its items: how to get an item's id and how to show an id.
