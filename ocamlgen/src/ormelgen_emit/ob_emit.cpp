@@ -75,17 +75,17 @@ nodes make_ocaml_biniou_writer(const group_context& g, bool is_first, const bdef
   const auto write_untagged = get_left_writer_name(false, d.name, d.params);
   const auto write = get_left_writer_name(true, d.name, d.params);
   return seq(
-      line(fmt::format(FMT_COMPILE("{} {}_tag = {}"), k1, d.name, tag)),
+      line(FMT_COMPILE("{} {}_tag = {}"), k1, d.name, tag),
       ox_emit::function_def(ox_emit::def_head(k2, write_untagged + param, type_annot, write_type),
                             std::move(code), args),
       line(ox_emit::def_head(k2, write + " ob x", std::nullopt, write_type)),
-      block(seq(line(fmt::format(FMT_COMPILE("Bi_io.write_tag ob {};"), tag)),
-                line(fmt::format(FMT_COMPILE("{} ob x"), write_untagged)))),
+      block(seq(line(FMT_COMPILE("Bi_io.write_tag ob {};"), tag),
+                line(FMT_COMPILE("{} ob x"), write_untagged))),
       line(ox_emit::def_head(k2, get_left_to_string_name(d.name, d.params) + " ?(len = 1024) x",
                              std::nullopt,
                              poly(g, d, true, "?len:int -> " + value + " -> string"))),
-      block(seq(line("let ob = Bi_outbuf.create len in"),
-                line(fmt::format(FMT_COMPILE("{} ob x;"), write)), line("Bi_outbuf.contents ob"))));
+      block(seq(line("let ob = Bi_outbuf.create len in"), line(FMT_COMPILE("{} ob x;"), write),
+                line("Bi_outbuf.contents ob"))));
 }
 
 nodes make_ocaml_biniou_reader(const group_context& g, bool is_first, const bdef& d) {
@@ -109,7 +109,7 @@ nodes make_ocaml_biniou_reader(const group_context& g, bool is_first, const bdef
                             std::move(tagged), x2),
       line(ox_emit::def_head(k2, get_left_of_string_name(d.name, d.params) + " ?pos s",
                              std::nullopt, poly(g, d, false, "?pos:int -> string -> " + value))),
-      block(seq(line(fmt::format(FMT_COMPILE("{} (Bi_inbuf.from_string ?pos s)"), read)))));
+      block(seq(line(FMT_COMPILE("{} (Bi_inbuf.from_string ?pos s)"), read))));
 }
 
 // All tags and writers of the group, then all its readers: a recursive group gives two

@@ -34,16 +34,14 @@ nodes wrap_body(int tag, bool tagged, nodes body) {
     return seq(
         indent::annot("fun", line("fun ib ->")),
         block(seq(
-            line(fmt::format(
-                FMT_COMPILE(
-                    "if Bi_io.read_tag ib <> {} then Ormelgen_runtime.Ob_run.read_error_at ib;"),
-                tag)),
+            line(FMT_COMPILE(
+                     "if Bi_io.read_tag ib <> {} then Ormelgen_runtime.Ob_run.read_error_at ib;"),
+                 tag),
             inline_(std::move(body)))));
   return seq(
       indent::annot("fun", line("fun tag ->")),
       block(seq(
-          line(fmt::format(
-              FMT_COMPILE("if tag <> {} then Ormelgen_runtime.Ob_run.read_error () else"), tag)),
+          line(FMT_COMPILE("if tag <> {} then Ormelgen_runtime.Ob_run.read_error () else"), tag),
           block(seq(line("fun ib ->"), block(std::move(body)))))));
 }
 
@@ -57,10 +55,9 @@ nodes make_variant_reader(const context& c, const ocaml_version& version,
   const auto hash = biniou::hash_name(v.cons);
   const auto cons = prefix + mapping::get<repr::Variant>(v.ocaml_repr).variant.cons;
   if (!v.arg)
-    return seq(line(
-        fmt::format(FMT_COMPILE("| {}, false -> {}"), hash, ox_emit::opt_annot(type_annot, cons))));
+    return seq(line(FMT_COMPILE("| {}, false -> {}"), hash, ox_emit::opt_annot(type_annot, cons)));
   return seq(
-      line(fmt::format(FMT_COMPILE("| {}, true -> ({} ("), hash, cons)),
+      line(FMT_COMPILE("| {}, true -> ({} ("), hash, cons),
       block(seq(block(seq(line("("), block(tagged_reader(c, version, *v.arg)), line(") ib"))),
                 line(")" + ox_emit::insert_annot(type_annot) + ")"))));
 }
@@ -95,26 +92,25 @@ nodes make_tuple_reader(const context& c, const ocaml_version& version,
   }
   auto body = seq(
       line("let len = Bi_vint.read_uvint ib in"),
-      line(fmt::format(
-          FMT_COMPILE("if len < {} then Ormelgen_runtime.Ob_run.missing_tuple_fields len [ {} ];"),
-          min_length, fmt::join(required, "; "))));
+      line(FMT_COMPILE("if len < {} then Ormelgen_runtime.Ob_run.missing_tuple_fields len [ {} ];"),
+           min_length, fmt::join(required, "; ")));
   std::vector<std::string> names;
   for (int i = 0; i < n; ++i) {
     auto reader = tagged_reader(c, version, *cells[static_cast<std::size_t>(i)].value);
-    body.push_back(line(fmt::format(FMT_COMPILE("let x{} ="), i)));
+    body.push_back(line(FMT_COMPILE("let x{} ="), i));
     if (i < min_length) {
       body.push_back(block(seq(line("("), block(std::move(reader)), line(") ib"))));
     } else {
-      body.push_back(block(seq(line(fmt::format(FMT_COMPILE("if len >= {} then ("), i + 1)),
+      body.push_back(block(seq(line(FMT_COMPILE("if len >= {} then ("), i + 1),
                                block(std::move(reader)), line(") ib"), line("else"),
                                block(seq(line(*defaults[static_cast<std::size_t>(i)]))))));
     }
     body.push_back(line("in"));
     names.push_back(fmt::format(FMT_COMPILE("x{}"), i));
   }
-  body.push_back(line(fmt::format(
-      FMT_COMPILE("for i = {} to len - 1 do Ormelgen_runtime.Ob_run.skip ib done;"), n)));
-  body.push_back(line(fmt::format(FMT_COMPILE("({})"), fmt::join(names, ", "))));
+  body.push_back(
+      line(FMT_COMPILE("for i = {} to len - 1 do Ormelgen_runtime.Ob_run.skip ib done;"), n));
+  body.push_back(line(FMT_COMPILE("({})"), fmt::join(names, ", ")));
   return body;
 }
 
@@ -132,13 +128,14 @@ nodes option_body(const context& c, const ocaml_version& version, const bmapping
 nodes wrap_bodies(bool tagged, std::vector<std::pair<int, nodes>> bodies) {
   nodes cases;
   for (auto& [tag, body] : bodies) {
-    cases.push_back(line(fmt::format(FMT_COMPILE("| {} -> "), tag)));
+    cases.push_back(line(FMT_COMPILE("| {} -> "), tag));
     cases.push_back(tagged ? block(std::move(body))
                            : block(seq(line("(fun ib ->"), block(std::move(body)), line(")"))));
   }
   if (tagged) {
     cases.push_back(line("| _ -> Ormelgen_runtime.Ob_run.read_error_at ib"));
-    return seq(line("fun ib ->"), block(seq(line("match Bi_io.read_tag ib with"), block(cases))));
+    return seq(line("fun ib ->"),
+               block(seq(line("match Bi_io.read_tag ib with"), block(std::move(cases)))));
   }
   cases.push_back(line("| _ -> Ormelgen_runtime.Ob_run.read_error ()"));
   return seq(line("function"), block(std::move(cases)));
@@ -158,7 +155,7 @@ nodes list_reader(const context& c, bool tagged, const ocaml_version& version,
   }
   const char* function = array ? (tagged ? "read_array" : "get_array_reader")
                                : (tagged ? "read_list" : "get_list_reader");
-  return seq(line(fmt::format(FMT_COMPILE("Ormelgen_runtime.Ob_run.{} ("), function)),
+  return seq(line(FMT_COMPILE("Ormelgen_runtime.Ob_run.{} ("), function),
              block(make_reader(c, false, version, std::nullopt, *l.elt)), line(")"));
 }
 
@@ -168,8 +165,8 @@ nodes wrap_reader(const context& c, bool tagged, const ocaml_version& version,
   const auto& wrap = mapping::get<repr::Wrap>(w.ocaml_repr).wrap;
   if (!wrap) return inner;
   return seq(line(tagged ? "fun ib ->" : "fun tag ib ->"),
-             block(seq(line(fmt::format(FMT_COMPILE("( {} ) (("), wrap->wrap)),
-                       block(std::move(inner)), line(tagged ? ") ib)" : ") tag ib)"))));
+             block(seq(line(FMT_COMPILE("( {} ) (("), wrap->wrap), block(std::move(inner)),
+                       line(tagged ? ") ib)" : ") tag ib)"))));
 }
 
 using tagged_body = std::optional<std::pair<int, nodes>>;

@@ -27,8 +27,7 @@ nodes function_form(nodes body) {
 }
 
 nodes with_tag_line(bool tagged, const char* tag, nodes body) {
-  if (tagged)
-    body.insert(body.begin(), line(fmt::format(FMT_COMPILE("Bi_io.write_tag ob Bi_io.{};"), tag)));
+  if (tagged) body.insert(body.begin(), line(FMT_COMPILE("Bi_io.write_tag ob Bi_io.{};"), tag));
   return body;
 }
 
@@ -43,14 +42,13 @@ std::string add_char4(const std::string& name, bool has_arg) {
 nodes make_variant_writer(const context& c, const std::string& prefix,
                           const mp::variant_mapping<reprs>& v) {
   const auto& cons = prefix + mapping::get<repr::Variant>(v.ocaml_repr).variant.cons;
-  if (!v.arg)
-    return seq(line(fmt::format(FMT_COMPILE("| {} -> {}"), cons, add_char4(v.cons, false))));
+  if (!v.arg) return seq(line(FMT_COMPILE("| {} -> {}"), cons, add_char4(v.cons, false)));
   // An inline record cannot leave its constructor, so no function can write or read it.
   if (std::holds_alternative<mp::Record<reprs>>(v.arg->base()))
     error::error(v.loc,
                  "Cannot write or read a variant whose argument is an inline record in Biniou "
                  "(not supported by OCaml); use a named record type instead");
-  return seq(line(fmt::format(FMT_COMPILE("| {} x ->"), cons)),
+  return seq(line(FMT_COMPILE("| {} x ->"), cons),
              block(seq(line(add_char4(v.cons, true) + ";"), line("("),
                        block(make_writer(c, true, *v.arg)), line(") ob x"))));
 }
@@ -66,22 +64,21 @@ nodes make_record_writer(const context& c, bool tagged,
       ++required;
       continue;
     }
-    counted.push_back(line(fmt::format(FMT_COMPILE("let x_{0} = x.{0} in"), f.ocaml_fname)));
-    counted.push_back(line(
-        fmt::format(FMT_COMPILE("if x_{} != {} then incr len;"), f.ocaml_fname, *f.default_value)));
+    counted.push_back(line(FMT_COMPILE("let x_{0} = x.{0} in"), f.ocaml_fname));
+    counted.push_back(
+        line(FMT_COMPILE("if x_{} != {} then incr len;"), f.ocaml_fname, *f.default_value));
   }
   if (counted.empty()) {
-    body.push_back(line(fmt::format(FMT_COMPILE("Bi_vint.write_uvint ob {};"), required)));
+    body.push_back(line(FMT_COMPILE("Bi_vint.write_uvint ob {};"), required));
   } else {
-    body.push_back(line(fmt::format(FMT_COMPILE("let len = ref {} in"), required)));
+    body.push_back(line(FMT_COMPILE("let len = ref {} in"), required));
     body.push_back(inline_(std::move(counted)));
     body.push_back(line("Bi_vint.write_uvint ob !len;"));
   }
   // The hashtag of a field always says that a value follows.
   const auto app = [&](const field_info& f, const bmapping& type, const std::string& value) {
     return inline_(seq(line(add_char4(f.field->name, true) + ";"), line("("),
-                       block(make_writer(c, true, type)),
-                       line(fmt::format(FMT_COMPILE(") ob {};"), value))));
+                       block(make_writer(c, true, type)), line(FMT_COMPILE(") ob {};"), value)));
   };
   for (const auto& f : infos) {
     const auto x_f = "x_" + f.ocaml_fname;
@@ -89,11 +86,11 @@ nodes make_record_writer(const context& c, bool tagged,
       body.push_back(app(f, *f.field->value, "x." + f.ocaml_fname));
     } else if (f.unwrapped) {
       const auto inner = ocaml::unwrap_option<reprs>(c.deref(f.field->value));
-      body.push_back(line(fmt::format(FMT_COMPILE("(match {} with None -> () | Some x ->"), x_f)));
+      body.push_back(line(FMT_COMPILE("(match {} with None -> () | Some x ->"), x_f));
       body.push_back(block(seq(app(f, *inner, "x"))));
       body.push_back(line(");"));
     } else {
-      body.push_back(line(fmt::format(FMT_COMPILE("if {} != {} then ("), x_f, *f.default_value)));
+      body.push_back(line(FMT_COMPILE("if {} != {} then ("), x_f, *f.default_value));
       body.push_back(block(seq(app(f, *f.field->value, x_f))));
       body.push_back(line(");"));
     }
@@ -107,14 +104,14 @@ nodes make_tuple_writer(const context& c, bool tagged,
   nodes each;
   for (int i = 0; i < n; ++i) {
     each.push_back(line("("));
-    each.push_back(block(seq(
-        line(fmt::format(FMT_COMPILE("let {} = x in ("), ox_emit::nth("x", i, n))),
-        block(make_writer(c, true, *cells[static_cast<std::size_t>(i)].value)), line(") ob x"))));
+    each.push_back(block(seq(line(FMT_COMPILE("let {} = x in ("), ox_emit::nth("x", i, n)),
+                             block(make_writer(c, true, *cells[static_cast<std::size_t>(i)].value)),
+                             line(") ob x"))));
     each.push_back(line(");"));
   }
-  return with_tag_line(tagged, "tuple_tag",
-                       seq(line(fmt::format(FMT_COMPILE("Bi_vint.write_uvint ob {};"), n)),
-                           inline_(std::move(each))));
+  return with_tag_line(
+      tagged, "tuple_tag",
+      seq(line(FMT_COMPILE("Bi_vint.write_uvint ob {};"), n), inline_(std::move(each))));
 }
 
 // A list of records written column by column: the row count, then, when there are rows, the
@@ -125,24 +122,22 @@ nodes make_table_writer(const context& c, bool tagged, ocaml::ocaml_list kind,
   const auto* record = std::get_if<mp::Record<reprs>>(&resolved->base());
   if (!record) error::error(mp::loc_of_mapping(*elt), "Not a record type");
   const bool array = kind == ocaml::ocaml_list::Array;
-  auto header =
-      seq(line(fmt::format(FMT_COMPILE("Bi_vint.write_uvint ob {};"), record->fields.size())));
+  auto header = seq(line(FMT_COMPILE("Bi_vint.write_uvint ob {};"), record->fields.size()));
   nodes cells;
   for (const auto& f : record->fields) {
     const auto& fname = mapping::get<repr::Field>(f.ocaml_repr).field.fname;
-    header.push_back(line(
-        fmt::format(FMT_COMPILE("Bi_io.write_hashtag ob ({}) true;"), biniou::hash_name(f.name))));
     header.push_back(
-        line(fmt::format(FMT_COMPILE("Bi_io.write_tag ob {};"), get_biniou_tag(*f.value))));
+        line(FMT_COMPILE("Bi_io.write_hashtag ob ({}) true;"), biniou::hash_name(f.name)));
+    header.push_back(line(FMT_COMPILE("Bi_io.write_tag ob {};"), get_biniou_tag(*f.value)));
     cells.push_back(line("("));
     cells.push_back(block(make_writer(c, false, *f.value)));
     cells.push_back(line(")"));
-    cells.push_back(block(seq(line(fmt::format(FMT_COMPILE("ob x.{};"), fname)))));
+    cells.push_back(block(seq(line(FMT_COMPILE("ob x.{};"), fname))));
   }
   // The row's type, so that its labels are those of the element even when a later record
   // declares the same ones.
-  header.push_back(line(fmt::format(FMT_COMPILE("Ormelgen_runtime.Ob_run.{} (fun ob (x : {}) ->"),
-                                    array ? "array_iter2" : "list_iter2", type_text(c, *elt))));
+  header.push_back(line(FMT_COMPILE("Ormelgen_runtime.Ob_run.{} (fun ob (x : {}) ->"),
+                        array ? "array_iter2" : "list_iter2", type_text(c, *elt)));
   header.push_back(block(std::move(cells)));
   header.push_back(line(") ob x;"));
   return with_tag_line(tagged, "table_tag",
@@ -164,8 +159,8 @@ nodes make_writer(const context& c, bool tagged, const bmapping& m) {
             // No value has an empty sum's type; the writer still returns unit, so that the
             // statements that call it do not look as if they never return.
             if (cases.empty()) cases.push_back(line("| _ -> (assert false : unit)"));
-            return function_form(
-                with_tag_line(tagged, "variant_tag", seq(line("match x with"), block(cases))));
+            return function_form(with_tag_line(tagged, "variant_tag",
+                                               seq(line("match x with"), block(std::move(cases)))));
           },
           [&](const mp::Record<reprs>& r) {
             return function_form(make_record_writer(c, tagged, r.fields));
@@ -195,10 +190,9 @@ nodes make_writer(const context& c, bool tagged, const bmapping& m) {
             auto inner = make_writer(c, tagged, *w.elt);
             const auto& wrap = mapping::get<repr::Wrap>(w.ocaml_repr).wrap;
             if (!wrap) return inner;
-            return seq(
-                line("fun ob x -> ("),
-                block(seq(line(fmt::format(FMT_COMPILE("let x = ( {} ) x in ("), wrap->unwrap)),
-                          block(std::move(inner)), line(") ob x)"))));
+            return seq(line("fun ob x -> ("),
+                       block(seq(line(FMT_COMPILE("let x = ( {} ) x in ("), wrap->unwrap),
+                                 block(std::move(inner)), line(") ob x)"))));
           },
           [&](const mp::Abstract<reprs>&) -> nodes {
             throw std::logic_error("Ob_emit.make_writer: abstract");
