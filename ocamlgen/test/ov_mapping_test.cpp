@@ -81,7 +81,7 @@ type pong = { q : ping list }
   for (const auto& [name, value] : expected) EXPECT_EQ(shallow(g, name), value) << name;
 
   const auto& fields = std::get<mp::Record<reprs>>(find(g, "plain").value->base()).fields;
-  for (const auto& f : fields) EXPECT_TRUE(f.target_repr.shallow && !f.target_repr.validator);
+  for (const auto& f : fields) EXPECT_TRUE(f.target_repr.shallow);
   const auto& p = std::get<mp::Record<reprs>>(find(g, "uses_pos").value->base()).fields.front();
   EXPECT_FALSE(p.target_repr.shallow);
   const auto& slot = std::get<mp::Name<reprs>>(p.value->base()).target_repr;
@@ -92,10 +92,7 @@ type pong = { q : ping list }
   EXPECT_TRUE(pair_of(*x.value).shallow);  // the Abstract node itself has nothing to check
 
   for (const auto& [is_rec, defs] : g) {
-    for (const auto& d : defs) {
-      EXPECT_FALSE(d.target_repr.validator);
-      EXPECT_FALSE(d.target_repr.shallow);
-    }
+    for (const auto& d : defs) EXPECT_FALSE(d.target_repr.shallow);
   }
 }
 

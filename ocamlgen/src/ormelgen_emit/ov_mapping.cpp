@@ -152,7 +152,7 @@ class mapper {
             d.param,
             value,
             repr::Def{{predef, std::move(doc)}},
-            validate_repr{std::nullopt, false}};
+            validate_part{false}};
   }
 
  private:
@@ -273,7 +273,7 @@ class mapper {
     auto value = mapping_of_expr(*c.type);
     below = below || value.fails;
     return {c.loc, std::move(value.node), repr::Cell{std::move(f)},
-            validate_repr{std::nullopt, !value.fails}};
+            validate_part{!value.fails}};
   }
 
   mp::variant_mapping<reprs> mapping_of_variant(const ast::variant& v, bool& below) const {
@@ -283,11 +283,11 @@ class mapper {
                             ormel::doc::get_doc(variant->loc, variant->annot)};
     if (!variant->payload)
       return {variant->loc, variant->name, nullptr, repr::Variant{std::move(ov)},
-              validate_repr{std::nullopt, true}};
+              validate_part{true}};
     auto payload = mapping_of_expr(*variant->payload);
     below = below || payload.fails;
     return {variant->loc, variant->name, std::move(payload.node), repr::Variant{std::move(ov)},
-            validate_repr{std::nullopt, !payload.fails}};
+            validate_part{!payload.fails}};
   }
 
   mp::field_mapping<reprs> mapping_of_field(const std::string& prefix, const ast::field& f,
@@ -305,7 +305,7 @@ class mapper {
             field->kind,
             std::move(value.node),
             repr::Field{std::move(of)},
-            validate_repr{std::nullopt, !value.fails}};
+            validate_part{!value.fails}};
   }
 
   const failure_table& failures_;

@@ -50,11 +50,17 @@ struct validate_repr {
   bool shallow = false;
 };
 
+// What a field, cell, variant or definition holds: whether nothing below its value can fail. A
+// part has no validator of its own.
+struct validate_part {
+  bool shallow = false;
+};
+
 struct reprs {
   using ocaml = ocaml::repr::t;
   using target = validate_repr;
   using ocaml_parts = ox_mapping::ocaml_parts;
-  using target_parts = mapping::parts<validate_repr, validate_repr, validate_repr, validate_repr>;
+  using target_parts = mapping::parts<validate_part, validate_part, validate_part, validate_part>;
 };
 
 using vmapping = mapping::mapping<reprs>;
