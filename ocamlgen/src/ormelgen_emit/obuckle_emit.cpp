@@ -261,17 +261,32 @@ nodes make_ocaml_bs_impl(const ormel::expand::type_origins& origins,
 namespace {
 
 // The interface's functions, from the definitions as written, whose mapping is dropped before
-// the expanded definitions are mapped: the two mappings are never alive together.
+// the expanded definitions are mapped: the two mappings are never alive together. Only record
+// creators, which resolve names across groups, need the whole mapping at once; otherwise each
+// group's mapping is dropped once its functions are written (or, without functions, once
+// mapped).
 void interface_functions(const ox_emit::settings& s, const ocaml::module_groups& groups,
                          ox_emit::text_ahead& text) {
-  const auto defs = oj_mapping::defs_of_ormel_modules(groups, ocaml::target::Bucklescript);
-  if (!s.with_fundefs) return;
-  text.add([&](std::string& buffer) {
-    const auto deref = mapping::make_deref(defs);
-    for (const auto& [is_rec, group] : defs)
-      for (const auto& d : group)
-        if (ox_emit::include_intf(d)) make_ocaml_bs_intf(buffer, s.with_create, deref, d);
-  });
+  if (s.with_create) {
+    const auto defs = oj_mapping::defs_of_ormel_modules(groups, ocaml::target::Bucklescript);
+    if (!s.with_fundefs) return;
+    text.add([&](std::string& buffer) {
+      const auto deref = mapping::make_deref(defs);
+      for (const auto& [is_rec, group] : defs)
+        for (const auto& d : group)
+          if (ox_emit::include_intf(d)) make_ocaml_bs_intf(buffer, s.with_create, deref, d);
+    });
+    return;
+  }
+  for (const auto& [is_rec, items] : groups) {
+    const auto defs = oj_mapping::defs_of_ormel_module(items, ocaml::target::Bucklescript);
+    if (!s.with_fundefs) continue;
+    // Without creators nothing is dereferenced.
+    text.add([&](std::string& buffer) {
+      for (const auto& d : defs)
+        if (ox_emit::include_intf(d)) make_ocaml_bs_intf(buffer, false, {}, d);
+    });
+  }
 }
 
 }  // namespace

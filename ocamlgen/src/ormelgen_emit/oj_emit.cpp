@@ -101,14 +101,27 @@ void make_ocaml_json_impl(const json_settings& p, bool with_create,
 }
 
 // The interface's functions, from the definitions as written, whose mapping is dropped before
-// the expanded definitions are mapped: the two mappings are never alive together.
+// the expanded definitions are mapped: the two mappings are never alive together. Only record
+// creators, which resolve names across groups, need the whole mapping at once; otherwise each
+// group's mapping is dropped once its functions are written (or, without functions, once
+// mapped).
 void interface_functions(const ox_emit::settings& s, const ocaml::module_groups& groups,
                          ox_emit::text_ahead& text) {
-  const auto defs = oj_mapping::defs_of_ormel_modules(groups, ocaml::target::Json);
-  if (!s.with_fundefs) return;
-  text.add([&](std::string& buffer) {
-    make_ocaml_json_intf(s.with_create, mapping::make_deref(defs), buffer, defs);
-  });
+  if (s.with_create) {
+    const auto defs = oj_mapping::defs_of_ormel_modules(groups, ocaml::target::Json);
+    if (!s.with_fundefs) return;
+    text.add([&](std::string& buffer) {
+      make_ocaml_json_intf(s.with_create, mapping::make_deref(defs), buffer, defs);
+    });
+    return;
+  }
+  for (const auto& [is_rec, items] : groups) {
+    std::vector<jdef_group> defs;
+    defs.emplace_back(is_rec, oj_mapping::defs_of_ormel_module(items, ocaml::target::Json));
+    if (!s.with_fundefs) continue;
+    // Without creators nothing is dereferenced.
+    text.add([&](std::string& buffer) { make_ocaml_json_intf(false, {}, buffer, defs); });
+  }
 }
 
 }  // namespace

@@ -199,22 +199,37 @@ jptr mapping_of_expr(const ast::type_expr& e) {
 
 }  // namespace
 
-std::vector<jdef_group> defs_of_ormel_modules(const ocaml::module_groups& groups, ocaml::target t) {
+namespace {
+
+void check_target(ocaml::target t) {
   if (t != ocaml::target::Json && t != ocaml::target::Bucklescript)
     throw std::invalid_argument("target must be json or bucklescript");
+}
+
+std::vector<jdef> map_module(const ast::module_body& items, ocaml::target t) {
+  std::vector<jdef> defs;
+  defs.reserve(items.size());
+  for (const auto& item : items)
+    defs.push_back(
+        ox_emit::def_of_ormel<reprs>(item.def, t, json::repr::Def{}, json::repr::External{},
+                                     [](const ast::type_expr& e) { return mapping_of_expr(e); }));
+  return defs;
+}
+
+}  // namespace
+
+std::vector<jdef_group> defs_of_ormel_modules(const ocaml::module_groups& groups, ocaml::target t) {
+  check_target(t);
   const ormel::ast::node_arena arena;
   std::vector<jdef_group> result;
   result.reserve(groups.size());
-  for (const auto& [is_cycle, items] : groups) {
-    std::vector<jdef> defs;
-    defs.reserve(items.size());
-    for (const auto& item : items)
-      defs.push_back(
-          ox_emit::def_of_ormel<reprs>(item.def, t, json::repr::Def{}, json::repr::External{},
-                                       [](const ast::type_expr& e) { return mapping_of_expr(e); }));
-    result.emplace_back(is_cycle, std::move(defs));
-  }
+  for (const auto& [is_cycle, items] : groups) result.emplace_back(is_cycle, map_module(items, t));
   return result;
+}
+
+std::vector<jdef> defs_of_ormel_module(const ast::module_body& items, ocaml::target t) {
+  check_target(t);
+  return map_module(items, t);
 }
 
 }  // namespace ormelgen_emit::oj_mapping
