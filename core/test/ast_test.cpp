@@ -91,7 +91,11 @@ TEST(Ast, AccessorsAndLocationSetter) {
   const type_ptr n = name("pair", {tvar("a")}, sec("x"));
   const type_ptr moved = set_type_expr_loc(at(9), *n);
   EXPECT_EQ(loc_of_type_expr(*moved), at(9));
-  EXPECT_EQ(std::get<Name>(*moved).inst.loc, at(2));  // the inner location stays
+  EXPECT_EQ(std::get<Name>(*moved).inst_loc(), at(2));  // the inner location stays
+  // Also where it was the node's own location before the move.
+  const type_ptr plain = make_type(Name{at(5), type_inst{at(5), "t", {}}, {}});
+  EXPECT_EQ(std::get<Name>(*plain).inst_loc(), at(5));
+  EXPECT_EQ(std::get<Name>(*set_type_expr_loc(at(9), *plain)).inst_loc(), at(5));
   EXPECT_EQ(annot_of_type_expr(*moved), sec("x"));
 
   const type_ptr v = set_type_expr_loc(at(9), *tvar("a"));
@@ -290,7 +294,7 @@ TEST(Ast, SharedArraysOutliveTheirArena) {
     const node_arena arena;
     const type_ptr built = name("pair", {tvar("a"), tvar("b")}, sec("json"));
     const Name& n = std::get<Name>(*built);
-    kept = make_type(Name{n.loc, n.inst, n.annot});
+    kept = make_type(Name(n));
     copies.push_back(make_type(Name{at(1), type_inst{at(2), "big", many}, {}}));
   }
   const Name& n = std::get<Name>(*kept);

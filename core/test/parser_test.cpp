@@ -103,7 +103,7 @@ std::string dump(const type_ptr& e) {
           [](const Shared& x) { return dump_unary("shared", x); },
           [](const Wrap& x) { return dump_unary("wrap", x); },
           [](const Name& x) {
-            return x.inst.name + span(x.loc) + "/" + span(x.inst.loc) + "(" +
+            return x.inst.name + span(x.loc) + "/" + span(x.inst_loc()) + "(" +
                    dump_all(x.inst.args.to_vector(), ", ") + ")" + dump(x.annot);
           },
           [](const Tvar& x) { return "'" + x.name + span(x.loc); },

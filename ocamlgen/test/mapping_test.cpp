@@ -132,7 +132,7 @@ TEST(Mapping, AsAbstract) {
   const auto found = mp::as_abstract(*e);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->second.front().name, "json");
-  EXPECT_EQ(found->first, std::get<ormel::ast::Name>(*e).inst.loc);
+  EXPECT_EQ(found->first, std::get<ormel::ast::Name>(*e).inst_loc());
   EXPECT_FALSE(mp::as_abstract(*body("type t = int\n")));
   EXPECT_FALSE(mp::is_abstract(*body("type t = int list\n")));
 }

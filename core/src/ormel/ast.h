@@ -239,6 +239,7 @@ struct cell {
   ast::annot annot;
 };
 
+// An application as written: where its name and arguments stand, the name, the arguments.
 struct type_inst {
   ast::loc loc;
   ident name;
@@ -285,10 +286,31 @@ struct Wrap {
   type_ptr type;
   ast::annot annot;
 };
+// An application. Its own location differs from the node's only where an annotation follows
+// the name, so it is kept apart only then: the node is as small as the next largest kinds.
 struct Name {
+  struct applied {
+    ident name;
+    shared_array<type_ptr> args;
+  };
+
+  Name(const ast::loc& where, type_inst written, ast::annot a)
+      : loc(where),
+        inst{std::move(written.name), std::move(written.args)},
+        annot(std::move(a)),
+        inst_loc_(written.loc == where ? shared_array<ast::loc>()
+                                       : shared_array<ast::loc>{written.loc}) {}
+
+  // Changed only through set_type_expr_loc, which keeps inst_loc().
   ast::loc loc;
-  type_inst inst;
+  applied inst;
   ast::annot annot;
+
+  // Where the name and its arguments stand, without the annotation.
+  const ast::loc& inst_loc() const { return inst_loc_.empty() ? loc : inst_loc_.front(); }
+
+ private:
+  shared_array<ast::loc> inst_loc_;  // empty when it is `loc`
 };
 struct Tvar {
   ast::loc loc;

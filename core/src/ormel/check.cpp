@@ -83,15 +83,15 @@ class checker {
   }
 
   void check_node(const Name& n) {
-    const type_inst& inst = n.inst;
+    const Name::applied& inst = n.inst;
     if (type_map::is_builtin(inst.name))
       throw std::logic_error("Assertion failed in src/check: a name node for " + inst.name);
     const auto entry = table_.find(inst.name.str());
-    if (entry == table_.end()) error_at(inst.loc, "Undefined type " + inst.name);
+    if (entry == table_.end()) error_at(n.inst_loc(), "Undefined type " + inst.name);
     const int params = entry->second.first;
     const auto args = static_cast<int>(inst.args.size());
     if (args != params)
-      error_at(inst.loc,
+      error_at(n.inst_loc(),
                fmt::format("Type {} was defined to take {} parameters, but {} argument{}.",
                            inst.name, params, args, args <= 1 ? " is given" : "s are given"));
     for (const type_ptr& arg : inst.args) check_type_expr(*arg);
@@ -150,10 +150,10 @@ class checker {
         if (is_sum) error_at(at, "Cannot inherit from non-variant type");
         push_clauses(stack, clauses(record->fields));
       } else if (const auto* name = std::get_if<Name>(&e)) {
-        const type_inst& inst = name->inst;
+        const Name::applied& inst = name->inst;
         if (chain.contains(inst.name.str())) error_at(at, "Cyclic inheritance");
         const auto entry = table_.find(inst.name.str());
-        if (entry == table_.end()) error_at(inst.loc, "Undefined type " + inst.name);
+        if (entry == table_.end()) error_at(name->inst_loc(), "Undefined type " + inst.name);
         const auto& def = entry->second.second;
         // A name once followed to its end without fault would be followed without fault
         // again, whatever the chain: remembering it keeps diamond-shaped inheritance linear.

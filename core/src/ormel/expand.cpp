@@ -136,9 +136,9 @@ class expander {
     });
     if (!builtin && all_vars) {
       if (args == n.inst.args) return x;
-      return make_type(Name{n.loc, type_inst{n.inst.loc, n.inst.name, std::move(args)}, n.annot});
+      return make_type(Name{n.loc, type_inst{n.inst_loc(), n.inst.name, std::move(args)}, n.annot});
     }
-    return subst_type_name({n.loc, n.inst.loc, n.inst.name.str(), std::move(args), n.annot});
+    return subst_type_name({n.loc, n.inst_loc(), n.inst.name.str(), std::move(args), n.annot});
   }
 
   type_ptr subst_node(const environment& env, const type_ptr& x, const Tvar& v) {
@@ -233,7 +233,7 @@ class expander {
             std::vector<type_ptr> args;
             for (const type_ptr& arg : n.inst.args) args.push_back(subst(env, arg));
             return make_type(
-                Name{n.loc, type_inst{n.inst.loc, n.inst.name, std::move(args)}, n.annot});
+                Name{n.loc, type_inst{n.inst_loc(), n.inst.name, std::move(args)}, n.annot});
           } else {
             broken("only applications keep their top-level node");
           }

@@ -156,14 +156,14 @@ class expander {
   }
 
   type_ptr rebuild(bool deref, const type_ptr& e, const Name& n) {
-    const type_inst& inst = n.inst;
+    const Name::applied& inst = n.inst;
     if (inst.args.size() == 1 && type_map::is_builtin(inst.name))
       return type_map::make_builtin(inst.name, n.loc, subst(false, inst.args[0]), n.annot);
     std::vector<type_ptr> args;
     for (const type_ptr& arg : inst.args) args.push_back(subst(false, arg));
     if (deref) return follow(inst.name.str(), args);
     if (args == inst.args) return e;
-    return make_type(Name{n.loc, type_inst{inst.loc, inst.name, std::move(args)}, n.annot});
+    return make_type(Name{n.loc, type_inst{n.inst_loc(), inst.name, std::move(args)}, n.annot});
   }
 
   type_ptr rebuild(bool, const type_ptr& e, const Tvar&) { return e; }

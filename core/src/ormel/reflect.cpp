@@ -34,7 +34,6 @@ void print(std::string& b, const ast::annot_field& f);
 void print(std::string& b, const ast::annot_section& s);
 void print(std::string& b, const ast::type_expr& e);
 void print(std::string& b, const ast::type_ptr& e);
-void print(std::string& b, const ast::type_inst& inst);
 void print(std::string& b, const ast::cell& c);
 void print(std::string& b, const ast::variant& v);
 void print(std::string& b, const ast::field& f);
@@ -117,10 +116,6 @@ void print(std::string& b, const ast::annot_section& s) {
 
 void print(std::string& b, const ast::type_ptr& e) { print(b, *e); }
 
-void print(std::string& b, const ast::type_inst& inst) {
-  print(b, tuple_of(inst.loc, inst.name, inst.args));
-}
-
 void print(std::string& b, const ast::cell& c) { print(b, tuple_of(c.loc, c.type, c.annot)); }
 
 void print(std::string& b, const ast::Inherit& i) { print_tagged(b, "Inherit", i.loc, i.type); }
@@ -168,7 +163,10 @@ void print(std::string& b, const ast::type_expr& e) {
           [&](const ast::Nullable& x) { print_tagged(b, "Nullable", x.loc, x.type, x.annot); },
           [&](const ast::Shared& x) { print_tagged(b, "Shared", x.loc, x.type, x.annot); },
           [&](const ast::Wrap& x) { print_tagged(b, "Wrap", x.loc, x.type, x.annot); },
-          [&](const ast::Name& x) { print_tagged(b, "Name", x.loc, x.inst, x.annot); },
+          [&](const ast::Name& x) {
+            print_tagged(b, "Name", x.loc, tuple_of(x.inst_loc(), x.inst.name, x.inst.args),
+                         x.annot);
+          },
           [&](const ast::Tvar& x) { print_tagged(b, "Tvar", x.loc, x.name); }},
       static_cast<const ast::type_expr_variant&>(e));
 }

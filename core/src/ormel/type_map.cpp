@@ -76,7 +76,7 @@ type_ptr map_children(const type_ptr& e, const mapper& m) {
           });
           if (!args) return e;
           return make_type(
-              Name{n.loc, type_inst{n.inst.loc, n.inst.name, std::move(*args)}, n.annot});
+              Name{n.loc, type_inst{n.inst_loc(), n.inst.name, std::move(*args)}, n.annot});
         } else if constexpr (std::is_same_v<Node, Tvar>) {
           return e;
         } else {

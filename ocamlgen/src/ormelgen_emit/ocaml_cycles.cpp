@@ -127,7 +127,7 @@ class irregular_use {
         static_cast<const ast::type_expr_variant&>(e));
   }
 
-  bool use(const ast::type_inst& inst, const scope* s) {
+  bool use(const ast::Name::applied& inst, const scope* s) {
     if (inst.name == d_.name) {
       for (std::size_t i = 0; i < inst.args.size(); ++i) {
         const auto [arg, where] = resolve(inst.args[i].get(), s);
