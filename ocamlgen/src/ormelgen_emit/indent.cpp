@@ -109,6 +109,42 @@ nodes concat(const t& sep, nodes items) {
   return out;
 }
 
+namespace {
+
+bool has_newline_inside(const nodes& items) {
+  return std::ranges::any_of(items, [](const t& n) {
+    return std::visit(overloaded{
+                          [](const Line& l) {
+                            return !l.several && l.text().find('\n') != std::string_view::npos;
+                          },
+                          [](const Block& b) { return has_newline_inside(b.children); },
+                          [](const Inline& i) { return has_newline_inside(i.children); },
+                          [](const Annot& a) { return has_newline_inside({*a.node}); },
+                      },
+                      static_cast<const std::variant<Line, Block, Inline, Annot>&>(n));
+  });
+}
+
+}  // namespace
+
+void text_code::paste(const nodes& code, int depth) {
+  if (!has_newline_inside(code)) return to_buffer(text, code, depth);
+  flush();
+  auto node = inline_(nodes(code));
+  for (int d = 0; d < depth; d += 2) node = block(seq(std::move(node)));
+  parts_.push_back(std::move(node));
+}
+
+nodes text_code::finish() && {
+  flush();
+  return std::move(parts_);
+}
+
+void text_code::flush() {
+  if (!text.empty()) parts_.push_back(lines(text));
+  text.clear();
+}
+
 void to_buffer(std::string& buffer, const nodes& items, int offset, int indent) {
   for (const auto& n : items) print(buffer, n, offset, indent);
 }

@@ -157,6 +157,22 @@ t paren(t node);
 // The nodes with sep between each two, moved in.
 nodes concat(const t& sep, nodes items);
 
+// Code written straight as text, with code nodes pasted in at their depths: the text becomes
+// nodes of several lines. Code with a newline inside a line stays nodes: a line's newline is
+// printed without the depth's indentation after it, which whole lines cannot show.
+class text_code {
+ public:
+  std::string text;
+
+  // The code printed at the depth, which is even (a block per two columns).
+  void paste(const nodes& code, int depth);
+  nodes finish() &&;
+
+ private:
+  void flush();
+  nodes parts_;
+};
+
 void to_buffer(std::string& buffer, const nodes& items, int offset = 0, int indent = 2);
 std::string to_string(const nodes& items, int offset = 0, int indent = 2);
 // The whole text in one write to the channel, which is not flushed.

@@ -119,18 +119,59 @@ code make_sum_reader(const json_settings& p, const std::optional<std::string>& t
                     match("Ormelgen_runtime.Oj_run.read_string", arrays, true))))))));
 }
 
-// An option is read as the sum [ None | Some of 'a ] with classic constructors.
+// An option is read as the sum [ None | Some of 'a ] with classic constructors, in its three
+// forms: written as text, the element's reader (made once) pasted where the value is read.
 code make_option_reader(const json_settings& p, const mp::Option<reprs>& o) {
-  const auto variant = [&](const std::string& cons, mp::ptr<reprs> arg) {
-    return mp::variant_mapping<reprs>{o.loc, cons, std::move(arg),
-                                      repr::Variant{{cons, std::nullopt}},
-                                      json::repr::Variant{{cons}}};
-  };
-  const mp::Sum<reprs> sum{o.loc,
-                           {variant("None", nullptr), variant("Some", o.elt)},
-                           repr::Sum{ocaml::ocaml_sum::Classic},
-                           json::repr::Sum{json::json_sum{}}};
-  return make_sum_reader(p, "_ option", sum);
+  const auto elt = make_reader(p, std::nullopt, *o.elt);
+  indent::text_code body;
+  auto& text = body.text;
+  text += R"(Yojson.Safe.read_space p lb;
+match Yojson.Safe.start_any_variant p lb with
+  | `Edgy_bracket -> (
+      match Yojson.Safe.read_ident p lb with
+        | "None" ->
+          Yojson.Safe.read_space p lb;
+          Yojson.Safe.read_gt p lb;
+          (None : _ option)
+        | "Some" ->
+          Ormelgen_runtime.Oj_run.read_until_field_value p lb;
+          let x = (
+)";
+  body.paste(elt, 14);
+  text += R"(            ) p lb
+          in
+          Yojson.Safe.read_space p lb;
+          Yojson.Safe.read_gt p lb;
+          (Some x : _ option)
+        | x ->
+          Ormelgen_runtime.Oj_run.invalid_variant_tag p x
+    )
+  | `Double_quote -> (
+      match Yojson.Safe.finish_string p lb with
+        | "None" ->
+          (None : _ option)
+        | x ->
+          Ormelgen_runtime.Oj_run.invalid_variant_tag p x
+    )
+  | `Square_bracket -> (
+      match Ormelgen_runtime.Oj_run.read_string p lb with
+        | "Some" ->
+          Yojson.Safe.read_space p lb;
+          Yojson.Safe.read_comma p lb;
+          Yojson.Safe.read_space p lb;
+          let x = (
+)";
+  body.paste(elt, 14);
+  text += R"(            ) p lb
+          in
+          Yojson.Safe.read_space p lb;
+          Yojson.Safe.read_rbr p lb;
+          (Some x : _ option)
+        | x ->
+          Ormelgen_runtime.Oj_run.invalid_variant_tag p x
+    )
+)";
+  return function_form(std::move(body).finish());
 }
 
 code make_list_reader(const json_settings& p, const mp::List<reprs>& l) {

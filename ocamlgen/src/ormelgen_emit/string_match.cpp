@@ -8,7 +8,6 @@
 #include <stdexcept>
 
 #include "ormel/quote.h"
-#include "ormelgen_emit/overloaded.h"
 
 namespace ormelgen_emit::string_match {
 
@@ -34,65 +33,17 @@ unsigned char byte_at(std::string_view s, std::size_t i) {
   return static_cast<unsigned char>(s[i]);
 }
 
-bool has_newline_inside(const code& c) {
-  return std::ranges::any_of(c, [](const indent::t& n) {
-    return std::visit(
-        overloaded{
-            [](const indent::Line& l) {
-              return !l.several && l.text().find('\n') != l.text().npos;
-            },
-            [](const indent::Block& b) { return has_newline_inside(b.children); },
-            [](const indent::Inline& i) { return has_newline_inside(i.children); },
-            [](const indent::Annot& a) { return has_newline_inside({*a.node}); },
-        },
-        static_cast<
-            const std::variant<indent::Line, indent::Block, indent::Inline, indent::Annot>&>(n));
-  });
-}
-
-// Code given as nodes, to be written into the text at several depths.
-struct pasted {
-  const code& c;
-  // A newline inside a line is printed without the depth's indentation after it, which the
-  // text's lines cannot show: such code stays nodes.
-  bool as_text = !has_newline_inside(c);
-};
-
-// Generated code written as text, with the nodes of code pasted in that cannot be text.
-class written {
- public:
-  std::string text;
-
-  void paste(const pasted& p, int depth) {
-    if (p.as_text) return indent::to_buffer(text, p.c, depth);
-    flush();
-    // Depths are even: one block per two columns.
-    auto node = inline_(code(p.c));
-    for (int d = 0; d < depth; d += 2) node = block(seq(std::move(node)));
-    parts_.push_back(std::move(node));
-  }
-
-  code finish() && {
-    flush();
-    return std::move(parts_);
-  }
-
- private:
-  void flush() {
-    if (!text.empty()) parts_.push_back(indent::lines(text));
-    text.clear();
-  }
-
-  code parts_;
-};
-
 // Writes the decision tree straight from the keys sorted by length then bytes: a position where
 // the remaining keys all agree becomes one more test of the pending conjunction, one where they
 // diverge a match over the runs of equal values.
 class writer {
  public:
-  writer(written& out, const options& o, const pasted& error)
-      : w_(out), out_(out.text), o_(o), error_(error) {}
+  writer(indent::text_code& out, const options& o, const code& error)
+      : w_(out),
+        out_(out.text),
+        o_(o),
+        error_(error),
+        char_at_(fmt::format(FMT_COMPILE("String.unsafe_get {} ({}+"), o.string_id, o.pos_id)) {}
 
   // The keys of the group agree on every position before p; the tests from offset `from` of
   // tests_ on are still to be written.
@@ -123,7 +74,7 @@ class writer {
   void start(int depth) { out_.append(static_cast<std::size_t>(depth), ' '); }
 
   void body(const keyed& k, int depth) {
-    if (k.body) return w_.paste({*k.body}, depth);
+    if (k.body) return w_.paste(*k.body, depth);
     start(depth);
     fmt::format_to(std::back_inserter(out_), FMT_COMPILE("{}\n"), k.index);
   }
@@ -135,8 +86,7 @@ class writer {
       fmt::format_to(std::back_inserter(s), FMT_COMPILE("String.unsafe_get {} {}"), o_.string_id,
                      o_.pos_id);
     else
-      fmt::format_to(std::back_inserter(s), FMT_COMPILE("String.unsafe_get {} ({}+{})"),
-                     o_.string_id, o_.pos_id, p);
+      fmt::format_to(std::back_inserter(s), FMT_COMPILE("{}{})"), char_at_, p);
   }
 
   static void append_pattern(std::string& s, int p, std::size_t v) {
@@ -198,15 +148,17 @@ class writer {
     out_ += ")\n";
   }
 
-  written& w_;
+  indent::text_code& w_;
   std::string& out_;
   const options& o_;
-  const pasted& error_;
+  const code& error_;
+  // The byte at an offset of the slice, up to the offset.
+  const std::string char_at_;
   std::string tests_;
 };
 
 // Appends the matcher of the cases at the depth, their code and the error code printed into it.
-void append_matcher(written& out, const pasted& error, std::span<const keyed> cases,
+void append_matcher(indent::text_code& out, const code& error, std::span<const keyed> cases,
                     const options& o, int depth) {
   // By length, then by bytes (compared unsigned); equal keys stay in input order, the first of
   // them named by the error.
@@ -218,9 +170,8 @@ void append_matcher(written& out, const pasted& error, std::span<const keyed> ca
 }
 
 // Appends the factored matcher at the depth; no key: the error code.
-void append_factored(written& out, const code& error_code, std::span<const keyed> keys,
+void append_factored(indent::text_code& out, const code& error, std::span<const keyed> keys,
                      const options& o, int depth) {
-  const pasted error{error_code};
   if (keys.empty()) return out.paste(error, depth);
   const auto* exn = std::get_if<Exn>(&o.exit_with);
   if (!exn) return append_matcher(out, error, keys, o, depth);
@@ -228,7 +179,7 @@ void append_factored(written& out, const code& error_code, std::span<const keyed
   text.append(static_cast<std::size_t>(depth), ' ');
   text += "try\n";
   const code raise{line(FMT_COMPILE("raise ({})"), exn->name)};
-  append_matcher(out, {raise}, keys, o, depth + 2);
+  append_matcher(out, raise, keys, o, depth + 2);
   text.append(static_cast<std::size_t>(depth), ' ');
   fmt::format_to(std::back_inserter(text), FMT_COMPILE("with {} -> (\n"), exn->name);
   out.paste(error, depth + 4);
@@ -243,7 +194,7 @@ code make_ocaml_expr_factored(const code& error_code, const cases& c, const opti
   std::vector<keyed> keys;
   keys.reserve(c.size());
   for (std::size_t i = 0; i < c.size(); ++i) keys.push_back({c[i].first, &c[i].second, i});
-  written out;
+  indent::text_code out;
   append_factored(out, error_code, keys, o, 0);
   return std::move(out).finish();
 }
@@ -263,16 +214,16 @@ code make_ocaml_expr(bool optimized, const code& error_code, const cases& c, con
 
 std::pair<code, code> make_ocaml_int_mapping(const code& error_code, cases c, const options& o,
                                              const code& error_code2, const std::string& int_id) {
+  static const auto out_of_bounds = ormel::quote("out-of-bounds substring position or length");
   std::vector<keyed> keys;
   keys.reserve(c.size());
   for (std::size_t i = 0; i < c.size(); ++i) keys.push_back({c[i].first, nullptr, i});
-  written substring;
+  indent::text_code substring;
   fmt::format_to(std::back_inserter(substring.text),
                  FMT_COMPILE("fun {0} {1} {2} ->\n"
                              "  if {1} < 0 || {2} < 0 || {1} + {2} > String.length {0} then\n"
                              "    invalid_arg {3};\n"),
-                 o.string_id, o.pos_id, o.len_id,
-                 ormel::quote("out-of-bounds substring position or length"));
+                 o.string_id, o.pos_id, o.len_id, out_of_bounds);
   append_factored(substring, error_code, keys, o, 2);
   indent::nodes entries;
   for (std::size_t i = 0; i < c.size(); ++i)
