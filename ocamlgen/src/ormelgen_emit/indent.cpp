@@ -135,6 +135,13 @@ void text_code::paste(const nodes& code, int depth) {
   parts_.push_back(std::move(node));
 }
 
+void text_code::add_line(std::string_view line, int depth) {
+  if (line.find('\n') != std::string_view::npos) return paste({Line{{}, std::string(line)}}, depth);
+  text.append(static_cast<std::size_t>(depth), ' ');
+  text += line;
+  text += '\n';
+}
+
 nodes text_code::finish() && {
   flush();
   return std::move(parts_);

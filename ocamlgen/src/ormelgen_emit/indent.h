@@ -166,6 +166,8 @@ class text_code {
 
   // The code printed at the depth, which is even (a block per two columns).
   void paste(const nodes& code, int depth);
+  // One line at the depth (a line of text given by the schema may hold a newline).
+  void add_line(std::string_view line, int depth);
   nodes finish() &&;
 
  private:

@@ -70,31 +70,37 @@ nodes make_wrap_reader(const bs_settings& p, const mp::Wrap<reprs>& w) {
 
 }  // namespace
 
+// Written as text, each field's reader pasted in.
 nodes make_record_reader(const std::optional<std::string>& type, const bs_settings& p,
                          const std::vector<mp::field_mapping<reprs>>& fields) {
-  nodes decoded;
+  const auto decode = decoder_ident("decode");
+  const auto field = decoder_ident("field");
+  const auto field_optional = decoder_ident("fieldOptional");
+  const auto field_default = decoder_ident("fieldDefault");
+  indent::text_code out;
+  out.text += "(\n  ({\n";
+  std::string combinator;
   for (const auto& f : ox_emit::get_fields<reprs>(p.deref, fields)) {
     const auto name = ormel::quote(f.json_fname);
-    std::string combinator;
+    combinator.clear();
     if (f.unwrapped)
-      combinator = decoder_ident("fieldOptional") + " " + name;
+      fmt::format_to(std::back_inserter(combinator), FMT_COMPILE("|> {} {}"), field_optional, name);
     else if (f.default_value)
       // In parentheses, so that defaults such as -1 or Some 3 stay one argument.
-      combinator = fmt::format(FMT_COMPILE("{} {} ({})"), decoder_ident("fieldDefault"), name,
-                               *f.default_value);
+      fmt::format_to(std::back_inserter(combinator), FMT_COMPILE("|> {} {} ({})"), field_default,
+                     name, *f.default_value);
     else
-      combinator = decoder_ident("field") + " " + name;
-    decoded.push_back(block(seq(
-        line(f.ocaml_fname + " ="),
-        block(seq(line(decoder_ident("decode")), line("("),
-                  block(seq(indent::inline_(make_reader(std::nullopt, p, *unwrap_f_value(f, p))),
-                            line("|> " + combinator))),
-                  line(") json;"))))));
+      fmt::format_to(std::back_inserter(combinator), FMT_COMPILE("|> {} {}"), field, name);
+    const auto reader = make_reader(std::nullopt, p, *unwrap_f_value(f, p));
+    out.add_line(f.ocaml_fname + " =", 6);
+    fmt::format_to(std::back_inserter(out.text), FMT_COMPILE("        {}\n        (\n"), decode);
+    out.paste(reader, 10);
+    out.add_line(combinator, 10);
+    out.text += "        ) json;\n";
   }
-  return seq(line("("),
-             block(seq(line("({"), block(std::move(decoded)),
-                       line(FMT_COMPILE("}} : {})"), type.value_or("_")))),
-             line(")"));
+  out.add_line(fmt::format(FMT_COMPILE("}} : {})"), type.value_or("_")), 2);
+  out.text += ")\n";
+  return std::move(out).finish();
 }
 
 nodes make_reader(const std::optional<std::string>& type, const bs_settings& p, const jmapping& x) {

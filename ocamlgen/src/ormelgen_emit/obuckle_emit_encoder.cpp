@@ -58,20 +58,28 @@ nodes write_with_adapter(const json::json_adapter& a, nodes encoder) {
              block(std::move(encoder)), line(")"));
 }
 
+// Written as text, each field's writer pasted in.
 nodes make_record_writer(const bs_settings& p,
                          const std::vector<mp::field_mapping<reprs>>& fields) {
   // Fields with a default are always written: the default is not consulted.
-  nodes entries;
+  const auto field = encoder_ident("field");
+  const auto field_o = encoder_ident("field_o");
+  indent::text_code out;
+  fmt::format_to(std::back_inserter(out.text), FMT_COMPILE("(\n{}\n  [\n"), encoder_ident("obj"));
+  bool first = true;
   for (const auto& f : ox_emit::get_fields<reprs>(p.deref, fields)) {
-    entries.push_back(block(seq(
-        line(encoder_ident(f.unwrapped ? "field_o" : "field")),
-        block(seq(line("("), indent::inline_(make_writer(std::nullopt, p, *unwrap_f_value(f, p))),
-                  line(")"))),
-        line("~name:" + ormel::quote(f.json_fname)), line("t." + f.ocaml_fname))));
+    const auto writer = make_writer(std::nullopt, p, *unwrap_f_value(f, p));
+    if (!first) out.text += "    ;\n";
+    first = false;
+    fmt::format_to(std::back_inserter(out.text), FMT_COMPILE("      {}\n        (\n"),
+                   f.unwrapped ? field_o : field);
+    out.paste(writer, 8);
+    fmt::format_to(std::back_inserter(out.text), FMT_COMPILE("        )\n      ~name:{}\n"),
+                   ormel::quote(f.json_fname));
+    out.add_line("t." + f.ocaml_fname, 6);
   }
-  return seq(line("("), line(encoder_ident("obj")),
-             block(seq(line("["), block(indent::concat(line(";"), std::move(entries))), line("]"))),
-             line(")"));
+  out.text += "  ]\n)\n";
+  return std::move(out).finish();
 }
 
 nodes make_sum_writer(const std::optional<std::string>& type, const bs_settings& p,

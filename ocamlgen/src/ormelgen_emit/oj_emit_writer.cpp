@@ -76,34 +76,56 @@ code make_sum_writer(const json_settings& p, const mp::Sum<reprs>& s) {
                       function_form("ob x", seq(line("match x with"), block(std::move(cases)))));
 }
 
-// One field: its key and value, after a comma unless it is the first field written.
-code make_field_writer(const json_settings& p, const ox_emit::json_field_info<reprs>& f,
-                       const std::string& dot) {
-  const auto key = fmt::format(FMT_COMPILE("Buffer.add_string ob {};"),
-                               ormel::quote(make_json_string(f.json_fname) + ":"));
-  const auto app = [&](const std::string& value) {
-    return seq(inline_(seq(line("if !is_first then"), block(seq(line("is_first := false"))),
-                           line("else"), block(seq(line("Buffer.add_char ob ',';"))))),
-               line(key), line("("), block(make_writer(p, *unwrap_f_value(p, f))), line(")"),
-               block(seq(line(FMT_COMPILE("ob {};"), value))));
+// One field at the depth: its key and value, after a comma unless it is the first field
+// written.
+void add_field_writer(indent::text_code& out, const json_settings& p,
+                      const ox_emit::json_field_info<reprs>& f, const std::string& dot) {
+  const auto app = [&](const std::string& value, int depth) {
+    const auto writer = make_writer(p, *unwrap_f_value(p, f));
+    const auto at = static_cast<std::size_t>(depth);
+    auto& text = out.text;
+    text.append(at, ' ');
+    text += "if !is_first then\n";
+    text.append(at + 2, ' ');
+    text += "is_first := false\n";
+    text.append(at, ' ');
+    text += "else\n";
+    text.append(at + 2, ' ');
+    text += "Buffer.add_char ob ',';\n";
+    text.append(at, ' ');
+    fmt::format_to(std::back_inserter(text), FMT_COMPILE("Buffer.add_string ob {};\n"),
+                   ormel::quote(make_json_string(f.json_fname) + ":"));
+    text.append(at, ' ');
+    text += "(\n";
+    out.paste(writer, depth + 2);
+    text.append(at, ' ');
+    text += ")\n";
+    out.add_line(fmt::format(FMT_COMPILE("ob {};"), value), depth + 2);
   };
   const auto value = f.optional ? "x." + f.ocaml_fname : "x" + dot + f.ocaml_fname;
-  if (f.unwrapped)
-    return seq(line(FMT_COMPILE("(match {} with None -> () | Some x ->"), value), block(app("x")),
-               line(");"));
-  if (f.optional && !p.force_defaults)
-    return seq(line(FMT_COMPILE("if {} <> {} then ("), value, f.default_value.value_or("")),
-               block(app(value)), line(");"));
-  return app(value);
+  if (f.unwrapped) {
+    out.add_line(fmt::format(FMT_COMPILE("(match {} with None -> () | Some x ->"), value), 0);
+    app("x", 2);
+    out.text += ");\n";
+  } else if (f.optional && !p.force_defaults) {
+    out.add_line(
+        fmt::format(FMT_COMPILE("if {} <> {} then ("), value, f.default_value.value_or("")), 0);
+    app(value, 2);
+    out.text += ");\n";
+  } else {
+    app(value, 0);
+  }
 }
 
+// Written as text, each field's writer pasted in.
 code make_record_writer(const json_settings& p, const std::vector<mp::field_mapping<reprs>>& fields,
                         ocaml::ocaml_record kind) {
-  code writers;
+  indent::text_code out;
+  out.text += "Buffer.add_char ob '{';\nlet is_first = ref true in\n";
   for (const auto& f : ox_emit::get_fields(p.deref, fields))
-    writers.push_back(inline_(make_field_writer(p, f, ocaml::dot(kind))));
-  return seq(line("Buffer.add_char ob '{';"), line("let is_first = ref true in"),
-             inline_(std::move(writers)), line("Buffer.add_char ob '}';"));
+    add_field_writer(out, p, f, ocaml::dot(kind));
+  out.text += "Buffer.add_char ob '}';\n";
+  return std::move(out).finish();
 }
 
 code make_tuple_writer(const json_settings& p, const mp::Tuple<reprs>& t) {
