@@ -125,6 +125,20 @@ code make_option_reader(const json_settings& p, const mp::Option<reprs>& o) {
   const auto elt = make_reader(p, std::nullopt, *o.elt);
   indent::text_code body;
   auto& text = body.text;
+  // The argument, the closing token (read by `closing`), the value, and the other tags.
+  const auto some = [&](std::string_view closing) {
+    body.paste(elt, 14);
+    fmt::format_to(std::back_inserter(text), FMT_COMPILE(R"(            ) p lb
+          in
+          Yojson.Safe.read_space p lb;
+          Yojson.Safe.{} p lb;
+          (Some x : _ option)
+        | x ->
+          Ormelgen_runtime.Oj_run.invalid_variant_tag p x
+    )
+)"),
+                   closing);
+  };
   text += R"(Yojson.Safe.read_space p lb;
 match Yojson.Safe.start_any_variant p lb with
   | `Edgy_bracket -> (
@@ -137,16 +151,8 @@ match Yojson.Safe.start_any_variant p lb with
           Ormelgen_runtime.Oj_run.read_until_field_value p lb;
           let x = (
 )";
-  body.paste(elt, 14);
-  text += R"(            ) p lb
-          in
-          Yojson.Safe.read_space p lb;
-          Yojson.Safe.read_gt p lb;
-          (Some x : _ option)
-        | x ->
-          Ormelgen_runtime.Oj_run.invalid_variant_tag p x
-    )
-  | `Double_quote -> (
+  some("read_gt");
+  text += R"(  | `Double_quote -> (
       match Yojson.Safe.finish_string p lb with
         | "None" ->
           (None : _ option)
@@ -161,16 +167,7 @@ match Yojson.Safe.start_any_variant p lb with
           Yojson.Safe.read_space p lb;
           let x = (
 )";
-  body.paste(elt, 14);
-  text += R"(            ) p lb
-          in
-          Yojson.Safe.read_space p lb;
-          Yojson.Safe.read_rbr p lb;
-          (Some x : _ option)
-        | x ->
-          Ormelgen_runtime.Oj_run.invalid_variant_tag p x
-    )
-)";
+  some("read_rbr");
   return function_form(std::move(body).finish());
 }
 
