@@ -279,6 +279,10 @@ TEST_F(CommandLine, LargeOutputReportsALateSchemaErrorBeforeAWriteError) {
   const std::string object = "type o = { x : int } <ocaml repr=\"object\">\n";
   const std::string objects_error =
       "File \"s.ormel\", line 2001, characters 9-42:\nSorry, OCaml objects are not supported\n";
+  const std::string json_name = "type d = { a <json name=\"x\"> : int; x : int }\n";
+  const std::string json_name_error =
+      "File \"s.ormel\", line 2001, characters 36-43:\nThe JSON name \"x\" is already used by "
+      "another field of this record\n";
   struct write_case {
     std::string mode, late, err;  // no `err`: the write error
   };
@@ -290,6 +294,10 @@ TEST_F(CommandLine, LargeOutputReportsALateSchemaErrorBeforeAWriteError) {
       {"-v", "", ""},
       {"-b", object, objects_error},
       {"-j", object, objects_error},
+      // Found while mapping the definitions as written, after the interface of the groups
+      // before went to its file.
+      {"-j", json_name, json_name_error},
+      {"-bs", json_name, json_name_error},
       {"-bs",
        "type k = (string wrap <ocaml t=\"string\" wrap=\"Fun.id\" unwrap=\"Fun.id\"> * int) list "
        "<json repr=\"object\">\n",

@@ -301,8 +301,8 @@ void make_ocaml_files(const ox_emit::settings& s) {
       [&](const ocaml::module_groups& groups, ox_emit::text_ahead& intf) {
         interface_functions(s, groups, intf);
       },
-      [](const ocaml::module_groups& groups) {
-        return oj_mapping::defs_of_ormel_modules(groups, ocaml::target::Bucklescript);
+      [](ocaml::module_groups&& groups) {
+        return oj_mapping::defs_of_ormel_modules(std::move(groups), ocaml::target::Bucklescript);
       });
   const bs_settings p{mapping::make_deref(prep.defs)};
   const auto value_type =

@@ -135,8 +135,8 @@ void make_ocaml_files(const ox_emit::settings& s, bool std_json,
       [&](const ocaml::module_groups& groups, ox_emit::text_ahead& intf) {
         interface_functions(s, groups, intf);
       },
-      [](const ocaml::module_groups& groups) {
-        return oj_mapping::defs_of_ormel_modules(groups, ocaml::target::Json);
+      [](ocaml::module_groups&& groups) {
+        return oj_mapping::defs_of_ormel_modules(std::move(groups), ocaml::target::Json);
       });
   const json_settings p{mapping::make_deref(prep.defs), std_json, unknown_field_handler_expr,
                         s.force_defaults, preprocess_input};

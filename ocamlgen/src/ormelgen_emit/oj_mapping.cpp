@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
 
 #include "ormel/doc.h"
 #include "ormel/quote.h"
@@ -230,6 +231,16 @@ std::vector<jdef_group> defs_of_ormel_modules(const ocaml::module_groups& groups
 std::vector<jdef> defs_of_ormel_module(const ast::module_body& items, ocaml::target t) {
   check_target(t);
   return map_module(items, t);
+}
+
+std::vector<jdef_group> defs_of_ormel_modules(ocaml::module_groups&& groups, ocaml::target t) {
+  check_target(t);
+  const ormel::ast::node_arena arena;
+  std::vector<jdef_group> result;
+  result.reserve(groups.size());
+  for (auto& [is_cycle, items] : groups)
+    result.emplace_back(is_cycle, map_module(std::exchange(items, {}), t));
+  return result;
 }
 
 }  // namespace ormelgen_emit::oj_mapping

@@ -42,6 +42,8 @@ using jdef_group = mapping::def_group<reprs>;
 // One group per input group, in order, definitions in item order. The target must be Json or
 // Bucklescript (std::invalid_argument otherwise, even for no groups).
 std::vector<jdef_group> defs_of_ormel_modules(const ocaml::module_groups& groups, ocaml::target t);
+// The same, taking the groups: each group's trees go once it is mapped.
+std::vector<jdef_group> defs_of_ormel_modules(ocaml::module_groups&& groups, ocaml::target t);
 // The definitions of one group, in item order; its nodes come from the heap, so that a caller
 // can drop each group's mapping once it is used.
 std::vector<jdef> defs_of_ormel_module(const ormel::ast::module_body& items, ocaml::target t);
