@@ -109,7 +109,9 @@ std::optional<doc_types::doc> get_doc(const ast::loc& l, const ast::annot& a) {
   const auto parse = [&l](const std::string& s) {
     return std::optional<doc_types::doc>(text::parse(l, s));
   };
-  // Asked of every definition, field and variant: the section list is built once.
+  // Asked of every definition, field and variant, most of which have no annotation at all: the
+  // section list is built once.
+  if (a.empty()) return std::nullopt;
   static const std::vector<std::string> sections{"doc"};
   return annot::get_opt_field(parse, sections, "text", a);
 }

@@ -183,12 +183,12 @@ std::optional<std::string> get_ocaml_default(target t, const annot& a) {
   return string_field(t, "default", a);
 }
 
-std::string get_ocaml_cons(target t, const std::string& default_name, const annot& a) {
-  return string_field(t, "name", a).value_or(default_name);
+std::string get_ocaml_cons(target t, std::string default_name, const annot& a) {
+  return string_field(t, "name", a).value_or(std::move(default_name));
 }
 
-std::string get_ocaml_fname(target t, const std::string& default_name, const annot& a) {
-  return string_field(t, "name", a).value_or(default_name);
+std::string get_ocaml_fname(target t, std::string default_name, const annot& a) {
+  return string_field(t, "name", a).value_or(std::move(default_name));
 }
 
 bool get_ocaml_mutable(target t, const annot& a) {
