@@ -93,15 +93,15 @@ type s = [ A | B <ocaml name="Bee"> of int ]
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const auto& of = mp::get<ocaml::repr::Field>(fields[i].ocaml_repr).field;
     EXPECT_EQ(of.fname, expected[i].fname);
-    EXPECT_EQ(of.default_, expected[i].default_value) << of.fname;
+    EXPECT_EQ(std::optional<std::string>(of.default_), expected[i].default_value) << of.fname;
     EXPECT_EQ(mp::get<biniou::repr::Field>(fields[i].target_repr).field.unwrapped,
               expected[i].unwrapped)
         << of.fname;
   }
   const auto& cells = value_of<mp::Tuple<reprs>>(defs, "tup").cells;
-  EXPECT_EQ(mp::get<ocaml::repr::Cell>(cells[0].ocaml_repr).field.default_, std::nullopt);
+  EXPECT_FALSE(mp::get<ocaml::repr::Cell>(cells[0].ocaml_repr).field.default_);
   const auto& cell = mp::get<ocaml::repr::Cell>(cells[1].ocaml_repr).field;
-  EXPECT_EQ(cell.default_, "4");
+  EXPECT_EQ(std::optional<std::string>(cell.default_), "4");
   EXPECT_EQ(cell.fname, "");
   EXPECT_FALSE(cell.mutable_);
   const auto& variants = value_of<mp::Sum<reprs>>(defs, "s").variants;

@@ -112,7 +112,7 @@ TEST(OjMapping, RecordAndFieldAnnotations) {
     const auto& of = mp::get<repr::Field>(f.ocaml_repr).field;
     const auto& jf = mp::get<json::repr::Field>(f.target_repr).field;
     EXPECT_EQ(of.fname, fname);
-    EXPECT_EQ(of.default_, default_value);
+    EXPECT_EQ(std::optional<std::string>(of.default_), default_value);
     EXPECT_EQ(of.mutable_, is_mutable);
     EXPECT_EQ(jf.json_fname, json_fname);
     EXPECT_EQ(jf.json_unwrapped, unwrapped);
@@ -159,7 +159,8 @@ TEST(OjMapping, ScalarListWrapAndCellAnnotations) {
             (ocaml::ocaml_wrap{"W.t", "W.wrap", "W.unwrap"}));
   EXPECT_FALSE(mp::get<repr::Wrap>(as<mp::Wrap<reprs>>(cell(8)).ocaml_repr).wrap);
   EXPECT_TRUE(std::holds_alternative<mp::Abstract<reprs>>(cell(9)->base()));
-  EXPECT_EQ(mp::get<repr::Cell>(tuple.cells[9].ocaml_repr).field.default_, "`Null");
+  EXPECT_EQ(std::optional<std::string>(mp::get<repr::Cell>(tuple.cells[9].ocaml_repr).field.default_),
+            "`Null");
   EXPECT_FALSE(mp::get<repr::Cell>(tuple.cells[0].ocaml_repr).field.default_);
   EXPECT_TRUE(std::holds_alternative<mp::Unit<reprs>>(cell(10)->base()));
   EXPECT_TRUE(std::holds_alternative<mp::Bool<reprs>>(cell(11)->base()));

@@ -138,7 +138,7 @@ TEST(Shallow, DefinitionsAndExternals) {
   const auto g = map_schema(
       "type ext <ocaml module=\"M\"> = abstract <ocaml validator=\"check\">\ntype raw = abstract");
   const auto& ext = std::get<mp::External<reprs>>(find(g, "ext").value->base());
-  EXPECT_EQ(ext.target_repr.validator, "check");
+  EXPECT_EQ(std::optional<std::string>(ext.target_repr.validator), "check");
   EXPECT_FALSE(ext.target_repr.shallow);
   const auto& raw = std::get<mp::Abstract<reprs>>(find(g, "raw").value->base());
   EXPECT_TRUE(raw.target_repr.shallow);

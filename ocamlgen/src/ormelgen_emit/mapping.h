@@ -75,6 +75,34 @@ class basic_slot {
   std::variant<stored<Ts>...> value_;
 };
 
+// An optional value held behind one shared pointer and read as a std::optional<T>: for what
+// every part or node carries and almost none has (a validator, a default, a doc), at less
+// than half the size of the optional itself. It has no comparison of its own, so that a
+// comparison with a std::optional cannot pick one that finds a missing value unequal to none:
+// compare what it reads as.
+template <class T>
+class opt_box {
+ public:
+  opt_box() = default;
+  opt_box(std::nullopt_t) {}
+  opt_box(std::optional<T> x) : value_(x ? std::make_shared<const T>(std::move(*x)) : nullptr) {}
+  template <class U>
+    requires std::is_constructible_v<T, U>
+  opt_box(U&& x) : value_(std::make_shared<const T>(std::forward<U>(x))) {}
+
+  explicit operator bool() const { return value_ != nullptr; }
+  bool has_value() const { return value_ != nullptr; }
+  const T& operator*() const { return *value_; }
+  const T* operator->() const { return value_.get(); }
+  operator std::optional<T>() const {
+    if (!value_) return std::nullopt;
+    return *value_;
+  }
+
+ private:
+  std::shared_ptr<const T> value_;
+};
+
 namespace detail {
 
 // The slot of the alternatives of a std::variant; any other representation stands as it is.

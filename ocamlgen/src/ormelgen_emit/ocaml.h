@@ -36,19 +36,22 @@ struct ocaml_wrap {
   std::string t, wrap, unwrap;
   bool operator==(const ocaml_wrap&) const = default;
 };
+// A default and a doc are held boxed: every field, variant and definition of a mapping has
+// room for them, and few have either.
+using doc_box = mapping::opt_box<ormel::doc_types::doc>;
 struct ocaml_field {
-  std::optional<std::string> default_;
+  mapping::opt_box<std::string> default_;
   std::string fname;  // empty for a tuple cell
   bool mutable_ = false;
-  doc_opt doc;
+  doc_box doc;
 };
 struct ocaml_variant {
   std::string cons;
-  doc_opt doc;
+  doc_box doc;
 };
 struct ocaml_def {
   bool predef = false;
-  doc_opt doc;
+  doc_box doc;
 };
 
 // The OCaml representation of a mapping node.

@@ -15,7 +15,7 @@ using indent::seq;
 
 namespace {
 
-const std::optional<std::string>& cell_default(const mapping::cell_mapping<reprs>& c) {
+std::optional<std::string> cell_default(const mapping::cell_mapping<reprs>& c) {
   return repr_of<ocaml::repr::Cell>(c.ocaml_repr, "a cell").field.default_;
 }
 

@@ -2,10 +2,8 @@
 // shallow), where shallow means that nothing below the node can fail validation.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -16,37 +14,9 @@
 
 namespace ormelgen_emit::ov_mapping {
 
-// A validator's text or none, read as a std::optional<std::string>. Every node of the mapping
-// holds one and almost none has a text: a shared pointer is less than half the size of an
-// optional string.
-class validator_text {
- public:
-  validator_text() = default;
-  validator_text(std::nullopt_t) {}
-  validator_text(std::optional<std::string> text)
-      : text_(text ? std::make_shared<const std::string>(std::move(*text)) : nullptr) {}
-  template <class T>
-    requires std::is_constructible_v<std::string, T>
-  validator_text(T&& text) : text_(std::make_shared<const std::string>(std::forward<T>(text))) {}
-
-  explicit operator bool() const { return text_ != nullptr; }
-  bool has_value() const { return text_ != nullptr; }
-  const std::string& operator*() const { return *text_; }
-  const std::string* operator->() const { return text_.get(); }
-  operator std::optional<std::string>() const {
-    if (!text_) return std::nullopt;
-    return *text_;
-  }
-  bool operator==(const validator_text& other) const {
-    return text_ ? other.text_ && *text_ == *other.text_ : !other.text_;
-  }
-
- private:
-  std::shared_ptr<const std::string> text_;
-};
-
+// The node's own validator (almost no node has one) and whether it is shallow.
 struct validate_repr {
-  validator_text validator;
+  mapping::opt_box<std::string> validator;
   bool shallow = false;
 };
 
