@@ -65,16 +65,16 @@ const loc& loc_of_type_expr(const type_expr& e) {
 }
 
 type_ptr set_type_expr_loc(const loc& l, const type_expr& e) {
-  return std::visit(overloaded{[&l](const Name& n) {
-                                 return make_type(Name{
-                                     l, type_inst{n.inst_loc(), n.inst.name, n.inst.args},
-                                     n.annot});
-                               },
-                               [&l](auto node) {
-                                 node.loc = l;
-                                 return make_type(std::move(node));
-                               }},
-                    e);
+  return std::visit(
+      overloaded{
+          [&l](const Name& n) {
+            return make_type(Name{l, type_inst{n.inst_loc(), n.inst.name, n.inst.args}, n.annot});
+          },
+          [&l](auto node) {
+            node.loc = l;
+            return make_type(std::move(node));
+          }},
+      e);
 }
 
 const annot& annot_of_type_expr(const type_expr& e) {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <limits>
@@ -25,7 +26,8 @@ enum byte_class : std::uint8_t {
   underscore = 8,
   quote_mark = 16,
   blank = 32,
-  plain = 64,  // a byte that a string literal adds unchanged
+  plain = 64,        // a byte that a string literal adds unchanged
+  in_comment = 128,  // a byte that a comment skips without looking further
   ident = lower | upper | digit | underscore | quote_mark,
 };
 
@@ -40,6 +42,7 @@ constexpr std::array<std::uint8_t, 256> byte_classes = [] {
     if (c == '\'') k |= quote_mark;
     if (c == ' ' || c == '\t') k |= blank;
     if (c != '"' && c != '\'' && c != '\\' && c != '\n') k |= plain;
+    if (c != '*' && c != '(' && c != '"' && c != '\n' && c != '\r') k |= in_comment;
     classes[static_cast<std::size_t>(c)] = k;
   }
   return classes;
@@ -138,13 +141,13 @@ token_kind simple(lexbuf& lb, token_kind kind, std::size_t length = 1) {
 }
 
 token_kind word(lexbuf& lb, token_kind kind, std::size_t skip, std::size_t length,
-                std::string& text) {
-  text.assign(current(lb) + skip, length - skip);
+                std::string_view& text) {
+  text = std::string_view(current(lb) + skip, length - skip);
   matched(lb, length);
   return kind;
 }
 
-token_kind lowercase_word(lexbuf& lb, std::size_t length, std::string& text) {
+token_kind lowercase_word(lexbuf& lb, std::size_t length, std::string_view& text) {
   const std::string_view name(current(lb), length);
   if (name == "type") return simple(lb, token_kind::TYPE, length);
   if (name == "of") return simple(lb, token_kind::OF, length);
@@ -253,6 +256,39 @@ bool escape(lexbuf& lb, std::string& buf) {
   return false;
 }
 
+// Skips the blanks and line feeds at the reading offset in one pass over the held bytes, as
+// matching them one by one would: every token's match starts where the last of them ends,
+// so only the end is recorded. It stops where a match could fail (a line count at its limit,
+// held bytes reaching the largest offset) or a carriage return, always between two of the
+// matches it stands for (a blank run is one), and the one-by-one matching goes on from there.
+void skip_layout(lexbuf& lb) {
+  ast::position p = lb.lex_curr_p;
+  for (;;) {
+    const char* held = lb.text.data();
+    const std::size_t size = lb.text.size();
+    if (lb.base + size > static_cast<std::size_t>(max_position)) break;
+    std::size_t i = lb.pos - lb.base;
+    std::size_t boundary = i;  // where the last whole match ended
+    while (i < size) {
+      const char c = held[i];
+      if (c == ' ' || c == '\t') {
+        ++i;
+        continue;
+      }
+      if (c != '\n' || p.pos_lnum == max_position) break;
+      ++i;
+      boundary = i;
+      p.pos_lnum += 1;
+      p.pos_bol = static_cast<std::int32_t>(lb.base + i);
+    }
+    if (i < size) boundary = i;
+    lb.pos = lb.base + boundary;
+    if (i < size || !refill(lb)) break;
+  }
+  p.pos_cnum = static_cast<std::int32_t>(lb.pos);
+  lb.lex_curr_p = p;
+}
+
 // Length of the run of bytes at the reading offset that a string adds unchanged.
 std::size_t plain_run(lexbuf& lb) { return run_end(lb, lb.pos, plain) - lb.pos; }
 
@@ -351,19 +387,26 @@ void comment(std::int64_t depth, lexbuf& lb) {
       matched(lb, br);
       newline(lb);
     } else {
-      matched(lb, 1);
+      // The bytes that need no look are matched as one, but never past the largest offset:
+      // there the byte that crosses it fails, as it would alone.
+      const std::size_t end =
+          std::min(run_end(lb, lb.pos + 1, in_comment), static_cast<std::size_t>(max_position));
+      matched(lb, std::max(end, lb.pos + 1) - lb.pos);
     }
   }
 }
 
 parser::token token(lexbuf& lb) {
   parser::token t;
-  t.kind = token_into(lb, t.text);
+  std::string_view text;
+  t.kind = token_view(lb, t.text, text);
+  if (t.kind != token_kind::STRING) t.text.assign(text);
   return t;
 }
 
-token_kind token_into(lexbuf& lb, std::string& text) {
+token_kind token_view(lexbuf& lb, std::string& buf, std::string_view& text) {
   for (;;) {
+    skip_layout(lb);
     if (!has(lb, lb.pos)) return simple(lb, token_kind::EOF_, 0);
     const auto c = static_cast<unsigned char>(*current(lb));
     const start s = starts[c];
@@ -388,8 +431,9 @@ token_kind token_into(lexbuf& lb, std::string& text) {
         [[fallthrough]];
       case opening::double_quote:
         matched(lb, 1);
-        text.clear();
-        string_into(static_cast<char>(c), text, lb);
+        buf.clear();
+        string_into(static_cast<char>(c), buf, lb);
+        text = buf;
         return token_kind::STRING;
       case opening::line_feed:
       case opening::carriage_return:

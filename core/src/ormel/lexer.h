@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <string_view>
 
 #include "ormel/ast.h"
 #include "ormel/token.h"
@@ -41,9 +42,11 @@ void init_fname(lexbuf& lb, const std::string& fname, std::int64_t lnum);
 // span the token (a string literal: its closing quote only). Fails with Ormel_error.
 parser::token token(lexbuf& lb);
 
-// The same as `token`, for a parser that keeps one string for the text of every token: returns
-// the kind, and sets `text` for the kinds that carry one (leaving it unchanged otherwise).
-parser::token_kind token_into(lexbuf& lb, std::string& text);
+// The same as `token`, for a parser that reads a token's text before it asks for the next one:
+// returns the kind, and sets `text` for the kinds that carry one (leaving it unchanged
+// otherwise). A name's text is seen where it stands in the buffer, until the next call; only a
+// string literal's decoded bytes are written, into `buf`.
+parser::token_kind token_view(lexbuf& lb, std::string& buf, std::string_view& text);
 
 // The rest of a string literal whose opening quote was just matched: appends the decoded bytes
 // to `buf` and returns its contents once `closing` (a double or single quote) is read.

@@ -19,11 +19,12 @@ state::state(const token_fn& next_token, lexer::lexbuf& lb)
 
 void state::read_ahead() {
   if (direct_) {
-    la_kind_ = lexer::token_into(lb_, la_text_);
+    la_kind_ = lexer::token_view(lb_, la_buf_, la_text_);
   } else {
     token t = next_token_(lb_);
     la_kind_ = t.kind;
-    la_text_ = std::move(t.text);
+    la_buf_ = std::move(t.text);
+    la_text_ = la_buf_;
   }
   ahead_ = true;
 }
@@ -56,7 +57,7 @@ ast::module_item state::definition() {
   shift();
   ast::type_param param = type_param();
   if (kind() != token_kind::LIDENT) fail(param.empty() ? "Expecting type name" : "Syntax error");
-  std::string name = shift_text();
+  std::string name(shift_text());
   ast::annot a = annot();
   if (kind() != token_kind::EQ) fail("Expecting '='");
   shift();
@@ -71,7 +72,7 @@ ast::type_param state::type_param() {
     case token_kind::LIDENT:
       return {};
     case token_kind::TIDENT:
-      return {shift_text()};
+      return {std::string(shift_text())};
     case token_kind::OP_PAREN:
       break;
     default:
@@ -81,7 +82,7 @@ ast::type_param state::type_param() {
   ast::type_param vars;
   for (;;) {
     if (kind() != token_kind::TIDENT) fail("Syntax error");
-    vars.push_back(shift_text());
+    vars.emplace_back(shift_text());
     if (kind() == token_kind::CL_PAREN) break;
     if (kind() != token_kind::COMMA) fail("Expecting ')'");
     shift();
@@ -101,7 +102,7 @@ ast::annot_section state::asection() {
   const ast::position start = la_start();
   shift();
   if (kind() != token_kind::LIDENT) fail("Expecting lowercase identifier");
-  ast::annot_section s{shift_text(), {}, {}};
+  ast::annot_section s{std::string(shift_text()), {}, {}};
   while (kind() == token_kind::LIDENT) s.fields.push_back(afield());
   if (kind() != token_kind::GT) fail("Expecting '>'");
   shift();
@@ -111,7 +112,7 @@ ast::annot_section state::asection() {
 
 ast::annot_field state::afield() {
   const ast::position start = la_start();
-  ast::annot_field f{shift_text(), {}, std::nullopt};
+  ast::annot_field f{std::string(shift_text()), {}, std::nullopt};
   while (kind() == token_kind::DOT) {
     shift();
     if (kind() != token_kind::LIDENT) fail("Syntax error");
@@ -122,7 +123,7 @@ ast::annot_field state::afield() {
   if (kind() == token_kind::EQ) {
     shift();
     if (kind() != token_kind::STRING) fail("Syntax error");
-    f.value = shift_text();
+    f.value.emplace(shift_text());
   }
   f.loc = span_from(start);
   return f;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ormel/parser.h"
@@ -70,14 +71,16 @@ class state {
 
  private:
   const token_fn& next_token_;
-  // Whether next_token_ is the lexer's own: then tokens are read straight into la_text_.
+  // Whether next_token_ is the lexer's own: then a name's text is read where it stands in the
+  // lexer's buffer, and a string's decoded straight into la_buf_.
   const bool direct_;
   lexer::lexbuf& lb_;
   bool ahead_ = false;  // whether the lookahead token has been read
   token_kind la_kind_ = token_kind::EOF_;
-  std::string la_text_;     // the lookahead's text, for the kinds that carry one
-  ast::position prev_end_;  // the end of the last token consumed
-  int level_ = 0;           // type expressions open around the current one
+  std::string la_buf_;
+  std::string_view la_text_;  // the lookahead's text, for the kinds that carry one
+  ast::position prev_end_;    // the end of the last token consumed
+  int level_ = 0;             // type expressions open around the current one
   gathered<ast::variant> variants_;
   gathered<ast::field> fields_;
   gathered<ast::cell> cells_;
@@ -98,7 +101,8 @@ class state {
     prev_end_ = la_end();
     return la_kind_;
   }
-  std::string shift_text() {
+  // The text is valid until the next token is read.
+  std::string_view shift_text() {
     shift();
     return la_text_;
   }

@@ -66,7 +66,7 @@ typed state::applications(const expr_context& ctx, typed cur, std::optional<pend
     }
     if (kind() != token_kind::LIDENT) fail("Syntax error");
     const ast::loc inst_loc{app->inst_start, la_end()};
-    std::string name = shift_text();
+    std::string name(shift_text());
     ast::annot a = annot();
     const token_kind next = kind();
     if (next != token_kind::LIDENT && !ctx.closable && !(ctx.followers & bit(next))) {
@@ -89,7 +89,7 @@ typed state::primary(const expr_context& ctx, std::optional<pending_app>& app) {
       return parenthesised(app);
     case token_kind::TIDENT: {
       const ast::loc l{la_start(), la_end()};
-      return {ast::make_type(ast::Tvar{l, shift_text()}), 1};
+      return {ast::make_type(ast::Tvar{l, std::string(shift_text())}), 1};
     }
     case token_kind::LIDENT:
       app = pending_app{{}, prev_end_};
@@ -153,7 +153,7 @@ ast::variant state::variant(int& depth) {
     depth = std::max(depth, e.depth);
     return ast::Inherit{span_from(start), e.e};
   }
-  std::string name = shift_text();
+  std::string name(shift_text());
   ast::annot a = annot();
   ast::type_ptr payload;
   if (kind() == token_kind::OF) {
@@ -203,7 +203,7 @@ ast::field state::field(int& depth) {
         shift() == token_kind::QUESTION ? ast::field_kind::Optional : ast::field_kind::With_default;
     if (kind() != token_kind::LIDENT) fail("Syntax error");
   }
-  std::string name = shift_text();
+  std::string name(shift_text());
   ast::annot a = annot();
   if (kind() != token_kind::COLON) fail("Expecting ':'");
   shift();
