@@ -67,14 +67,12 @@ std::unordered_map<std::string, growing_application> growing_definitions(const m
       }
     });
   }
-  sort::graph g{std::vector<std::vector<int>>(static_cast<std::size_t>(nodes)),
-                std::vector<std::vector<int>>(static_cast<std::size_t>(nodes))};
-  for (const auto& [from, to, grows, at] : edges) {
-    g.successors[static_cast<std::size_t>(from)].push_back(to);
-    g.predecessors[static_cast<std::size_t>(to)].push_back(from);
-  }
+  std::vector<std::pair<int, int>> steps;
+  steps.reserve(edges.size());
+  for (const auto& [from, to, grows, at] : edges) steps.emplace_back(from, to);
   std::vector<int> component(static_cast<std::size_t>(nodes), -1);
-  const auto groups = sort::sort_graph(g, nullptr);
+  const auto groups =
+      sort::sort_graph(sort::make_graph(static_cast<std::size_t>(nodes), steps), nullptr);
   for (std::size_t c = 0; c < groups.size(); ++c)
     for (int n : groups[c].nodes) component[static_cast<std::size_t>(n)] = static_cast<int>(c);
 

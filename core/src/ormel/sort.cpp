@@ -10,7 +10,7 @@ namespace ormel::sort {
 
 namespace {
 
-using table = std::vector<std::vector<int>>;
+using table = adjacency;
 
 void require(bool invariant, const char* what) {
   if (!invariant) throw std::logic_error(std::string("Assertion failed in src/sort: ") + what);
@@ -113,7 +113,7 @@ class sorter {
         ancestor_mark_(succ_.size(), 0),
         descendant_mark_(succ_.size(), 0),
         components_(strongly_connected(
-            succ_.size(), [this](int v) -> auto& { return succ_[v]; })),
+            succ_.size(), [this](int v) { return succ_[static_cast<std::size_t>(v)]; })),
         present_(components_.size),
         into_(components_.size.size(), 0),
         out_of_(components_.size.size(), 0),
@@ -219,7 +219,7 @@ class sorter {
     return p;
   }
 
-  int count_in(const std::vector<int>& nodes, int p) const {
+  int count_in(std::span<const int> nodes, int p) const {
     int count = 0;
     for (int n : nodes) count += part_of_[n] == p ? 1 : 0;
     return count;
@@ -438,6 +438,21 @@ class sorter {
 };
 
 }  // namespace
+
+graph make_graph(std::size_t nodes, const std::vector<std::pair<int, int>>& edges) {
+  // Counted first, then each edge put at the next free place of its node's steps.
+  const auto lay_out = [&](auto from, auto to) {
+    adjacency a{std::vector<std::size_t>(nodes + 1, 0), std::vector<int>(edges.size())};
+    for (const auto& e : edges) ++a.start[static_cast<std::size_t>(from(e)) + 1];
+    for (std::size_t v = 0; v < nodes; ++v) a.start[v + 1] += a.start[v];
+    std::vector<std::size_t> next(a.start.begin(), a.start.end() - 1);
+    for (const auto& e : edges) a.steps[next[static_cast<std::size_t>(from(e))]++] = to(e);
+    return a;
+  };
+  const auto source = [](const std::pair<int, int>& e) { return e.first; };
+  const auto target = [](const std::pair<int, int>& e) { return e.second; };
+  return {lay_out(source, target), lay_out(target, source)};
+}
 
 std::vector<node_group> sort_graph(const graph& g, const trace_fn* trace) {
   return sorter(g, trace).run();

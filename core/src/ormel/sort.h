@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,12 +21,27 @@ struct sort_group {
   bool operator==(const sort_group&) const = default;
 };
 
+// The steps from each node of a graph, all in one list: those of node v, in the order given,
+// stand from start[v] to start[v + 1].
+struct adjacency {
+  std::vector<std::size_t> start;
+  std::vector<int> steps;
+  std::size_t size() const { return start.size() - 1; }
+  std::span<const int> operator[](std::size_t v) const {
+    return {steps.data() + start[v], steps.data() + start[v + 1]};
+  }
+};
+
 // The sorter works on nodes numbered by the rank of their id, so that ordering nodes by
 // number orders them by id.
 struct graph {
-  std::vector<std::vector<int>> successors;
-  std::vector<std::vector<int>> predecessors;
+  adjacency successors;
+  adjacency predecessors;
 };
+
+// The graph of `nodes` nodes with these (source, target) edges, each node's successors and
+// predecessors in the order of the edges.
+graph make_graph(std::size_t nodes, const std::vector<std::pair<int, int>>& edges);
 
 struct node_group {
   bool is_cycle = false;
@@ -185,31 +201,18 @@ class Make {
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     const rank_index<Id> rank(sorted);
 
-    // Each reference is looked up once, and every list of the graph is made at its size.
+    // Each reference is looked up once.
     std::vector<const Item*> value(sorted.size(), nullptr);
     std::vector<std::pair<int, int>> edges;
-    std::vector<std::size_t> out_degree(sorted.size(), 0), in_degree(sorted.size(), 0);
     for (std::size_t i = 0; i < input.size(); ++i) {
       const int source = rank.find(ids[i]);
       if (value[source] == nullptr) value[source] = &input[i].first;
       for (const Id& ref : input[i].second) {
         const int target = rank.find(ref);
-        if (target < 0) continue;
-        edges.emplace_back(source, target);
-        ++out_degree[source];
-        ++in_degree[target];
+        if (target >= 0) edges.emplace_back(source, target);
       }
     }
-    graph g{std::vector<std::vector<int>>(sorted.size()),
-            std::vector<std::vector<int>>(sorted.size())};
-    for (std::size_t n = 0; n < sorted.size(); ++n) {
-      g.successors[n].reserve(out_degree[n]);
-      g.predecessors[n].reserve(in_degree[n]);
-    }
-    for (const auto& [source, target] : edges) {
-      g.successors[source].push_back(target);
-      g.predecessors[target].push_back(source);
-    }
+    const graph g = make_graph(sorted.size(), edges);
 
     const trace_fn trace = [&](const char* key, const std::vector<int>& nodes) {
       std::vector<std::string> texts;
