@@ -86,7 +86,7 @@ class checker {
     const Name::applied& inst = n.inst;
     if (type_map::is_builtin(inst.name))
       throw std::logic_error("Assertion failed in src/check: a name node for " + inst.name);
-    const auto entry = table_.find(inst.name.str());
+    const auto entry = table_.find(inst.name.view());
     if (entry == table_.end()) error_at(n.inst_loc(), "Undefined type " + inst.name);
     const int params = entry->second.first;
     const auto args = static_cast<int>(inst.args.size());
@@ -152,7 +152,7 @@ class checker {
       } else if (const auto* name = std::get_if<Name>(&e)) {
         const Name::applied& inst = name->inst;
         if (chain.contains(inst.name.str())) error_at(at, "Cyclic inheritance");
-        const auto entry = table_.find(inst.name.str());
+        const auto entry = table_.find(inst.name.view());
         if (entry == table_.end()) error_at(name->inst_loc(), "Undefined type " + inst.name);
         const auto& def = entry->second.second;
         // A name once followed to its end without fault would be followed without fault
