@@ -1,5 +1,6 @@
 #include "ormel/expand_limits.h"
 
+#include <string_view>
 #include <vector>
 
 #include "ormel/sort.h"
@@ -33,25 +34,33 @@ struct edge {
 }  // namespace
 
 std::unordered_map<std::string, growing_application> growing_definitions(const module_body& body) {
-  // One node per parameter of every definition, numbered in source order.
-  std::unordered_map<std::string, std::pair<const type_def*, int>> first_node;
+  // One node per parameter of every definition, numbered in source order; of a name defined
+  // twice, the first definition counts. Each name's definition and first node by its rank.
+  std::vector<std::string_view> names;
+  std::vector<std::pair<const type_def*, int>> first_node;
+  names.reserve(body.size());
+  first_node.reserve(body.size());
+  sort::rank_index<std::string_view> rank(names);
   int nodes = 0;
   for (const module_item& item : body) {
-    if (first_node.contains(item.def.name)) continue;
-    first_node.emplace(item.def.name, std::pair{&item.def, nodes});
+    if (rank.find(item.def.name) >= 0) continue;
+    names.emplace_back(item.def.name);
+    rank.enter(names.size() - 1);
+    first_node.emplace_back(&item.def, nodes);
     nodes += static_cast<int>(item.def.param.size());
   }
   std::vector<edge> edges;
   for (const module_item& item : body) {
     // Plain names rather than a structured binding, which lambdas cannot capture in C++20.
-    const type_def* def = first_node.at(item.def.name).first;
-    const int from_node = first_node.at(item.def.name).second;
+    const auto at_rank = static_cast<std::size_t>(rank.find(item.def.name));
+    const type_def* def = first_node[at_rank].first;
+    const int from_node = first_node[at_rank].second;
     if (def != &item.def || def->param.empty()) continue;
     each_node(*def->expr, [&](const type_expr& e) {
       const auto* n = std::get_if<Name>(&e);
       if (n == nullptr) return;
-      const auto target = first_node.find(n->inst.name.str());
-      if (target == first_node.end()) return;
+      const int target = rank.find(n->inst.name.view());
+      if (target < 0) return;
       for (std::size_t j = 0; j < n->inst.args.size(); ++j) {
         const type_expr& arg = *n->inst.args[j];
         each_node(arg, [&](const type_expr& inner) {
@@ -59,9 +68,10 @@ std::unordered_map<std::string, growing_application> growing_definitions(const m
           if (v == nullptr) return;
           for (std::size_t i = 0; i < def->param.size(); ++i) {
             if (def->param[i] != v->name) continue;
-            edges.push_back({from_node + static_cast<int>(i),
-                             target->second.second + static_cast<int>(j), &inner != &arg,
-                             growing_application{def->name, n->inst.name.str(), n->loc}});
+            edges.push_back(
+                {from_node + static_cast<int>(i),
+                 first_node[static_cast<std::size_t>(target)].second + static_cast<int>(j),
+                 &inner != &arg, growing_application{def->name, n->inst.name.str(), n->loc}});
           }
         });
       }
@@ -78,9 +88,9 @@ std::unordered_map<std::string, growing_application> growing_definitions(const m
 
   // Node to its definition, for marking every definition of a growing cycle.
   std::vector<const std::string*> owner(static_cast<std::size_t>(nodes));
-  for (const auto& [name, def_and_node] : first_node)
-    for (std::size_t i = 0; i < def_and_node.first->param.size(); ++i)
-      owner[static_cast<std::size_t>(def_and_node.second) + i] = &def_and_node.first->name;
+  for (const auto& [def, node] : first_node)
+    for (std::size_t i = 0; i < def->param.size(); ++i)
+      owner[static_cast<std::size_t>(node) + i] = &def->name;
 
   std::unordered_map<std::string, growing_application> growing;
   for (const auto& [from, to, grows, at] : edges) {
