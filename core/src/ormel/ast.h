@@ -157,6 +157,15 @@ class shared_array {
   }
 };
 
+// Hashes a name however it is held, so that a table keyed by strings can be searched with a
+// view of the name.
+struct name_hash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const {
+    return std::hash<std::string_view>{}(name);
+  }
+};
+
 // A name as the tree holds it: immutable text shared by its copies, one pointer wide.
 class ident {
  public:

@@ -5,7 +5,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -27,17 +26,9 @@ std::vector<predefined_type> make_predefined_types();
 // Scalars and abstract first, then the one-parameter constructors; shared by everyone.
 inline const std::vector<predefined_type> predefined_types = detail::make_predefined_types();
 
-// Hashes a name however it is held, so that a lookup can take a view of the name.
-struct name_hash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view name) const {
-    return std::hash<std::string_view>{}(name);
-  }
-};
-
 // Type name to (arity, definition); the definitions are not copied: each stays where it is (in
 // the module body, or among the predefined types) for as long as the table is used.
-using table = std::unordered_map<std::string, std::pair<int, const ast::type_def*>, name_hash,
+using table = std::unordered_map<std::string, std::pair<int, const ast::type_def*>, ast::name_hash,
                                  std::equal_to<>>;
 
 // A fresh table holding every predefined type, for the caller to extend.

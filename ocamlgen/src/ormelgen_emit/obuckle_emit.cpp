@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "ormel/failure.h"
+#include "ormelgen_emit/oj_emit.h"
 #include "ormelgen_emit/overloaded.h"
 
 namespace ormelgen_emit::obuckle_emit {
@@ -258,39 +259,6 @@ nodes make_ocaml_bs_impl(const ormel::expand::type_origins& origins,
   return out;
 }
 
-namespace {
-
-// The interface's functions, from the definitions as written, whose mapping is dropped before
-// the expanded definitions are mapped: the two mappings are never alive together. Only record
-// creators, which resolve names across groups, need the whole mapping at once; otherwise each
-// group's mapping is dropped once its functions are written (or, without functions, once
-// mapped).
-void interface_functions(const ox_emit::settings& s, const ocaml::module_groups& groups,
-                         ox_emit::text_ahead& text) {
-  if (s.with_create) {
-    const auto defs = oj_mapping::defs_of_ormel_modules(groups, ocaml::target::Bucklescript);
-    if (!s.with_fundefs) return;
-    text.add([&](std::string& buffer) {
-      const auto deref = mapping::make_deref(defs);
-      for (const auto& [is_rec, group] : defs)
-        for (const auto& d : group)
-          if (ox_emit::include_intf(d)) make_ocaml_bs_intf(buffer, s.with_create, deref, d);
-    });
-    return;
-  }
-  for (const auto& [is_rec, items] : groups) {
-    const auto defs = oj_mapping::defs_of_ormel_module(items, ocaml::target::Bucklescript);
-    if (!s.with_fundefs) continue;
-    // Without creators nothing is dereferenced.
-    text.add([&](std::string& buffer) {
-      for (const auto& d : defs)
-        if (ox_emit::include_intf(d)) make_ocaml_bs_intf(buffer, false, {}, d);
-    });
-  }
-}
-
-}  // namespace
-
 void make_ocaml_files(const ox_emit::settings& s) {
   // The command line's conversions are never printed in this mode, only a definition's own attrs.
   ox_emit::settings without_convs = s;
@@ -299,7 +267,14 @@ void make_ocaml_files(const ox_emit::settings& s) {
   auto prep = ox_emit::prepare<reprs>(
       without_convs, annot_schema(), ocaml::target::Bucklescript, files,
       [&](const ocaml::module_groups& groups, ox_emit::text_ahead& intf) {
-        interface_functions(s, groups, intf);
+        oj_emit::interface_functions(
+            s, groups, ocaml::target::Bucklescript, intf,
+            [](std::string& buffer, bool with_create, const auto& deref,
+                const std::vector<jdef_group>& defs) {
+              for (const auto& [is_rec, group] : defs)
+                for (const auto& d : group)
+                  if (ox_emit::include_intf(d)) make_ocaml_bs_intf(buffer, with_create, deref, d);
+            });
       },
       [](ocaml::module_groups&& groups) {
         return oj_mapping::defs_of_ormel_modules(std::move(groups), ocaml::target::Bucklescript);

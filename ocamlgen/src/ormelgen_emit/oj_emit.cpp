@@ -100,31 +100,27 @@ void make_ocaml_json_impl(const json_settings& p, bool with_create,
   ox_emit::maybe_write_creator_impl(with_create, p.deref, buffer, groups);
 }
 
-// The interface's functions, from the definitions as written, whose mapping is dropped before
-// the expanded definitions are mapped: the two mappings are never alive together. Only record
-// creators, which resolve names across groups, need the whole mapping at once; otherwise each
-// group's mapping is dropped once its functions are written (or, without functions, once
-// mapped).
+}  // namespace
+
+// Only record creators, which resolve names across groups, need the whole mapping at once;
+// otherwise each group's mapping is dropped once its functions are written (or, without
+// functions, once mapped).
 void interface_functions(const ox_emit::settings& s, const ocaml::module_groups& groups,
-                         ox_emit::text_ahead& text) {
+                         ocaml::target t, ox_emit::text_ahead& text, const intf_writer& write) {
   if (s.with_create) {
-    const auto defs = oj_mapping::defs_of_ormel_modules(groups, ocaml::target::Json);
+    const auto defs = oj_mapping::defs_of_ormel_modules(groups, t);
     if (!s.with_fundefs) return;
-    text.add([&](std::string& buffer) {
-      make_ocaml_json_intf(s.with_create, mapping::make_deref(defs), buffer, defs);
-    });
+    text.add([&](std::string& buffer) { write(buffer, true, mapping::make_deref(defs), defs); });
     return;
   }
   for (const auto& [is_rec, items] : groups) {
     std::vector<jdef_group> defs;
-    defs.emplace_back(is_rec, oj_mapping::defs_of_ormel_module(items, ocaml::target::Json));
+    defs.emplace_back(is_rec, oj_mapping::defs_of_ormel_module(items, t));
     if (!s.with_fundefs) continue;
     // Without creators nothing is dereferenced.
-    text.add([&](std::string& buffer) { make_ocaml_json_intf(false, {}, buffer, defs); });
+    text.add([&](std::string& buffer) { write(buffer, false, {}, defs); });
   }
 }
-
-}  // namespace
 
 void make_ocaml_files(const ox_emit::settings& s, bool std_json,
                       const std::optional<std::string>& unknown_field_handler_expr,
@@ -133,7 +129,11 @@ void make_ocaml_files(const ox_emit::settings& s, bool std_json,
   auto prep = ox_emit::prepare<oj_mapping::reprs>(
       s, annot_schema(), ocaml::target::Json, files,
       [&](const ocaml::module_groups& groups, ox_emit::text_ahead& intf) {
-        interface_functions(s, groups, intf);
+        interface_functions(s, groups, ocaml::target::Json, intf,
+                            [](std::string& buffer, bool with_create, const auto& deref,
+                               const std::vector<jdef_group>& defs) {
+                              make_ocaml_json_intf(with_create, deref, buffer, defs);
+                            });
       },
       [](ocaml::module_groups&& groups) {
         return oj_mapping::defs_of_ormel_modules(std::move(groups), ocaml::target::Json);

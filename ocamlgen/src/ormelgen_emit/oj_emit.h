@@ -97,4 +97,14 @@ void make_ocaml_files(const ox_emit::settings& s, bool std_json,
                       const std::optional<std::string>& unknown_field_handler_expr,
                       const std::optional<std::string>& preprocess_input);
 
+// Writes the interface's functions of mapped groups, dereferencing names through `deref`.
+using intf_writer =
+    std::function<void(std::string& buffer, bool with_create, const mapping::deref_fn<reprs>& deref,
+                       const std::vector<jdef_group>& groups)>;
+// The interface's functions of a JSON-like target (Json or Bucklescript), from the definitions
+// as written, whose mapping is dropped before the expanded definitions are mapped: the two
+// mappings are never alive together.
+void interface_functions(const ox_emit::settings& s, const ocaml::module_groups& groups,
+                         ocaml::target t, ox_emit::text_ahead& text, const intf_writer& write);
+
 }  // namespace ormelgen_emit::oj_emit

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <stdexcept>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 
@@ -217,15 +218,24 @@ std::vector<jdef> map_module(const ast::module_body& items, ocaml::target t) {
   return defs;
 }
 
-}  // namespace
-
-std::vector<jdef_group> defs_of_ormel_modules(const ocaml::module_groups& groups, ocaml::target t) {
+// Groups held as they are, or taken: then each group's trees go once it is mapped.
+template <class Groups>
+std::vector<jdef_group> map_groups(Groups& groups, ocaml::target t) {
   check_target(t);
   const ormel::ast::node_arena arena;
   std::vector<jdef_group> result;
   result.reserve(groups.size());
-  for (const auto& [is_cycle, items] : groups) result.emplace_back(is_cycle, map_module(items, t));
+  for (auto& [is_cycle, items] : groups) {
+    result.emplace_back(is_cycle, map_module(items, t));
+    if constexpr (!std::is_const_v<Groups>) std::exchange(items, {});
+  }
   return result;
+}
+
+}  // namespace
+
+std::vector<jdef_group> defs_of_ormel_modules(const ocaml::module_groups& groups, ocaml::target t) {
+  return map_groups(groups, t);
 }
 
 std::vector<jdef> defs_of_ormel_module(const ast::module_body& items, ocaml::target t) {
@@ -234,13 +244,7 @@ std::vector<jdef> defs_of_ormel_module(const ast::module_body& items, ocaml::tar
 }
 
 std::vector<jdef_group> defs_of_ormel_modules(ocaml::module_groups&& groups, ocaml::target t) {
-  check_target(t);
-  const ormel::ast::node_arena arena;
-  std::vector<jdef_group> result;
-  result.reserve(groups.size());
-  for (auto& [is_cycle, items] : groups)
-    result.emplace_back(is_cycle, map_module(std::exchange(items, {}), t));
-  return result;
+  return map_groups(groups, t);
 }
 
 }  // namespace ormelgen_emit::oj_mapping

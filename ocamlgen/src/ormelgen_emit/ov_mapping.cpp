@@ -107,11 +107,7 @@ class failure_table {
   }
 
   // Keyed by names of its own and read by views: the trees may go before the table.
-  struct name_hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_map<std::string, std::size_t, name_hash, std::equal_to<>> index_;
+  std::unordered_map<std::string, std::size_t, ast::name_hash, std::equal_to<>> index_;
   std::vector<bool> fails_;
 };
 
