@@ -82,24 +82,16 @@ void add_field_writer(indent::text_code& out, const json_settings& p,
                       const ox_emit::json_field_info<reprs>& f, const std::string& dot) {
   const auto app = [&](const std::string& value, int depth) {
     const auto writer = make_writer(p, *unwrap_f_value(p, f));
-    const auto at = static_cast<std::size_t>(depth);
-    auto& text = out.text;
-    text.append(at, ' ');
-    text += "if !is_first then\n";
-    text.append(at + 2, ' ');
-    text += "is_first := false\n";
-    text.append(at, ' ');
-    text += "else\n";
-    text.append(at + 2, ' ');
-    text += "Buffer.add_char ob ',';\n";
-    text.append(at, ' ');
-    fmt::format_to(std::back_inserter(text), FMT_COMPILE("Buffer.add_string ob {};\n"),
-                   ormel::quote(make_json_string(f.json_fname) + ":"));
-    text.append(at, ' ');
-    text += "(\n";
+    out.add_line("if !is_first then", depth);
+    out.add_line("is_first := false", depth + 2);
+    out.add_line("else", depth);
+    out.add_line("Buffer.add_char ob ',';", depth + 2);
+    out.add_line(fmt::format(FMT_COMPILE("Buffer.add_string ob {};"),
+                             ormel::quote(make_json_string(f.json_fname) + ":")),
+                 depth);
+    out.add_line("(", depth);
     out.paste(writer, depth + 2);
-    text.append(at, ' ');
-    text += ")\n";
+    out.add_line(")", depth);
     out.add_line(fmt::format(FMT_COMPILE("ob {};"), value), depth + 2);
   };
   const auto value = f.optional ? "x." + f.ocaml_fname : "x" + dot + f.ocaml_fname;

@@ -175,16 +175,12 @@ void append_factored(indent::text_code& out, const code& error, std::span<const 
   if (keys.empty()) return out.paste(error, depth);
   const auto* exn = std::get_if<Exn>(&o.exit_with);
   if (!exn) return append_matcher(out, error, keys, o, depth);
-  auto& text = out.text;
-  text.append(static_cast<std::size_t>(depth), ' ');
-  text += "try\n";
+  out.add_line("try", depth);
   const code raise{line(FMT_COMPILE("raise ({})"), exn->name)};
   append_matcher(out, raise, keys, o, depth + 2);
-  text.append(static_cast<std::size_t>(depth), ' ');
-  fmt::format_to(std::back_inserter(text), FMT_COMPILE("with {} -> (\n"), exn->name);
+  out.add_line(fmt::format(FMT_COMPILE("with {} -> ("), exn->name), depth);
   out.paste(error, depth + 4);
-  text.append(static_cast<std::size_t>(depth + 2), ' ');
-  text += ")\n";
+  out.add_line(")", depth + 2);
 }
 
 }  // namespace
