@@ -2,7 +2,10 @@
 // and, beside them, its Biniou writers and readers, built as layout trees from the Biniou mapping.
 #pragma once
 
+#include <fmt/format.h>
+
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -77,6 +80,15 @@ std::vector<field_info> get_fields(const deref_fn& deref,
 void make_biniou_functions_intf(std::string& buffer, const bdef& d);
 void make_ocaml_biniou_intf(bool with_create, std::string& buffer, const deref_fn& deref,
                             const std::vector<bdef_group>& groups);
+
+// A line formatted into code written as text, at the depth: a newline in a schema's text that
+// it holds is kept as a line node keeps it.
+template <class Format, class... Args>
+void add_line(indent::text_code& out, int depth, const Format& format, const Args&... args) {
+  fmt::memory_buffer text;
+  fmt::format_to(std::back_inserter(text), format, args...);
+  out.add_line({text.data(), text.size()}, depth);
+}
 
 // Writers (ob_emit_writer.cpp): an expression of type Bi_outbuf.t -> value -> unit.
 nodes make_writer(const context& c, bool tagged, const bmapping& m);

@@ -4,7 +4,11 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
+#include <cstddef>
+#include <iterator>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "ormel/quote.h"
 #include "ormelgen_emit/ob_emit.h"
@@ -12,27 +16,28 @@
 namespace ormelgen_emit::ob_emit {
 
 namespace mp = mapping;
-using indent::block;
-using indent::inline_;
-using indent::line;
-using indent::seq;
 
 namespace {
 
-// What the readers of a record's fields share. Required field number j (counting required
-// fields only) owns bit j mod 31 of presence word j / 31.
-struct record_study {
-  nodes init_fields;
-  nodes init_bits;
-  std::vector<std::optional<int>> bit_of_field;  // by position among all fields
-  std::optional<indent::t> check_bits;
-  nodes create_record;
+// What the readers of a record's fields share, written as text at a depth. Required field
+// number j (counting required fields only) owns bit j mod 31 of presence word j / 31.
+class record_study {
+ public:
+  record_study(const ocaml_version& version, const std::vector<field_info>& fields);
 
-  nodes set_bit(std::size_t position) const {
-    const auto bit = bit_of_field[position];
-    if (!bit) return seq();
-    return seq(line(FMT_COMPILE("bits{0} := !bits{0} lor 0x{1:x};"), *bit / 31, 1 << (*bit % 31)));
-  }
+  // The reference of each field and the presence words.
+  void init(indent::text_code& out, int depth) const;
+  void set_bit(indent::text_code& out, int depth, std::size_t position) const;
+  // The missing-field test, when a field is required.
+  void check_bits(indent::text_code& out, int depth) const;
+  // The record built from the references, its braces at the depth.
+  void create_record(indent::text_code& out, int depth) const;
+
+ private:
+  const std::vector<field_info>& fields_;
+  std::string placeholder_;
+  std::vector<std::optional<int>> bit_of_field_;  // by position among all fields
+  std::vector<std::string> required_names_;
 };
 
 // Never read: the missing-field test runs before the record is built.
@@ -41,76 +46,95 @@ std::string placeholder(const ocaml_version& version) {
   return opaque ? "Obj.magic (Sys.opaque_identity 0.0)" : "Obj.magic 0.0";
 }
 
-record_study study_record(const ocaml_version& version, const std::vector<field_info>& fields) {
-  record_study s;
-  std::vector<std::string> required_names;
+record_study::record_study(const ocaml_version& version, const std::vector<field_info>& fields)
+    : fields_(fields), placeholder_(placeholder(version)) {
   for (const auto& f : fields) {
     if (f.optional && !f.default_value)
       throw std::logic_error("Ob_emit.study_record: optional field without default");
-    s.init_fields.push_back(line(FMT_COMPILE("let field_{} = ref ({}) in"), f.ocaml_fname,
-                                 f.default_value.value_or(placeholder(version))));
     if (f.optional) {
-      s.bit_of_field.emplace_back();
+      bit_of_field_.emplace_back();
       continue;
     }
-    s.bit_of_field.emplace_back(static_cast<int>(required_names.size()));
-    required_names.push_back(ormel::quote(f.field->name));
+    bit_of_field_.emplace_back(static_cast<int>(required_names_.size()));
+    required_names_.push_back(ormel::quote(f.field->name));
   }
-  const auto n = required_names.size();
+}
+
+void record_study::init(indent::text_code& out, int depth) const {
+  for (const auto& f : fields_)
+    add_line(out, depth, FMT_COMPILE("let field_{} = ref ({}) in"), f.ocaml_fname,
+             f.default_value ? *f.default_value : placeholder_);
+  for (std::size_t k = 0; k < (required_names_.size() + 30) / 31; ++k)
+    add_line(out, depth, FMT_COMPILE("let bits{} = ref 0 in"), k);
+}
+
+void record_study::set_bit(indent::text_code& out, int depth, std::size_t position) const {
+  if (const auto bit = bit_of_field_[position])
+    add_line(out, depth, FMT_COMPILE("bits{0} := !bits{0} lor 0x{1:x};"), *bit / 31,
+             1 << (*bit % 31));
+}
+
+void record_study::check_bits(indent::text_code& out, int depth) const {
+  const auto n = required_names_.size();
+  if (n == 0) return;
   std::vector<int> masks((n + 30) / 31, 0);
   for (std::size_t j = 0; j < n; ++j) masks[j / 31] |= 1 << (j % 31);
   std::vector<std::string> tests, words;
   for (std::size_t k = 0; k < masks.size(); ++k) {
-    s.init_bits.push_back(line(FMT_COMPILE("let bits{} = ref 0 in"), k));
     tests.push_back(fmt::format(FMT_COMPILE("!bits{} <> 0x{:x}"), k, masks[k]));
     words.push_back(fmt::format(FMT_COMPILE("!bits{}"), k));
   }
-  if (n > 0)
-    s.check_bits =
-        line(FMT_COMPILE("if {} then Ormelgen_runtime.Ob_run.missing_fields [| {} |] [| {} |];"),
-             fmt::join(tests, " || "), fmt::join(words, "; "), fmt::join(required_names, "; "));
-  nodes assignments;
-  for (const auto& f : fields)
-    assignments.push_back(line(FMT_COMPILE("{0} = !field_{0};"), f.ocaml_fname));
-  s.create_record = seq(line("{"), block(std::move(assignments)), line("}"));
-  return s;
+  add_line(out, depth,
+           FMT_COMPILE("if {} then Ormelgen_runtime.Ob_run.missing_fields [| {} |] [| {} |];"),
+           fmt::join(tests, " || "), fmt::join(words, "; "), fmt::join(required_names_, "; "));
+}
+
+void record_study::create_record(indent::text_code& out, int depth) const {
+  out.add_line("{", depth);
+  for (const auto& f : fields_)
+    add_line(out, depth + 2, FMT_COMPILE("{0} = !field_{0};"), f.ocaml_fname);
+  out.add_line("}", depth);
 }
 
 }  // namespace
 
+// Written as text, each field's reader pasted in.
 nodes make_record_reader(const context& c, const ocaml_version& version,
                          const std::optional<std::string>& type_annot,
                          const std::vector<mp::field_mapping<reprs>>& fields) {
   const auto infos = get_fields(c.deref, fields);
-  auto study = study_record(version, infos);
-  nodes cases;
+  const record_study study(version, infos);
+  indent::text_code out;
+  study.init(out, 0);
+  out.text += R"(let len = Bi_vint.read_uvint ib in
+for i = 1 to len do
+  match Bi_io.read_field_hashtag ib with
+)";
   for (std::size_t i = 0; i < infos.size(); ++i) {
     const auto& f = infos[i];
+    add_line(out, 4, FMT_COMPILE("| {} ->"), biniou::hash_name(f.field->name));
+    add_line(out, 6, FMT_COMPILE("field_{} := ("), f.ocaml_fname);
+    const int depth = f.unwrapped ? 10 : 8;
+    if (f.unwrapped) out.add_line("Some (", 8);
     const auto value =
         f.unwrapped ? ocaml::unwrap_option<reprs>(c.deref(f.field->value)) : f.field->value;
-    auto read = seq(line("("), block(make_reader(c, true, version, std::nullopt, *value)),
-               line(") ib"));
-    if (f.unwrapped) read = seq(line("Some ("), block(std::move(read)), line(")"));
-    auto assign =
-        seq(line(FMT_COMPILE("field_{} := ("), f.ocaml_fname), block(std::move(read)), line(");"));
-    for (auto& b : study.set_bit(i)) assign.push_back(std::move(b));
-    cases.push_back(line(FMT_COMPILE("| {} ->"), biniou::hash_name(f.field->name)));
-    cases.push_back(block(std::move(assign)));
+    out.add_line("(", depth);
+    out.paste(make_reader(c, true, version, std::nullopt, *value), depth + 2);
+    out.add_line(") ib", depth);
+    if (f.unwrapped) out.add_line(")", 8);
+    out.add_line(");", 6);
+    study.set_bit(out, 6, i);
   }
   // The installed library's skipper fails on tables that have rows; the runtime's does not.
-  cases.push_back(line("| _ -> Ormelgen_runtime.Ob_run.skip ib"));
-  auto body =
-      seq(inline_(std::move(study.init_fields)), inline_(std::move(study.init_bits)),
-          line("let len = Bi_vint.read_uvint ib in"), line("for i = 1 to len do"),
-          block(seq(line("match Bi_io.read_field_hashtag ib with"), block(std::move(cases)))),
-          line("done;"));
-  if (study.check_bits) body.push_back(std::move(*study.check_bits));
-  body.push_back(line("("));
-  body.push_back(block(std::move(study.create_record)));
-  body.push_back(line(ox_emit::insert_annot(type_annot) + ")"));
-  return body;
+  out.text += "    | _ -> Ormelgen_runtime.Ob_run.skip ib\ndone;\n";
+  study.check_bits(out, 0);
+  out.text += "(\n";
+  study.create_record(out, 2);
+  add_line(out, 0, FMT_COMPILE("{})"), ox_emit::insert_annot(type_annot));
+  return std::move(out).finish();
 }
 
+// Written as text, each column's reader pasted in.
 nodes make_table_reader(const context& c, const ocaml_version& version, const ormel::ast::loc& l,
                         ocaml::ocaml_list kind, const ob_mapping::bptr& elt) {
   const bool array = kind == ocaml::ocaml_list::Array;
@@ -120,49 +144,53 @@ nodes make_table_reader(const context& c, const ocaml_version& version, const or
   if (mapping::get<ocaml::repr::Record>(record->ocaml_repr).kind == ocaml::ocaml_record::Object)
     error::error(record->loc, "Sorry, OCaml objects are not supported");
   const auto infos = get_fields(c.deref, record->fields);
-  auto study = study_record(version, infos);
+  const record_study study(version, infos);
+  indent::text_code out;
+  fmt::format_to(std::back_inserter(out.text), FMT_COMPILE(R"(let row_num = Bi_vint.read_uvint ib in
+if row_num = 0 then {}
+else
+  let col_num = Bi_vint.read_uvint ib in
+)"),
+                 array ? "[| |]" : "[ ]");
+  study.init(out, 2);
+  out.text += R"(  let readers =
+    Ormelgen_runtime.Ob_run.array_init2 col_num ib (
+      fun col ib ->
+        let h = Bi_io.read_field_hashtag ib in
+        let tag = Bi_io.read_tag ib in
+        match h with
+)";
   // A required column's bit is set when its header is read, so that a missing one fails
   // before any row.
-  nodes cases;
   for (std::size_t i = 0; i < infos.size(); ++i) {
     const auto& f = infos[i];
-    nodes column = study.set_bit(i);
-    column.push_back(line("let read ="));
-    column.push_back(block(seq(line("("),
-                            block(make_reader(c, false, version, std::nullopt, *f.field->value)),
-                            line(")"), block(seq(line("tag"))))));
-    column.push_back(line("in"));
-    column.push_back(line(FMT_COMPILE("(fun ib -> field_{} := read ib)"), f.ocaml_fname));
-    cases.push_back(line(FMT_COMPILE("| {} ->"), biniou::hash_name(f.field->name)));
-    cases.push_back(block(std::move(column)));
+    add_line(out, 10, FMT_COMPILE("| {} ->"), biniou::hash_name(f.field->name));
+    study.set_bit(out, 12, i);
+    out.text += "            let read =\n              (\n";
+    out.paste(make_reader(c, false, version, std::nullopt, *f.field->value), 16);
+    out.text += "              )\n                tag\n            in\n";
+    add_line(out, 12, FMT_COMPILE("(fun ib -> field_{} := read ib)"), f.ocaml_fname);
   }
   // Table cells carry no tag of their own: the column's tag says how to skip one.
-  cases.push_back(line("| _ -> Ormelgen_runtime.Ob_run.skip_untagged tag"));
-  auto rows =
-      seq(line("let col_num = Bi_vint.read_uvint ib in"), inline_(std::move(study.init_fields)),
-          inline_(std::move(study.init_bits)), line("let readers ="),
-          block(seq(line("Ormelgen_runtime.Ob_run.array_init2 col_num ib ("),
-                    block(seq(line("fun col ib ->"),
-                              block(seq(line("let h = Bi_io.read_field_hashtag ib in"),
-                                        line("let tag = Bi_io.read_tag ib in"),
-                                        line("match h with"), block(std::move(cases)))))),
-                    line(")"))),
-          line("in"));
-  if (study.check_bits) rows.push_back(std::move(*study.check_bits));
+  out.text += R"(          | _ -> Ormelgen_runtime.Ob_run.skip_untagged tag
+    )
+  in
+)";
+  study.check_bits(out, 2);
   // The rows grow with what is read, never with the count that the input claims; each is
   // typed as the element, whose labels a later record may declare too.
-  rows.push_back(line("let a ="));
-  rows.push_back(block(seq(line("Ormelgen_runtime.Ob_run.array_init2 row_num ib (fun row ib ->"),
-                           block(seq(line("for i = 0 to Array.length readers - 1 do"),
-                                     block(seq(line("readers.(i) ib"))), line("done;"), line("("),
-                                     block(std::move(study.create_record)),
-                                     line(FMT_COMPILE(" : {})"), type_text(c, *elt)))),
-                           line(")"))));
-  rows.push_back(line("in"));
-  rows.push_back(line(array ? "a" : "Array.to_list a"));
-  return seq(line("let row_num = Bi_vint.read_uvint ib in"),
-             line(FMT_COMPILE("if row_num = 0 then {}"), array ? "[| |]" : "[ ]"), line("else"),
-             block(std::move(rows)));
+  out.text += R"(  let a =
+    Ormelgen_runtime.Ob_run.array_init2 row_num ib (fun row ib ->
+      for i = 0 to Array.length readers - 1 do
+        readers.(i) ib
+      done;
+      (
+)";
+  study.create_record(out, 8);
+  add_line(out, 6, FMT_COMPILE(" : {})"), type_text(c, *elt));
+  out.text += "    )\n  in\n";
+  out.add_line(array ? "a" : "Array.to_list a", 2);
+  return std::move(out).finish();
 }
 
 }  // namespace ormelgen_emit::ob_emit

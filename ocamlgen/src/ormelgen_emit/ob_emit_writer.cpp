@@ -3,7 +3,10 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <stdexcept>
+#include <string_view>
 
 #include "ormel/failure.h"
 #include "ormel/quote.h"
@@ -53,49 +56,47 @@ nodes make_variant_writer(const context& c, const std::string& prefix,
                        block(make_writer(c, true, *v.arg)), line(") ob x"))));
 }
 
+// Written as text, each field's writer pasted in.
 nodes make_record_writer(const context& c, bool tagged,
                          const std::vector<mp::field_mapping<reprs>>& fields) {
   const auto infos = get_fields(c.deref, fields);
-  nodes body;
-  int required = 0;
-  nodes counted;
-  for (const auto& f : infos) {
-    if (!f.optional) {
-      ++required;
-      continue;
-    }
-    counted.push_back(line(FMT_COMPILE("let x_{0} = x.{0} in"), f.ocaml_fname));
-    counted.push_back(
-        line(FMT_COMPILE("if x_{} != {} then incr len;"), f.ocaml_fname, *f.default_value));
-  }
-  if (counted.empty()) {
-    body.push_back(line(FMT_COMPILE("Bi_vint.write_uvint ob {};"), required));
+  indent::text_code out;
+  if (tagged) out.text += "Bi_io.write_tag ob Bi_io.record_tag;\n";
+  const auto required = std::ranges::count_if(infos, [](const auto& f) { return !f.optional; });
+  if (required == static_cast<std::ptrdiff_t>(infos.size())) {
+    add_line(out, 0, FMT_COMPILE("Bi_vint.write_uvint ob {};"), required);
   } else {
-    body.push_back(line(FMT_COMPILE("let len = ref {} in"), required));
-    body.push_back(inline_(std::move(counted)));
-    body.push_back(line("Bi_vint.write_uvint ob !len;"));
+    add_line(out, 0, FMT_COMPILE("let len = ref {} in"), required);
+    for (const auto& f : infos) {
+      if (!f.optional) continue;
+      add_line(out, 0, FMT_COMPILE("let x_{0} = x.{0} in"), f.ocaml_fname);
+      add_line(out, 0, FMT_COMPILE("if x_{} != {} then incr len;"), f.ocaml_fname,
+               *f.default_value);
+    }
+    out.text += "Bi_vint.write_uvint ob !len;\n";
   }
   // The hashtag of a field always says that a value follows.
-  const auto app = [&](const field_info& f, const bmapping& type, const std::string& value) {
-    return inline_(seq(line(add_char4(f.field->name, true) + ";"), line("("),
-                       block(make_writer(c, true, type)), line(FMT_COMPILE(") ob {};"), value)));
+  const auto app = [&](const field_info& f, const bmapping& type, std::string_view value,
+                       int depth) {
+    add_line(out, depth, FMT_COMPILE("{};"), add_char4(f.field->name, true));
+    out.add_line("(", depth);
+    out.paste(make_writer(c, true, type), depth + 2);
+    add_line(out, depth, FMT_COMPILE(") ob {};"), value);
   };
   for (const auto& f : infos) {
-    const auto x_f = "x_" + f.ocaml_fname;
     if (!f.optional) {
-      body.push_back(app(f, *f.field->value, "x." + f.ocaml_fname));
+      app(f, *f.field->value, "x." + f.ocaml_fname, 0);
     } else if (f.unwrapped) {
-      const auto inner = ocaml::unwrap_option<reprs>(c.deref(f.field->value));
-      body.push_back(line(FMT_COMPILE("(match {} with None -> () | Some x ->"), x_f));
-      body.push_back(block(seq(app(f, *inner, "x"))));
-      body.push_back(line(");"));
+      add_line(out, 0, FMT_COMPILE("(match x_{} with None -> () | Some x ->"), f.ocaml_fname);
+      app(f, *ocaml::unwrap_option<reprs>(c.deref(f.field->value)), "x", 2);
+      out.text += ");\n";
     } else {
-      body.push_back(line(FMT_COMPILE("if {} != {} then ("), x_f, *f.default_value));
-      body.push_back(block(seq(app(f, *f.field->value, x_f))));
-      body.push_back(line(");"));
+      add_line(out, 0, FMT_COMPILE("if x_{} != {} then ("), f.ocaml_fname, *f.default_value);
+      app(f, *f.field->value, "x_" + f.ocaml_fname, 2);
+      out.text += ");\n";
     }
   }
-  return with_tag_line(tagged, "record_tag", std::move(body));
+  return std::move(out).finish();
 }
 
 nodes make_tuple_writer(const context& c, bool tagged,
