@@ -6,15 +6,15 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
+#include <iterator>
+#include <string>
+
 #include "ormel/expand.h"
 #include "ormelgen_emit/xb_emit.h"
 
 namespace ormelgen_emit::ob_emit {
 
 namespace mp = mapping;
-using indent::block;
-using indent::line;
-using indent::seq;
 
 const ormel::annot::annot_schema& annot_schema() {
   static const auto schema = ocaml::annot_schema_of_target(ocaml::target::Biniou);
@@ -52,13 +52,17 @@ std::optional<std::string> poly(const group_context& g, const bdef& d, bool writ
                             params.empty() ? rest : params.substr(1) + " " + rest);
 }
 
-nodes make_ocaml_biniou_writer(const group_context& g, bool is_first, const bdef& d) {
+// Each definition's functions are written straight into the text; only their code is built as
+// nodes, printed at its depth.
+
+void write_ocaml_biniou_writer(std::string& out, const group_context& g, bool is_first,
+                               const bdef& d) {
   check_has_tag(d);
   const auto [k1, k2] = ox_emit::get_let(g.is_rec, is_first);
   // Resolved through names and wraps: in a recursive group the tag may not be another tag of
   // the same let rec.
   const auto tag = get_biniou_tag(*mp::unwrap(g.code.deref, d.value));
-  auto code = make_writer(g.code, false, *d.value);
+  const auto code = make_writer(g.code, false, *d.value);
   const auto constraint = ox_emit::get_type_constraint(g.code.origins, d);
   const auto value = g.value_type(d);
   const auto write_type = poly(g, d, true, "Bi_outbuf.t -> " + value + " -> unit");
@@ -74,21 +78,26 @@ nodes make_ocaml_biniou_writer(const group_context& g, bool is_first, const bdef
   if (annotated) type_annot = "Bi_outbuf.t -> " + constraint + " -> unit";
   const auto write_untagged = get_left_writer_name(false, d.name, d.params);
   const auto write = get_left_writer_name(true, d.name, d.params);
-  return seq(
-      line(FMT_COMPILE("{} {}_tag = {}"), k1, d.name, tag),
-      ox_emit::function_def(ox_emit::def_head(k2, write_untagged + param, type_annot, write_type),
-                            std::move(code), args),
-      line(ox_emit::def_head(k2, write + " ob x", std::nullopt, write_type)),
-      block(seq(line(FMT_COMPILE("Bi_io.write_tag ob {};"), tag),
-                line(FMT_COMPILE("{} ob x"), write_untagged))),
-      line(ox_emit::def_head(k2, get_left_to_string_name(d.name, d.params) + " ?(len = 1024) x",
-                             std::nullopt,
-                             poly(g, d, true, "?len:int -> " + value + " -> string"))),
-      block(seq(line("let ob = Bi_outbuf.create len in"), line(FMT_COMPILE("{} ob x;"), write),
-                line("Bi_outbuf.contents ob"))));
+  const auto text = std::back_inserter(out);
+  fmt::format_to(text, FMT_COMPILE("{} {}_tag = {}\n"), k1, d.name, tag);
+  ox_emit::write_function_def(
+      out, ox_emit::def_head(k2, write_untagged + param, type_annot, write_type), code, args);
+  fmt::format_to(text, FMT_COMPILE("{}\n  Bi_io.write_tag ob {};\n  {} ob x\n"),
+                 ox_emit::def_head(k2, write + " ob x", std::nullopt, write_type), tag,
+                 write_untagged);
+  fmt::format_to(
+      text, FMT_COMPILE(R"({}
+  let ob = Bi_outbuf.create len in
+  {} ob x;
+  Bi_outbuf.contents ob
+)"),
+      ox_emit::def_head(k2, get_left_to_string_name(d.name, d.params) + " ?(len = 1024) x",
+                        std::nullopt, poly(g, d, true, "?len:int -> " + value + " -> string")),
+      write);
 }
 
-nodes make_ocaml_biniou_reader(const group_context& g, bool is_first, const bdef& d) {
+void write_ocaml_biniou_reader(std::string& out, const group_context& g, bool is_first,
+                               const bdef& d) {
   const auto [k1, k2] = ox_emit::get_let(g.is_rec, is_first);
   const auto value = g.value_type(d);
   const auto selector_type = poly(g, d, false, "Bi_io.node_tag -> (Bi_inbuf.t -> " + value + ")");
@@ -96,36 +105,35 @@ nodes make_ocaml_biniou_reader(const group_context& g, bool is_first, const bdef
   std::optional<std::string> type_annot;
   if (ox_emit::needs_type_annot(*d.value) && !read_type)
     type_annot = ox_emit::get_type_constraint(g.code.origins, d);
-  auto [untagged, tagged] = make_readers(g.code, g.version, type_annot, *d.value);
+  const auto [untagged, tagged] = make_readers(g.code, g.version, type_annot, *d.value);
   const auto x1 = g.is_rec && !ox_emit::is_lambda(untagged) ? " tag" : "";
   const auto x2 = g.is_rec && !ox_emit::is_lambda(tagged) ? " ib" : "";
   const auto read = get_left_reader_name(true, d.name, d.params);
-  return seq(
-      ox_emit::function_def(
-          ox_emit::def_head(k1, get_left_reader_name(false, d.name, d.params) + x1, std::nullopt,
-                            selector_type),
-          std::move(untagged), x1),
-      ox_emit::function_def(ox_emit::def_head(k2, read + x2, std::nullopt, read_type),
-                            std::move(tagged), x2),
-      line(ox_emit::def_head(k2, get_left_of_string_name(d.name, d.params) + " ?pos s",
-                             std::nullopt, poly(g, d, false, "?pos:int -> string -> " + value))),
-      block(seq(line(FMT_COMPILE("{} (Bi_inbuf.from_string ?pos s)"), read))));
+  ox_emit::write_function_def(
+      out,
+      ox_emit::def_head(k1, get_left_reader_name(false, d.name, d.params) + x1, std::nullopt,
+                        selector_type),
+      untagged, x1);
+  ox_emit::write_function_def(out, ox_emit::def_head(k2, read + x2, std::nullopt, read_type),
+                              tagged, x2);
+  fmt::format_to(std::back_inserter(out), FMT_COMPILE("{}\n  {} (Bi_inbuf.from_string ?pos s)\n"),
+                 ox_emit::def_head(k2, get_left_of_string_name(d.name, d.params) + " ?pos s",
+                                   std::nullopt,
+                                   poly(g, d, false, "?pos:int -> string -> " + value)),
+                 read);
 }
 
 // All tags and writers of the group, then all its readers: a recursive group gives two
 // recursive bindings.
-nodes make_ocaml_biniou_impl(const group_context& g, const std::vector<bdef>& defs) {
+void write_ocaml_biniou_impl(std::string& out, const group_context& g,
+                             const std::vector<bdef>& defs) {
   std::vector<const bdef*> kept;
   for (const auto& d : defs) {
     if (d.value) kept.push_back(&d);
   }
-  nodes out;
-  for (const auto& block_of : {make_ocaml_biniou_writer, make_ocaml_biniou_reader}) {
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-      for (auto& n : block_of(g, i == 0, *kept[i])) out.push_back(std::move(n));
-    }
+  for (const auto& write : {write_ocaml_biniou_writer, write_ocaml_biniou_reader}) {
+    for (std::size_t i = 0; i < kept.size(); ++i) write(out, g, i == 0, *kept[i]);
   }
-  return out;
 }
 
 // The interface's functions, from the definitions as written, whose mapping is dropped before
@@ -191,8 +199,10 @@ void make_ocaml_files(const ox_emit::settings& s) {
     indent::arena nodes;
     for (const auto& [is_rec, defs] : p.defs) {
       indent::arena::scope in(nodes);
-      impl.print(make_ocaml_biniou_impl({{deref2, p.origins}, s.ocaml_version, is_rec, value_type},
-                                        defs));
+      impl.write([&](std::string& text) {
+        write_ocaml_biniou_impl(text, {{deref2, p.origins}, s.ocaml_version, is_rec, value_type},
+                                defs);
+      });
     }
     ox_emit::maybe_write_creator_impl(s.with_create, deref2, impl, p.defs);
   });

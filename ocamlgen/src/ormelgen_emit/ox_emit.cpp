@@ -197,6 +197,16 @@ indent::t function_def(const std::string& head, indent::nodes body,
                                      indent::line(")" + application)));
 }
 
+void write_function_def(std::string& out, std::string_view head, const indent::nodes& body,
+                        std::string_view application) {
+  out += head;
+  out += " (\n";
+  indent::to_buffer(out, body, 2);
+  out += ')';
+  out += application;
+  out += '\n';
+}
+
 binding bind_function(bool eta, bool annot, const std::string& arg,
                       const std::string& type_constraint) {
   if (eta)

@@ -144,6 +144,9 @@ std::string def_head(const std::string& keyword, const std::string& lhs,
 // deeper, then ")" and `application`, what an eta-expanded body is applied to.
 indent::t function_def(const std::string& head, indent::nodes body,
                        const std::string& application);
+// The same written straight into the text.
+void write_function_def(std::string& out, std::string_view head, const indent::nodes& body,
+                        std::string_view application);
 
 // The parameters, application and left-hand-side annotation of a function of (arg, x). In a
 // recursive group a body that is not a syntactic function is eta-expanded (`eta`); a record or
@@ -183,6 +186,11 @@ class text_out {
     return *this;
   }
   void print(const indent::nodes& nodes);
+  // Appends what `write` writes straight into the text.
+  template <class Write>
+  void write(const Write& write) {
+    text_.print(write);
+  }
   // Hands what is left to the file and raises a failure to write it, or returns it all
   // without a file.
   std::string finish() && { return std::move(text_).finish(); }
