@@ -105,6 +105,7 @@ nodes make_record_reader(const context& c, const ocaml_version& version,
   const auto infos = get_fields(c.deref, fields);
   const record_study study(version, infos);
   indent::text_code out;
+  out.text.reserve(2048);  // a record of a few fields without growing step by step
   study.init(out, 0);
   out.text += R"(let len = Bi_vint.read_uvint ib in
 for i = 1 to len do

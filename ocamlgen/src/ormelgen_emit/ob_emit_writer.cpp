@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <stdexcept>
 #include <string_view>
@@ -34,25 +35,28 @@ nodes with_tag_line(bool tagged, const char* tag, nodes body) {
   return body;
 }
 
-// "Bi_outbuf.add_char4 ob 'a' 'b' 'c' 'd'": the four bytes of a name's hashtag.
-std::string add_char4(const std::string& name, bool has_arg) {
+// The four bytes of a name's hashtag as char literals, written after "Bi_outbuf.add_char4 ob".
+std::array<std::string, 4> hashtag_chars(const std::string& name, bool has_arg) {
   const auto tag = biniou::string_of_hashtag(biniou::hash_name(name), has_arg);
-  return fmt::format(FMT_COMPILE("Bi_outbuf.add_char4 ob {} {} {} {}"), ormel::quote_char(tag[0]),
-                     ormel::quote_char(tag[1]), ormel::quote_char(tag[2]),
-                     ormel::quote_char(tag[3]));
+  return {ormel::quote_char(tag[0]), ormel::quote_char(tag[1]), ormel::quote_char(tag[2]),
+          ormel::quote_char(tag[3])};
 }
 
 nodes make_variant_writer(const context& c, const std::string& prefix,
                           const mp::variant_mapping<reprs>& v) {
   const auto& cons = prefix + mapping::get<repr::Variant>(v.ocaml_repr).variant.cons;
-  if (!v.arg) return seq(line(FMT_COMPILE("| {} -> {}"), cons, add_char4(v.cons, false)));
+  if (!v.arg)
+    return seq(line(FMT_COMPILE("| {} -> Bi_outbuf.add_char4 ob {}"), cons,
+                    fmt::join(hashtag_chars(v.cons, false), " ")));
   // An inline record cannot leave its constructor, so no function can write or read it.
   if (std::holds_alternative<mp::Record<reprs>>(v.arg->base()))
     error::error(v.loc,
                  "Cannot write or read a variant whose argument is an inline record in Biniou "
                  "(not supported by OCaml); use a named record type instead");
   return seq(line(FMT_COMPILE("| {} x ->"), cons),
-             block(seq(line(add_char4(v.cons, true) + ";"), line("("),
+             block(seq(line(FMT_COMPILE("Bi_outbuf.add_char4 ob {};"),
+                            fmt::join(hashtag_chars(v.cons, true), " ")),
+                       line("("),
                        block(make_writer(c, true, *v.arg)), line(") ob x"))));
 }
 
@@ -61,6 +65,7 @@ nodes make_record_writer(const context& c, bool tagged,
                          const std::vector<mp::field_mapping<reprs>>& fields) {
   const auto infos = get_fields(c.deref, fields);
   indent::text_code out;
+  out.text.reserve(2048);  // a record of a few fields without growing step by step
   if (tagged) out.text += "Bi_io.write_tag ob Bi_io.record_tag;\n";
   const auto required = std::ranges::count_if(infos, [](const auto& f) { return !f.optional; });
   if (required == static_cast<std::ptrdiff_t>(infos.size())) {
@@ -78,7 +83,8 @@ nodes make_record_writer(const context& c, bool tagged,
   // The hashtag of a field always says that a value follows.
   const auto app = [&](const field_info& f, const bmapping& type, std::string_view value,
                        int depth) {
-    add_line(out, depth, FMT_COMPILE("{};"), add_char4(f.field->name, true));
+    add_line(out, depth, FMT_COMPILE("Bi_outbuf.add_char4 ob {};"),
+             fmt::join(hashtag_chars(f.field->name, true), " "));
     out.add_line("(", depth);
     out.paste(make_writer(c, true, type), depth + 2);
     add_line(out, depth, FMT_COMPILE(") ob {};"), value);
