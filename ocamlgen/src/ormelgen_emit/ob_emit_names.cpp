@@ -4,6 +4,7 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
+#include <iterator>
 #include <stdexcept>
 
 #include "ormelgen_emit/ob_emit.h"
@@ -258,45 +259,44 @@ std::string reader_param_types(const std::vector<std::string>& params, const std
 void make_biniou_functions_intf(std::string& buffer, const bdef& d) {
   const auto writer_params = writer_param_types(d.params, "\n  ");
   const auto reader_params = reader_param_types(d.params, "\n  ");
-  buffer += fmt::format(FMT_COMPILE(R"((* Writers for type {n} *)
+  fmt::format_to(std::back_inserter(buffer), FMT_COMPILE(R"((* Writers for type {0} *)
 
-val {n}_tag : Bi_io.node_tag
-  (** Tag used by the writers for type {{!{n}}}.
+val {0}_tag : Bi_io.node_tag
+  (** Tag used by the writers for type {{!{0}}}.
       Readers may support more than just this tag. *)
 
-val write_untagged_{n} :{w}
-  Bi_outbuf.t -> {t} -> unit
-  (** Output an untagged biniou value of type {{!type:{n}}}. *)
+val write_untagged_{0} :{1}
+  Bi_outbuf.t -> {3} -> unit
+  (** Output an untagged biniou value of type {{!type:{0}}}. *)
 
-val write_{n} :{w}
-  Bi_outbuf.t -> {t} -> unit
-  (** Output a biniou value of type {{!type:{n}}}. *)
+val write_{0} :{1}
+  Bi_outbuf.t -> {3} -> unit
+  (** Output a biniou value of type {{!type:{0}}}. *)
 
-val string_of_{n} :{w}
-  ?len:int -> {t} -> string
-  (** Serialize a value of type {{!type:{n}}} into
+val string_of_{0} :{1}
+  ?len:int -> {3} -> string
+  (** Serialize a value of type {{!type:{0}}} into
       a biniou string. *)
 
-(* Readers for type {n} *)
+(* Readers for type {0} *)
 
-val get_{n}_reader :{r}
-  Bi_io.node_tag -> (Bi_inbuf.t -> {t})
+val get_{0}_reader :{2}
+  Bi_io.node_tag -> (Bi_inbuf.t -> {3})
   (** Return a function that reads an untagged
-      biniou value of type {{!type:{n}}}. *)
+      biniou value of type {{!type:{0}}}. *)
 
-val read_{n} :{r}
-  Bi_inbuf.t -> {t}
-  (** Input a tagged biniou value of type {{!type:{n}}}. *)
+val read_{0} :{2}
+  Bi_inbuf.t -> {3}
+  (** Input a tagged biniou value of type {{!type:{0}}}. *)
 
-val {n}_of_string :{r}
-  ?pos:int -> string -> {t}
-  (** Deserialize a biniou value of type {{!type:{n}}}.
+val {0}_of_string :{2}
+  ?pos:int -> string -> {3}
+  (** Deserialize a biniou value of type {{!type:{0}}}.
       @param pos specifies the position where
                  reading starts. Default: 0. *)
 
 )"),
-                        fmt::arg("n", d.name), fmt::arg("w", writer_params),
-                        fmt::arg("r", reader_params), fmt::arg("t", ox_emit::get_full_type_name(d)));
+                 d.name, writer_params, reader_params, ox_emit::get_full_type_name(d));
 }
 
 void make_ocaml_biniou_intf(bool with_create, std::string& buffer, const deref_fn& deref,
