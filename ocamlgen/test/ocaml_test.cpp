@@ -182,7 +182,7 @@ TEST(OcamlRepr, SmallOperations) {
 }
 
 TEST(RecordCreator, FieldFragmentsByKind) {
-  using fragments = std::tuple<std::string, std::string, std::string>;
+  using fragments = std::pair<std::string, std::string>;
   const auto fields = record_fields(
       "type r = { x : int; ?o : int option; ~l : int list; ~w <ocaml default=\"W.zero\"> : int "
       "wrap <ocaml module=\"W\">; "
@@ -190,16 +190,54 @@ TEST(RecordCreator, FieldFragmentsByKind) {
       "type e = abstract\ntype maybe = string option\ntype q = { y : int }");
   const auto deref = mp::make_deref<reprs>(ormelgen_emit::ov_mapping::defs_of_ormel_modules(
       {{false, load("type maybe = string option")}}));
-  auto frag = [&](std::size_t i) {
-    return ocaml::map_record_creator_field<reprs>(deref, fields[i]);
+  auto decl = [&](std::size_t i) {
+    std::string out;
+    ocaml::append_creator_decl<reprs>(out, deref, fields[i]);
+    return out;
   };
-  EXPECT_EQ(frag(0), (fragments{"\n  x: int ->", "\n  ~x", "\n    x = x;"}));
-  EXPECT_EQ(frag(1), (fragments{"\n  ?o: int ->", "\n  ?o", "\n    o = o;"}));
-  EXPECT_EQ(frag(2), (fragments{"\n  ?l: int list ->", "\n  ?(l = [])", "\n    l = l;"}));
-  EXPECT_EQ(frag(3), (fragments{"\n  ?w: W.t ->", "\n  ?(w = W.zero)", "\n    w = w;"}));
-  EXPECT_EQ(frag(4), (fragments{"\n  ?e: e ->", "\n  ?(e = E.zero)", "\n    e = e;"}));
-  EXPECT_EQ(std::get<0>(frag(5)), "\n  ?m: string ->");
+  auto frag = [&](std::size_t i) {
+    std::string param;
+    ocaml::append_creator_param<reprs>(param, deref, fields[i]);
+    return fragments{decl(i), param};
+  };
+  EXPECT_EQ(frag(0), (fragments{"\n  x: int ->", "\n  ~x"}));
+  EXPECT_EQ(frag(1), (fragments{"\n  ?o: int ->", "\n  ?o"}));
+  EXPECT_EQ(frag(2), (fragments{"\n  ?l: int list ->", "\n  ?(l = [])"}));
+  EXPECT_EQ(frag(3), (fragments{"\n  ?w: W.t ->", "\n  ?(w = W.zero)"}));
+  EXPECT_EQ(frag(4), (fragments{"\n  ?e: e ->", "\n  ?(e = E.zero)"}));
+  EXPECT_EQ(frag(5), (fragments{"\n  ?m: string ->", "\n  ?m"}));
+  EXPECT_EQ(failure_of([&] { decl(6); }), "Missing default field value");
   EXPECT_EQ(failure_of([&] { frag(6); }), "Missing default field value");
+}
+
+// A type of names alone is written straight; every type must read as the layout engine
+// prints it, on either side of the margin.
+TEST(RecordCreator, FieldTypesAsTheEnginePrintsThem) {
+  const std::string long_name(70, 'n');
+  const std::string types[] = {
+      "int",
+      "string list option",
+      "'a list",
+      "(int, string) pair",
+      "int wrap <ocaml module=\"W\">",
+      "int wrap",
+      "(int * string) list",
+      "[ A | B of int ]",
+      "{ a : int; b : string list }",
+      "abstract",
+      long_name + " list list",
+      "(" + long_name + " * " + long_name + ")",
+      "(" + long_name + ", int) pair",
+  };
+  for (const auto& type : types) {
+    const auto fields = record_fields("type 'a r = { x : " + type + " }\ntype " + long_name +
+                                      " = int\ntype ('a, 'b) pair = ('a * 'b)");
+    const auto& value = *fields[0].value;
+    std::string out = "prefix";
+    ocaml::append_ocaml_type<reprs>(out, value);
+    EXPECT_EQ(out, "prefix" + ocaml::ocaml_of_expr(*ocaml::ocaml_of_expr_mapping(value)))
+        << type;
+  }
 }
 
 }  // namespace

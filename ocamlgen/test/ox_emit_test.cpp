@@ -200,16 +200,22 @@ TEST(RecordCreators, WorkedExample) {
   const auto groups = ov::defs_of_ormel_modules({{false, body}});
   const auto deref = mp::make_deref(groups);
   const auto& defs = groups.front().second;
-  const auto [intf, impl] = ox::make_record_creator(deref, defs[0]);
+  const auto creator = [&](const auto& d) {
+    std::pair<std::string, std::string> texts;
+    ox::write_creator_intf(texts.first, deref, d);
+    ox::write_creator_impl(texts.second, deref, d);
+    return texts;
+  };
+  const auto [intf, impl] = creator(defs[0]);
   EXPECT_EQ(intf,
             "val create_point :\n  x: int ->\n  ?label: string ->\n  ?z: float ->\n"
             "  unit -> point\n  (** Create a record of type {!type:point}. *)\n\n");
   EXPECT_EQ(impl,
             "let create_point \n  ~x\n  ?label\n  ?(z = 0.0)\n  () : point =\n  {\n"
             "    x = x;\n    label = label;\n    z = z;\n  }\n");
-  EXPECT_EQ(ox::make_record_creator(deref, defs[1]), (std::pair<std::string, std::string>{}));
-  EXPECT_EQ(ox::make_record_creator(deref, defs[2]), (std::pair<std::string, std::string>{}));
-  const auto box = ox::make_record_creator(deref, defs[3]);
+  EXPECT_EQ(creator(defs[1]), (std::pair<std::string, std::string>{}));
+  EXPECT_EQ(creator(defs[2]), (std::pair<std::string, std::string>{}));
+  const auto box = creator(defs[3]);
   EXPECT_NE(box.first.find("unit -> 'a box\n"), std::string::npos);
   EXPECT_NE(box.second.find("() : 'a box =\n"), std::string::npos);
 

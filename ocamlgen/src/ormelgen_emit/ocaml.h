@@ -229,13 +229,20 @@ std::string ocaml_of_ormel(const pp_convs& convs, target t,
                            const std::optional<std::string>& type_aliases,
                            const ormel::ast::module_head& head, const module_groups& groups);
 
-// The three pieces that one field gives a create_ function: declaration, parameter, field.
-// Without `with_decl` the declaration, whose type text is the costly piece and which only the
-// interface needs, is left empty; the field is checked all the same.
+// Appends the text of ocaml_of_expr(*ocaml_of_expr_mapping(m)), a type made only of names
+// written straight, without the layout engine.
 template <class R>
-std::tuple<std::string, std::string, std::string> map_record_creator_field(
-    const mapping::deref_fn<R>& deref, const mapping::field_mapping<R>& field,
-    bool with_decl = true);
+void append_ocaml_type(std::string& out, const mapping::mapping<R>& m);
+
+// What one field gives a create_ function: its line of the declaration ("\n  ?label: string
+// ->") and its parameter ("\n  ?(z = 0.0)"). Both check the field the same way (an optional
+// field's option type, a default field's value).
+template <class R>
+void append_creator_decl(std::string& out, const mapping::deref_fn<R>& deref,
+                         const mapping::field_mapping<R>& field);
+template <class R>
+void append_creator_param(std::string& out, const mapping::deref_fn<R>& deref,
+                          const mapping::field_mapping<R>& field);
 
 }  // namespace ormelgen_emit::ocaml
 

@@ -156,29 +156,134 @@ expr_ptr ocaml_of_expr_mapping(const mapping::mapping<R>& m) {
       m.base());
 }
 
+namespace detail {
+
+// Appends the type of m when it is made of names applied to at most one argument each (int,
+// string list, r1 option): one line that nothing can break, the same text as the layout
+// engine's. False, with part of the text appended, for any other type.
 template <class R>
-std::tuple<std::string, std::string, std::string> map_record_creator_field(
-    const mapping::deref_fn<R>& deref, const mapping::field_mapping<R>& field, bool with_decl) {
-  const auto& f = detail::repr_as<repr::Field>(field.ocaml_repr, "field representation").field;
-  const auto& n = f.fname;
-  std::string impl_field = "\n    " + n + " = " + n + ";";
-  auto decl = [&](const std::string& label, const mapping::mapping<R>& m) {
-    return with_decl ? "\n  " + label + ": " + ocaml_of_expr(*ocaml_of_expr_mapping(m)) + " ->"
-                     : std::string();
+bool append_name_type(std::string& out, const mapping::mapping<R>& m) {
+  namespace mp = mapping;
+  const auto applied = [&](const std::vector<mp::ptr<R>>& args, std::string_view name) {
+    if (args.size() > 1 || (args.size() == 1 && !append_name_type(out, *args[0]))) return false;
+    if (!args.empty()) out += ' ';
+    out += name;
+    return true;
   };
+  const auto unary = [&](const mp::ptr<R>& elt, std::string_view name) {
+    if (!append_name_type(out, *elt)) return false;
+    out += ' ';
+    out += name;
+    return true;
+  };
+  return std::visit(
+      overloaded{
+          [&](const mp::Unit<R>&) { return out += "unit", true; },
+          [&](const mp::Bool<R>&) { return out += "bool", true; },
+          [&](const mp::Int<R>& n) {
+            out += ocaml_int_type(repr_as<repr::Int>(n.ocaml_repr, "int representation").kind);
+            return true;
+          },
+          [&](const mp::Float<R>&) { return out += "float", true; },
+          [&](const mp::String<R>&) { return out += "string", true; },
+          [&](const mp::Abstract<R>&) { return out += "Yojson.Safe.t", true; },
+          [&](const mp::List<R>& n) {
+            return unary(n.elt, ocaml_list_type(
+                                    repr_as<repr::List>(n.ocaml_repr, "list representation").kind));
+          },
+          [&](const mp::Option<R>& n) { return unary(n.elt, "option"); },
+          [&](const mp::Nullable<R>& n) { return unary(n.elt, "option"); },
+          [&](const mp::Wrap<R>& n) {
+            const auto& w = repr_as<repr::Wrap>(n.ocaml_repr, "wrap representation");
+            if (!w.wrap) return append_name_type(out, *n.elt);
+            out += w.wrap->t;
+            return true;
+          },
+          [&](const mp::Name<R>& n) { return applied(n.args, n.name); },
+          [&](const mp::External<R>& n) {
+            const auto& e = repr_as<repr::External>(n.ocaml_repr, "external representation");
+            return applied(n.args, e.types_module + "." + e.type_name);
+          },
+          [&](const mp::Tvar<R>& n) {
+            out += '\'';
+            out += n.name;
+            return true;
+          },
+          [](const auto&) { return false; },
+      },
+      m.base());
+}
+
+// The value of a field with a default: its own, else the implicit one of its type.
+template <class R>
+std::string creator_default(const mapping::deref_fn<R>& deref,
+                            const mapping::field_mapping<R>& field, const ocaml_field& f) {
+  if (f.default_) return *f.default_;
+  if (auto value = get_implicit_ocaml_default(*deref(field.value))) return std::move(*value);
+  error::error(field.loc, "Missing default field value");
+}
+
+}  // namespace detail
+
+template <class R>
+void append_ocaml_type(std::string& out, const mapping::mapping<R>& m) {
+  const auto start = out.size();
+  if (detail::append_name_type(out, m)) return;
+  out.resize(start);
+  out += ocaml_of_expr(*ocaml_of_expr_mapping(m));
+}
+
+template <class R>
+void append_creator_decl(std::string& out, const mapping::deref_fn<R>& deref,
+                         const mapping::field_mapping<R>& field) {
+  const auto& f = detail::repr_as<repr::Field>(field.ocaml_repr, "field representation").field;
+  out += "\n  ";
   switch (field.kind) {
     case ormel::ast::field_kind::Required:
-      return {decl(n, *field.value), "\n  ~" + n, std::move(impl_field)};
-    case ormel::ast::field_kind::Optional:
-      return {decl("?" + n, *unwrap_option<R>(deref(field.value))), "\n  ?" + n,
-              std::move(impl_field)};
-    case ormel::ast::field_kind::With_default: {
-      auto value = f.default_;
-      if (!value) value = get_implicit_ocaml_default(*deref(field.value));
-      if (!value) error::error(field.loc, "Missing default field value");
-      return {decl("?" + n, *field.value), "\n  ?(" + n + " = " + *value + ")",
-              std::move(impl_field)};
+      out += f.fname;
+      out += ": ";
+      append_ocaml_type(out, *field.value);
+      break;
+    case ormel::ast::field_kind::Optional: {
+      const auto elt = unwrap_option<R>(deref(field.value));
+      out += '?';
+      out += f.fname;
+      out += ": ";
+      append_ocaml_type(out, *elt);
+      break;
     }
+    case ormel::ast::field_kind::With_default:
+      detail::creator_default(deref, field, f);
+      out += '?';
+      out += f.fname;
+      out += ": ";
+      append_ocaml_type(out, *field.value);
+      break;
+  }
+  out += " ->";
+}
+
+template <class R>
+void append_creator_param(std::string& out, const mapping::deref_fn<R>& deref,
+                          const mapping::field_mapping<R>& field) {
+  const auto& f = detail::repr_as<repr::Field>(field.ocaml_repr, "field representation").field;
+  switch (field.kind) {
+    case ormel::ast::field_kind::Required:
+      out += "\n  ~";
+      out += f.fname;
+      return;
+    case ormel::ast::field_kind::Optional:
+      unwrap_option<R>(deref(field.value));
+      out += "\n  ?";
+      out += f.fname;
+      return;
+    case ormel::ast::field_kind::With_default:
+      out += "\n  ?(";
+      out += f.fname;
+      out += " = ";
+      out += detail::creator_default(deref, field, f);
+      out += ')';
+      return;
   }
   detail::broken("field kind");
 }

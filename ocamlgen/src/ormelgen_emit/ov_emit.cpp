@@ -33,7 +33,7 @@ void make_ocaml_validate_intf(bool with_create, std::string& buffer,
                               const std::vector<vdef>& defs) {
   for (const auto& d : defs) {
     if (!ox_emit::is_exportable(d)) continue;
-    if (with_create) buffer += ox_emit::make_record_creator(deref, d).first;
+    if (with_create) ox_emit::write_creator_intf(buffer, deref, d);
     buffer += fmt::format(
         "val validate_{} :\n  {}\n"
         "  (** Validate a value of type {{!type:{}}}. *)\n\n",

@@ -274,12 +274,14 @@ bool is_exportable(const mapping::def<R>& d) {
   return include_intf(d);
 }
 
-// The create_ function of a record definition: its declaration (left empty without
-// `with_decl`) and its definition; both empty for any other definition.
+// The create_ function of a record definition: its declaration and its definition, appended
+// to `out`; nothing for any other definition.
 template <class R>
-std::pair<std::string, std::string> make_record_creator(const mapping::deref_fn<R>& deref,
-                                                        const mapping::def<R>& d,
-                                                        bool with_decl = true);
+void write_creator_intf(std::string& out, const mapping::deref_fn<R>& deref,
+                        const mapping::def<R>& d);
+template <class R>
+void write_creator_impl(std::string& out, const mapping::deref_fn<R>& deref,
+                        const mapping::def<R>& d);
 template <class R>
 void maybe_write_creator_impl(bool with_create, const mapping::deref_fn<R>& deref,
                               text_out& buffer,

@@ -199,28 +199,51 @@ bool include_intf(const mapping::def<R>& d) {
 }
 
 template <class R>
-std::pair<std::string, std::string> make_record_creator(const mapping::deref_fn<R>& deref,
-                                                        const mapping::def<R>& d, bool with_decl) {
-  if (!d.value) return {};
+const mapping::Record<R>* creator_record(const mapping::def<R>& d) {
+  if (!d.value) return nullptr;
   const auto* record = std::get_if<mapping::Record<R>>(&d.value->base());
-  if (!record) return {};
+  if (!record) return nullptr;
   const auto* r = mapping::get_if<ocaml::repr::Record>(&record->ocaml_repr);
-  if (!r || r->kind != ocaml::ocaml_record::Record) return {};
-  std::string decls, params, fields;
+  return r && r->kind == ocaml::ocaml_record::Record ? record : nullptr;
+}
+
+template <class R>
+void write_creator_intf(std::string& out, const mapping::deref_fn<R>& deref,
+                        const mapping::def<R>& d) {
+  const auto* record = creator_record(d);
+  if (!record) return;
+  out += "val create_";
+  out += d.name;
+  out += " :";
+  for (const auto& f : record->fields) ocaml::append_creator_decl(out, deref, f);
+  out += "\n  unit -> ";
+  out += get_full_type_name(d);
+  out += "\n  (** Create a record of type {!type:";
+  out += d.name;
+  out += "}. *)\n\n";
+}
+
+template <class R>
+void write_creator_impl(std::string& out, const mapping::deref_fn<R>& deref,
+                        const mapping::def<R>& d) {
+  const auto* record = creator_record(d);
+  if (!record) return;
+  out += "let create_";
+  out += d.name;
+  out += ' ';
+  for (const auto& f : record->fields) ocaml::append_creator_param(out, deref, f);
+  out += "\n  () : ";
+  out += get_full_type_name(d);
+  out += " =\n  {";
   for (const auto& f : record->fields) {
-    auto [decl, param, field] = ocaml::map_record_creator_field(deref, f, with_decl);
-    decls += decl;
-    params += param;
-    fields += field;
+    const auto& name = mapping::get<ocaml::repr::Field>(f.ocaml_repr).field.fname;
+    out += "\n    ";
+    out += name;
+    out += " = ";
+    out += name;
+    out += ';';
   }
-  const auto full = get_full_type_name(d);
-  auto impl =
-      fmt::format("let create_{} {}\n  () : {} =\n  {{{}\n  }}\n", d.name, params, full, fields);
-  if (!with_decl) return {{}, std::move(impl)};
-  return {fmt::format("val create_{} :{}\n  unit -> {}\n  (** Create a record of type "
-                      "{{!type:{}}}. *)\n\n",
-                      d.name, decls, full, d.name),
-          std::move(impl)};
+  out += "\n  }\n";
 }
 
 template <class R>
@@ -228,9 +251,13 @@ void maybe_write_creator_impl(bool with_create, const mapping::deref_fn<R>& dere
                               text_out& buffer,
                               const std::vector<mapping::def_group<R>>& groups) {
   if (!with_create) return;
+  std::string text;
   for (const auto& [is_rec, defs] : groups) {
     for (const auto& d : defs) {
-      if (is_exportable(d)) buffer += make_record_creator(deref, d, false).second;
+      if (!is_exportable(d)) continue;
+      text.clear();
+      write_creator_impl(text, deref, d);
+      buffer += text;
     }
   }
 }
@@ -239,7 +266,7 @@ template <class R>
 void maybe_write_creator_intf(bool with_create, const mapping::deref_fn<R>& deref,
                               std::string& buffer, const mapping::def<R>& d) {
   if (!with_create || !is_exportable(d)) return;
-  buffer += make_record_creator(deref, d).first;
+  write_creator_intf(buffer, deref, d);
   buffer += "\n";
 }
 
