@@ -105,6 +105,18 @@ TEST(Expand, OtherPrefixes) {
   EXPECT_EQ(std::get<ormel::ast::Name>(*origin.args[0]).inst.name, "x1");
 }
 
+// A body moved in is let go: the expansion keeps no tree as written, so that a caller done with
+// them does not hold the schema twice.
+TEST(Expand, LetsTheWrittenTreesGo) {
+  auto [m, origins] = ormel::util::load_string(
+      "type 'a p = { v : 'a list } type t = { x : int p; y : string list }");
+  std::vector<std::weak_ptr<const ormel::ast::type_expr>> written;
+  for (const auto& item : m.body) written.emplace_back(item.def.expr);
+  const auto [body, table] = ormel::expand::expand_module_body(std::move(m.body), "_", true);
+  ASSERT_EQ(body.size(), 6u);
+  for (const auto& w : written) EXPECT_TRUE(w.expired());
+}
+
 // Recursion that passes a parameter on inside a larger argument has no finite expansion: it
 // fails at that application before anything is expanded, whether or not its definition is
 // applied. Recursion that only passes parameters on as they are, or constant arguments, expands.

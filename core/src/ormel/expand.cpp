@@ -29,15 +29,23 @@ using ast::annot;  // not the namespace of annotation lookups
   throw std::logic_error(std::string("Assertion failed in src/expand: ") + what);
 }
 
+// A name that applications may refer to. Entries are registered in order: the predefined
+// types, the body's definitions, then the generated ones.
 struct entry {
   int arity;
-  const type_def* written_def;  // where it stands, in the module body or the predefined types
-  std::optional<type_def> expanded_def;
+  // What an application of it expands: the predefined type's or the written definition's tree
+  // (null once the definition of its own is expanded, if it has no parameters), none if
+  // generated.
+  const type_def* written_def;
   bool replaced = false;  // by a later entry of the same name
-  // Of a generated definition: its key, and what the expanded trees call it (its key or its
-  // final name), and what it stands for.
+};
+
+// A generated definition: its key, what the expanded trees call it (its key or its final
+// name), what it stands for, and the definition once made.
+struct generated {
   std::string key, name;
   origin from;
+  type_def def;
 };
 
 using environment = std::vector<std::pair<std::string, type_ptr>>;
@@ -56,10 +64,10 @@ class expander {
  public:
   // Generated definitions are named `prefix` and a number, skipping the names of the predefined
   // types and of the returned written definitions, unless `debug_names` keeps their keys.
-  expander(const module_body& body, const std::string& prefix, bool keep_parametrized,
-           bool debug_names)
-      : growing_(growing_definitions(body)),
-        work_limit_(work_limit(body)),
+  expander(module_body body, const std::string& prefix, bool keep_parametrized, bool debug_names)
+      : body_(std::move(body)),
+        growing_(growing_definitions(body_)),
+        work_limit_(work_limit(body_)),
         prefix_(prefix),
         keep_parametrized_(keep_parametrized),
         debug_names_(debug_names) {
@@ -67,48 +75,77 @@ class expander {
       register_def(row.name, row.arity, row.def ? &*row.def : nullptr);
       take(row.name);
     }
-    for (const module_item& item : body)
+    for (const module_item& item : body_)
       if (item.def.param.empty() || keep_parametrized) take(item.def.name);
+    first_written_ = entries_.size();
+    for (const module_item& item : body_)
+      register_def(item.def.name, static_cast<int>(item.def.param.size()), &item.def);
+    first_generated_ = entries_.size();
   }
 
-  // `name` must outlive the expander.
-  void register_def(std::string_view name, int arity, const type_def* def) {
-    entries_.push_back(entry{arity, def, std::nullopt, false, {}, {}, {}});
-    enter(name);
-  }
-
-  void expand_def(const type_def& def) {
-    refuse_if_growing(def.name);
-    type_def expanded = def;
-    expanded.expr = subst({}, def.expr);
-    registered(def.name).expanded_def = std::move(expanded);
-  }
-
-  // The definitions that the expansion returns, in order of registration, moved out of their
-  // entries into a body made at its size: the expansion is over.
-  module_body returned() {
-    const auto is_returned = [this](const entry& e) {
-      return !e.replaced && e.expanded_def && (e.arity == 0 || keep_parametrized_);
-    };
-    module_body body;
-    body.reserve(
-        static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), is_returned)));
-    for (entry& e : entries_)
-      if (is_returned(e)) body.push_back({std::move(*e.expanded_def)});
-    return body;
-  }
-
-  // What each generated definition stands for, moved out of the entries: the table is made
-  // once at its size.
-  type_origins origins() {
-    type_origins out;
-    out.reserve(generated_);
-    for (entry& e : entries_)
-      if (!e.key.empty()) out.emplace(e.name, std::move(e.from));
-    return out;
+  // The returned written definitions in source order, then the returned generated ones in order
+  // of creation, with what each generated one stands for.
+  std::pair<module_body, type_origins> run() {
+    for (std::size_t i = 0; i < body_.size(); ++i)
+      if (body_[i].def.param.empty() || keep_parametrized_) expand_def(i);
+    module_body out = returned();
+    return {std::move(out), origins()};
   }
 
  private:
+  // `name` must outlive the expander.
+  void register_def(std::string_view name, int arity, const type_def* def) {
+    entries_.push_back(entry{arity, def, false});
+    enter(name);
+  }
+
+  // No application reads a definition without parameters, so its tree as written makes way for
+  // the expanded one at once; one with parameters stays as written for the applications of it.
+  void expand_def(std::size_t i) {
+    type_def& def = body_[i].def;
+    refuse_if_growing(def.name);
+    type_ptr expanded = subst({}, def.expr);
+    if (!def.param.empty()) {
+      kept_.emplace_back(i, std::move(expanded));
+    } else {
+      entries_[first_written_ + i].written_def = nullptr;
+      def.expr = std::move(expanded);
+    }
+  }
+
+  // The body without the definitions that are not returned, then the generated ones returned:
+  // the expansion is over.
+  module_body returned() {
+    for (auto& [i, expr] : kept_) body_[i].def.expr = std::move(expr);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < body_.size(); ++i) {
+      const bool is_returned = !entries_[first_written_ + i].replaced &&
+                               (body_[i].def.param.empty() || keep_parametrized_);
+      if (!is_returned) continue;
+      if (kept != i) body_[kept] = std::move(body_[i]);
+      ++kept;
+    }
+    body_.resize(kept);
+    const auto is_returned = [this](std::size_t g) {
+      return !entries_[first_generated_ + g].replaced &&
+             (entries_[first_generated_ + g].arity == 0 || keep_parametrized_);
+    };
+    std::size_t count = 0;
+    for (std::size_t g = 0; g < generated_.size(); ++g) count += is_returned(g) ? 1 : 0;
+    body_.reserve(kept + count);
+    for (std::size_t g = 0; g < generated_.size(); ++g)
+      if (is_returned(g)) body_.push_back({std::move(generated_[g].def)});
+    return std::move(body_);
+  }
+
+  // What each generated definition stands for, moved out: the table is made once at its size.
+  type_origins origins() {
+    type_origins out;
+    out.reserve(generated_.size());
+    for (generated& g : generated_) out.emplace(g.name, std::move(g.from));
+    return out;
+  }
+
   type_ptr subst(const environment& env, const type_ptr& x) {
     const nesting guard(depth_);
     if (++work_ > work_limit_) refuse_work(*x);
@@ -153,8 +190,8 @@ class expander {
     const std::string key =
         "@(" + print::string_of_type_name(app.name, norm.args, app.a, print_key_) + ")";
     const int found = table_.find(key);
-    const std::string& name = found >= 0 ? entries_[static_cast<std::size_t>(found)].name
-                                         : create_type_def(app, norm, key);
+    const std::string& name =
+        found >= 0 ? generated_of(found).name : create_type_def(app, norm, key);
     std::vector<type_ptr> vars;
     for (const auto& [original, letter] : norm.vars)
       vars.push_back(make_type(Tvar{app.l2, original}));
@@ -169,11 +206,11 @@ class expander {
     // The outermost application is the one that a work limit names.
     if (!outermost_) outermost_ = &app;
     const auto arity = static_cast<int>(norm.vars.size());
-    std::string generated = generated_name(key, arity);
-    entry& created =
-        entries_.emplace_back(entry{arity, nullptr, std::nullopt, false, std::move(key),
-                                    std::move(generated), origin{app.name, norm.args}});
-    ++generated_;
+    std::string name_of_def = generated_name(key, arity);
+    const int at = static_cast<int>(entries_.size());
+    generated& created = generated_.emplace_back(
+        generated{std::move(key), std::move(name_of_def), origin{app.name, norm.args}, {}});
+    entries_.push_back(entry{arity, nullptr, false});
     enter(created.key);
     if (created.name != created.key) keys_.back() = &created.key;
     const std::string& name = created.name;
@@ -199,8 +236,8 @@ class expander {
       env.emplace_back(d.param[i], subst(letters, app.args[i]));
 
     type_ptr expanded = generated_body(app, d, body, env, name);
-    if (&registered(created.key) != &created) broken("a generated name was registered twice");
-    created.expanded_def = type_def{app.l, name, vars_of_int(arity), d.annot, std::move(expanded)};
+    if (table_.find(created.key) != at) broken("a generated name was registered twice");
+    created.def = type_def{app.l, name, vars_of_int(arity), d.annot, std::move(expanded)};
     if (outermost_ == &app) outermost_ = nullptr;
     return name;
   }
@@ -297,8 +334,8 @@ class expander {
   // Keys are printed with the keys of the generated definitions that they apply, whatever
   // their final names.
   const std::string& key_of(const std::string& name) const {
-    const std::string_view digits = std::string_view(name).substr(
-        name.starts_with(prefix_) ? prefix_.size() : name.size());
+    const std::string_view digits =
+        std::string_view(name).substr(name.starts_with(prefix_) ? prefix_.size() : name.size());
     if (digits.empty() || digits.front() == '0') return name;
     std::size_t number = 0;
     for (const char c : digits) {
@@ -321,10 +358,20 @@ class expander {
     return entries_[static_cast<std::size_t>(at)];
   }
 
-  std::deque<entry> entries_;            // in order of registration, the order of the returned ones
-  std::vector<std::string_view> names_;  // the name of each entry
+  generated& generated_of(int at) {
+    if (static_cast<std::size_t>(at) < first_generated_) broken("a key names no generated type");
+    return generated_[static_cast<std::size_t>(at) - first_generated_];
+  }
+
+  // The definitions as written, each replaced by its expansion when it has no parameters; the
+  // entries see their names here, so it never grows while they are in use.
+  module_body body_;
+  std::vector<entry> entries_;                           // in order of registration
+  std::size_t first_written_ = 0, first_generated_ = 0;  // the entries of each kind from here on
+  std::deque<generated> generated_;                      // in order of creation
+  std::vector<std::pair<std::size_t, type_ptr>> kept_;  // expansions of definitions with parameters
+  std::vector<std::string_view> names_;                 // the name of each entry
   sort::rank_index<std::string_view> table_{names_};
-  std::size_t generated_ = 0;
   int depth_ = 0;
   const std::unordered_map<std::string, growing_application> growing_;
   const std::size_t work_limit_;
@@ -343,16 +390,9 @@ class expander {
 
 }  // namespace
 
-std::pair<module_body, type_origins> expand_module_body(const module_body& body,
-                                                        const std::string& prefix,
+std::pair<module_body, type_origins> expand_module_body(module_body body, const std::string& prefix,
                                                         bool keep_parametrized, bool debug_names) {
-  expander x(body, prefix, keep_parametrized, debug_names);
-  for (const module_item& item : body)
-    x.register_def(item.def.name, static_cast<int>(item.def.param.size()), &item.def);
-  for (const module_item& item : body)
-    if (item.def.param.empty() || keep_parametrized) x.expand_def(item.def);
-  module_body out = x.returned();
-  return {std::move(out), x.origins()};
+  return expander(std::move(body), prefix, keep_parametrized, debug_names).run();
 }
 
 }  // namespace ormel::expand

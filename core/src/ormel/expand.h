@@ -32,8 +32,10 @@ inline constexpr std::size_t max_key_size = 100000;
 // The module's own returned definitions in source order (those without parameters, or all
 // of them with `keep_parametrized`), then the generated ones in order of creation, named
 // `prefix` and a number ("_1", "_2", ...) unless `debug_names` keeps their application keys.
-// The body must have passed the semantic checks.
-std::pair<ast::module_body, type_origins> expand_module_body(const ast::module_body& body,
+// The body must have passed the semantic checks. Its trees are let go as the expansion goes
+// (those of the definitions without parameters once expanded): a caller that has no more use
+// for them moves the body in.
+std::pair<ast::module_body, type_origins> expand_module_body(ast::module_body body,
                                                              const std::string& prefix = "_",
                                                              bool keep_parametrized = false,
                                                              bool debug_names = false);

@@ -42,7 +42,7 @@ loaded read_lexbuf(lexer::lexbuf& lb, const load_options& options) {
   type_origins origins(1);
   if (options.expand)
     std::tie(m.body, origins) = expand::expand_module_body(
-        m.body, "_", options.keep_parametrized.value_or(false), options.debug_names);
+        std::move(m.body), "_", options.keep_parametrized.value_or(false), options.debug_names);
   if (options.annot_schema) annot::validate(*options.annot_schema, &m);
   return {std::move(m), std::move(origins)};
 }
