@@ -120,13 +120,13 @@ prepared<R> prepare(const settings& s, const ormel::annot::annot_schema& schema,
     typedefs_failure = std::current_exception();
   }
   interface_functions(groups1, intf);
-  auto [body2, origins] = ormel::expand::expand_module_body(module.body, "_", true, false);
+  // Nothing reads the schema as written any more: the expansion lets its trees go as it
+  // replaces them, and the expanded definitions' trees `expanded_defs` may drop group by group.
+  std::exchange(groups1, {});
+  auto [body2, origins] =
+      ormel::expand::expand_module_body(std::move(module.body), "_", true, false);
   auto groups2 = sort_body(std::exchange(body2, {}), s.all_rec);
   if (typedefs_failure) std::rethrow_exception(typedefs_failure);
-  // Nothing reads the schema as written any more: its trees go before the expanded
-  // definitions are mapped, whose trees `expanded_defs` may drop group by group.
-  std::exchange(module.body, {});
-  std::exchange(groups1, {});
   auto defs = expanded_defs(std::move(groups2));
   return {std::move(intf), std::move(impl), std::move(origins), std::move(defs)};
 }
