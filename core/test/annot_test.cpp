@@ -122,12 +122,13 @@ TEST(AnnotEdit, SetFieldAddsSectionInFrontOrReplacesInPlace) {
 
   const annot replaced = ormel::annot::set_field(l, "json", "x", "new", a);
   std::vector<annot_section> expected = a.to_vector();
-  expected[0].fields[1] = {"x", l, "new"};
+  expected[0].fields = {field("a", 1, "1"), {"x", l, "new"}, field("x", 3)};
   EXPECT_EQ(replaced, expected);
 
   const annot added = ormel::annot::set_field(l, "json", "b", std::nullopt, a);
   expected = a.to_vector();
-  expected[0].fields.insert(expected[0].fields.begin(), {"b", l, std::nullopt});
+  expected[0].fields = {
+      {"b", l, std::nullopt}, field("a", 1, "1"), field("x", 2, "old"), field("x", 3)};
   EXPECT_EQ(added, expected);
 }
 

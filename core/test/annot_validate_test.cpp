@@ -13,9 +13,9 @@ using ast::make_type;
 ast::loc line(int n) { return {{"a.ormel", n, 0, 0}, {"a.ormel", n, 0, 1}}; }
 
 ast::annot ann(const std::string& section, std::vector<std::pair<std::string, int>> fields) {
-  ast::annot_section s{section, line(0), {}};
-  for (auto& [name, n] : fields) s.fields.push_back({name, line(n), std::nullopt});
-  return {s};
+  std::vector<ast::annot_field> fs;
+  for (auto& [name, n] : fields) fs.push_back({name, line(n), std::nullopt});
+  return {ast::annot_section{section, line(0), std::move(fs)}};
 }
 
 ast::type_ptr name(const std::string& n, ast::annot a = {}, std::vector<ast::type_ptr> args = {}) {

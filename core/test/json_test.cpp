@@ -19,10 +19,10 @@ std::string where(int line) { return ast::string_of_loc(at(line)); }
 
 // One "json" section; each field is on the line of its position, from line 1.
 annot json(std::vector<std::pair<std::string, std::optional<std::string>>> fields) {
-  ast::annot_section section{"json", at(0), {}};
+  std::vector<ast::annot_field> fs;
   int line = 1;
-  for (auto& [name, value] : fields) section.fields.push_back({name, at(line++), value});
-  return {section};
+  for (auto& [name, value] : fields) fs.push_back({name, at(line++), value});
+  return {ast::annot_section{"json", at(0), std::move(fs)}};
 }
 
 template <typename F>

@@ -69,8 +69,8 @@ std::string dump(const field& f) {
       f);
 }
 
-template <typename T>
-std::string dump_all(const std::vector<T>& items, const char* sep) {
+template <typename Items>
+std::string dump_all(const Items& items, const char* sep) {
   std::string out;
   for (const auto& item : items) out += (out.empty() ? "" : sep) + dump(item);
   return out;

@@ -127,7 +127,7 @@ ast::annot set_field(const ast::loc& l, const std::string& section, const std::s
     result.insert(result.begin(), ast::annot_section{section, l, {{field_name, l, value}}});
     return result;
   }
-  auto& fs = s->fields;
+  std::vector<ast::annot_field> fs = s->fields.to_vector();
   const auto f =
       std::find_if(fs.begin(), fs.end(), [&](const auto& x) { return x.name == field_name; });
   if (f == fs.end()) {
@@ -136,26 +136,31 @@ ast::annot set_field(const ast::loc& l, const std::string& section, const std::s
     f->loc = l;
     f->value = std::move(value);
   }
+  s->fields = std::move(fs);
   return result;
 }
 
 ast::annot merge(const ast::annot& a) {
   std::vector<ast::annot_section> result;
+  std::vector<std::vector<ast::annot_field>> fields;
   std::unordered_map<std::string, std::size_t> index;
   std::unordered_map<std::string, std::size_t> count;
   for (const auto& s : a) {
     if (count[s.name]++ == 0) {
       index[s.name] = result.size();
       result.push_back(ast::annot_section{s.name, s.loc, {}});
+      fields.emplace_back();
     }
-    auto& fs = result[index[s.name]].fields;
+    auto& fs = fields[index[s.name]];
     fs.insert(fs.end(), s.fields.begin(), s.fields.end());
   }
   // A name seen once keeps its fields as written; a repeated one keeps each field's first.
-  for (auto& s : result) {
-    if (count[s.name] < 2) continue;
-    std::unordered_set<std::string> seen;
-    std::erase_if(s.fields, [&](const auto& f) { return !seen.insert(f.name).second; });
+  for (std::size_t i = 0; i < result.size(); ++i) {
+    if (count[result[i].name] >= 2) {
+      std::unordered_set<std::string> seen;
+      std::erase_if(fields[i], [&](const auto& f) { return !seen.insert(f.name).second; });
+    }
+    result[i].fields = std::move(fields[i]);
   }
   return result;
 }

@@ -206,7 +206,7 @@ struct annot_field {
 struct annot_section {
   std::string name;
   ast::loc loc;
-  std::vector<annot_field> fields;
+  shared_array<annot_field> fields;
   bool operator==(const annot_section&) const = default;
 };
 
@@ -257,17 +257,17 @@ struct type_inst {
 
 struct Sum {
   ast::loc loc;
-  std::vector<variant> variants;
+  shared_array<variant> variants;
   ast::annot annot;
 };
 struct Record {
   ast::loc loc;
-  std::vector<field> fields;
+  shared_array<field> fields;
   ast::annot annot;
 };
 struct Tuple {
   ast::loc loc;
-  std::vector<cell> cells;
+  shared_array<cell> cells;
   ast::annot annot;
 };
 struct List {

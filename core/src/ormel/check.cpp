@@ -118,7 +118,7 @@ class checker {
   }
 
   template <typename Item>
-  static std::vector<const type_expr*> clauses(const std::vector<Item>& items) {
+  static std::vector<const type_expr*> clauses(const shared_array<Item>& items) {
     std::vector<const type_expr*> out;
     for (const Item& item : items)
       if (const auto* clause = std::get_if<Inherit>(&item)) out.push_back(clause->type.get());

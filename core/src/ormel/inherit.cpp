@@ -143,7 +143,7 @@ class expander {
   }
 
   template <typename Item>
-  static bool has_clause(const std::vector<Item>& items) {
+  static bool has_clause(const shared_array<Item>& items) {
     return std::any_of(items.begin(), items.end(),
                        [](const Item& item) { return std::holds_alternative<Inherit>(item); });
   }
@@ -213,7 +213,7 @@ class expander {
     const auto* record = std::get_if<Record>(inherited.get());
     if (record == nullptr) throw Failure("Not a record type");
     if (!fields_) return {item};
-    return record->fields;
+    return record->fields.to_vector();
   }
 
   std::vector<variant> subst_variant(const variant& item) {
@@ -225,7 +225,7 @@ class expander {
     const auto* sum = std::get_if<Sum>(inherited.get());
     if (sum == nullptr) throw Failure("Not a sum type");
     if (!variants_) return {item};
-    return sum->variants;
+    return sum->variants.to_vector();
   }
 
   // The names that inherit clauses of `e` lead to, and the aliased name when `e` is a name;

@@ -93,21 +93,21 @@ ast::type_param state::type_param() {
 
 ast::annot state::annot() {
   if (kind() != token_kind::LT) return {};
-  std::vector<ast::annot_section> sections;
-  while (kind() == token_kind::LT) sections.push_back(asection());
-  return sections;
+  sections_.clear();
+  while (kind() == token_kind::LT) sections_.push_back(asection());
+  return std::move(sections_);
 }
 
 ast::annot_section state::asection() {
   const ast::position start = la_start();
   shift();
   if (kind() != token_kind::LIDENT) fail("Expecting lowercase identifier");
-  ast::annot_section s{std::string(shift_text()), {}, {}};
-  while (kind() == token_kind::LIDENT) s.fields.push_back(afield());
+  std::string name(shift_text());
+  afields_.clear();
+  while (kind() == token_kind::LIDENT) afields_.push_back(afield());
   if (kind() != token_kind::GT) fail("Expecting '>'");
   shift();
-  s.loc = span_from(start);
-  return s;
+  return ast::annot_section{std::move(name), span_from(start), std::move(afields_)};
 }
 
 ast::annot_field state::afield() {

@@ -39,7 +39,7 @@ struct pending_app {
 };
 
 // The items of a sum, record or tuple are gathered in a list kept for each nesting level, then
-// moved into a list of their exact size: the tree holds no spare room, and parsing does not
+// moved into an array of their exact size: the tree holds no spare room, and parsing does not
 // grow a new list for every construct. A deque, so that a deeper level's list does not move
 // the lists of the levels around it.
 template <typename T>
@@ -55,13 +55,6 @@ class gathered {
  private:
   std::deque<std::vector<T>> lists_;
 };
-
-template <typename T>
-std::vector<T> exact(std::vector<T>& list) {
-  std::vector<T> out(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
-  list.clear();
-  return out;
-}
 
 class state {
  public:
@@ -84,6 +77,10 @@ class state {
   gathered<ast::variant> variants_;
   gathered<ast::field> fields_;
   gathered<ast::cell> cells_;
+  // An annotation's sections and a section's fields, gathered the same way; annotations do
+  // not nest.
+  std::vector<ast::annot_section> sections_;
+  std::vector<ast::annot_field> afields_;
 
   token_kind kind() {
     if (!ahead_) read_ahead();
@@ -125,7 +122,7 @@ class state {
   ast::field field(int& depth);
   typed parenthesised(std::optional<pending_app>& app);
   ast::cell annotated_cell(bool first, int& depth);
-  typed tuple(const ast::position& start, std::vector<ast::cell> cells, int depth);
+  typed tuple(const ast::position& start, std::vector<ast::cell>&& cells, int depth);
   pending_app arguments(const ast::position& open, typed first);
   typed build_application(pending_app app, const ast::loc& inst_loc, std::string name,
                           ast::annot a);

@@ -84,7 +84,7 @@ std::string type_name_of_expr(const env& e, const ast::type_expr& t);
 // The TypeScript type of a tuple, such as [Int, string[]], written in place.
 struct tuple_type {
   const env& e;
-  const std::vector<ast::cell>& cells;
+  const ast::shared_array<ast::cell>& cells;
   fmt::format_context::iterator write(fmt::format_context::iterator out) const;
 };
 
@@ -103,9 +103,9 @@ ast::type_ptr unwrap_field_type(const ast::loc& l, const std::string& field_name
 // The cases of a sum and the plain fields of a record, as written in the schema: inherit
 // clauses were resolved by the loader.
 std::vector<std::reference_wrapper<const ast::Variant>> flatten_variants(
-    const std::vector<ast::variant>& variants);
+    const ast::shared_array<ast::variant>& variants);
 std::vector<std::reference_wrapper<const ast::Field>> record_fields(
-    const std::vector<ast::field>& fields);
+    const ast::shared_array<ast::field>& fields);
 // The TypeScript property of a record field: its name through the translator. Refused when
 // TypeScript cannot declare it or when an object literal would not keep it (__proto__).
 std::string member_name(ormel::unique_name::t& translator, const ast::Field& f);
@@ -124,8 +124,8 @@ indent::t make_type_def(const env& e, ormel::unique_name::t& translator, const a
 
 std::string json_reader(const env& e, const ast::type_expr& t);
 std::string json_writer(const env& e, const ast::type_expr& t);
-std::string tuple_reader(const env& e, const std::vector<ast::cell>& cells);
-std::string tuple_writer(const env& e, const std::vector<ast::cell>& cells);
+std::string tuple_reader(const env& e, const ast::shared_array<ast::cell>& cells);
+std::string tuple_writer(const env& e, const ast::shared_array<ast::cell>& cells);
 
 // --- Bodies of the reader and writer of a definition (records, sums, and the rest)
 

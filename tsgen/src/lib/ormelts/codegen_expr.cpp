@@ -24,7 +24,7 @@ struct function_of {
 struct cells_of {
   const env& e;
   const direction& d;
-  const std::vector<ast::cell>& cells;
+  const ast::shared_array<ast::cell>& cells;
   iterator write(iterator out) const;
 };
 
@@ -32,7 +32,8 @@ struct cells_of {
 struct direction {
   const char* prefix;  // "_ormel_read_" or "_ormel_write_"
   std::string (*function_name)(const env&, const std::string&);
-  iterator (*tuple)(iterator out, const env&, const direction&, const std::vector<ast::cell>&);
+  iterator (*tuple)(iterator out, const env&, const direction&,
+                    const ast::shared_array<ast::cell>&);
   // The support functions of the three list representations other than plain arrays.
   const char* array_dict;
   const char* object_dict;
@@ -97,14 +98,14 @@ iterator expr(iterator out, const env& e, const direction& d, const ast::type_ex
 }
 
 iterator tuple_reader(iterator out, const env& e, const direction& d,
-                      const std::vector<ast::cell>& cells) {
+                      const ast::shared_array<ast::cell>& cells) {
   return fmt::format_to(
       out, "((x, context): {} => {{ _ormel_check_json_tuple({}, x, context); return [{}] }})",
       tuple_type{e, cells}, cells.size(), cells_of{e, d, cells});
 }
 
 iterator tuple_writer(iterator out, const env& e, const direction& d,
-                      const std::vector<ast::cell>& cells) {
+                      const ast::shared_array<ast::cell>& cells) {
   return fmt::format_to(
       out, "((x, context) => {{ _ormel_check_ts_tuple({}, x, context); return [{}] }})",
       cells.size(), cells_of{e, d, cells});

@@ -85,7 +85,7 @@ namespace {
 
 // The plain items of a record or sum, referred to where they stand.
 template <typename Plain, typename Item>
-std::vector<std::reference_wrapper<const Plain>> plain_items(const std::vector<Item>& items) {
+std::vector<std::reference_wrapper<const Plain>> plain_items(const ast::shared_array<Item>& items) {
   std::vector<std::reference_wrapper<const Plain>> plain;
   plain.reserve(items.size());
   for (const auto& item : items) {
@@ -99,12 +99,12 @@ std::vector<std::reference_wrapper<const Plain>> plain_items(const std::vector<I
 }  // namespace
 
 std::vector<std::reference_wrapper<const ast::Variant>> flatten_variants(
-    const std::vector<ast::variant>& variants) {
+    const ast::shared_array<ast::variant>& variants) {
   return plain_items<ast::Variant>(variants);
 }
 
 std::vector<std::reference_wrapper<const ast::Field>> record_fields(
-    const std::vector<ast::field>& fields) {
+    const ast::shared_array<ast::field>& fields) {
   return plain_items<ast::Field>(fields);
 }
 

@@ -14,7 +14,7 @@ bool is_string_name(const ast::type_expr& t) {
   return name && name->inst.name == "string" && name->inst.args.empty();
 }
 
-const std::vector<ast::cell>* pair_cells(const ast::type_expr& t) {
+const ast::shared_array<ast::cell>* pair_cells(const ast::type_expr& t) {
   const auto* tuple = std::get_if<ast::Tuple>(&t);
   return tuple && tuple->cells.size() == 2 ? &tuple->cells : nullptr;
 }
@@ -122,8 +122,8 @@ std::string type_name_of_expr(const env& e, const ast::type_expr& t) {
 std::optional<std::string> get_default_default(const ast::type_expr& t) {
   if (const auto* list = std::get_if<ast::List>(&t)) {
     const auto kind = assoc_kind(list->loc, *list->type, list->annot);
-    const bool map = std::holds_alternative<Array_dict>(kind) ||
-                     std::holds_alternative<Object_dict>(kind);
+    const bool map =
+        std::holds_alternative<Array_dict>(kind) || std::holds_alternative<Object_dict>(kind);
     return map ? "new Map()" : "[]";
   }
   if (std::holds_alternative<ast::Option>(t) || std::holds_alternative<ast::Nullable>(t))
