@@ -65,32 +65,66 @@ arena::scope::~scope() {
 
 namespace {
 
-// Each line of the text at the depth.
-void print_lines(std::string& buffer, std::string_view text, int depth) {
-  while (!text.empty()) {
-    const auto newline = text.find('\n');
-    const auto end = newline == std::string_view::npos ? text.size() : newline + 1;
-    if (depth > 0) buffer.append(static_cast<std::size_t>(depth), ' ');
-    buffer += text.substr(0, end);
-    text.remove_prefix(end);
-  }
-}
+// Appends to the end of a string through a pointer: lines are short, and the string's own
+// appends (a length check and a call per piece) cost more than the copying. The string is
+// grown in steps, each zero-filled once, and cut to what was written at the end.
+class sink {
+ public:
+  explicit sink(std::string& s) : s_(s), n_(s.size()) {}
+  ~sink() { s_.resize(n_); }
+  sink(const sink&) = delete;
+  sink& operator=(const sink&) = delete;
 
-void print(std::string& buffer, const t& node, int depth, int indent) {
+  // A line of the text at the depth; the text holds no newline.
+  void line(std::string_view text, int depth) {
+    const auto d = static_cast<std::size_t>(std::max(depth, 0));
+    char* p = room(d + text.size() + 1);
+    std::memset(p, ' ', d);
+    std::memcpy(p + d, text.data(), text.size());
+    p[d + text.size()] = '\n';
+  }
+  // Each line of the text at the depth; the last line's newline may be missing.
+  void lines(std::string_view text, int depth) {
+    const auto d = static_cast<std::size_t>(std::max(depth, 0));
+    if (d == 0) {
+      std::memcpy(room(text.size()), text.data(), text.size());
+      return;
+    }
+    while (!text.empty()) {
+      const auto* newline = static_cast<const char*>(std::memchr(text.data(), '\n', text.size()));
+      const auto end = newline ? static_cast<std::size_t>(newline - text.data()) + 1 : text.size();
+      char* p = room(d + end);
+      std::memset(p, ' ', d);
+      std::memcpy(p + d, text.data(), end);
+      text.remove_prefix(end);
+    }
+  }
+
+ private:
+  char* room(std::size_t bytes) {
+    if (s_.size() - n_ < bytes) s_.resize(n_ + std::max(bytes, std::size_t{1024}));
+    char* p = s_.data() + n_;
+    n_ += bytes;
+    return p;
+  }
+
+  std::string& s_;
+  std::size_t n_;
+};
+
+void print(sink& out, const t& node, int depth, int indent) {
   std::visit(overloaded{
                  [&](const Line& l) {
-                   if (l.several) return print_lines(buffer, l.text(), depth);
-                   if (depth > 0) buffer.append(static_cast<std::size_t>(depth), ' ');
-                   buffer += l.text();
-                   buffer += '\n';
+                   if (l.several) return out.lines(l.text(), depth);
+                   out.line(l.text(), depth);
                  },
                  [&](const Block& b) {
-                   for (const auto& c : b.children) print(buffer, c, depth + indent, indent);
+                   for (const auto& c : b.children) print(out, c, depth + indent, indent);
                  },
                  [&](const Inline& i) {
-                   for (const auto& c : i.children) print(buffer, c, depth, indent);
+                   for (const auto& c : i.children) print(out, c, depth, indent);
                  },
-                 [&](const Annot& a) { print(buffer, *a.node, depth, indent); },
+                 [&](const Annot& a) { print(out, *a.node, depth, indent); },
              },
              static_cast<const std::variant<Line, Block, Inline, Annot>&>(node));
 }
@@ -153,7 +187,8 @@ void text_code::flush() {
 }
 
 void to_buffer(std::string& buffer, const nodes& items, int offset, int indent) {
-  for (const auto& n : items) print(buffer, n, offset, indent);
+  sink out(buffer);
+  for (const auto& n : items) print(out, n, offset, indent);
 }
 
 std::string to_string(const nodes& items, int offset, int indent) {
