@@ -75,8 +75,9 @@ class sink {
   sink(const sink&) = delete;
   sink& operator=(const sink&) = delete;
 
-  // A line of the text at the depth; the text holds no newline.
-  void line(std::string_view text, int depth) {
+  // A line of the text at the depth; the text holds no newline. (Both kept inline in the
+  // printing of nodes, which is most of the printing.)
+  [[gnu::always_inline]] void line(std::string_view text, int depth) {
     const auto d = static_cast<std::size_t>(std::max(depth, 0));
     char* p = room(d + text.size() + 1);
     std::memset(p, ' ', d);
@@ -84,7 +85,7 @@ class sink {
     p[d + text.size()] = '\n';
   }
   // Each line of the text at the depth; the last line's newline may be missing.
-  void lines(std::string_view text, int depth) {
+  [[gnu::always_inline]] void lines(std::string_view text, int depth) {
     const auto d = static_cast<std::size_t>(std::max(depth, 0));
     if (d == 0) {
       std::memcpy(room(text.size()), text.data(), text.size());
@@ -169,6 +170,15 @@ void text_code::paste(const nodes& code, int depth) {
   parts_.push_back(std::move(node));
 }
 
+text_code::printed::printed(const nodes& code) : code_(code) {
+  if (!has_newline_inside(code)) text_ = to_string(code);
+}
+
+void text_code::paste(const printed& code, int depth) {
+  if (!code.text_) return paste(code.code_, depth);
+  lines_to_buffer(text, *code.text_, depth);
+}
+
 void text_code::add_line(std::string_view line, int depth) {
   if (line.find('\n') != std::string_view::npos) return paste({Line{{}, std::string(line)}}, depth);
   text.append(static_cast<std::size_t>(depth), ' ');
@@ -189,6 +199,10 @@ void text_code::flush() {
 void to_buffer(std::string& buffer, const nodes& items, int offset, int indent) {
   sink out(buffer);
   for (const auto& n : items) print(out, n, offset, indent);
+}
+
+void lines_to_buffer(std::string& buffer, std::string_view text, int depth) {
+  sink(buffer).lines(text, depth);
 }
 
 std::string to_string(const nodes& items, int offset, int indent) {

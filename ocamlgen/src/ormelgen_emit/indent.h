@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -166,6 +167,17 @@ class text_code {
 
   // The code printed at the depth, which is even (a block per two columns).
   void paste(const nodes& code, int depth);
+  // Code pasted at many places: printed once, if it can be text.
+  class printed {
+   public:
+    explicit printed(const nodes& code);
+
+   private:
+    friend class text_code;
+    const nodes& code_;
+    std::optional<std::string> text_;  // the code printed at depth 0
+  };
+  void paste(const printed& code, int depth);
   // One line at the depth (a line of text given by the schema may hold a newline).
   void add_line(std::string_view line, int depth);
   nodes finish() &&;
@@ -176,6 +188,8 @@ class text_code {
 };
 
 void to_buffer(std::string& buffer, const nodes& items, int offset = 0, int indent = 2);
+// Each line of the text (whole lines) at the depth.
+void lines_to_buffer(std::string& buffer, std::string_view text, int depth);
 std::string to_string(const nodes& items, int offset = 0, int indent = 2);
 // The whole text in one write to the channel, which is not flushed.
 void to_channel(std::FILE* out, const nodes& items, int offset = 0, int indent = 2);

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <stdexcept>
 
@@ -38,7 +39,7 @@ unsigned char byte_at(std::string_view s, std::size_t i) {
 // diverge a match over the runs of equal values.
 class writer {
  public:
-  writer(indent::text_code& out, const options& o, const code& error)
+  writer(indent::text_code& out, const options& o, const indent::text_code::printed& error)
       : w_(out),
         out_(out.text),
         o_(o),
@@ -93,7 +94,17 @@ class writer {
     if (p == length)
       fmt::format_to(std::back_inserter(s), FMT_COMPILE("{}"), v);
     else
-      s += ormel::quote_char(static_cast<char>(v));
+      s += quoted_chars()[v];
+  }
+
+  // Each byte as an OCaml character literal.
+  static const std::array<std::string, 256>& quoted_chars() {
+    static const auto quoted = [] {
+      std::array<std::string, 256> all;
+      for (std::size_t c = 0; c < all.size(); ++c) all[c] = ormel::quote_char(static_cast<char>(c));
+      return all;
+    }();
+    return quoted;
   }
 
   void add_test(std::size_t from, int p, std::size_t v) {
@@ -151,7 +162,7 @@ class writer {
   indent::text_code& w_;
   std::string& out_;
   const options& o_;
-  const code& error_;
+  const indent::text_code::printed& error_;
   // The byte at an offset of the slice, up to the offset.
   const std::string char_at_;
   std::string tests_;
@@ -166,7 +177,7 @@ void append_matcher(indent::text_code& out, const code& error, std::span<const k
   std::ranges::stable_sort(keys, [](const keyed& a, const keyed& b) {
     return a.key.size() != b.key.size() ? a.key.size() < b.key.size() : a.key < b.key;
   });
-  writer(out, o, error).tree(keys, length, 0, depth);
+  writer(out, o, indent::text_code::printed(error)).tree(keys, length, 0, depth);
 }
 
 // Appends the factored matcher at the depth; no key: the error code.
