@@ -30,6 +30,9 @@ struct group_context {
   bool is_rec;
   // The type of a definition's values, for the polymorphic types of recursive groups.
   const std::function<std::string(const bdef&)>& value_type;
+  // Where a definition's code is made (its writer, or its two readers), reused from one
+  // definition to the next.
+  std::pair<code_text, code_text>& code_texts;
 };
 
 // A value that is a type variable, even under wraps, has no Biniou tag to write.
@@ -52,21 +55,23 @@ std::optional<std::string> poly(const group_context& g, const bdef& d, bool writ
                             params.empty() ? rest : params.substr(1) + " " + rest);
 }
 
-// Each definition's functions are written straight into the text; only their code is built as
-// nodes, printed at its depth.
+// Each definition's functions are written straight into the text, their code made first, one
+// step deep: whether it is a function expression decides their heads.
 
 void write_ocaml_biniou_writer(std::string& out, const group_context& g, bool is_first,
                                const bdef& d) {
+  auto& code = g.code_texts.first;
+  code.clear();
   check_has_tag(d);
   const auto [k1, k2] = ox_emit::get_let(g.is_rec, is_first);
   // Resolved through names and wraps: in a recursive group the tag may not be another tag of
   // the same let rec.
   const auto tag = get_biniou_tag(*mp::unwrap(g.code.deref, d.value));
-  const auto code = make_writer(g.code, false, *d.value);
+  const bool lambda = write_writer(code, 2, g.code, false, *d.value);
   const auto constraint = ox_emit::get_type_constraint(g.code.origins, d);
   const auto value = g.value_type(d);
   const auto write_type = poly(g, d, true, "Bi_outbuf.t -> " + value + " -> unit");
-  const bool eta = g.is_rec && !ox_emit::is_lambda(code);
+  const bool eta = g.is_rec && !lambda;
   // A polymorphic type annotates the value already.
   const bool annotated = ox_emit::needs_type_annot(*d.value) && !write_type;
   std::string param, args;
@@ -81,7 +86,8 @@ void write_ocaml_biniou_writer(std::string& out, const group_context& g, bool is
   const auto text = std::back_inserter(out);
   fmt::format_to(text, FMT_COMPILE("{} {}_tag = {}\n"), k1, d.name, tag);
   ox_emit::write_function_def(
-      out, ox_emit::def_head(k2, write_untagged + param, type_annot, write_type), code, args);
+      out, ox_emit::def_head(k2, write_untagged + param, type_annot, write_type), code.text,
+      args);
   fmt::format_to(text, FMT_COMPILE("{}\n  Bi_io.write_tag ob {};\n  {} ob x\n"),
                  ox_emit::def_head(k2, write + " ob x", std::nullopt, write_type), tag,
                  write_untagged);
@@ -105,17 +111,21 @@ void write_ocaml_biniou_reader(std::string& out, const group_context& g, bool is
   std::optional<std::string> type_annot;
   if (ox_emit::needs_type_annot(*d.value) && !read_type)
     type_annot = ox_emit::get_type_constraint(g.code.origins, d);
-  const auto [untagged, tagged] = make_readers(g.code, g.version, type_annot, *d.value);
-  const auto x1 = g.is_rec && !ox_emit::is_lambda(untagged) ? " tag" : "";
-  const auto x2 = g.is_rec && !ox_emit::is_lambda(tagged) ? " ib" : "";
+  auto& [untagged, tagged] = g.code_texts;
+  untagged.clear();
+  tagged.clear();
+  const auto [untagged_lambda, tagged_lambda] =
+      write_readers(untagged, tagged, 2, g.code, g.version, type_annot, *d.value);
+  const auto x1 = g.is_rec && !untagged_lambda ? " tag" : "";
+  const auto x2 = g.is_rec && !tagged_lambda ? " ib" : "";
   const auto read = get_left_reader_name(true, d.name, d.params);
   ox_emit::write_function_def(
       out,
       ox_emit::def_head(k1, get_left_reader_name(false, d.name, d.params) + x1, std::nullopt,
                         selector_type),
-      untagged, x1);
+      untagged.text, x1);
   ox_emit::write_function_def(out, ox_emit::def_head(k2, read + x2, std::nullopt, read_type),
-                              tagged, x2);
+                              tagged.text, x2);
   fmt::format_to(std::back_inserter(out), FMT_COMPILE("{}\n  {} (Bi_inbuf.from_string ?pos s)\n"),
                  ox_emit::def_head(k2, get_left_of_string_name(d.name, d.params) + " ?pos s",
                                    std::nullopt,
@@ -178,6 +188,16 @@ std::vector<bdef_group> expanded_defs(const ox_emit::settings& s, ocaml::module_
 
 }  // namespace
 
+void code_text::append(const code_text& piece, int extra) {
+  std::size_t from = 0;
+  for (const auto at : piece.starts) {
+    text.append(piece.text, from, at - from);
+    start(extra);
+    from = at;
+  }
+  text.append(piece.text, from);
+}
+
 void make_ocaml_files(const ox_emit::settings& s) {
   ox_emit::ocaml_files files(s.output_base);
   auto p = ox_emit::prepare<reprs>(
@@ -192,16 +212,13 @@ void make_ocaml_files(const ox_emit::settings& s) {
   ox_emit::write_ocaml(files, p.intf, impl, [&] {
     p.intf.check();
     if (!s.with_fundefs) return;
-    // Printed group by group: the text is the same as from one list of all groups, and the
-    // layout trees of a large schema's code (many times its text) are never all alive at once;
-    // each group's nodes are in an arena emptied after it.
+    // Written group by group, so that the text goes to its file as it is made.
     const auto value_type = ox_emit::make_value_type(ocaml::target::Biniou, p.origins, p.defs);
-    indent::arena nodes;
+    std::pair<code_text, code_text> code_texts;
     for (const auto& [is_rec, defs] : p.defs) {
-      indent::arena::scope in(nodes);
       impl.write([&](std::string& text) {
-        write_ocaml_biniou_impl(text, {{deref2, p.origins}, s.ocaml_version, is_rec, value_type},
-                                defs);
+        write_ocaml_biniou_impl(
+            text, {{deref2, p.origins}, s.ocaml_version, is_rec, value_type, code_texts}, defs);
       });
     }
     ox_emit::maybe_write_creator_impl(s.with_create, deref2, impl, p.defs);

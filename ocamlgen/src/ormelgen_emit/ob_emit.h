@@ -1,19 +1,20 @@
 // The Biniou emitter (-t, -b and the default legacy mode): the type definitions of a schema
-// and, beside them, its Biniou writers and readers, built as layout trees from the Biniou mapping.
+// and, beside them, its Biniou writers and readers, written as text from the Biniou mapping.
 #pragma once
 
 #include <fmt/format.h>
 
+#include <cstddef>
 #include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "ormel/annot.h"
 #include "ormel/expand.h"
-#include "ormelgen_emit/indent.h"
 #include "ormelgen_emit/ob_mapping.h"
 #include "ormelgen_emit/ox_emit.h"
 
@@ -24,7 +25,6 @@ using ob_mapping::bdef_group;
 using ob_mapping::bmapping;
 using ob_mapping::reprs;
 using deref_fn = mapping::deref_fn<reprs>;
-using nodes = indent::nodes;
 using ocaml_version = std::optional<std::pair<int, int>>;
 // Turns a type name into a function name; empty for the default of the direction.
 using name_fn = std::function<std::string(const std::string&)>;
@@ -81,36 +81,66 @@ void make_biniou_functions_intf(std::string& buffer, const bdef& d);
 void make_ocaml_biniou_intf(bool with_create, std::string& buffer, const deref_fn& deref,
                             const std::vector<bdef_group>& groups);
 
-// A line formatted into code written as text, at the depth: a newline in a schema's text that
-// it holds is kept as a line node keeps it.
-template <class Format, class... Args>
-void add_line(indent::text_code& out, int depth, const Format& format, const Args&... args) {
-  fmt::memory_buffer text;
-  fmt::format_to(std::back_inserter(text), format, args...);
-  out.add_line({text.data(), text.size()}, depth);
-}
+// Generated code written as text, each line at its depth from the margin. The start of each
+// line is kept, so that a piece can be written again deeper: a newline inside a line (from a
+// text of the schema) is no line start and, as in a layout tree, nothing is indented after it.
+struct code_text {
+  std::string text;
+  std::vector<std::size_t> starts;
 
-// Writers (ob_emit_writer.cpp): an expression of type Bi_outbuf.t -> value -> unit.
-nodes make_writer(const context& c, bool tagged, const bmapping& m);
+  void line(int depth, std::string_view line) {
+    start(depth);
+    text += line;
+    text += '\n';
+  }
+  // A line formatted in place.
+  template <class Format, class... Args>
+  requires(sizeof...(Args) > 0) void line(int depth, const Format& format, const Args&... args) {
+    start(depth);
+    fmt::format_to(std::back_inserter(text), format, args...);
+    text += '\n';
+  }
+  // Appends the piece, each of its lines `extra` columns deeper.
+  void append(const code_text& piece, int extra);
+  void clear() {
+    text.clear();
+    starts.clear();
+  }
+
+ private:
+  void start(int depth) {
+    starts.push_back(text.size());
+    text.append(static_cast<std::size_t>(depth), ' ');
+  }
+};
+
+// Writers (ob_emit_writer.cpp): an expression of type Bi_outbuf.t -> value -> unit at the
+// depth; true when it is a function expression (fun ob x -> ...).
+bool write_writer(code_text& out, int depth, const context& c, bool tagged, const bmapping& m);
 
 // Record and table readers (ob_emit_record_reader.cpp): what follows the record tag.
-nodes make_record_reader(const context& c, const ocaml_version& version,
+void write_record_reader(code_text& out, int depth, const context& c, const ocaml_version& version,
                          const std::optional<std::string>& type_annot,
                          const std::vector<mapping::field_mapping<reprs>>& fields);
 
 // What follows the table tag: a list or array of records stored column by column.
-nodes make_table_reader(const context& c, const ocaml_version& version, const ormel::ast::loc& l,
-                        ocaml::ocaml_list kind, const ob_mapping::bptr& elt);
+void write_table_reader(code_text& out, int depth, const context& c, const ocaml_version& version,
+                        const ormel::ast::loc& l, ocaml::ocaml_list kind,
+                        const ob_mapping::bptr& elt);
 
 // Reader dispatch (ob_emit_reader.cpp): a tagged reader (a function of the input buffer) or an
-// untagged-reader selector (a function of the tag read elsewhere).
-nodes make_reader(const context& c, bool tagged, const ocaml_version& version,
-                  const std::optional<std::string>& type_annot, const bmapping& m);
-// The untagged and the tagged reader of a whole definition, as bodies of its two functions;
-// the code under the tag test, most of a record's, is built once for both.
-std::pair<nodes, nodes> make_readers(const context& c, const ocaml_version& version,
-                                     const std::optional<std::string>& type_annot,
-                                     const bmapping& m);
+// untagged-reader selector (a function of the tag read elsewhere) at the depth; true when it is
+// a function expression.
+bool write_reader(code_text& out, int depth, const context& c, bool tagged,
+                  const ocaml_version& version, const std::optional<std::string>& type_annot,
+                  const bmapping& m);
+// The untagged and the tagged reader of a whole definition at the depth, as bodies of its two
+// functions, and whether each is a function expression; the code under the tag test, most of a
+// record's, is made once for both.
+std::pair<bool, bool> write_readers(code_text& untagged, code_text& tagged, int depth,
+                                    const context& c, const ocaml_version& version,
+                                    const std::optional<std::string>& type_annot,
+                                    const bmapping& m);
 
 void make_ocaml_files(const ox_emit::settings& s);
 

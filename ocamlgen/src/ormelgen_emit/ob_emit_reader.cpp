@@ -13,10 +13,6 @@ namespace ormelgen_emit::ob_emit {
 namespace mp = mapping;
 namespace repr = ocaml::repr;
 namespace brepr = biniou::repr;
-using indent::block;
-using indent::inline_;
-using indent::line;
-using indent::seq;
 
 namespace {
 
@@ -28,54 +24,58 @@ constexpr int num_variant_tag = 22;
 constexpr int variant_tag = 23;
 constexpr int table_tag = 25;
 
-// The body under the test of its tag: read here (tagged) or given by the caller (untagged).
-nodes wrap_body(int tag, bool tagged, nodes body) {
-  if (tagged)
-    return seq(
-        indent::annot("fun", line("fun ib ->")),
-        block(seq(
-            line(FMT_COMPILE(
-                     "if Bi_io.read_tag ib <> {} then Ormelgen_runtime.Ob_run.read_error_at ib;"),
-                 tag),
-            inline_(std::move(body)))));
-  return seq(
-      indent::annot("fun", line("fun tag ->")),
-      block(seq(
-          line(FMT_COMPILE("if tag <> {} then Ormelgen_runtime.Ob_run.read_error () else"), tag),
-          block(seq(line("fun ib ->"), block(std::move(body)))))));
+// The start of a reader of a body under the test of its tag, read here (tagged) or given by
+// the caller (untagged); the body follows at the depth this returns.
+int wrap_start(code_text& out, int depth, int tag, bool tagged) {
+  if (tagged) {
+    out.line(depth, "fun ib ->");
+    out.line(depth + 2,
+             FMT_COMPILE("if Bi_io.read_tag ib <> {} then Ormelgen_runtime.Ob_run.read_error_at ib;"),
+             tag);
+    return depth + 2;
+  }
+  out.line(depth, "fun tag ->");
+  out.line(depth + 2,
+           FMT_COMPILE("if tag <> {} then Ormelgen_runtime.Ob_run.read_error () else"), tag);
+  out.line(depth + 4, "fun ib ->");
+  return depth + 6;
 }
 
-nodes tagged_reader(const context& c, const ocaml_version& version, const bmapping& m) {
-  return make_reader(c, true, version, std::nullopt, m);
+void write_tagged_reader(code_text& out, int depth, const context& c,
+                         const ocaml_version& version, const bmapping& m) {
+  write_reader(out, depth, c, true, version, std::nullopt, m);
 }
 
-nodes make_variant_reader(const context& c, const ocaml_version& version,
+void write_variant_reader(code_text& out, int depth, const context& c,
+                          const ocaml_version& version,
                           const std::optional<std::string>& type_annot, const std::string& prefix,
                           const mp::variant_mapping<reprs>& v) {
   const auto hash = biniou::hash_name(v.cons);
   const auto cons = prefix + mapping::get<repr::Variant>(v.ocaml_repr).variant.cons;
   if (!v.arg)
-    return seq(line(FMT_COMPILE("| {}, false -> {}"), hash, ox_emit::opt_annot(type_annot, cons)));
-  return seq(
-      line(FMT_COMPILE("| {}, true -> ({} ("), hash, cons),
-      block(seq(block(seq(line("("), block(tagged_reader(c, version, *v.arg)), line(") ib"))),
-                line(")" + ox_emit::insert_annot(type_annot) + ")"))));
+    return out.line(depth, FMT_COMPILE("| {}, false -> {}"), hash,
+                    ox_emit::opt_annot(type_annot, cons));
+  out.line(depth, FMT_COMPILE("| {}, true -> ({} ("), hash, cons);
+  out.line(depth + 4, "(");
+  write_tagged_reader(out, depth + 6, c, version, *v.arg);
+  out.line(depth + 4, ") ib");
+  out.line(depth + 2, FMT_COMPILE("){})"), ox_emit::insert_annot(type_annot));
 }
 
-nodes sum_body(const context& c, const ocaml_version& version,
-               const std::optional<std::string>& type_annot, const mp::Sum<reprs>& s) {
+void write_sum_body(code_text& out, int depth, const context& c, const ocaml_version& version,
+                    const std::optional<std::string>& type_annot, const mp::Sum<reprs>& s) {
   const auto prefix = ocaml::tick(mapping::get<repr::Sum>(s.ocaml_repr).kind);
-  nodes cases;
+  out.line(depth, "Bi_io.read_hashtag ib (fun ib h has_arg ->");
+  out.line(depth + 2, "match h, has_arg with");
   for (const auto& v : s.variants)
-    cases.push_back(inline_(make_variant_reader(c, version, type_annot, prefix, v)));
-  cases.push_back(line("| _ -> Ormelgen_runtime.Ob_run.unsupported_variant h has_arg"));
-  return seq(line("Bi_io.read_hashtag ib (fun ib h has_arg ->"),
-          block(seq(line("match h, has_arg with"), block(std::move(cases)))), line(")"));
+    write_variant_reader(out, depth + 4, c, version, type_annot, prefix, v);
+  out.line(depth + 4, "| _ -> Ormelgen_runtime.Ob_run.unsupported_variant h has_arg");
+  out.line(depth, ")");
 }
 
 // A stored tuple may lack its trailing cells that have defaults, and may hold cells beyond
 // the known ones, which are skipped.
-nodes make_tuple_reader(const context& c, const ocaml_version& version,
+void write_tuple_reader(code_text& out, int depth, const context& c, const ocaml_version& version,
                         const std::vector<mp::cell_mapping<reprs>>& cells) {
   const int n = static_cast<int>(cells.size());
   std::vector<std::optional<std::string>> defaults;
@@ -90,140 +90,176 @@ nodes make_tuple_reader(const context& c, const ocaml_version& version,
       required.push_back(std::to_string(i));
     }
   }
-  auto body = seq(
-      line("let len = Bi_vint.read_uvint ib in"),
-      line(FMT_COMPILE("if len < {} then Ormelgen_runtime.Ob_run.missing_tuple_fields len [ {} ];"),
-           min_length, fmt::join(required, "; ")));
+  out.line(depth, "let len = Bi_vint.read_uvint ib in");
+  out.line(depth,
+           FMT_COMPILE("if len < {} then Ormelgen_runtime.Ob_run.missing_tuple_fields len [ {} ];"),
+           min_length, fmt::join(required, "; "));
   std::vector<std::string> names;
   for (int i = 0; i < n; ++i) {
-    auto reader = tagged_reader(c, version, *cells[static_cast<std::size_t>(i)].value);
-    body.push_back(line(FMT_COMPILE("let x{} ="), i));
+    out.line(depth, FMT_COMPILE("let x{} ="), i);
     if (i < min_length) {
-      body.push_back(block(seq(line("("), block(std::move(reader)), line(") ib"))));
+      out.line(depth + 2, "(");
+      write_tagged_reader(out, depth + 4, c, version, *cells[static_cast<std::size_t>(i)].value);
+      out.line(depth + 2, ") ib");
     } else {
-      body.push_back(block(seq(line(FMT_COMPILE("if len >= {} then ("), i + 1),
-                               block(std::move(reader)), line(") ib"), line("else"),
-                               block(seq(line(*defaults[static_cast<std::size_t>(i)]))))));
+      out.line(depth + 2, FMT_COMPILE("if len >= {} then ("), i + 1);
+      write_tagged_reader(out, depth + 4, c, version, *cells[static_cast<std::size_t>(i)].value);
+      out.line(depth + 2, ") ib");
+      out.line(depth + 2, "else");
+      out.line(depth + 4, *defaults[static_cast<std::size_t>(i)]);
     }
-    body.push_back(line("in"));
+    out.line(depth, "in");
     names.push_back(fmt::format(FMT_COMPILE("x{}"), i));
   }
-  body.push_back(
-      line(FMT_COMPILE("for i = {} to len - 1 do Ormelgen_runtime.Ob_run.skip ib done;"), n));
-  body.push_back(line(FMT_COMPILE("({})"), fmt::join(names, ", ")));
-  return body;
+  out.line(depth, FMT_COMPILE("for i = {} to len - 1 do Ormelgen_runtime.Ob_run.skip ib done;"),
+           n);
+  out.line(depth, FMT_COMPILE("({})"), fmt::join(names, ", "));
 }
 
-nodes option_body(const context& c, const ocaml_version& version, const bmapping& elt) {
-  return seq(line("match Char.code (Bi_inbuf.read_char ib) with"),
-          block(seq(line("| 0 -> None"), line("| 0x80 ->"),
-                 block(seq(line("Some ("),
-                        block(seq(line("("), block(tagged_reader(c, version, elt)), line(")"),
-                               block(seq(line("ib"))))),
-                        line(")"))),
-                 line("| _ -> Ormelgen_runtime.Ob_run.read_error_at ib"))));
+void write_option_body(code_text& out, int depth, const context& c, const ocaml_version& version,
+                       const bmapping& elt) {
+  out.line(depth, "match Char.code (Bi_inbuf.read_char ib) with");
+  out.line(depth + 2, "| 0 -> None");
+  out.line(depth + 2, "| 0x80 ->");
+  out.line(depth + 4, "Some (");
+  out.line(depth + 6, "(");
+  write_tagged_reader(out, depth + 8, c, version, elt);
+  out.line(depth + 6, ")");
+  out.line(depth + 8, "ib");
+  out.line(depth + 4, ")");
+  out.line(depth + 2, "| _ -> Ormelgen_runtime.Ob_run.read_error_at ib");
 }
 
-// One body per accepted tag: a list stored as a table is also read from an array.
-nodes wrap_bodies(bool tagged, std::vector<std::pair<int, nodes>> bodies) {
-  nodes cases;
-  for (auto& [tag, body] : bodies) {
-    cases.push_back(line(FMT_COMPILE("| {} -> "), tag));
-    cases.push_back(tagged ? block(std::move(body))
-                           : block(seq(line("(fun ib ->"), block(std::move(body)), line(")"))));
-  }
-  if (tagged) {
-    cases.push_back(line("| _ -> Ormelgen_runtime.Ob_run.read_error_at ib"));
-    return seq(line("fun ib ->"),
-               block(seq(line("match Bi_io.read_tag ib with"), block(std::move(cases)))));
-  }
-  cases.push_back(line("| _ -> Ormelgen_runtime.Ob_run.read_error ()"));
-  return seq(line("function"), block(std::move(cases)));
-}
-
-nodes list_reader(const context& c, bool tagged, const ocaml_version& version,
-                  const mp::List<reprs>& l) {
-  const auto kind = mapping::get<repr::List>(l.ocaml_repr).kind;
+// A list stored as a table is also read from an array: one body per accepted tag. The array's
+// body is made first, as its failures come first.
+void write_table_list_reader(code_text& out, int depth, const context& c, bool tagged,
+                             const ocaml_version& version, const mp::List<reprs>& l,
+                             ocaml::ocaml_list kind) {
   const bool array = kind == ocaml::ocaml_list::Array;
-  if (mapping::get<brepr::List>(l.target_repr).kind == biniou::biniou_list::Table) {
-    auto array_body = seq(
-        line(array ? "Ormelgen_runtime.Ob_run.read_array_value ("
-                   : "Ormelgen_runtime.Ob_run.read_list_value ("),
-        block(make_reader(c, false, version, std::nullopt, *l.elt)), line(") ib"));
-    return wrap_bodies(tagged, {{table_tag, make_table_reader(c, version, l.loc, kind, l.elt)},
-                                {array_tag, std::move(array_body)}});
+  const int body = depth + 6;
+  code_text array_body;
+  array_body.line(body, array ? "Ormelgen_runtime.Ob_run.read_array_value ("
+                              : "Ormelgen_runtime.Ob_run.read_list_value (");
+  write_reader(array_body, body + 2, c, false, version, std::nullopt, *l.elt);
+  array_body.line(body, ") ib");
+  const int cases = tagged ? depth + 4 : depth + 2;
+  if (tagged) {
+    out.line(depth, "fun ib ->");
+    out.line(depth + 2, "match Bi_io.read_tag ib with");
+  } else {
+    out.line(depth, "function");
   }
+  const auto one_case = [&](int tag, const auto& write_body) {
+    out.line(cases, FMT_COMPILE("| {} -> "), tag);
+    if (!tagged) out.line(depth + 4, "(fun ib ->");
+    write_body();
+    if (!tagged) out.line(depth + 4, ")");
+  };
+  one_case(table_tag, [&] { write_table_reader(out, body, c, version, l.loc, kind, l.elt); });
+  one_case(array_tag, [&] { out.append(array_body, 0); });
+  out.line(cases, tagged ? "| _ -> Ormelgen_runtime.Ob_run.read_error_at ib"
+                         : "| _ -> Ormelgen_runtime.Ob_run.read_error ()");
+}
+
+void write_list_reader(code_text& out, int depth, const context& c, bool tagged,
+                       const ocaml_version& version, const mp::List<reprs>& l) {
+  const auto kind = mapping::get<repr::List>(l.ocaml_repr).kind;
+  if (mapping::get<brepr::List>(l.target_repr).kind == biniou::biniou_list::Table)
+    return write_table_list_reader(out, depth, c, tagged, version, l, kind);
+  const bool array = kind == ocaml::ocaml_list::Array;
   const char* function = array ? (tagged ? "read_array" : "get_array_reader")
                                : (tagged ? "read_list" : "get_list_reader");
-  return seq(line(FMT_COMPILE("Ormelgen_runtime.Ob_run.{} ("), function),
-             block(make_reader(c, false, version, std::nullopt, *l.elt)), line(")"));
+  out.line(depth, FMT_COMPILE("Ormelgen_runtime.Ob_run.{} ("), function);
+  write_reader(out, depth + 2, c, false, version, std::nullopt, *l.elt);
+  out.line(depth, ")");
 }
 
-nodes wrap_reader(const context& c, bool tagged, const ocaml_version& version,
-                  const mp::Wrap<reprs>& w) {
-  auto inner = make_reader(c, tagged, version, std::nullopt, *w.elt);
-  const auto& wrap = mapping::get<repr::Wrap>(w.ocaml_repr).wrap;
-  if (!wrap) return inner;
-  return seq(line(tagged ? "fun ib ->" : "fun tag ib ->"),
-             block(seq(line(FMT_COMPILE("( {} ) (("), wrap->wrap), block(std::move(inner)),
-                       line(tagged ? ") ib)" : ") tag ib)"))));
+// The tag of the nodes read under a tag test, with their body after it.
+std::optional<int> body_tag(const bmapping& m) {
+  return std::visit(overloaded{
+                        [](const mp::Sum<reprs>&) -> std::optional<int> { return variant_tag; },
+                        [](const mp::Record<reprs>&) -> std::optional<int> { return record_tag; },
+                        [](const mp::Tuple<reprs>&) -> std::optional<int> { return tuple_tag; },
+                        [](const mp::Option<reprs>&) -> std::optional<int> {
+                          return num_variant_tag;
+                        },
+                        [](const mp::Nullable<reprs>&) -> std::optional<int> {
+                          return num_variant_tag;
+                        },
+                        [](const auto&) -> std::optional<int> { return std::nullopt; },
+                    },
+                    m.base());
 }
 
-using tagged_body = std::optional<std::pair<int, nodes>>;
-
-// The node's tag and the body read under its test, for the nodes read that way.
-tagged_body tag_and_body(const context& c, const ocaml_version& version,
-                         const std::optional<std::string>& type_annot, const bmapping& m) {
-  return std::visit(
+// The body read under the tag test, for the nodes that have a body_tag.
+void write_body(code_text& out, int depth, const context& c, const ocaml_version& version,
+                const std::optional<std::string>& type_annot, const bmapping& m) {
+  std::visit(
       overloaded{
-          [&](const mp::Sum<reprs>& s) -> tagged_body {
-            return std::pair(variant_tag, sum_body(c, version, type_annot, s));
-          },
-          [&](const mp::Record<reprs>& r) -> tagged_body {
+          [&](const mp::Sum<reprs>& s) { write_sum_body(out, depth, c, version, type_annot, s); },
+          [&](const mp::Record<reprs>& r) {
             if (mapping::get<repr::Record>(r.ocaml_repr).kind == ocaml::ocaml_record::Object)
               error::error(r.loc, "Sorry, OCaml objects are not supported");
-            return std::pair(record_tag, make_record_reader(c, version, type_annot, r.fields));
+            write_record_reader(out, depth, c, version, type_annot, r.fields);
           },
-          [&](const mp::Tuple<reprs>& t) -> tagged_body {
-            return std::pair(tuple_tag, make_tuple_reader(c, version, t.cells));
+          [&](const mp::Tuple<reprs>& t) { write_tuple_reader(out, depth, c, version, t.cells); },
+          [&](const mp::Option<reprs>& o) { write_option_body(out, depth, c, version, *o.elt); },
+          [&](const mp::Nullable<reprs>& o) {
+            write_option_body(out, depth, c, version, *o.elt);
           },
-          [&](const mp::Option<reprs>& o) -> tagged_body {
-            return std::pair(num_variant_tag, option_body(c, version, *o.elt));
-          },
-          [&](const mp::Nullable<reprs>& o) -> tagged_body {
-            return std::pair(num_variant_tag, option_body(c, version, *o.elt));
-          },
-          [](const auto&) -> tagged_body { return std::nullopt; },
+          [](const auto&) { throw std::logic_error("Ob_emit: no body under a tag"); },
       },
       m.base());
 }
 
 }  // namespace
 
-std::pair<nodes, nodes> make_readers(const context& c, const ocaml_version& version,
-                                     const std::optional<std::string>& type_annot,
-                                     const bmapping& m) {
-  auto found = tag_and_body(c, version, type_annot, m);
-  if (!found)
-    return {make_reader(c, false, version, type_annot, m),
-            make_reader(c, true, version, type_annot, m)};
-  // Both readers print the one body.
-  const auto body = indent::shared(inline_(std::move(found->second)));
-  return {wrap_body(found->first, false, seq(body)), wrap_body(found->first, true, seq(body))};
+std::pair<bool, bool> write_readers(code_text& untagged, code_text& tagged, int depth,
+                                    const context& c, const ocaml_version& version,
+                                    const std::optional<std::string>& type_annot,
+                                    const bmapping& m) {
+  const auto tag = body_tag(m);
+  if (!tag) {
+    const bool first = write_reader(untagged, depth, c, false, version, type_annot, m);
+    return {first, write_reader(tagged, depth, c, true, version, type_annot, m)};
+  }
+  // Both readers hold the one body, made at the tagged reader's depth.
+  code_text body;
+  write_body(body, depth + 2, c, version, type_annot, m);
+  untagged.append(body, wrap_start(untagged, depth, *tag, false) - (depth + 2));
+  tagged.append(body, wrap_start(tagged, depth, *tag, true) - (depth + 2));
+  return {true, true};
 }
 
-nodes make_reader(const context& c, bool tagged, const ocaml_version& version,
-                  const std::optional<std::string>& type_annot, const bmapping& m) {
-  if (auto found = tag_and_body(c, version, type_annot, m))
-    return wrap_body(found->first, tagged, std::move(found->second));
+bool write_reader(code_text& out, int depth, const context& c, bool tagged,
+                  const ocaml_version& version, const std::optional<std::string>& type_annot,
+                  const bmapping& m) {
+  if (const auto tag = body_tag(m)) {
+    write_body(out, wrap_start(out, depth, *tag, tagged), c, version, type_annot, m);
+    return true;
+  }
   return std::visit(
       overloaded{
-          [&](const mp::List<reprs>& l) { return list_reader(c, tagged, version, l); },
-          [&](const mp::Wrap<reprs>& w) { return wrap_reader(c, tagged, version, w); },
-          [&](const mp::Abstract<reprs>&) -> nodes {
+          [&](const mp::List<reprs>& l) {
+            write_list_reader(out, depth, c, tagged, version, l);
+            return false;
+          },
+          [&](const mp::Wrap<reprs>& w) {
+            const auto& wrap = mapping::get<repr::Wrap>(w.ocaml_repr).wrap;
+            if (!wrap) return write_reader(out, depth, c, tagged, version, std::nullopt, *w.elt);
+            out.line(depth, tagged ? "fun ib ->" : "fun tag ib ->");
+            out.line(depth + 2, FMT_COMPILE("( {} ) (("), wrap->wrap);
+            write_reader(out, depth + 4, c, tagged, version, std::nullopt, *w.elt);
+            out.line(depth + 2, tagged ? ") ib)" : ") tag ib)");
+            return false;
+          },
+          [&](const mp::Abstract<reprs>&) -> bool {
             throw std::logic_error("Ob_emit.make_reader: abstract");
           },
-          [&](const auto&) { return seq(line(get_reader_name(tagged, m))); },
+          [&](const auto&) {
+            out.line(depth, get_reader_name(tagged, m));
+            return false;
+          },
       },
       m.base());
 }

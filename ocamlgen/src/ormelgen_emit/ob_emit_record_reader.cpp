@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include <cstddef>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,12 +25,12 @@ class record_study {
   record_study(const ocaml_version& version, const std::vector<field_info>& fields);
 
   // The reference of each field and the presence words.
-  void init(indent::text_code& out, int depth) const;
-  void set_bit(indent::text_code& out, int depth, std::size_t position) const;
+  void init(code_text& out, int depth) const;
+  void set_bit(code_text& out, int depth, std::size_t position) const;
   // The missing-field test, when a field is required.
-  void check_bits(indent::text_code& out, int depth) const;
+  void check_bits(code_text& out, int depth) const;
   // The record built from the references, its braces at the depth.
-  void create_record(indent::text_code& out, int depth) const;
+  void create_record(code_text& out, int depth) const;
 
  private:
   const std::vector<field_info>& fields_;
@@ -60,21 +59,21 @@ record_study::record_study(const ocaml_version& version, const std::vector<field
   }
 }
 
-void record_study::init(indent::text_code& out, int depth) const {
+void record_study::init(code_text& out, int depth) const {
   for (const auto& f : fields_)
-    add_line(out, depth, FMT_COMPILE("let field_{} = ref ({}) in"), f.ocaml_fname,
+    out.line(depth, FMT_COMPILE("let field_{} = ref ({}) in"), f.ocaml_fname,
              f.default_value ? *f.default_value : placeholder_);
   for (std::size_t k = 0; k < (required_names_.size() + 30) / 31; ++k)
-    add_line(out, depth, FMT_COMPILE("let bits{} = ref 0 in"), k);
+    out.line(depth, FMT_COMPILE("let bits{} = ref 0 in"), k);
 }
 
-void record_study::set_bit(indent::text_code& out, int depth, std::size_t position) const {
+void record_study::set_bit(code_text& out, int depth, std::size_t position) const {
   if (const auto bit = bit_of_field_[position])
-    add_line(out, depth, FMT_COMPILE("bits{0} := !bits{0} lor 0x{1:x};"), *bit / 31,
+    out.line(depth, FMT_COMPILE("bits{0} := !bits{0} lor 0x{1:x};"), *bit / 31,
              1 << (*bit % 31));
 }
 
-void record_study::check_bits(indent::text_code& out, int depth) const {
+void record_study::check_bits(code_text& out, int depth) const {
   const auto n = required_names_.size();
   if (n == 0) return;
   std::vector<int> masks((n + 30) / 31, 0);
@@ -84,60 +83,56 @@ void record_study::check_bits(indent::text_code& out, int depth) const {
     tests.push_back(fmt::format(FMT_COMPILE("!bits{} <> 0x{:x}"), k, masks[k]));
     words.push_back(fmt::format(FMT_COMPILE("!bits{}"), k));
   }
-  add_line(out, depth,
+  out.line(depth,
            FMT_COMPILE("if {} then Ormelgen_runtime.Ob_run.missing_fields [| {} |] [| {} |];"),
            fmt::join(tests, " || "), fmt::join(words, "; "), fmt::join(required_names_, "; "));
 }
 
-void record_study::create_record(indent::text_code& out, int depth) const {
-  out.add_line("{", depth);
-  for (const auto& f : fields_)
-    add_line(out, depth + 2, FMT_COMPILE("{0} = !field_{0};"), f.ocaml_fname);
-  out.add_line("}", depth);
+void record_study::create_record(code_text& out, int depth) const {
+  out.line(depth, "{");
+  for (const auto& f : fields_) out.line(depth + 2, FMT_COMPILE("{0} = !field_{0};"), f.ocaml_fname);
+  out.line(depth, "}");
 }
 
 }  // namespace
 
-// Written as text, each field's reader pasted in.
-nodes make_record_reader(const context& c, const ocaml_version& version,
+void write_record_reader(code_text& out, int depth, const context& c, const ocaml_version& version,
                          const std::optional<std::string>& type_annot,
                          const std::vector<mp::field_mapping<reprs>>& fields) {
   const auto infos = get_fields(c.deref, fields);
   const record_study study(version, infos);
-  indent::text_code out;
-  out.text.reserve(2048);  // a record of a few fields without growing step by step
-  study.init(out, 0);
-  out.text += R"(let len = Bi_vint.read_uvint ib in
-for i = 1 to len do
-  match Bi_io.read_field_hashtag ib with
-)";
+  study.init(out, depth);
+  out.line(depth, "let len = Bi_vint.read_uvint ib in");
+  out.line(depth, "for i = 1 to len do");
+  out.line(depth + 2, "match Bi_io.read_field_hashtag ib with");
+  const int at = depth + 6;  // a case's code
   for (std::size_t i = 0; i < infos.size(); ++i) {
     const auto& f = infos[i];
-    add_line(out, 4, FMT_COMPILE("| {} ->"), biniou::hash_name(f.field->name));
-    add_line(out, 6, FMT_COMPILE("field_{} := ("), f.ocaml_fname);
-    const int depth = f.unwrapped ? 10 : 8;
-    if (f.unwrapped) out.add_line("Some (", 8);
+    out.line(depth + 4, FMT_COMPILE("| {} ->"), biniou::hash_name(f.field->name));
+    out.line(at, FMT_COMPILE("field_{} := ("), f.ocaml_fname);
+    const int read = f.unwrapped ? at + 4 : at + 2;
+    if (f.unwrapped) out.line(at + 2, "Some (");
     const auto value =
         f.unwrapped ? ocaml::unwrap_option<reprs>(c.deref(f.field->value)) : f.field->value;
-    out.add_line("(", depth);
-    out.paste(make_reader(c, true, version, std::nullopt, *value), depth + 2);
-    out.add_line(") ib", depth);
-    if (f.unwrapped) out.add_line(")", 8);
-    out.add_line(");", 6);
-    study.set_bit(out, 6, i);
+    out.line(read, "(");
+    write_reader(out, read + 2, c, true, version, std::nullopt, *value);
+    out.line(read, ") ib");
+    if (f.unwrapped) out.line(at + 2, ")");
+    out.line(at, ");");
+    study.set_bit(out, at, i);
   }
   // The installed library's skipper fails on tables that have rows; the runtime's does not.
-  out.text += "    | _ -> Ormelgen_runtime.Ob_run.skip ib\ndone;\n";
-  study.check_bits(out, 0);
-  out.text += "(\n";
-  study.create_record(out, 2);
-  add_line(out, 0, FMT_COMPILE("{})"), ox_emit::insert_annot(type_annot));
-  return std::move(out).finish();
+  out.line(depth + 4, "| _ -> Ormelgen_runtime.Ob_run.skip ib");
+  out.line(depth, "done;");
+  study.check_bits(out, depth);
+  out.line(depth, "(");
+  study.create_record(out, depth + 2);
+  out.line(depth, FMT_COMPILE("{})"), ox_emit::insert_annot(type_annot));
 }
 
-// Written as text, each column's reader pasted in.
-nodes make_table_reader(const context& c, const ocaml_version& version, const ormel::ast::loc& l,
-                        ocaml::ocaml_list kind, const ob_mapping::bptr& elt) {
+void write_table_reader(code_text& out, int depth, const context& c, const ocaml_version& version,
+                        const ormel::ast::loc& l, ocaml::ocaml_list kind,
+                        const ob_mapping::bptr& elt) {
   const bool array = kind == ocaml::ocaml_list::Array;
   const auto resolved = c.deref(elt);
   const auto* record = std::get_if<mp::Record<reprs>>(&resolved->base());
@@ -146,52 +141,51 @@ nodes make_table_reader(const context& c, const ocaml_version& version, const or
     error::error(record->loc, "Sorry, OCaml objects are not supported");
   const auto infos = get_fields(c.deref, record->fields);
   const record_study study(version, infos);
-  indent::text_code out;
-  fmt::format_to(std::back_inserter(out.text), FMT_COMPILE(R"(let row_num = Bi_vint.read_uvint ib in
-if row_num = 0 then {}
-else
-  let col_num = Bi_vint.read_uvint ib in
-)"),
-                 array ? "[| |]" : "[ ]");
-  study.init(out, 2);
-  out.text += R"(  let readers =
-    Ormelgen_runtime.Ob_run.array_init2 col_num ib (
-      fun col ib ->
-        let h = Bi_io.read_field_hashtag ib in
-        let tag = Bi_io.read_tag ib in
-        match h with
-)";
+  out.line(depth, "let row_num = Bi_vint.read_uvint ib in");
+  out.line(depth, FMT_COMPILE("if row_num = 0 then {}"), array ? "[| |]" : "[ ]");
+  out.line(depth, "else");
+  const int rows = depth + 2;
+  out.line(rows, "let col_num = Bi_vint.read_uvint ib in");
+  study.init(out, rows);
+  out.line(rows, "let readers =");
+  out.line(rows + 2, "Ormelgen_runtime.Ob_run.array_init2 col_num ib (");
+  out.line(rows + 4, "fun col ib ->");
+  out.line(rows + 6, "let h = Bi_io.read_field_hashtag ib in");
+  out.line(rows + 6, "let tag = Bi_io.read_tag ib in");
+  out.line(rows + 6, "match h with");
   // A required column's bit is set when its header is read, so that a missing one fails
   // before any row.
+  const int column = rows + 10;
   for (std::size_t i = 0; i < infos.size(); ++i) {
     const auto& f = infos[i];
-    add_line(out, 10, FMT_COMPILE("| {} ->"), biniou::hash_name(f.field->name));
-    study.set_bit(out, 12, i);
-    out.text += "            let read =\n              (\n";
-    out.paste(make_reader(c, false, version, std::nullopt, *f.field->value), 16);
-    out.text += "              )\n                tag\n            in\n";
-    add_line(out, 12, FMT_COMPILE("(fun ib -> field_{} := read ib)"), f.ocaml_fname);
+    out.line(rows + 8, FMT_COMPILE("| {} ->"), biniou::hash_name(f.field->name));
+    study.set_bit(out, column, i);
+    out.line(column, "let read =");
+    out.line(column + 2, "(");
+    write_reader(out, column + 4, c, false, version, std::nullopt, *f.field->value);
+    out.line(column + 2, ")");
+    out.line(column + 4, "tag");
+    out.line(column, "in");
+    out.line(column, FMT_COMPILE("(fun ib -> field_{} := read ib)"), f.ocaml_fname);
   }
   // Table cells carry no tag of their own: the column's tag says how to skip one.
-  out.text += R"(          | _ -> Ormelgen_runtime.Ob_run.skip_untagged tag
-    )
-  in
-)";
-  study.check_bits(out, 2);
+  out.line(rows + 8, "| _ -> Ormelgen_runtime.Ob_run.skip_untagged tag");
+  out.line(rows + 2, ")");
+  out.line(rows, "in");
+  study.check_bits(out, rows);
   // The rows grow with what is read, never with the count that the input claims; each is
   // typed as the element, whose labels a later record may declare too.
-  out.text += R"(  let a =
-    Ormelgen_runtime.Ob_run.array_init2 row_num ib (fun row ib ->
-      for i = 0 to Array.length readers - 1 do
-        readers.(i) ib
-      done;
-      (
-)";
-  study.create_record(out, 8);
-  add_line(out, 6, FMT_COMPILE(" : {})"), type_text(c, *elt));
-  out.text += "    )\n  in\n";
-  out.add_line(array ? "a" : "Array.to_list a", 2);
-  return std::move(out).finish();
+  out.line(rows, "let a =");
+  out.line(rows + 2, "Ormelgen_runtime.Ob_run.array_init2 row_num ib (fun row ib ->");
+  out.line(rows + 4, "for i = 0 to Array.length readers - 1 do");
+  out.line(rows + 6, "readers.(i) ib");
+  out.line(rows + 4, "done;");
+  out.line(rows + 4, "(");
+  study.create_record(out, rows + 6);
+  out.line(rows + 4, FMT_COMPILE(" : {})"), type_text(c, *elt));
+  out.line(rows + 2, ")");
+  out.line(rows, "in");
+  out.line(rows, array ? "a" : "Array.to_list a");
 }
 
 }  // namespace ormelgen_emit::ob_emit

@@ -197,11 +197,11 @@ indent::t function_def(const std::string& head, indent::nodes body,
                                      indent::line(")" + application)));
 }
 
-void write_function_def(std::string& out, std::string_view head, const indent::nodes& body,
+void write_function_def(std::string& out, std::string_view head, std::string_view body,
                         std::string_view application) {
   out += head;
   out += " (\n";
-  indent::to_buffer(out, body, 2);
+  out += body;
   out += ')';
   out += application;
   out += '\n';

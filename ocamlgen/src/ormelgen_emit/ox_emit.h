@@ -144,8 +144,8 @@ std::string def_head(const std::string& keyword, const std::string& lhs,
 // deeper, then ")" and `application`, what an eta-expanded body is applied to.
 indent::t function_def(const std::string& head, indent::nodes body,
                        const std::string& application);
-// The same written straight into the text.
-void write_function_def(std::string& out, std::string_view head, const indent::nodes& body,
+// The same written straight into the text, the body's lines already indented one step.
+void write_function_def(std::string& out, std::string_view head, std::string_view body,
                         std::string_view application);
 
 // The parameters, application and left-hand-side annotation of a function of (arg, x). In a
