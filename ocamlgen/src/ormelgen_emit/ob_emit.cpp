@@ -86,7 +86,7 @@ void write_ocaml_biniou_writer(std::string& out, const group_context& g, bool is
   const auto text = std::back_inserter(out);
   fmt::format_to(text, FMT_COMPILE("{} {}_tag = {}\n"), k1, d.name, tag);
   ox_emit::write_function_def(
-      out, ox_emit::def_head(k2, write_untagged + param, type_annot, write_type), code.text,
+      out, ox_emit::def_head(k2, write_untagged + param, type_annot, write_type), code.view(),
       args);
   fmt::format_to(text, FMT_COMPILE("{}\n  Bi_io.write_tag ob {};\n  {} ob x\n"),
                  ox_emit::def_head(k2, write + " ob x", std::nullopt, write_type), tag,
@@ -123,9 +123,9 @@ void write_ocaml_biniou_reader(std::string& out, const group_context& g, bool is
       out,
       ox_emit::def_head(k1, get_left_reader_name(false, d.name, d.params) + x1, std::nullopt,
                         selector_type),
-      untagged.text, x1);
+      untagged.view(), x1);
   ox_emit::write_function_def(out, ox_emit::def_head(k2, read + x2, std::nullopt, read_type),
-                              tagged.text, x2);
+                              tagged.view(), x2);
   fmt::format_to(std::back_inserter(out), FMT_COMPILE("{}\n  {} (Bi_inbuf.from_string ?pos s)\n"),
                  ox_emit::def_head(k2, get_left_of_string_name(d.name, d.params) + " ?pos s",
                                    std::nullopt,
@@ -189,13 +189,13 @@ std::vector<bdef_group> expanded_defs(const ox_emit::settings& s, ocaml::module_
 }  // namespace
 
 void code_text::append(const code_text& piece, int extra) {
-  std::size_t from = 0;
+  const char* from = piece.text.data();
   for (const auto at : piece.starts) {
-    text.append(piece.text, from, at - from);
+    text.append(from, piece.text.data() + at);
     start(extra);
-    from = at;
+    from = piece.text.data() + at;
   }
-  text.append(piece.text, from);
+  text.append(from, piece.text.data() + piece.text.size());
 }
 
 void make_ocaml_files(const ox_emit::settings& s) {

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <iterator>
@@ -85,23 +86,24 @@ void make_ocaml_biniou_intf(bool with_create, std::string& buffer, const deref_f
 // line is kept, so that a piece can be written again deeper: a newline inside a line (from a
 // text of the schema) is no line start and, as in a layout tree, nothing is indented after it.
 struct code_text {
-  std::string text;
+  fmt::memory_buffer text;
   std::vector<std::size_t> starts;
 
   void line(int depth, std::string_view line) {
     start(depth);
-    text += line;
-    text += '\n';
+    text.append(line.data(), line.data() + line.size());
+    text.push_back('\n');
   }
   // A line formatted in place.
   template <class Format, class... Args>
   requires(sizeof...(Args) > 0) void line(int depth, const Format& format, const Args&... args) {
     start(depth);
-    fmt::format_to(std::back_inserter(text), format, args...);
-    text += '\n';
+    fmt::format_to(fmt::appender(text), format, args...);
+    text.push_back('\n');
   }
   // Appends the piece, each of its lines `extra` columns deeper.
   void append(const code_text& piece, int extra);
+  std::string_view view() const { return {text.data(), text.size()}; }
   void clear() {
     text.clear();
     starts.clear();
@@ -110,7 +112,9 @@ struct code_text {
  private:
   void start(int depth) {
     starts.push_back(text.size());
-    text.append(static_cast<std::size_t>(depth), ' ');
+    const auto at = text.size();
+    text.resize(at + static_cast<std::size_t>(depth));
+    std::fill_n(text.data() + at, depth, ' ');
   }
 };
 
