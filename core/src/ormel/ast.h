@@ -360,6 +360,20 @@ class node_arena {
   void retire();
 };
 
+// While it lives, the arena open on this thread is closed, and what is built comes from the
+// heap: for the parts of a tree that are freed one by one while its nodes live on, whose room
+// the heap takes back where an arena block is kept as long as any piece in it.
+class arena_pause {
+ public:
+  arena_pause();
+  ~arena_pause();
+  arena_pause(const arena_pause&) = delete;
+  arena_pause& operator=(const arena_pause&) = delete;
+
+ private:
+  node_arena* paused_;
+};
+
 namespace detail {
 
 template <typename T>

@@ -107,7 +107,7 @@ ast::annot_section state::asection() {
   while (kind() == token_kind::LIDENT) afields_.push_back(afield());
   if (kind() != token_kind::GT) fail("Expecting '>'");
   shift();
-  return ast::annot_section{std::move(name), span_from(start), std::move(afields_)};
+  return ast::annot_section{std::move(name), span_from(start), heap_array(afields_)};
 }
 
 ast::annot_field state::afield() {
