@@ -95,6 +95,53 @@ TEST(Sort, NumericIdsOrderNumerically) {
   for (const auto& c : cases) EXPECT_EQ(show(int_sorter().sort(c.input)), c.groups);
 }
 
+// Ids held as text are first ordered by a key of their first bytes: the order must still be the
+// bytes' order, around the key's length, with zeros and bytes above 127.
+TEST(Sort, TextIdsInByteOrder) {
+  using namespace std::string_literals;
+  const std::vector<std::string> ids = {
+      "abcdefgh1", "abcdefgh", "abcdefgh0", "abcdefgi", "abcdefg", "ab\0"s, "ab", "ab\0\0c"s,
+      "\xc3", "z", "", "abcdefgh", "\xff\xff\xff\xff\xff\xff\xff\xff", "\xff", "a",
+      "\xc3\xa9t\xc3\xa9", "\xc4\x80", "\x01\x80", "\x02\x7f"};
+  std::vector<std::string> expected = ids;
+  std::sort(expected.begin(), expected.end());
+  expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+  EXPECT_EQ(ormel::sort::sorted_distinct(ids), expected);
+  std::vector<std::string_view> views(ids.begin(), ids.end());
+  EXPECT_EQ(ormel::sort::sorted_distinct(views),
+            std::vector<std::string_view>(expected.begin(), expected.end()));
+}
+
+// References told one by one, repeated and in any order, sort as the same references given
+// sorted and once each.
+TEST(Sort, ReferencesToldOneByOne) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 50; ++round) {
+    const int n = 1 + static_cast<int>(random() % 30);
+    std::vector<std::pair<std::string, std::vector<std::string>>> input;
+    std::vector<std::string> items;
+    for (int i = 0; i < n; ++i) {
+      std::vector<std::string> refs;
+      for (int k = static_cast<int>(random() % 5); k > 0; --k)
+        refs.push_back("n" + std::to_string(random() % (n + 3)));
+      items.push_back("n" + std::to_string(random() % n));
+      input.emplace_back(items.back(), refs);
+    }
+    const auto told = text_sorter().sort_distinct_refs(
+        items,
+        [&](const std::string& item, const auto& use) {
+          const auto at = static_cast<std::size_t>(&item - items.data());
+          for (const auto& ref : input[at].second) use(ref), use(ref);
+        },
+        [](const std::string& item) { return item; });
+    for (auto& [item, refs] : input) {
+      std::sort(refs.begin(), refs.end());
+      refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
+    }
+    EXPECT_EQ(show(told), show(text_sorter().sort(input)));
+  }
+}
+
 TEST(Sort, TracesOnlyInDebugMode) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> input = {
       {"a", {"a", "b"}}, {"b", {"c"}}, {"c", {"b"}}, {"d", {"b"}}, {"e", {"e", "d"}}};

@@ -119,16 +119,11 @@ std::vector<std::string> extract_type_names(const type_expr& e,
 std::vector<std::string_view> extract_type_name_views(const type_expr& e,
                                                       const std::vector<std::string>& ignorable) {
   std::vector<std::string_view> names;
-  std::vector<const type_expr*> stack{&e};
-  while (!stack.empty()) {
-    const type_expr& x = *stack.back();
-    stack.pop_back();
-    if (const auto* n = std::get_if<Name>(&x);
-        n != nullptr &&
-        std::find(ignorable.begin(), ignorable.end(), n->inst.name) == ignorable.end())
-      names.push_back(n->inst.name);
-    for_each_child(x, [&stack](const type_expr& child) { stack.push_back(&child); });
-  }
+  std::vector<const type_expr*> stack;
+  for_each_type_name(e, stack, [&](const ident& name) {
+    if (std::find(ignorable.begin(), ignorable.end(), name) == ignorable.end())
+      names.push_back(name);
+  });
   // std::string_view orders bytes as unsigned values
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());

@@ -512,6 +512,12 @@ std::vector<const type_expr*> type_expr_children(const type_expr& e);
 template <typename F>
 void for_each_child(const type_expr& e, F&& f);
 
+// Calls f on the name of every application in `e`, in no particular order: the sort meets
+// every node of the schema. The walk's stack is lent by the caller, who may reuse it from one
+// walk to the next.
+template <typename F>
+void for_each_type_name(const type_expr& e, std::vector<const type_expr*>& stack, F&& f);
+
 // Calls f on the expression, then folds its children from the last to the first.
 template <typename A>
 A fold(const std::function<A(const type_expr&, A)>& f, const type_expr& e, A value);
@@ -589,6 +595,17 @@ void for_each_child(const type_expr& e, F&& f) {
                  [&](const auto& unary) { each(unary.type); },
              },
              e);
+}
+
+template <typename F>
+void for_each_type_name(const type_expr& e, std::vector<const type_expr*>& stack, F&& f) {
+  stack.assign(1, &e);
+  while (!stack.empty()) {
+    const type_expr& x = *stack.back();
+    stack.pop_back();
+    if (const auto* n = std::get_if<Name>(&x)) f(n->inst.name);
+    for_each_child(x, [&stack](const type_expr& child) { stack.push_back(&child); });
+  }
 }
 
 template <typename A>

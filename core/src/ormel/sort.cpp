@@ -400,7 +400,8 @@ class sorter {
     return {segments[0], group, segments[1], segments[2]};
   }
 
-  std::vector<node_group> flatten() const {
+  // The groups move out of their segments: the sort is over.
+  std::vector<node_group> flatten() {
     std::vector<node_group> out;
     std::vector<std::pair<std::size_t, std::size_t>> stack{{0, 0}};
     while (!stack.empty()) {
@@ -409,11 +410,11 @@ class sorter {
         stack.pop_back();
         continue;
       }
-      const piece& p = segments_[seg].pieces[next++];
+      piece& p = segments_[seg].pieces[next++];
       if (const auto* child = std::get_if<std::size_t>(&p)) {
         stack.emplace_back(*child, 0);
       } else {
-        out.push_back(std::get<node_group>(p));
+        out.push_back(std::move(std::get<node_group>(p)));
       }
     }
     return out;

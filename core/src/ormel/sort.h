@@ -9,6 +9,8 @@
 #include <iterator>
 #include <span>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -181,6 +183,36 @@ struct param {
   std::function<std::string(const Id&)> to_string;
 };
 
+// The distinct ids in increasing order. Ids held as text are ordered by their first eight
+// bytes first, read as one number: most comparisons end there, without reaching the text.
+template <typename Id>
+std::vector<Id> sorted_distinct(const std::vector<Id>& ids) {
+  std::vector<Id> sorted;
+  sorted.reserve(ids.size());
+  if constexpr (std::is_convertible_v<const Id&, std::string_view>) {
+    // Bytes as unsigned values, the first the highest, missing ones as zeros: a smaller key is
+    // a smaller id, equal keys leave the ids to compare.
+    const auto key = [](std::string_view id) {
+      std::uint64_t k = 0;
+      for (std::size_t i = 0; i < 8; ++i)
+        k = (k << 8) | (i < id.size() ? static_cast<unsigned char>(id[i]) : 0u);
+      return k;
+    };
+    std::vector<std::pair<std::uint64_t, std::size_t>> keyed;
+    keyed.reserve(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) keyed.emplace_back(key(ids[i]), i);
+    std::sort(keyed.begin(), keyed.end(), [&ids](const auto& a, const auto& b) {
+      return a.first != b.first ? a.first < b.first : ids[a.second] < ids[b.second];
+    });
+    for (const auto& [k, i] : keyed) sorted.push_back(ids[i]);
+  } else {
+    sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+  }
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  return sorted;
+}
+
 template <typename Item, typename Id>
 class Make {
  public:
@@ -193,24 +225,61 @@ class Make {
   // one id only the first takes part; references to ids of no item are ignored.
   std::vector<sort_group<Item>> sort(
       const std::vector<std::pair<Item, std::vector<Id>>>& input) const {
+    return sort_items(
+        input.size(), [&input](std::size_t i) -> const Item& { return input[i].first; },
+        [&input](std::size_t i, int source, const rank_index<Id>& rank,
+                 std::vector<std::pair<int, int>>& edges) {
+          for (const Id& ref : input[i].second) {
+            const int target = rank.find(ref);
+            if (target >= 0) edges.emplace_back(source, target);
+          }
+        });
+  }
+
+  // The same, with the references of each item told by `refs(item, use)`, which calls
+  // `use(id)` for each, in any order and as often as it meets it: they count as if given
+  // once each in increasing id order. Each is looked up where it is met, with no list made.
+  // The groups hold `project(item)` of each item.
+  template <typename Refs, typename Project>
+  auto sort_distinct_refs(const std::vector<Item>& items, const Refs& refs,
+                          const Project& project) const {
+    std::vector<int> targets;
+    return sort_items(
+        items.size(), [&items](std::size_t i) -> const Item& { return items[i]; },
+        [&](std::size_t i, int source, const rank_index<Id>& rank,
+            std::vector<std::pair<int, int>>& edges) {
+          targets.clear();
+          refs(items[i], [&](const Id& ref) {
+            const int target = rank.find(ref);
+            if (target >= 0) targets.push_back(target);
+          });
+          // Ranks are in id order.
+          std::sort(targets.begin(), targets.end());
+          targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+          for (const int target : targets) edges.emplace_back(source, target);
+        },
+        project);
+  }
+
+ private:
+  // Sorts the `n` items `item_at(i)`, whose edges `add_edges(i, source, rank, edges)` appends
+  // given the rank of its id and the ranks of all ids; the groups hold `project(item)`.
+  template <typename ItemAt, typename AddEdges, typename Project = std::identity>
+  auto sort_items(std::size_t n, const ItemAt& item_at, const AddEdges& add_edges,
+                  const Project& project = {}) const {
     std::vector<Id> ids;
-    ids.reserve(input.size());
-    for (const auto& [item, refs] : input) ids.push_back(p_.id(item));
-    std::vector<Id> sorted = ids;
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    ids.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) ids.push_back(p_.id(item_at(i)));
+    const std::vector<Id> sorted = sorted_distinct(ids);
     const rank_index<Id> rank(sorted);
 
     // Each reference is looked up once.
     std::vector<const Item*> value(sorted.size(), nullptr);
     std::vector<std::pair<int, int>> edges;
-    for (std::size_t i = 0; i < input.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
       const int source = rank.find(ids[i]);
-      if (value[source] == nullptr) value[source] = &input[i].first;
-      for (const Id& ref : input[i].second) {
-        const int target = rank.find(ref);
-        if (target >= 0) edges.emplace_back(source, target);
-      }
+      if (value[source] == nullptr) value[source] = &item_at(i);
+      add_edges(i, source, rank, edges);
     }
     const graph g = make_graph(sorted.size(), edges);
 
@@ -219,17 +288,16 @@ class Make {
       for (int n : nodes) texts.push_back(p_.to_string(sorted[n]));
       print_nodes(key, texts);
     };
-    std::vector<sort_group<Item>> result;
+    using Out = std::decay_t<std::invoke_result_t<const Project&, const Item&>>;
+    std::vector<sort_group<Out>> result;
     for (const node_group& group : sort_graph(g, debug ? &trace : nullptr)) {
-      sort_group<Item> out{group.is_cycle, {}};
+      sort_group<Out>& out = result.emplace_back(sort_group<Out>{group.is_cycle, {}});
       out.items.reserve(group.nodes.size());
-      for (int n : group.nodes) out.items.push_back(*value[n]);
-      result.push_back(std::move(out));
+      for (int n : group.nodes) out.items.push_back(project(*value[n]));
     }
     return result;
   }
 
- private:
   param<Item, Id> p_;
 };
 

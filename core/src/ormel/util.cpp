@@ -68,18 +68,20 @@ loaded load_string(const std::string& text, const load_options& options) {
 std::vector<sort_group> tsort(const ast::module_body& body) {
   static const std::vector<std::string> scalars = {"unit",  "bool",   "int",
                                                    "float", "string", "abstract"};
-  std::vector<std::pair<const ast::module_item*, std::vector<std::string_view>>> input;
-  input.reserve(body.size());
-  for (const ast::module_item& item : body)
-    input.emplace_back(&item, ast::extract_type_name_views(*item.def.expr, scalars));
-  const auto sorted = sorter().sort(input);
-  std::vector<sort_group> groups;
-  groups.reserve(sorted.size());
-  for (auto group = sorted.rbegin(); group != sorted.rend(); ++group) {
-    sort_group& out = groups.emplace_back(sort_group{group->is_cycle, {}});
-    out.items.reserve(group->items.size());
-    for (const ast::module_item* item : group->items) out.items.push_back(*item);
-  }
+  std::vector<const ast::module_item*> items;
+  items.reserve(body.size());
+  for (const ast::module_item& item : body) items.push_back(&item);
+  std::vector<const ast::type_expr*> stack;
+  // The sorter puts each group before the groups it uses; they come after it here.
+  std::vector<sort_group> groups = sorter().sort_distinct_refs(
+      items,
+      [&stack](const ast::module_item* item, const auto& use) {
+        ast::for_each_type_name(*item->def.expr, stack, [&use](const ast::ident& name) {
+          if (std::find(scalars.begin(), scalars.end(), name) == scalars.end()) use(name);
+        });
+      },
+      [](const ast::module_item* item) { return *item; });
+  std::reverse(groups.begin(), groups.end());
   return groups;
 }
 
