@@ -30,68 +30,58 @@ code function_form(code body) {
   return seq(indent::annot("fun", line("fun p lb ->")), block(std::move(body)));
 }
 
-// "let x = (", the argument's reader applied to p and lb, "in".
-code read_argument(const json_settings& p, const jmapping& arg) {
-  return seq(line("let x = ("),
-             block(seq(block(make_reader(p, std::nullopt, arg)), line(") p lb"))), line("in"));
-}
-
-// (JSON tag, body) of one case: no tag for the catch-all of an open enum. std: the string and
-// array forms, else the angle-bracket form.
-std::pair<std::optional<std::string>, code> make_case_reader(
-    const json_settings& p, const std::optional<std::string>& type_annot, const std::string& tick,
-    bool open_enum, bool std, const mp::variant_mapping<reprs>& v) {
-  const auto& cons = repr_of<repr::Variant>(v.ocaml_repr, "a variant").variant.cons;
-  const auto& tag = repr_of<json::repr::Variant>(v.target_repr, "a variant").variant.json_cons;
-  const auto v0 = ox_emit::opt_annot(type_annot, tick + cons);
-  const auto v1 = ox_emit::opt_annot(type_annot, tick + cons + " x");
-  if (!v.arg) {
-    if (std) return {tag, seq(line(v0))};
-    return {tag,
-            seq(line("Yojson.Safe.read_space p lb;"), line("Yojson.Safe.read_gt p lb;"), line(v0))};
-  }
-  // The catch-all's x is the tag read; in the angle form the closing ">" follows it.
-  if (open_enum) {
-    if (std) return {std::nullopt, seq(line(v1))};
-    return {std::nullopt,
-            seq(line("Yojson.Safe.read_space p lb;"), line("Yojson.Safe.read_gt p lb;"), line(v1))};
-  }
-  code body;
-  if (std) {
-    body = seq(line("Yojson.Safe.read_space p lb;"), line("Yojson.Safe.read_comma p lb;"),
-               line("Yojson.Safe.read_space p lb;"));
-  } else {
-    body = seq(line("Ormelgen_runtime.Oj_run.read_until_field_value p lb;"));
-  }
-  for (auto& n : read_argument(p, *v.arg)) body.push_back(std::move(n));
-  body.push_back(line("Yojson.Safe.read_space p lb;"));
-  body.push_back(line(std ? "Yojson.Safe.read_rbr p lb;" : "Yojson.Safe.read_gt p lb;"));
-  body.push_back(line(v1));
-  return {tag, std::move(body)};
-}
-
-code make_cases_reader(const json_settings& p, const std::optional<std::string>& type_annot,
-                       const std::string& tick, bool open_enum, bool std,
-                       const std::vector<const mp::variant_mapping<reprs>*>& variants) {
-  code cases;
-  std::optional<code> catch_all;
-  for (const auto* v : variants) {
-    auto [tag, body] = make_case_reader(p, type_annot, tick, open_enum, std, *v);
-    if (tag) {
-      cases.push_back(
-          inline_(seq(line(FMT_COMPILE("| {} ->"), ormel::quote(*tag)), block(std::move(body)))));
-    } else {
-      if (catch_all) throw std::logic_error("Oj_emit: two catch-all cases");
-      catch_all = std::move(body);
+// The cases of one of a sum's three matches, at depth 8 of the reader's body, each body at 10;
+// the catch-all of an open enum (its x is the tag read) comes last. std: the string and array
+// forms, else the angle-bracket form, where the closing ">" follows the value.
+void add_cases(indent::text_code& out, const json_settings& p,
+               const std::optional<std::string>& type_annot, const std::string& tick,
+               bool open_enum, bool std, const std::vector<const mp::variant_mapping<reprs>*>& vs) {
+  auto& text = out.text;
+  const std::string_view close = std ? "" : R"(          Yojson.Safe.read_space p lb;
+          Yojson.Safe.read_gt p lb;
+)";
+  std::optional<std::string> catch_all;  // its value
+  for (const auto* v : vs) {
+    const auto& cons = repr_of<repr::Variant>(v->ocaml_repr, "a variant").variant.cons;
+    const auto& tag = repr_of<json::repr::Variant>(v->target_repr, "a variant").variant.json_cons;
+    if (!v->arg) {
+      fmt::format_to(std::back_inserter(text), FMT_COMPILE("        | {} ->\n{}          {}\n"),
+                     ormel::quote(tag), close, ox_emit::opt_annot(type_annot, tick + cons));
+      continue;
     }
+    const auto value = ox_emit::opt_annot(type_annot, tick + cons + " x");
+    if (open_enum) {
+      if (catch_all) throw std::logic_error("Oj_emit: two catch-all cases");
+      catch_all = value;
+      continue;
+    }
+    fmt::format_to(std::back_inserter(text), FMT_COMPILE("        | {} ->\n"), ormel::quote(tag));
+    text += std ? R"(          Yojson.Safe.read_space p lb;
+          Yojson.Safe.read_comma p lb;
+          Yojson.Safe.read_space p lb;
+          let x = (
+)"
+                : R"(          Ormelgen_runtime.Oj_run.read_until_field_value p lb;
+          let x = (
+)";
+    out.paste(make_reader(p, std::nullopt, *v->arg), 14);
+    fmt::format_to(std::back_inserter(text), FMT_COMPILE(R"(            ) p lb
+          in
+          Yojson.Safe.read_space p lb;
+          Yojson.Safe.{} p lb;
+          {}
+)"),
+                   std ? "read_rbr" : "read_gt", value);
   }
-  cases.push_back(line("| x ->"));
-  cases.push_back(block(catch_all ? std::move(*catch_all)
-                                  : seq(line("Ormelgen_runtime.Oj_run.invalid_variant_tag p x"))));
-  return cases;
+  text += "        | x ->\n";
+  if (catch_all)
+    fmt::format_to(std::back_inserter(text), FMT_COMPILE("{}          {}\n"), close, *catch_all);
+  else
+    text += "          Ormelgen_runtime.Oj_run.invalid_variant_tag p x\n";
 }
 
-// Three matches over the tag, one per form of a variant: <"A"> or <"A":v>, "A", ["A",v].
+// Three matches over the tag, one per form of a variant: <"A"> or <"A":v>, "A", ["A",v]; written
+// as text, each argument's reader pasted in.
 code make_sum_reader(const json_settings& p, const std::optional<std::string>& type_annot,
                      const mp::Sum<reprs>& s) {
   const auto tick = ocaml::tick(repr_of<repr::Sum>(s.ocaml_repr, "a sum").kind);
@@ -102,21 +92,19 @@ code make_sum_reader(const json_settings& p, const std::optional<std::string>& t
     all.push_back(&v);
     (!v.arg || open_enum ? strings : arrays).push_back(&v);
   }
-  const auto match = [&](const std::string& head,
+  indent::text_code body;
+  const auto match = [&](std::string_view form, std::string_view head,
                          const std::vector<const mp::variant_mapping<reprs>*>& vs, bool std) {
-    return block(seq(block(seq(line("match " + head + " p lb with"),
-                               block(make_cases_reader(p, type_annot, tick, open_enum, std, vs)))),
-                     line(")")));
+    fmt::format_to(std::back_inserter(body.text),
+                   FMT_COMPILE("  | `{} -> (\n      match {} p lb with\n"), form, head);
+    add_cases(body, p, type_annot, tick, open_enum, std, vs);
+    body.text += "    )\n";
   };
-  return with_adapter(
-      sum.json_sum_adapter,
-      function_form(seq(inline_(seq(
-          line("Yojson.Safe.read_space p lb;"),
-          line("match Yojson.Safe.start_any_variant p lb with"),
-          block(seq(line("| `Edgy_bracket -> ("), match("Yojson.Safe.read_ident", all, false),
-                    line("| `Double_quote -> ("), match("Yojson.Safe.finish_string", strings, true),
-                    line("| `Square_bracket -> ("),
-                    match("Ormelgen_runtime.Oj_run.read_string", arrays, true))))))));
+  body.text += "Yojson.Safe.read_space p lb;\nmatch Yojson.Safe.start_any_variant p lb with\n";
+  match("Edgy_bracket", "Yojson.Safe.read_ident", all, false);
+  match("Double_quote", "Yojson.Safe.finish_string", strings, true);
+  match("Square_bracket", "Ormelgen_runtime.Oj_run.read_string", arrays, true);
+  return with_adapter(sum.json_sum_adapter, function_form(std::move(body).finish()));
 }
 
 // An option is read as the sum [ None | Some of 'a ] with classic constructors, in its three
