@@ -159,6 +159,12 @@ nodes leaf(const half& h, const bs_settings& p, const jmapping& x) {
   return seq(line(head(h, x)), block(std::move(applied)));
 }
 
+void paste_codec(indent::text_code& out, const half& h, const bs_settings& p, const jmapping& x,
+                 int depth) {
+  if (has_nodes(x)) return out.paste(h.codec(std::nullopt, p, x), depth);
+  out.add_line(codec_name(h, x, false), depth);
+}
+
 jptr unwrap_f_value(const field_info& f, const bs_settings& p) {
   if (!f.unwrapped) return f.field->value;
   return ocaml::unwrap_option<reprs>(p.deref(f.field->value));

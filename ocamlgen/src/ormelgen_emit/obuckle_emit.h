@@ -78,6 +78,9 @@ indent::nodes tuple(const half& h, const bs_settings& p, const mapping::Tuple<re
 // The codec of a scalar, a type variable or an application: its name, or for an application
 // with a composite argument the function followed by the argument codecs, that one in place.
 indent::nodes leaf(const half& h, const bs_settings& p, const jmapping& x);
+// The half's codec of the node pasted at the depth; a name is written as text at once.
+void paste_codec(indent::text_code& out, const half& h, const bs_settings& p, const jmapping& x,
+                 int depth);
 // The type of a half's function for a definition with these parameters and value type:
 // "'a Decode.t -> 'a t Decode.t"; with no parameters " t Decode.t".
 std::string codec_type(const half& h, const std::vector<std::string>& params,

@@ -91,10 +91,10 @@ nodes make_record_reader(const std::optional<std::string>& type, const bs_settin
                      name, *f.default_value);
     else
       fmt::format_to(std::back_inserter(combinator), FMT_COMPILE("|> {} {}"), field, name);
-    const auto reader = make_reader(std::nullopt, p, *unwrap_f_value(f, p));
+    const auto value = unwrap_f_value(f, p);
     out.add_line(f.ocaml_fname + " =", 6);
     fmt::format_to(std::back_inserter(out.text), FMT_COMPILE("        {}\n        (\n"), decode);
-    out.paste(reader, 10);
+    paste_codec(out, decoders, p, *value, 10);
     out.add_line(combinator, 10);
     out.text += "        ) json;\n";
   }

@@ -68,12 +68,12 @@ nodes make_record_writer(const bs_settings& p,
   fmt::format_to(std::back_inserter(out.text), FMT_COMPILE("(\n{}\n  [\n"), encoder_ident("obj"));
   bool first = true;
   for (const auto& f : ox_emit::get_fields<reprs>(p.deref, fields)) {
-    const auto writer = make_writer(std::nullopt, p, *unwrap_f_value(f, p));
+    const auto value = unwrap_f_value(f, p);
     if (!first) out.text += "    ;\n";
     first = false;
     fmt::format_to(std::back_inserter(out.text), FMT_COMPILE("      {}\n        (\n"),
                    f.unwrapped ? field_o : field);
-    out.paste(writer, 8);
+    paste_codec(out, encoders, p, *value, 8);
     fmt::format_to(std::back_inserter(out.text), FMT_COMPILE("        )\n      ~name:{}\n"),
                    ormel::quote(f.json_fname));
     out.add_line("t." + f.ocaml_fname, 6);
