@@ -76,21 +76,30 @@ code make_sum_writer(const json_settings& p, const mp::Sum<reprs>& s) {
                       function_form("ob x", seq(line("match x with"), block(std::move(cases)))));
 }
 
+// The node's writer at the depth; a name is written as text at once.
+void paste_writer(indent::text_code& out, const json_settings& p, const jmapping& x, int depth) {
+  if (!is_simple(x)) return out.paste(make_writer(p, x), depth);
+  out.add_line(get_writer_name(p, x), depth);
+}
+
 // One field at the depth: its key and value, after a comma unless it is the first field
 // written.
 void add_field_writer(indent::text_code& out, const json_settings& p,
                       const ox_emit::json_field_info<reprs>& f, const std::string& dot) {
   const auto app = [&](const std::string& value, int depth) {
-    const auto writer = make_writer(p, *unwrap_f_value(p, f));
-    out.add_line("if !is_first then", depth);
-    out.add_line("is_first := false", depth + 2);
-    out.add_line("else", depth);
-    out.add_line("Buffer.add_char ob ',';", depth + 2);
-    out.add_line(fmt::format(FMT_COMPILE("Buffer.add_string ob {};"),
-                             ormel::quote(make_json_string(f.json_fname) + ":")),
-                 depth);
-    out.add_line("(", depth);
-    out.paste(writer, depth + 2);
+    const auto writer = unwrap_f_value(p, f);
+    // The key holds no newline (quoted); the value, a field's path, is added as a line of its
+    // own (a name given by the schema may hold one).
+    const std::string_view pad = depth == 0 ? "" : "  ";
+    fmt::format_to(std::back_inserter(out.text), FMT_COMPILE(R"({0}if !is_first then
+{0}  is_first := false
+{0}else
+{0}  Buffer.add_char ob ',';
+{0}Buffer.add_string ob {1};
+{0}(
+)"),
+                   pad, ormel::quote(make_json_string(f.json_fname) + ":"));
+    paste_writer(out, p, *writer, depth + 2);
     out.add_line(")", depth);
     out.add_line(fmt::format(FMT_COMPILE("ob {};"), value), depth + 2);
   };
