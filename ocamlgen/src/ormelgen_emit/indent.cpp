@@ -80,7 +80,7 @@ class sink {
   [[gnu::always_inline]] void line(std::string_view text, int depth) {
     const auto d = static_cast<std::size_t>(std::max(depth, 0));
     char* p = room(d + text.size() + 1);
-    std::memset(p, ' ', d);
+    indent(p, d);
     std::memcpy(p + d, text.data(), text.size());
     p[d + text.size()] = '\n';
   }
@@ -95,15 +95,27 @@ class sink {
       const auto* newline = static_cast<const char*>(std::memchr(text.data(), '\n', text.size()));
       const auto end = newline ? static_cast<std::size_t>(newline - text.data()) + 1 : text.size();
       char* p = room(d + end);
-      std::memset(p, ' ', d);
+      indent(p, d);
       std::memcpy(p + d, text.data(), end);
       text.remove_prefix(end);
     }
   }
 
  private:
+  // Most depths are short: blanks of a fixed width are written at once (the text then
+  // overwrites the extra ones), which room leaves space for.
+  static constexpr std::size_t blanks = 32;
+  static void indent(char* p, std::size_t depth) {
+    static constexpr char spaces[blanks + 1] = "                                ";
+    if (depth <= blanks)
+      std::memcpy(p, spaces, blanks);
+    else
+      std::memset(p, ' ', depth);
+  }
+
   char* room(std::size_t bytes) {
-    if (s_.size() - n_ < bytes) s_.resize(n_ + std::max(bytes, std::size_t{1024}));
+    if (s_.size() - n_ < bytes + blanks)
+      s_.resize(n_ + std::max(bytes + blanks, std::size_t{1024}));
     char* p = s_.data() + n_;
     n_ += bytes;
     return p;
