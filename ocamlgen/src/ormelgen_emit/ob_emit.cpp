@@ -8,6 +8,7 @@
 
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "ormel/expand.h"
 #include "ormelgen_emit/xb_emit.h"
@@ -45,14 +46,16 @@ void check_has_tag(const bdef& d) {
                  "no Biniou tag of its own");
 }
 
-// The polymorphic type of one of the definition's functions in a recursive group, given the
-// type that follows the functions of its parameters.
+// The polymorphic type of one of the definition's functions in a recursive group: the
+// functions of its parameters, then `before`, the type of the definition's values and `after`.
+// None (and nothing of it made) outside recursive groups and without parameters.
 std::optional<std::string> poly(const group_context& g, const bdef& d, bool writer,
-                                const std::string& rest) {
+                                std::string_view before, std::string_view after) {
+  if (!g.is_rec || d.params.empty()) return std::nullopt;
   const auto params =
       writer ? writer_param_types(d.params, " ") : reader_param_types(d.params, " ");
-  return ox_emit::poly_type(g.is_rec, d.params,
-                            params.empty() ? rest : params.substr(1) + " " + rest);
+  const auto rest = fmt::format(FMT_COMPILE("{}{}{}"), before, g.value_type(d), after);
+  return ox_emit::poly_type(true, d.params, params.empty() ? rest : params.substr(1) + " " + rest);
 }
 
 // Each definition's functions are written straight into the text, their code made first, one
@@ -69,8 +72,7 @@ void write_ocaml_biniou_writer(std::string& out, const group_context& g, bool is
   const auto tag = get_biniou_tag(*mp::unwrap(g.code.deref, d.value));
   const bool lambda = write_writer(code, 2, g.code, false, *d.value);
   const auto constraint = ox_emit::get_type_constraint(g.code.origins, d);
-  const auto value = g.value_type(d);
-  const auto write_type = poly(g, d, true, "Bi_outbuf.t -> " + value + " -> unit");
+  const auto write_type = poly(g, d, true, "Bi_outbuf.t -> ", " -> unit");
   const bool eta = g.is_rec && !lambda;
   // A polymorphic type annotates the value already.
   const bool annotated = ox_emit::needs_type_annot(*d.value) && !write_type;
@@ -98,16 +100,15 @@ void write_ocaml_biniou_writer(std::string& out, const group_context& g, bool is
   Bi_outbuf.contents ob
 )"),
       ox_emit::def_head(k2, get_left_to_string_name(d.name, d.params) + " ?(len = 1024) x",
-                        std::nullopt, poly(g, d, true, "?len:int -> " + value + " -> string")),
+                        std::nullopt, poly(g, d, true, "?len:int -> ", " -> string")),
       write);
 }
 
 void write_ocaml_biniou_reader(std::string& out, const group_context& g, bool is_first,
                                const bdef& d) {
   const auto [k1, k2] = ox_emit::get_let(g.is_rec, is_first);
-  const auto value = g.value_type(d);
-  const auto selector_type = poly(g, d, false, "Bi_io.node_tag -> (Bi_inbuf.t -> " + value + ")");
-  const auto read_type = poly(g, d, false, "Bi_inbuf.t -> " + value);
+  const auto selector_type = poly(g, d, false, "Bi_io.node_tag -> (Bi_inbuf.t -> ", ")");
+  const auto read_type = poly(g, d, false, "Bi_inbuf.t -> ", "");
   std::optional<std::string> type_annot;
   if (ox_emit::needs_type_annot(*d.value) && !read_type)
     type_annot = ox_emit::get_type_constraint(g.code.origins, d);
@@ -129,7 +130,7 @@ void write_ocaml_biniou_reader(std::string& out, const group_context& g, bool is
   fmt::format_to(std::back_inserter(out), FMT_COMPILE("{}\n  {} (Bi_inbuf.from_string ?pos s)\n"),
                  ox_emit::def_head(k2, get_left_of_string_name(d.name, d.params) + " ?pos s",
                                    std::nullopt,
-                                   poly(g, d, false, "?pos:int -> string -> " + value)),
+                                   poly(g, d, false, "?pos:int -> string -> ", "")),
                  read);
 }
 
