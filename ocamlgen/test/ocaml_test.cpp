@@ -210,6 +210,33 @@ TEST(RecordCreator, FieldFragmentsByKind) {
   EXPECT_EQ(failure_of([&] { frag(6); }), "Missing default field value");
 }
 
+// The interface's creators dereference through the tops of the bodies of the definitions
+// (their mapping dropped group by group): every field must give what the whole bodies give.
+TEST(RecordCreator, TopsOfBodiesGiveWhatWholeBodiesGive) {
+  const auto body = load(
+      "type ('a, 'b) p = { l : 'a; r : 'b }\ntype 'x two = ('x, 'x) p\ntype 'a id = 'a\n"
+      "type 'a l2 = 'a list\ntype maybe = (int * string) option\ntype q = [ A | B of int ]\n"
+      "type t = (int * int)\ntype n = int nullable\ntype deep = maybe id id\n"
+      "type r = { ?a : int two option; ~b : string l2; ?c : maybe; ~d : n; ?e : deep; "
+      "?f : int option id; ~g : bool id; ?h : q; ~i : q; ~j : t; ?k : t; ~l : int two; "
+      "?m : string list id; ~o : maybe }");
+  const auto groups = ormelgen_emit::ov_mapping::defs_of_ormel_modules({{false, body}});
+  const auto tops = std::make_shared<mp::deref_table<reprs>>();
+  for (const auto& [is_rec, defs] : groups) mp::add_tops(*tops, defs);
+  const auto whole = mp::make_deref(groups);
+  const auto top = mp::deref_over<reprs>(tops);
+  const auto& fields = std::get<mp::Record<reprs>>(groups.front().second.back().value->base()).fields;
+  auto texts = [&](const mp::deref_fn<reprs>& deref, const mp::field_mapping<reprs>& f) {
+    std::string decl, param;
+    const auto failure = failure_of([&] {
+      ocaml::append_creator_decl<reprs>(decl, deref, f);
+      ocaml::append_creator_param<reprs>(param, deref, f);
+    });
+    return decl + "|" + param + "|" + failure;
+  };
+  for (const auto& f : fields) EXPECT_EQ(texts(top, f), texts(whole, f)) << f.name;
+}
+
 // A type of names alone is written straight; every type must read as the layout engine
 // prints it, on either side of the margin.
 TEST(RecordCreator, FieldTypesAsTheEnginePrintsThem) {

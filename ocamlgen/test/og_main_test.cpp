@@ -355,6 +355,11 @@ TEST_F(CommandLine, ReportsTheFailureOfTheEarliestStep) {
        "File \"s.ormel\", line 1, characters 11-17:\nMissing default field value\n"},
       {"-v", no_default + "type e = { }\n",
        "File \"s.ormel\", line 3, characters 9-12:\nEmpty record (not valid in OCaml)\n"},
+      // The record's creator fails in its group's text, the wrap in the mapping of a later
+      // group, which comes first.
+      {"-v", no_default + "type w = r wrap <ocaml t=\"x\">\n",
+       "File \"s.ormel\", line 3, characters 8-29:\nIncomplete annotation. Missing t, wrap or "
+       "unwrap\n"},
       {"-v", no_default + "type c = d list\ntype d = c option\n",
        "File \"s.ormel\", line 3, characters 0-15:\nType c is a cyclic abbreviation (not valid in "
        "OCaml): put a record or a sum type on its cycle\n"},

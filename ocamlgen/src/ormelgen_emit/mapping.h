@@ -502,6 +502,11 @@ ptr<R> deref_expr(const deref_table<R>& table, const ptr<R>& x) {
 }
 
 template <class R>
+deref_fn<R> deref_over(std::shared_ptr<const deref_table<R>> table) {
+  return [table = std::move(table)](const ptr<R>& x) { return deref_expr(*table, x); };
+}
+
+template <class R>
 deref_fn<R> make_deref(const std::vector<def_group<R>>& groups) {
   auto table = std::make_shared<deref_table<R>>();
   for (const auto& [is_rec, defs] : groups) {
@@ -509,7 +514,33 @@ deref_fn<R> make_deref(const std::vector<def_group<R>>& groups) {
       if (d.value) (*table)[d.name] = {d.params, d.value};
     }
   }
-  return [table](const ptr<R>& x) { return deref_expr(*table, x); };
+  return deref_over<R>(std::move(table));
+}
+
+// A body as a dereferencing walk needs it when only the top of what a name stands for is read
+// (its kind, representation and location, an option's element, a name's arguments): a
+// record's fields, a sum's variants and a tuple's cells are left out, so that a table of such
+// tops can outlive the mapping of the definitions.
+template <class R>
+ptr<R> top_of(const ptr<R>& body) {
+  return std::visit(
+      [&](const auto& node) -> ptr<R> {
+        using N = std::decay_t<decltype(node)>;
+        if constexpr (std::is_same_v<N, Sum<R>> || std::is_same_v<N, Record<R>> ||
+                      std::is_same_v<N, Tuple<R>>)
+          return make<R>(N{node.loc, {}, node.ocaml_repr, node.target_repr});
+        else
+          return body;
+      },
+      body->base());
+}
+
+// Adds the definitions that have a body to `table`, each body as `top_of` leaves it.
+template <class R>
+void add_tops(deref_table<R>& table, const std::vector<def<R>>& defs) {
+  for (const auto& d : defs) {
+    if (d.value) table[d.name] = {d.params, top_of(d.value)};
+  }
 }
 
 template <class R>

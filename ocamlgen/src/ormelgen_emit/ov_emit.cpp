@@ -43,18 +43,21 @@ void make_ocaml_validate_intf(bool with_create, std::string& buffer,
 
 namespace {
 
-// The interface's functions, from the definitions as written, whose mapping is dropped before
-// the expanded definitions are mapped: the two mappings are never alive together.
+// The interface's functions, from the definitions as written, a group at a time: each group's
+// mapping is dropped once its text is made, and the text goes to its file as it is made. The
+// record creators dereference names of the group and of the groups before it, which the sort
+// puts first: of those only the tops of the bodies are kept.
 void interface_functions(const ox_emit::settings& s, const ocaml::module_groups& groups,
                          ox_emit::text_ahead& text) {
-  const auto defs = ov_mapping::defs_of_ormel_modules(groups);
-  if (!s.with_fundefs) return;
-  // A group at a time, so that the text goes to its file as it is made.
-  const auto deref = mapping::make_deref(defs);
-  for (const auto& [is_rec, group] : defs)
+  const auto tops = std::make_shared<mapping::deref_table<reprs>>();
+  const auto deref = mapping::deref_over<reprs>(tops);
+  ov_mapping::for_each_group(groups, [&](bool, std::vector<vdef>&& defs) {
+    if (!s.with_fundefs) return;
+    if (s.with_create) mapping::add_tops(*tops, defs);
     text.add([&](std::string& buffer) {
-      make_ocaml_validate_intf(s.with_create, buffer, deref, group);
+      make_ocaml_validate_intf(s.with_create, buffer, deref, defs);
     });
+  });
 }
 
 }  // namespace

@@ -309,29 +309,40 @@ class mapper {
 
 // Groups held as they are, or taken: then each group's trees go once it is mapped.
 template <class Groups>
-std::vector<vdef_group> map_groups(Groups& groups) {
+void map_groups(Groups& groups, const group_taker& take) {
   const failure_table failures(groups);
   const mapper m(failures);
-  std::vector<vdef_group> result;
-  result.reserve(groups.size());
   for (auto& [is_rec, items] : groups) {
     std::vector<vdef> defs;
     defs.reserve(items.size());
     for (const auto& item : items) defs.push_back(m.def_of_ormel(item.def));
-    result.emplace_back(is_rec, std::move(defs));
     if constexpr (!std::is_const_v<Groups>) std::exchange(items, {});
+    take(is_rec, std::move(defs));
   }
+}
+
+template <class Groups>
+std::vector<vdef_group> all_groups(Groups& groups) {
+  std::vector<vdef_group> result;
+  result.reserve(groups.size());
+  map_groups(groups, [&](bool is_rec, std::vector<vdef>&& defs) {
+    result.emplace_back(is_rec, std::move(defs));
+  });
   return result;
 }
 
 }  // namespace
 
 std::vector<vdef_group> defs_of_ormel_modules(const ocaml::module_groups& groups) {
-  return map_groups(groups);
+  return all_groups(groups);
 }
 
 std::vector<vdef_group> defs_of_ormel_modules(ocaml::module_groups&& groups) {
-  return map_groups(groups);
+  return all_groups(groups);
+}
+
+void for_each_group(const ocaml::module_groups& groups, const group_taker& take) {
+  map_groups(groups, take);
 }
 
 }  // namespace ormelgen_emit::ov_mapping

@@ -2,6 +2,7 @@
 // shallow), where shallow means that nothing below the node can fail validation.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -41,5 +42,9 @@ using vdef_group = mapping::def_group<reprs>;
 std::vector<vdef_group> defs_of_ormel_modules(const ocaml::module_groups& groups);
 // The same, taking the groups: each group's trees go once it is mapped.
 std::vector<vdef_group> defs_of_ormel_modules(ocaml::module_groups&& groups);
+// The same a group at a time: each group's definitions are handed to `take` as soon as they
+// are mapped, in group order, so that one group's mapping is alive at a time.
+using group_taker = std::function<void(bool is_rec, std::vector<vdef>&& defs)>;
+void for_each_group(const ocaml::module_groups& groups, const group_taker& take);
 
 }  // namespace ormelgen_emit::ov_mapping
