@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 
 #include "ormel/doc.h"
 #include "ormel/failure.h"
+#include "ormel/sort.h"
 #include "ormelgen_emit/ox_mapping.h"
 #include "ormelgen_emit/validate.h"
 
@@ -43,14 +43,17 @@ bool is_scalar_name(std::string_view n) {
 // schema whatever the order and the recursion of the definitions).
 class failure_table {
  public:
-  explicit failure_table(const ocaml::module_groups& groups) {
+  explicit failure_table(const ocaml::module_groups& groups) : index_(views_) {
     std::vector<const ast::type_def*> defs;
     for (const auto& [is_rec, items] : groups) {
       for (const auto& item : items) {
-        index_.emplace(item.def.name, defs.size());
+        names_.push_back(item.def.name);
         defs.push_back(&item.def);
       }
     }
+    // Views of the names once they stay where they are.
+    views_.assign(names_.begin(), names_.end());
+    for (std::size_t d = 0; d < views_.size(); ++d) index_.enter(d);
     std::vector<std::pair<std::size_t, std::size_t>> names;  // (named, naming) definitions
     fails_.resize(defs.size());
     std::vector<const ast::type_expr*> queue;
@@ -77,9 +80,9 @@ class failure_table {
 
   // The index of the definition of a name, none when no definition has that name.
   std::optional<std::size_t> definition(std::string_view name) const {
-    const auto found = index_.find(name);
-    if (found == index_.end()) return std::nullopt;
-    return found->second;
+    const int rank = index_.find(name);
+    if (rank < 0) return std::nullopt;
+    return static_cast<std::size_t>(rank);
   }
 
   // Whether a failure is reachable from the definition's body, the body's root included.
@@ -106,8 +109,12 @@ class failure_table {
     }
   }
 
-  // Keyed by names of its own and read by views: the trees may go before the table.
-  std::unordered_map<std::string, std::size_t, ast::name_hash, std::equal_to<>> index_;
+  // Names of its own, as the trees may go before the table, found by view in one array: each
+  // name of the schema is looked up in each pass, and a table with a node per name scatters
+  // them over memory.
+  std::vector<std::string> names_;
+  std::vector<std::string_view> views_;
+  ormel::sort::rank_index<std::string_view> index_;
   std::vector<bool> fails_;
 };
 
