@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -470,34 +471,33 @@ ptr<R> apply(const std::vector<std::string>& params, const std::vector<ptr<R>>& 
 template <class R>
 using deref_table = std::unordered_map<std::string, std::pair<std::vector<std::string>, ptr<R>>>;
 
-// One step of a dereferencing walk: the entry of the name, null when the name has no
-// definition with a body. A name already visited on the walk closes a cycle.
-template <class R>
-const std::pair<std::vector<std::string>, ptr<R>>* find_name(
-    const loc& l, const deref_table<R>& table, std::unordered_set<std::string>& visited,
-    const std::string& name) {
-  if (!visited.insert(name).second) error::error(l, "Cyclic type definition");
-  const auto found = table.find(name);
-  return found == table.end() ? nullptr : &found->second;
-}
-
 // Follows a chain of aliases and stops at the first body that is not a name or at a name
 // without a definition that has a body; then substitutes the arguments of every step, the
 // innermost first. A loop over a set of visited names, so that a long chain costs linear time
-// and no stack.
+// and no stack; a name already visited closes a cycle. Most walks take one step, to a
+// definition without parameters: the set is made from the second step on, and a step without
+// parameters or arguments, which substitutes nothing, is not kept.
 template <class R>
 ptr<R> deref_expr(const deref_table<R>& table, const ptr<R>& x) {
-  std::unordered_set<std::string> visited;
-  std::vector<std::pair<const std::vector<std::string>*, std::vector<ptr<R>>>> steps;
+  std::unordered_set<std::string_view> visited;
+  const Name<R>* first = nullptr;
+  std::vector<std::pair<const std::vector<std::string>*, const std::vector<ptr<R>>*>> steps;
   auto current = x;
   while (const auto* name = std::get_if<Name<R>>(&current->base())) {
-    const auto* entry = find_name(name->loc, table, visited, name->name);
-    if (!entry) break;
-    steps.emplace_back(&entry->first, name->args);
-    current = entry->second;
+    if (!first) {
+      first = name;
+    } else {
+      if (visited.empty()) visited.insert(first->name);
+      if (!visited.insert(name->name).second) error::error(name->loc, "Cyclic type definition");
+    }
+    const auto found = table.find(name->name);
+    if (found == table.end()) break;
+    const auto& [params, body] = found->second;
+    if (!params.empty() || !name->args.empty()) steps.emplace_back(&params, &name->args);
+    current = body;
   }
   for (auto step = steps.rbegin(); step != steps.rend(); ++step)
-    current = apply(*step->first, step->second, current);
+    current = apply(*step->first, *step->second, current);
   return current;
 }
 
