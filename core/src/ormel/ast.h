@@ -336,7 +336,7 @@ struct type_expr : type_expr_variant {
 // While an arena is open on a thread, make_type packs the nodes it builds there, each with its
 // reference counts, into large blocks instead of one heap allocation each: parsing builds
 // millions of nodes that live as long as the tree. A block is given back to the system when
-// the last node in it is freed, wherever the node's tree went. Parsing opens one.
+// the last node in it is freed, wherever the node's tree went.
 class node_arena {
  public:
   node_arena();
@@ -358,20 +358,6 @@ class node_arena {
   std::size_t pieces_ = 0;  // pieces handed out of the current block
   void* block_ = nullptr;
   void retire();
-};
-
-// While it lives, the arena open on this thread is closed, and what is built comes from the
-// heap: for the parts of a tree that are freed one by one while its nodes live on, whose room
-// the heap takes back where an arena block is kept as long as any piece in it.
-class arena_pause {
- public:
-  arena_pause();
-  ~arena_pause();
-  arena_pause(const arena_pause&) = delete;
-  arena_pause& operator=(const arena_pause&) = delete;
-
- private:
-  node_arena* paused_;
 };
 
 namespace detail {

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdint>
 #include <new>
-#include <utility>
 
 #include "ormel/ast.h"
 
@@ -61,10 +60,6 @@ node_arena::~node_arena() {
 }
 
 bool node_arena::open() { return innermost != nullptr; }
-
-arena_pause::arena_pause() : paused_(std::exchange(innermost, nullptr)) {}
-
-arena_pause::~arena_pause() { innermost = paused_; }
 
 void node_arena::retire() {
   if (block_ != nullptr) release(static_cast<block_header*>(block_), bias - pieces_);

@@ -107,7 +107,7 @@ ast::annot_section state::asection() {
   while (kind() == token_kind::LIDENT) afields_.push_back(afield());
   if (kind() != token_kind::GT) fail("Expecting '>'");
   shift();
-  return ast::annot_section{std::move(name), span_from(start), heap_array(afields_)};
+  return ast::annot_section{std::move(name), span_from(start), std::move(afields_)};
 }
 
 ast::annot_field state::afield() {
@@ -131,8 +131,10 @@ ast::annot_field state::afield() {
 
 }  // namespace detail
 
+// The tree is built on the heap, not in a node arena: the drivers free the trees as written while
+// they expand them, and the heap reuses that room where an arena block stays while any node in it
+// lives.
 ast::full_module full_module(const token_fn& next_token, lexer::lexbuf& lb) {
-  const ast::node_arena arena;
   return detail::state(next_token, lb).full_module();
 }
 

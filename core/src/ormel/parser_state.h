@@ -42,14 +42,6 @@ struct pending_app {
 // moved into an array of their exact size: the tree holds no spare room, and parsing does not
 // grow a new list for every construct. A deque, so that a deeper level's list does not move
 // the lists of the levels around it.
-// The lists go to the heap, not to the node arena: a program that lets the trees as written go
-// while it expands them frees them one by one.
-template <typename T>
-ast::shared_array<T> heap_array(std::vector<T>& items) {
-  const ast::arena_pause pause;
-  return ast::shared_array<T>(std::move(items));
-}
-
 template <typename T>
 class gathered {
  public:
@@ -130,7 +122,7 @@ class state {
   ast::field field(int& depth);
   typed parenthesised(std::optional<pending_app>& app);
   ast::cell annotated_cell(bool first, int& depth);
-  typed tuple(const ast::position& start, ast::shared_array<ast::cell> cells, int depth);
+  typed tuple(const ast::position& start, std::vector<ast::cell>&& cells, int depth);
   pending_app arguments(const ast::position& open, typed first);
   typed build_application(pending_app app, const ast::loc& inst_loc, std::string name,
                           ast::annot a);

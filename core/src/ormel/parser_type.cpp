@@ -140,7 +140,7 @@ typed state::sum() {
   }
   shift();
   ast::annot a = annot();
-  return bounded(ast::make_type(ast::Sum{span_from(start), heap_array(variants), std::move(a)}),
+  return bounded(ast::make_type(ast::Sum{span_from(start), std::move(variants), std::move(a)}),
                  depth + 1);
 }
 
@@ -185,7 +185,7 @@ typed state::record() {
   }
   shift();
   ast::annot a = annot();
-  return bounded(ast::make_type(ast::Record{span_from(start), heap_array(fields), std::move(a)}),
+  return bounded(ast::make_type(ast::Record{span_from(start), std::move(fields), std::move(a)}),
                  depth + 1);
 }
 
@@ -220,7 +220,7 @@ typed state::parenthesised(std::optional<pending_app>& app) {
   int depth = 0;
   if (kind() == token_kind::CL_PAREN) {
     shift();
-    return tuple(open, heap_array(cells), depth);
+    return tuple(open, std::move(cells), depth);
   }
   if (kind() == token_kind::LT || kind() == token_kind::COLON) {
     cells.push_back(annotated_cell(true, depth));
@@ -249,7 +249,7 @@ typed state::parenthesised(std::optional<pending_app>& app) {
     }
   }
   shift();
-  return tuple(open, heap_array(cells), depth);
+  return tuple(open, std::move(cells), depth);
 }
 
 // A cell written with an annotation before ":", which may be empty.
@@ -263,7 +263,7 @@ ast::cell state::annotated_cell(bool first, int& depth) {
   return ast::cell{span_from(start), e.e, std::move(a)};
 }
 
-typed state::tuple(const ast::position& start, ast::shared_array<ast::cell> cells, int depth) {
+typed state::tuple(const ast::position& start, std::vector<ast::cell>&& cells, int depth) {
   ast::annot a = annot();
   return bounded(ast::make_type(ast::Tuple{span_from(start), std::move(cells), std::move(a)}),
                  depth + 1);
