@@ -189,16 +189,6 @@ std::vector<bdef_group> expanded_defs(const ox_emit::settings& s, ocaml::module_
 
 }  // namespace
 
-void code_text::append(const code_text& piece, int extra) {
-  const char* from = piece.text.data();
-  for (const auto at : piece.starts) {
-    text.append(from, piece.text.data() + at);
-    start(extra);
-    from = piece.text.data() + at;
-  }
-  text.append(from, piece.text.data() + piece.text.size());
-}
-
 void make_ocaml_files(const ox_emit::settings& s) {
   ox_emit::ocaml_files files(s.output_base);
   auto p = ox_emit::prepare<reprs>(

@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <iterator>
@@ -16,6 +15,7 @@
 
 #include "ormel/annot.h"
 #include "ormel/expand.h"
+#include "ormelgen_emit/code_text.h"
 #include "ormelgen_emit/ob_mapping.h"
 #include "ormelgen_emit/ox_emit.h"
 
@@ -81,42 +81,6 @@ std::vector<field_info> get_fields(const deref_fn& deref,
 void make_biniou_functions_intf(std::string& buffer, const bdef& d);
 void make_ocaml_biniou_intf(bool with_create, std::string& buffer, const deref_fn& deref,
                             const std::vector<bdef_group>& groups);
-
-// Generated code written as text, each line at its depth from the margin. The start of each
-// line is kept, so that a piece can be written again deeper: a newline inside a line (from a
-// text of the schema) is no line start and, as in a layout tree, nothing is indented after it.
-struct code_text {
-  fmt::memory_buffer text;
-  std::vector<std::size_t> starts;
-
-  void line(int depth, std::string_view line) {
-    start(depth);
-    text.append(line.data(), line.data() + line.size());
-    text.push_back('\n');
-  }
-  // A line formatted in place.
-  template <class Format, class... Args>
-  requires(sizeof...(Args) > 0) void line(int depth, const Format& format, const Args&... args) {
-    start(depth);
-    fmt::format_to(fmt::appender(text), format, args...);
-    text.push_back('\n');
-  }
-  // Appends the piece, each of its lines `extra` columns deeper.
-  void append(const code_text& piece, int extra);
-  std::string_view view() const { return {text.data(), text.size()}; }
-  void clear() {
-    text.clear();
-    starts.clear();
-  }
-
- private:
-  void start(int depth) {
-    starts.push_back(text.size());
-    const auto at = text.size();
-    text.resize(at + static_cast<std::size_t>(depth));
-    std::fill_n(text.data() + at, depth, ' ');
-  }
-};
 
 // Writers (ob_emit_writer.cpp): an expression of type Bi_outbuf.t -> value -> unit at the
 // depth; true when it is a function expression (fun ob x -> ...).
