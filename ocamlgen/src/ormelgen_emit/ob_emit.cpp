@@ -6,11 +6,15 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <exception>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "ormel/expand.h"
+#include "ormelgen_emit/biniou.h"
 #include "ormelgen_emit/xb_emit.h"
 
 namespace ormelgen_emit::ob_emit {
@@ -175,45 +179,93 @@ void interface_functions(const ox_emit::settings& s, const ocaml::module_groups&
   clashes.raise_first();
 }
 
-// The expanded definitions; without functions they are mapped only for their failures, and
-// each group is dropped once mapped. Each group's trees go once it is mapped.
-std::vector<bdef_group> expanded_defs(const ox_emit::settings& s, ocaml::module_groups groups) {
-  std::vector<bdef_group> defs;
-  if (s.with_fundefs) defs.reserve(groups.size());
-  for (auto& [is_rec, items] : groups) {
-    auto group = ob_mapping::defs_of_ormel_module(std::exchange(items, {}));
-    if (s.with_fundefs) defs.emplace_back(is_rec, std::move(group));
+// Whether some list of the expanded definitions is written as a table: a table's writer and
+// reader read the fields of the record its elements name, wherever it is defined.
+bool has_table(const ocaml::module_groups& groups) {
+  std::vector<const ormel::ast::type_expr*> stack;
+  for (const auto& [is_rec, items] : groups) {
+    for (const auto& item : items) stack.push_back(item.def.expr.get());
   }
-  return defs;
+  while (!stack.empty()) {
+    const auto* e = stack.back();
+    stack.pop_back();
+    if (!e) continue;
+    if (const auto* l = std::get_if<ormel::ast::List>(e);
+        l && biniou::get_biniou_list(l->annot) == biniou::biniou_list::Table)
+      return true;
+    ormel::ast::for_each_child(*e, [&](const ormel::ast::type_expr& c) { stack.push_back(&c); });
+  }
+  return false;
+}
+
+// Maps the expanded groups, in order, and writes each group's functions once it is mapped.
+// Writing a group dereferences names of that group and of the groups before it, which the sort
+// puts first: of those already written only the tops are kept (`mapping::top_of`), unless a
+// table reads a record's fields through a name, or the record creators or the polymorphic
+// types need every definition whole, which is then mapped first. A failure to write is raised
+// once every group is mapped and the interface checked: failures come in the order of mapping
+// all, checking the interface, then writing.
+void write_impl(const ox_emit::settings& s, ox_emit::prepared<reprs>& p,
+                ocaml::module_groups trees) {
+  const bool whole = s.with_fundefs && (s.with_create || ox_emit::has_poly_types(trees));
+  const bool tops_only = !whole && !has_table(trees);
+  // Each group's trees go once it is mapped.
+  const auto map_group = [&](std::size_t i) {
+    return bdef_group{trees[i].first,
+                      ob_mapping::defs_of_ormel_module(std::exchange(trees[i].second, {}))};
+  };
+  std::vector<bdef_group> mapped;
+  if (whole) {
+    mapped.reserve(trees.size());
+    for (std::size_t i = 0; i < trees.size(); ++i) mapped.push_back(map_group(i));
+    p.intf.check();
+  }
+  const auto table = std::make_shared<mp::deref_table<reprs>>();
+  const deref_fn deref = mp::deref_over<reprs>(table);
+  const std::function<std::string(const bdef&)> value_type =
+      whole ? ox_emit::make_value_type(ocaml::target::Biniou, p.origins, mapped)
+            : [](const bdef&) { return std::string(); };
+  std::pair<code_text, code_text> code_texts;
+  std::exception_ptr write_failure;
+  for (std::size_t i = 0; i < trees.size(); ++i) {
+    const auto own = whole ? bdef_group{} : map_group(i);
+    const auto& [is_rec, defs] = whole ? mapped[i] : own;
+    if (!s.with_fundefs || write_failure) continue;
+    for (const auto& d : defs) {
+      if (d.value) (*table)[d.name] = {d.params, d.value};
+    }
+    try {
+      // Written group by group, so that the text goes to its file as it is made.
+      p.impl.write([&](std::string& text) {
+        write_ocaml_biniou_impl(
+            text, {{deref, p.origins}, s.ocaml_version, is_rec, value_type, code_texts}, defs);
+      });
+    } catch (...) {
+      write_failure = std::current_exception();
+    }
+    if (tops_only) mp::add_tops(*table, defs);
+  }
+  if (!whole) p.intf.check();
+  if (write_failure) std::rethrow_exception(write_failure);
+  ox_emit::maybe_write_creator_impl(s.with_create, deref, p.impl, mapped);
 }
 
 }  // namespace
 
 void make_ocaml_files(const ox_emit::settings& s) {
   ox_emit::ocaml_files files(s.output_base);
+  // The expanded definitions are mapped while the code is written, a group at a time.
+  ocaml::module_groups expanded;
   auto p = ox_emit::prepare<reprs>(
       s, annot_schema(), ocaml::target::Biniou, files,
       [&](const ocaml::module_groups& groups, ox_emit::text_ahead& intf) {
         interface_functions(s, groups, intf);
       },
-      [&](ocaml::module_groups&& groups) { return expanded_defs(s, std::move(groups)); });
-  const auto deref2 = mp::make_deref(p.defs);
-
-  auto& impl = p.impl;
-  ox_emit::write_ocaml(files, p.intf, impl, [&] {
-    p.intf.check();
-    if (!s.with_fundefs) return;
-    // Written group by group, so that the text goes to its file as it is made.
-    const auto value_type = ox_emit::make_value_type(ocaml::target::Biniou, p.origins, p.defs);
-    std::pair<code_text, code_text> code_texts;
-    for (const auto& [is_rec, defs] : p.defs) {
-      impl.write([&](std::string& text) {
-        write_ocaml_biniou_impl(
-            text, {{deref2, p.origins}, s.ocaml_version, is_rec, value_type, code_texts}, defs);
+      [&](ocaml::module_groups&& groups) {
+        expanded = std::move(groups);
+        return std::vector<bdef_group>{};
       });
-    }
-    ox_emit::maybe_write_creator_impl(s.with_create, deref2, impl, p.defs);
-  });
+  ox_emit::write_ocaml(files, p.intf, p.impl, [&] { write_impl(s, p, std::move(expanded)); });
 }
 
 }  // namespace ormelgen_emit::ob_emit

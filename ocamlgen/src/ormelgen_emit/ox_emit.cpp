@@ -216,6 +216,14 @@ binding bind_function(bool eta, bool annot, const std::string& arg,
   return {};
 }
 
+bool has_poly_types(const ocaml::module_groups& groups) {
+  return std::ranges::any_of(groups, [](const auto& group) {
+    return group.first && std::ranges::any_of(group.second, [](const ormel::ast::module_item& i) {
+             return !i.def.param.empty();
+           });
+  });
+}
+
 bool is_lambda(const indent::nodes& nodes) {
   if (nodes.empty()) return false;
   return std::visit(

@@ -115,6 +115,11 @@ std::function<std::string(const mapping::def<R>&)> make_value_type(
     ocaml::target t, const ormel::expand::type_origins& origins,
     const std::vector<mapping::def_group<R>>& groups);
 
+// Whether a definition with parameters stands in a recursive group: its functions' polymorphic
+// types (`make_value_type`) are then written from the types of all definitions, which must be
+// mapped at once.
+bool has_poly_types(const ocaml::module_groups& groups);
+
 using generated_types = ocaml::type_table;
 
 // The text, on one line and without documentation, of an OCaml type expression whose names
