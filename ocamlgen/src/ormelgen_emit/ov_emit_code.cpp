@@ -4,6 +4,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <exception>
+#include <functional>
+#include <memory>
 
 #include "ormel/quote.h"
 #include "ormelgen_emit/ov_emit.h"
@@ -275,22 +278,59 @@ indent::nodes make_ocaml_validator(const ormel::expand::type_origins& origins, b
                                 std::move(code), b.application)};
 }
 
-void make_ocaml_validate_impl(bool with_create, const ormel::expand::type_origins& origins,
-                              ox_emit::text_out& buffer, const mapping::deref_fn<reprs>& deref,
-                              const std::vector<vdef_group>& groups) {
-  const auto value_type = ox_emit::make_value_type(ocaml::target::Validate, origins, groups);
+void make_ocaml_validate_impl(const ox_emit::settings& s, ox_emit::prepared<reprs>& p,
+                              ocaml::module_groups groups) {
+  const bool whole = s.with_fundefs && ox_emit::has_poly_types(groups);
+  std::vector<vdef_group> mapped;
+  if (whole) {
+    mapped = ov_mapping::defs_of_ormel_modules(std::move(groups));
+    p.intf.check();
+  }
+  const std::function<std::string(const vdef&)> value_type =
+      whole ? ox_emit::make_value_type(ocaml::target::Validate, p.origins, mapped)
+            : [](const vdef&) { return std::string(); };
+  // The record creators dereference names of their group and of the groups before it, which
+  // the sort puts first: of those only the tops of the bodies are kept.
+  const auto tops = std::make_shared<mapping::deref_table<reprs>>();
+  const auto deref = mapping::deref_over<reprs>(tops);
+  std::string creators;
+  std::exception_ptr validator_failure, creator_failure;
   // Each definition's nodes are in an arena emptied once they are printed.
   indent::arena nodes;
-  for (const auto& [is_rec, defs] : groups) {
-    bool first = true;
-    for (const auto& d : defs) {
-      if (!d.value) continue;
-      indent::arena::scope in(nodes);
-      buffer.print(make_ocaml_validator(origins, is_rec, first, d, value_type(d)));
-      first = false;
+  const auto write_group = [&](bool is_rec, const std::vector<vdef>& defs) {
+    if (!s.with_fundefs || validator_failure) return;
+    try {
+      bool first = true;
+      for (const auto& d : defs) {
+        if (!d.value) continue;
+        indent::arena::scope in(nodes);
+        p.impl.print(make_ocaml_validator(p.origins, is_rec, first, d, value_type(d)));
+        first = false;
+      }
+    } catch (...) {
+      validator_failure = std::current_exception();
+      return;
     }
+    if (!s.with_create || creator_failure) return;
+    mapping::add_tops(*tops, defs);
+    try {
+      for (const auto& d : defs)
+        if (ox_emit::is_exportable(d)) ox_emit::write_creator_impl(creators, deref, d);
+    } catch (...) {
+      creator_failure = std::current_exception();
+    }
+  };
+  if (whole) {
+    for (const auto& [is_rec, defs] : mapped) write_group(is_rec, defs);
+  } else {
+    ov_mapping::for_each_group(std::move(groups), [&](bool is_rec, std::vector<vdef>&& defs) {
+      write_group(is_rec, defs);
+    });
+    p.intf.check();
   }
-  ox_emit::maybe_write_creator_impl(with_create, deref, buffer, groups);
+  if (validator_failure) std::rethrow_exception(validator_failure);
+  if (creator_failure) std::rethrow_exception(creator_failure);
+  p.impl += creators;
 }
 
 }  // namespace ormelgen_emit::ov_emit

@@ -352,4 +352,8 @@ void for_each_group(const ocaml::module_groups& groups, const group_taker& take)
   map_groups(groups, take);
 }
 
+void for_each_group(ocaml::module_groups&& groups, const group_taker& take) {
+  map_groups(groups, take);
+}
+
 }  // namespace ormelgen_emit::ov_mapping

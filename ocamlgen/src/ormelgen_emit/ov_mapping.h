@@ -46,5 +46,7 @@ std::vector<vdef_group> defs_of_ormel_modules(ocaml::module_groups&& groups);
 // are mapped, in group order, so that one group's mapping is alive at a time.
 using group_taker = std::function<void(bool is_rec, std::vector<vdef>&& defs)>;
 void for_each_group(const ocaml::module_groups& groups, const group_taker& take);
+// The same, taking the groups: each group's trees go once it is mapped.
+void for_each_group(ocaml::module_groups&& groups, const group_taker& take);
 
 }  // namespace ormelgen_emit::ov_mapping
