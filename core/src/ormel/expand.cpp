@@ -140,10 +140,10 @@ class expander {
 
   // What each generated definition stands for, moved out: the table is made once at its size.
   type_origins origins() {
-    type_origins out;
+    std::vector<type_origins::value_type> out;
     out.reserve(generated_.size());
-    for (generated& g : generated_) out.emplace(g.name, std::move(g.from));
-    return out;
+    for (generated& g : generated_) out.emplace_back(g.name, std::move(g.from));
+    return type_origins(std::move(out));
   }
 
   type_ptr subst(const environment& env, const type_ptr& x) {
@@ -389,6 +389,30 @@ class expander {
 };
 
 }  // namespace
+
+type_origins::table::table(std::vector<value_type> e)
+    : entries(std::move(e)),
+      names([this] {
+        std::vector<std::string_view> views;
+        views.reserve(entries.size());
+        for (const value_type& entry : entries) views.push_back(entry.first);
+        return views;
+      }()),
+      index(names) {}
+
+type_origins::type_origins() {
+  static const auto empty = std::make_shared<const table>(std::vector<value_type>{});
+  table_ = empty;
+}
+
+type_origins::type_origins(std::vector<value_type> entries)
+    : table_(std::make_shared<const table>(std::move(entries))) {}
+
+const origin& type_origins::at(std::string_view name) const {
+  const auto found = find(name);
+  if (found == end()) throw std::out_of_range("no generated type " + std::string(name));
+  return found->second;
+}
 
 std::pair<module_body, type_origins> expand_module_body(module_body body, const std::string& prefix,
                                                         bool keep_parametrized, bool debug_names) {

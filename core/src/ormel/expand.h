@@ -2,12 +2,15 @@
 // by a reference to a definition generated for that application, shared by equal applications.
 #pragma once
 
+#include <initializer_list>
+#include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "ormel/ast.h"
+#include "ormel/sort.h"
 
 namespace ormel::expand {
 
@@ -18,8 +21,43 @@ struct origin {
   std::vector<ast::type_ptr> args;
 };
 
-// Each generated name to its origin; a name that is not a key was not generated.
-using type_origins = std::unordered_map<std::string, origin>;
+// Each generated name to its origin; a name that is not a key was not generated. Made once and
+// then only read: every emitter looks up each definition's name, so the names are found by open
+// addressing in one array (a table with a node per name scatters them over memory), and copies
+// share the table.
+class type_origins {
+ public:
+  using value_type = std::pair<std::string, origin>;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  type_origins();
+  // The names must be distinct.
+  explicit type_origins(std::vector<value_type> entries);
+  type_origins(std::initializer_list<value_type> entries)
+      : type_origins(std::vector<value_type>(entries)) {}
+
+  const_iterator begin() const { return table_->entries.begin(); }
+  const_iterator end() const { return table_->entries.end(); }
+  std::size_t size() const { return table_->entries.size(); }
+
+  // The entry of `name`, or end().
+  const_iterator find(std::string_view name) const {
+    const int at = table_->index.find(name);
+    return at < 0 ? end() : begin() + at;
+  }
+
+  // The origin of `name`, which must be generated (std::out_of_range otherwise).
+  const origin& at(std::string_view name) const;
+
+ private:
+  struct table {
+    explicit table(std::vector<value_type> e);
+    std::vector<value_type> entries;
+    std::vector<std::string_view> names;  // of the entries, which never move
+    sort::rank_index<std::string_view> index;
+  };
+  std::shared_ptr<const table> table_;
+};
 
 // An application met deeper than `max_nesting` levels into the expression being expanded, or
 // whose text grows longer than `max_key_size`, fails with a located Ormel_error instead of

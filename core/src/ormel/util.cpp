@@ -39,7 +39,7 @@ loaded read_lexbuf(lexer::lexbuf& lb, const load_options& options) {
   check::check(m.body);
   if (options.inherit_fields || options.inherit_variants)
     m.body = inherit::expand_module_body(m.body, options.inherit_fields, options.inherit_variants);
-  type_origins origins(1);
+  type_origins origins;
   if (options.expand)
     std::tie(m.body, origins) = expand::expand_module_body(
         std::move(m.body), "_", options.keep_parametrized.value_or(false), options.debug_names);
