@@ -16,11 +16,14 @@ TEST(Predef, RowsInOrderWithArity) {
 }
 
 TEST(Predef, ConstructorsAreDefinedOverTheirStructuralNode) {
-  const auto table = predef::make_table();
-  EXPECT_EQ(table.at("abstract").first, 0);
-  EXPECT_FALSE(table.at("abstract").second);
+  const predef::table table;
+  ASSERT_NE(table.find("abstract"), nullptr);
+  EXPECT_EQ(table.find("abstract")->arity, 0);
+  EXPECT_FALSE(table.find("abstract")->def);
 
-  const auto& [arity, def] = table.at("wrap");
+  ASSERT_NE(table.find("wrap"), nullptr);
+  const auto& [name, arity, def] = *table.find("wrap");
+  EXPECT_EQ(name, "wrap");
   EXPECT_EQ(arity, 1);
   ASSERT_TRUE(def);
   EXPECT_EQ(def->name, "wrap");
@@ -36,10 +39,29 @@ TEST(Predef, ConstructorsAreDefinedOverTheirStructuralNode) {
 }
 
 TEST(Predef, TablesAreIndependent) {
-  auto first = predef::make_table();
-  first.emplace("t", std::make_pair(0, nullptr));
+  predef::table first;
+  first.enter({"t", 0, nullptr});
   EXPECT_EQ(first.size(), 12u);
-  EXPECT_EQ(predef::make_table().size(), 11u);
+  EXPECT_EQ(predef::table().size(), 11u);
+}
+
+// A definition entered again replaces the entry before it, whether predefined or not, and the
+// table grows past the room it was made with.
+TEST(Predef, EnteringReplacesAndGrows) {
+  const ast::type_def def{ast::dummy_loc, "t", {}, {}, nullptr};
+  predef::table t(1);
+  t.enter({"int", 2, &def});
+  std::vector<std::string> names;
+  for (int i = 0; i < 100; ++i) names.push_back("t" + std::to_string(i));
+  for (const auto& name : names) t.enter({name, 0, nullptr});
+  t.enter({"t7", 3, &def});
+  EXPECT_EQ(t.size(), 111u);
+  EXPECT_EQ(t.find("int")->arity, 2);
+  EXPECT_EQ(t.find("int")->def, &def);
+  EXPECT_EQ(t.find("t7")->arity, 3);
+  EXPECT_EQ(t.find("t99")->arity, 0);
+  EXPECT_EQ(t.find("list")->arity, 1);
+  EXPECT_EQ(t.find("t100"), nullptr);
 }
 
 }  // namespace

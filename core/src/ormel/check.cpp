@@ -20,12 +20,14 @@ using namespace ormel::ast;
 
 class checker {
  public:
+  explicit checker(std::size_t definitions) : table_(definitions) {}
+
   void add_name(const type_def& def) {
-    if (!table_.contains(def.name)) {
-      table_.emplace(def.name, std::make_pair(static_cast<int>(def.param.size()), &def));
+    if (table_.find(def.name) == nullptr) {
+      table_.enter({def.name, static_cast<int>(def.param.size()), &def});
       return;
     }
-    if (predefined_.contains(def.name))
+    if (predefined_.find(def.name) != nullptr)
       error_at(def.loc, def.name + " is a predefined type, it cannot be redefined.");
     error_at(def.loc, fmt::format("Type {} is defined for the second time.", def.name));
   }
@@ -86,9 +88,9 @@ class checker {
     const Name::applied& inst = n.inst;
     if (type_map::is_builtin(inst.name))
       throw std::logic_error("Assertion failed in src/check: a name node for " + inst.name);
-    const auto entry = table_.find(inst.name.view());
-    if (entry == table_.end()) error_at(n.inst_loc(), "Undefined type " + inst.name);
-    const int params = entry->second.first;
+    const auto* entry = table_.find(inst.name.view());
+    if (entry == nullptr) error_at(n.inst_loc(), "Undefined type " + inst.name);
+    const int params = entry->arity;
     const auto args = static_cast<int>(inst.args.size());
     if (args != params)
       error_at(n.inst_loc(),
@@ -133,13 +135,13 @@ class checker {
     auto& done = is_sum ? followed_by_sums_ : followed_by_records_;
     std::vector<step> stack;
     push_clauses(stack, items);
-    std::unordered_set<std::string> chain;
+    std::unordered_set<std::string_view> chain;
     while (!stack.empty()) {
       const step s = stack.back();
       stack.pop_back();
-      if (s.leave != nullptr) {
-        chain.erase(*s.leave);
-        done.insert(*s.leave);
+      if (s.follow == nullptr) {
+        chain.erase(s.leave);
+        done.insert(s.leave);
         continue;
       }
       const type_expr& e = *s.follow;
@@ -151,16 +153,16 @@ class checker {
         push_clauses(stack, clauses(record->fields));
       } else if (const auto* name = std::get_if<Name>(&e)) {
         const Name::applied& inst = name->inst;
-        if (chain.contains(inst.name.str())) error_at(at, "Cyclic inheritance");
-        const auto entry = table_.find(inst.name.view());
-        if (entry == table_.end()) error_at(name->inst_loc(), "Undefined type " + inst.name);
-        const auto& def = entry->second.second;
+        if (chain.contains(inst.name.view())) error_at(at, "Cyclic inheritance");
+        const auto* entry = table_.find(inst.name.view());
+        if (entry == nullptr) error_at(name->inst_loc(), "Undefined type " + inst.name);
+        const type_def* def = entry->def;
         // A name once followed to its end without fault would be followed without fault
         // again, whatever the chain: remembering it keeps diamond-shaped inheritance linear.
-        if (!def || done.contains(inst.name.str())) continue;
-        chain.insert(inst.name.str());
-        stack.push_back({nullptr, &entry->first});
-        stack.push_back({def->expr.get(), nullptr});
+        if (def == nullptr || done.contains(entry->name)) continue;
+        chain.insert(entry->name);
+        stack.push_back({nullptr, entry->name});
+        stack.push_back({def->expr.get(), {}});
       } else if (std::holds_alternative<Tvar>(e)) {
         error_at(at, "Cannot inherit from a type variable");
       } else {
@@ -170,26 +172,27 @@ class checker {
   }
 
   struct step {
-    const type_expr* follow;   // an expression to follow, or
-    const std::string* leave;  // the name whose definition has been followed to its end
+    const type_expr* follow;  // an expression to follow, or none and
+    std::string_view leave;   // the name whose definition has been followed to its end
   };
 
   static void push_clauses(std::vector<step>& stack, const std::vector<const type_expr*>& items) {
     for (auto clause = items.rbegin(); clause != items.rend(); ++clause)
-      stack.push_back({*clause, nullptr});
+      stack.push_back({*clause, {}});
   }
 
-  predef::table table_ = predef::make_table();
-  const predef::table predefined_ = predef::make_table();
+  // Names are seen where they stand, in the body or among the predefined types.
+  predef::table table_;
+  const predef::table predefined_;
   const type_param* bound_ = nullptr;
   std::vector<std::pair<std::string_view, std::size_t>> named_;
-  std::unordered_set<std::string> followed_by_sums_, followed_by_records_;
+  std::unordered_set<std::string_view> followed_by_sums_, followed_by_records_;
 };
 
 }  // namespace
 
 void check(const module_body& body) {
-  checker c;
+  checker c(body.size());
   for (const module_item& item : body) c.add_name(item.def);
   for (const module_item& item : body) c.check_def(item.def);
 }

@@ -49,10 +49,9 @@ std::vector<Item> keep_last_defined(std::vector<Item> items) {
 class expander {
  public:
   expander(const module_body& body, bool inherit_fields, bool inherit_variants)
-      : fields_(inherit_fields), variants_(inherit_variants) {
+      : table_(body.size()), fields_(inherit_fields), variants_(inherit_variants) {
     for (const module_item& item : body)
-      table_.insert_or_assign(item.def.name,
-                              std::make_pair(static_cast<int>(item.def.param.size()), &item.def));
+      table_.enter({item.def.name, static_cast<int>(item.def.param.size()), &item.def});
   }
 
   // Rebuilds `e` with its inherit clauses expanded and its type variables left in place;
@@ -70,10 +69,10 @@ class expander {
   type_ptr expanded(const type_def& def) const {
     if (!with_clauses_.contains(&def)) return def.expr;
     if (std::holds_alternative<Name>(*def.expr)) return nullptr;
-    const auto entry = table_.find(def.name);
+    const auto* entry = table_.find(def.name);
     const auto known = expanded_.find(def.name);
-    if (entry == table_.end() || known == expanded_.end() || !entry->second.second ||
-        entry->second.second->expr != def.expr)
+    if (entry == nullptr || known == expanded_.end() || entry->def == nullptr ||
+        entry->def->expr != def.expr)
       return nullptr;
     return known->second;
   }
@@ -172,10 +171,10 @@ class expander {
   // its parameters in place, and each application then only replaces them: a definition that
   // many clauses reach, along however many paths, is expanded once.
   type_ptr follow(const std::string& name, const std::vector<type_ptr>& args) {
-    const auto entry = table_.find(name);
-    if (entry == table_.end()) throw Failure("Missing type definition for " + name);
-    const auto& def = entry->second.second;
-    if (!def) throw Failure("Cannot inherit from type " + name);
+    const auto* entry = table_.find(name);
+    if (entry == nullptr) throw Failure("Missing type definition for " + name);
+    const type_def* def = entry->def;
+    if (def == nullptr) throw Failure("Cannot inherit from type " + name);
     if (const auto failed = failures_.find(name); failed != failures_.end())
       throw Failure(failed->second);
     auto known = expanded_.find(name);
@@ -264,15 +263,14 @@ class expander {
   }
 
   void expand_quietly(const std::string& name) {
-    const auto entry = table_.find(name);
-    if (entry == table_.end()) return;
+    if (table_.find(name) == nullptr) return;
     try {
       follow(name, {});
     } catch (const Failure&) {
     }
   }
 
-  predef::table table_ = predef::make_table();
+  predef::table table_;  // names seen in the body, which outlives the expander
   bool fields_, variants_;
   int depth_ = 0;
   // Each definition that clauses reached, expanded with its parameters in place, or the

@@ -34,12 +34,17 @@ std::vector<predefined_type> make_predefined_types() {
 
 }  // namespace detail
 
-table make_table() {
-  table t;
-  t.reserve(20);
-  for (const auto& p : predefined_types)
-    t.emplace(p.name, std::make_pair(p.arity, p.def ? &*p.def : nullptr));
-  return t;
+table::table(std::size_t more) {
+  entries_.reserve(predefined_types.size() + more);
+  names_.reserve(predefined_types.size() + more);
+  index_.reserve(predefined_types.size() + more);
+  for (const auto& p : predefined_types) enter({p.name, p.arity, p.def ? &*p.def : nullptr});
+}
+
+void table::enter(const entry& e) {
+  entries_.push_back(e);
+  names_.push_back(e.name);
+  if (index_.enter(entries_.size() - 1) < 0) ++count_;
 }
 
 }  // namespace ormel::predef

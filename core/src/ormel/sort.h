@@ -122,6 +122,9 @@ class rank_index {
     for (std::size_t i = 0; i < ids.size(); ++i) enter(i);
   }
 
+  // Room for `n` ids in all, so that entering them never enlarges the table.
+  void reserve(std::size_t n) { grow(n); }
+
   // The rank of `id`, or -1 when it is not in the list.
   int find(const Id& id) const { return slots_[place(id, std::hash<Id>{}(id))].rank; }
 
