@@ -9,6 +9,7 @@
 #include "ormel/nesting.h"
 #include "ormel/parser.h"
 #include "ormel/predef.h"
+#include "ormel/sort.h"
 #include "ormel/type_map.h"
 
 namespace ormel::inherit {
@@ -79,28 +80,53 @@ class expander {
 
   // Following a long chain of inheritance from its first link recurses once per link. So the
   // definitions that clauses lead to are expanded first, last link first, and every link is
-  // then met already expanded. A failure is left for the ordered pass.
+  // then met already expanded. A failure is left for the ordered pass. Definitions are told by
+  // their place in the body (its names are distinct); a name of none, predefined or undefined,
+  // leads nowhere further.
   void expand_targets_first(const module_body& body) {
-    std::unordered_map<std::string, std::vector<std::string>> targets;
-    std::unordered_set<std::string> reached;
+    std::vector<std::string_view> names;
+    names.reserve(body.size());
+    for (const module_item& item : body) names.push_back(item.def.name);
+    const sort::rank_index<std::string_view> rank(names);
+    // The targets of each definition in one list, from `starts[d]` up to `starts[d + 1]`.
+    std::vector<std::string_view> targets;
+    std::vector<std::size_t> starts{0};
+    starts.reserve(body.size() + 1);
+    std::vector<bool> reached(body.size(), false);
     for (const module_item& item : body) {
-      auto& names = targets[item.def.name];
-      if (collect_targets(*item.def.expr, true, names)) with_clauses_.insert(&item.def);
-      reached.insert(names.begin(), names.end());
+      if (collect_targets(*item.def.expr, true, targets)) with_clauses_.insert(&item.def);
+      for (std::size_t t = starts.back(); t < targets.size(); ++t)
+        if (const int d = rank.find(targets[t]); d >= 0) reached[static_cast<std::size_t>(d)] = true;
+      starts.push_back(targets.size());
     }
-    std::unordered_set<std::string> seen;
-    for (const module_item& item : body) {
-      if (!seen.insert(item.def.name).second) continue;
-      std::vector<std::pair<std::string, std::size_t>> stack{{item.def.name, 0}};
+    std::vector<bool> seen(body.size(), false);
+    std::unordered_set<std::string_view> seen_elsewhere;
+    // (definition, its next target), or (-1, a target naming none, reached as it is a target)
+    std::vector<std::pair<int, std::size_t>> stack;
+    for (std::size_t first = 0; first < body.size(); ++first) {
+      if (seen[first]) continue;
+      seen[first] = true;
+      stack.emplace_back(static_cast<int>(first), starts[first]);
       while (!stack.empty()) {
-        auto& [name, next] = stack.back();
-        const auto& successors = targets[name];
-        if (next < successors.size()) {
-          const std::string& successor = successors[next++];
-          if (seen.insert(successor).second) stack.emplace_back(successor, 0);
+        auto& [d, next] = stack.back();
+        if (d < 0) {
+          expand_quietly(std::string(targets[next]));
+          stack.pop_back();
           continue;
         }
-        if (reached.contains(name)) expand_quietly(name);
+        const auto at = static_cast<std::size_t>(d);
+        if (next < starts[at + 1]) {
+          const std::size_t t = next++;
+          const int successor = rank.find(targets[t]);
+          if (successor < 0) {
+            if (seen_elsewhere.insert(targets[t]).second) stack.emplace_back(-1, t);
+          } else if (!seen[static_cast<std::size_t>(successor)]) {
+            seen[static_cast<std::size_t>(successor)] = true;
+            stack.emplace_back(successor, starts[static_cast<std::size_t>(successor)]);
+          }
+          continue;
+        }
+        if (reached[at]) expand_quietly(body[at].def.name);
         stack.pop_back();
       }
     }
@@ -229,10 +255,10 @@ class expander {
 
   // The names that inherit clauses of `e` lead to, and the aliased name when `e` is a name;
   // whether `e` holds an inherit clause.
-  static bool collect_targets(const type_expr& e, bool top, std::vector<std::string>& names) {
+  static bool collect_targets(const type_expr& e, bool top, std::vector<std::string_view>& names) {
     bool clause = false;
     if (const auto* n = std::get_if<Name>(&e)) {
-      if (top) names.push_back(n->inst.name.str());
+      if (top) names.push_back(n->inst.name.view());
       for (const type_ptr& arg : n->inst.args) clause |= collect_targets(*arg, false, names);
     } else if (const auto* sum = std::get_if<Sum>(&e)) {
       for (const variant& v : sum->variants) {
