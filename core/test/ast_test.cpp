@@ -146,7 +146,7 @@ std::vector<std::int64_t> visited_lines(bool descend_first, bool descend) {
   visit_handlers h;
   h.type_expr = [&](const visit_cont<type_expr>& cont, const type_expr& e) {
     if (descend && descend_first) cont(e);
-    seen.push_back(loc_of_type_expr(e).first.pos_lnum);
+    seen.push_back(loc_of_type_expr(e).lnum);
     if (descend && !descend_first) cont(e);
   };
   const full_module m = sample_module();

@@ -28,9 +28,10 @@ std::string parse_error(const std::string& text) {
   return "no error";
 }
 
-// A compact picture of a tree with the offsets of every location, for one-line texts.
+// A compact picture of a tree with the offsets of every location, for one-line texts (where
+// they are the columns).
 std::string span(const loc& l) {
-  return fmt::format("@{}-{}", l.first.pos_cnum, l.second.pos_cnum);
+  return fmt::format("@{}-{}", l.start_col, l.end_col);
 }
 
 std::string dump(const annot& a) {

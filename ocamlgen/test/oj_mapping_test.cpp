@@ -185,7 +185,7 @@ type uses = int box
   const auto& name = as<mp::Name<reprs>>(defs[3].value);
   EXPECT_EQ(name.name, "box");
   EXPECT_FALSE(name.target_repr);
-  EXPECT_EQ(as<mp::Int<reprs>>(name.args.at(0)).loc.first.pos_lnum, 5);
+  EXPECT_EQ(as<mp::Int<reprs>>(name.args.at(0)).loc.lnum, 5);
 
   // Definition-level lookups follow the target; expression-level ones read "ocaml_json".
   const std::string bs = R"(type ext <ocaml_bs module="B"> <ocaml module="O"> = abstract

@@ -47,9 +47,8 @@ const std::string& file_name::text(std::uint32_t id) {
 }
 
 std::string string_of_loc(const loc& l) {
-  const position& s = l.first;
-  return fmt::format("File {}, line {}, characters {}-{}", quote(s.pos_fname), s.pos_lnum,
-                     s.pos_cnum - s.pos_bol, l.second.pos_cnum - s.pos_bol);
+  return fmt::format("File {}, line {}, characters {}-{}", quote(l.fname), l.lnum, l.start_col,
+                     l.end_col);
 }
 
 void error(const std::string& message) { throw Ormel_error(message); }

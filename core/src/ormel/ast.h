@@ -54,8 +54,8 @@ class file_name {
   std::uint32_t id_ = 0;  // the empty name is interned first
 };
 
-// Numbers of 32 bits keep a position in 16 bytes, a location in 32: the tree holds several
-// per node. The lexer refuses input whose offsets or line numbers would not fit.
+// Numbers of 32 bits keep a position in 16 bytes. The lexer refuses input whose offsets or line
+// numbers would not fit.
 struct position {
   file_name pos_fname;
   std::int32_t pos_lnum = 0;
@@ -64,8 +64,24 @@ struct position {
   bool operator==(const position&) const = default;
 };
 
-// (start, end); the end lies just after the construct's last byte.
-using loc = std::pair<position, position>;
+// Where a construct stands, from its start to just after its last byte, held as its messages
+// print it: the file, the start's line, and both ends counted in bytes from that line's start.
+// 16 bytes: the tree holds one per node and per item. Within one file two locations are equal
+// exactly when their spans are.
+struct loc {
+  loc() = default;
+  loc(const position& start, const position& end)
+      : fname(start.pos_fname),
+        lnum(start.pos_lnum),
+        start_col(start.pos_cnum - start.pos_bol),
+        end_col(end.pos_cnum - start.pos_bol) {}
+
+  file_name fname;
+  std::int32_t lnum = 0;
+  std::int32_t start_col = 0;
+  std::int32_t end_col = 0;
+  bool operator==(const loc&) const = default;
+};
 
 namespace detail {
 

@@ -114,7 +114,8 @@ class state {
   ast::annot_field afield();
 
   typed type_expr(const expr_context& ctx);
-  typed applications(const expr_context& ctx, typed cur, std::optional<pending_app> app);
+  typed applications(const expr_context& ctx, ast::position start, typed cur,
+                     std::optional<pending_app> app);
   typed primary(const expr_context& ctx, std::optional<pending_app>& app);
   typed sum();
   ast::variant variant(int& depth);

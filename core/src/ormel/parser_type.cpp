@@ -51,18 +51,21 @@ typed bounded(ast::type_ptr e, int depth) {
 typed state::type_expr(const expr_context& ctx) {
   const nesting guard(level_);
   if (level_ > max_type_depth) fail(too_deep_message());
+  kind();
+  const ast::position start = la_start();
   std::optional<pending_app> app;
   typed first = primary(ctx, app);
-  return applications(ctx, std::move(first), std::move(app));
+  return applications(ctx, start, std::move(first), std::move(app));
 }
 
-// Applies names to `cur` as long as they follow. Kept out of type_expr, whose frame stays on
-// the stack for every level of nesting.
-typed state::applications(const expr_context& ctx, typed cur, std::optional<pending_app> app) {
+// Applies names to `cur`, which begins at `start`, as long as they follow. Kept out of
+// type_expr, whose frame stays on the stack for every level of nesting.
+typed state::applications(const expr_context& ctx, ast::position start, typed cur,
+                          std::optional<pending_app> app) {
   for (;;) {
     if (!app) {
       if (kind() != token_kind::LIDENT) return cur;
-      app = pending_app{{cur}, ast::loc_of_type_expr(*cur.e).first};
+      app = pending_app{{cur}, start};
     }
     if (kind() != token_kind::LIDENT) fail("Syntax error");
     const ast::loc inst_loc{app->inst_start, la_end()};
@@ -72,6 +75,7 @@ typed state::applications(const expr_context& ctx, typed cur, std::optional<pend
     if (next != token_kind::LIDENT && !ctx.closable && !(ctx.followers & bit(next))) {
       fail("Syntax error");
     }
+    start = app->inst_start;
     cur = build_application(std::move(*app), inst_loc, std::move(name), std::move(a));
     app.reset();
   }
