@@ -201,13 +201,14 @@ bool has_table(const ocaml::module_groups& groups) {
 // Maps the expanded groups, in order, and writes each group's functions once it is mapped.
 // Writing a group dereferences names of that group and of the groups before it, which the sort
 // puts first: of those already written only the tops are kept (`mapping::top_of`), unless a
-// table reads a record's fields through a name, or the record creators or the polymorphic
-// types need every definition whole, which is then mapped first. A failure to write is raised
-// once every group is mapped and the interface checked: failures come in the order of mapping
-// all, checking the interface, then writing.
+// table reads a record's fields through a name; the polymorphic types of recursive groups need
+// every definition, which is then mapped first. The record creators are made a group at a time
+// and written last. A failure to write is raised once every group is mapped and the interface
+// checked: failures come in the order of mapping all, checking the interface, writing the
+// functions, then the creators.
 void write_impl(const ox_emit::settings& s, ox_emit::prepared<reprs>& p,
                 ocaml::module_groups trees) {
-  const bool whole = s.with_fundefs && (s.with_create || ox_emit::has_poly_types(trees));
+  const bool whole = s.with_fundefs && ox_emit::has_poly_types(trees);
   const bool tops_only = !whole && !has_table(trees);
   // Each group's trees go once it is mapped.
   const auto map_group = [&](std::size_t i) {
@@ -226,6 +227,7 @@ void write_impl(const ox_emit::settings& s, ox_emit::prepared<reprs>& p,
       whole ? ox_emit::make_value_type(ocaml::target::Biniou, p.origins, mapped)
             : [](const bdef&) { return std::string(); };
   std::pair<code_text, code_text> code_texts;
+  ox_emit::creator_impls<reprs> creators;
   std::exception_ptr write_failure;
   for (std::size_t i = 0; i < trees.size(); ++i) {
     const auto own = whole ? bdef_group{} : map_group(i);
@@ -243,11 +245,12 @@ void write_impl(const ox_emit::settings& s, ox_emit::prepared<reprs>& p,
     } catch (...) {
       write_failure = std::current_exception();
     }
+    if (s.with_create) creators.add(deref, defs);
     if (tops_only) mp::add_tops(*table, defs);
   }
   if (!whole) p.intf.check();
   if (write_failure) std::rethrow_exception(write_failure);
-  ox_emit::maybe_write_creator_impl(s.with_create, deref, p.impl, mapped);
+  creators.write(p.impl);
 }
 
 }  // namespace

@@ -293,8 +293,8 @@ void make_ocaml_validate_impl(const ox_emit::settings& s, ox_emit::prepared<repr
   // the sort puts first: of those only the tops of the bodies are kept.
   const auto tops = std::make_shared<mapping::deref_table<reprs>>();
   const auto deref = mapping::deref_over<reprs>(tops);
-  std::string creators;
-  std::exception_ptr validator_failure, creator_failure;
+  ox_emit::creator_impls<reprs> creators;
+  std::exception_ptr validator_failure;
   // Each definition's nodes are in an arena emptied once they are printed.
   indent::arena nodes;
   const auto write_group = [&](bool is_rec, const std::vector<vdef>& defs) {
@@ -311,14 +311,9 @@ void make_ocaml_validate_impl(const ox_emit::settings& s, ox_emit::prepared<repr
       validator_failure = std::current_exception();
       return;
     }
-    if (!s.with_create || creator_failure) return;
+    if (!s.with_create) return;
     mapping::add_tops(*tops, defs);
-    try {
-      for (const auto& d : defs)
-        if (ox_emit::is_exportable(d)) ox_emit::write_creator_impl(creators, deref, d);
-    } catch (...) {
-      creator_failure = std::current_exception();
-    }
+    creators.add(deref, defs);
   };
   if (whole) {
     for (const auto& [is_rec, defs] : mapped) write_group(is_rec, defs);
@@ -329,8 +324,7 @@ void make_ocaml_validate_impl(const ox_emit::settings& s, ox_emit::prepared<repr
     p.intf.check();
   }
   if (validator_failure) std::rethrow_exception(validator_failure);
-  if (creator_failure) std::rethrow_exception(creator_failure);
-  p.impl += creators;
+  creators.write(p.impl);
 }
 
 }  // namespace ormelgen_emit::ov_emit

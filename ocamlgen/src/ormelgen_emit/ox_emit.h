@@ -295,6 +295,32 @@ template <class R>
 void maybe_write_creator_intf(bool with_create, const mapping::deref_fn<R>& deref,
                               std::string& buffer, const mapping::def<R>& d);
 
+// The record creators' definitions, made a group at a time as the groups are mapped, and
+// written after all other functions: a failure to make them is held until then (the text made
+// after it dropped), so that a failure of the functions written before them comes first.
+template <class R>
+class creator_impls {
+ public:
+  void add(const mapping::deref_fn<R>& deref, const std::vector<mapping::def<R>>& defs) {
+    if (failure_) return;
+    try {
+      for (const auto& d : defs)
+        if (is_exportable(d)) write_creator_impl(text_, deref, d);
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+  }
+  // Raises the failure held, else writes the text.
+  void write(text_out& impl) const {
+    if (failure_) std::rethrow_exception(failure_);
+    impl += text_;
+  }
+
+ private:
+  std::string text_;
+  std::exception_ptr failure_;
+};
+
 // The generated-file header naming the schema file, or stdin.
 std::string header(const std::optional<std::string>& input_file);
 
