@@ -152,29 +152,22 @@ void write_ocaml_biniou_impl(std::string& out, const group_context& g,
 }
 
 // The interface's functions, from the definitions as written, whose mapping is dropped before
-// the expanded definitions are mapped: the two mappings are never alive together. Only record
-// creators, which resolve names across groups, need the whole mapping at once; otherwise each
-// group's mapping is dropped once its functions are written (or, without functions, once
-// checked).
+// the expanded definitions are mapped: the two mappings are never alive together. Each group's
+// mapping is dropped once its functions are written (or, without functions, once checked). The
+// record creators dereference names of the group and of the groups before it, which the sort
+// puts first: of those only the tops of the bodies are kept.
 void interface_functions(const ox_emit::settings& s, const ocaml::module_groups& groups,
                          ox_emit::text_ahead& text) {
-  if (s.with_fundefs && s.with_create) {
-    const auto defs = ob_mapping::defs_of_ormel_modules(groups);
-    xb_emit::check(defs);
-    text.add([&](std::string& buffer) {
-      make_ocaml_biniou_intf(s.with_create, buffer, mp::make_deref(defs), defs);
-    });
-    return;
-  }
+  const auto tops = std::make_shared<mp::deref_table<reprs>>();
+  const auto deref = mp::deref_over<reprs>(tops);
   xb_emit::hash_check clashes;
   for (const auto& [is_rec, items] : groups) {
     const auto defs = ob_mapping::defs_of_ormel_module(items);
     clashes.add(defs);
     if (!s.with_fundefs) continue;
-    text.add([&](std::string& buffer) {
-      for (const auto& d : defs)
-        if (ox_emit::include_intf(d)) make_biniou_functions_intf(buffer, d);
-    });
+    if (s.with_create) mp::add_tops(*tops, defs);
+    text.add(
+        [&](std::string& buffer) { make_ocaml_biniou_intf(s.with_create, buffer, deref, defs); });
   }
   clashes.raise_first();
 }

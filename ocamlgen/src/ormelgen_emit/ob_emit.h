@@ -76,11 +76,10 @@ struct field_info {
 std::vector<field_info> get_fields(const deref_fn& deref,
                                    const std::vector<mapping::field_mapping<reprs>>& fields);
 
-// The interface's writers and readers of one definition; with the record creators (which
-// resolve names across groups), those of all definitions.
-void make_biniou_functions_intf(std::string& buffer, const bdef& d);
+// The interface's writers and readers of a group's definitions, each with its record creator
+// when `with_create` (`deref` resolves the names its fields use).
 void make_ocaml_biniou_intf(bool with_create, std::string& buffer, const deref_fn& deref,
-                            const std::vector<bdef_group>& groups);
+                            const std::vector<bdef>& defs);
 
 // Writers (ob_emit_writer.cpp): an expression of type Bi_outbuf.t -> value -> unit at the
 // depth; true when it is a function expression (fun ob x -> ...).

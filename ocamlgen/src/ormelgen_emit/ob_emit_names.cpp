@@ -256,6 +256,9 @@ std::string reader_param_types(const std::vector<std::string>& params, const std
   return text;
 }
 
+namespace {
+
+// The interface's writers and readers of one definition.
 void make_biniou_functions_intf(std::string& buffer, const bdef& d) {
   const auto writer_params = writer_param_types(d.params, "\n  ");
   const auto reader_params = reader_param_types(d.params, "\n  ");
@@ -299,14 +302,14 @@ val {0}_of_string :{2}
                  d.name, writer_params, reader_params, ox_emit::get_full_type_name(d));
 }
 
+}  // namespace
+
 void make_ocaml_biniou_intf(bool with_create, std::string& buffer, const deref_fn& deref,
-                            const std::vector<bdef_group>& groups) {
-  for (const auto& [is_rec, defs] : groups) {
-    for (const auto& d : defs) {
-      if (!ox_emit::include_intf(d)) continue;
-      make_biniou_functions_intf(buffer, d);
-      ox_emit::maybe_write_creator_intf(with_create, deref, buffer, d);
-    }
+                            const std::vector<bdef>& defs) {
+  for (const auto& d : defs) {
+    if (!ox_emit::include_intf(d)) continue;
+    make_biniou_functions_intf(buffer, d);
+    ox_emit::maybe_write_creator_intf(with_create, deref, buffer, d);
   }
 }
 

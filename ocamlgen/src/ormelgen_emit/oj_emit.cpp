@@ -5,6 +5,8 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
+#include <memory>
+
 namespace ormelgen_emit::oj_emit {
 
 using indent::block;
@@ -102,23 +104,19 @@ void make_ocaml_json_impl(const json_settings& p, bool with_create,
 
 }  // namespace
 
-// Only record creators, which resolve names across groups, need the whole mapping at once;
-// otherwise each group's mapping is dropped once its functions are written (or, without
-// functions, once mapped).
+// Each group's mapping is dropped once its functions are written (or, without functions, once
+// mapped). The record creators dereference names of the group and of the groups before it,
+// which the sort puts first: of those only the tops of the bodies are kept.
 void interface_functions(const ox_emit::settings& s, const ocaml::module_groups& groups,
                          ocaml::target t, ox_emit::text_ahead& text, const intf_writer& write) {
-  if (s.with_create) {
-    const auto defs = oj_mapping::defs_of_ormel_modules(groups, t);
-    if (!s.with_fundefs) return;
-    text.add([&](std::string& buffer) { write(buffer, true, mapping::make_deref(defs), defs); });
-    return;
-  }
+  const auto tops = std::make_shared<mapping::deref_table<reprs>>();
+  const auto deref = mapping::deref_over<reprs>(tops);
   for (const auto& [is_rec, items] : groups) {
     std::vector<jdef_group> defs;
     defs.emplace_back(is_rec, oj_mapping::defs_of_ormel_module(items, t));
     if (!s.with_fundefs) continue;
-    // Without creators nothing is dereferenced.
-    text.add([&](std::string& buffer) { write(buffer, false, {}, defs); });
+    if (s.with_create) mapping::add_tops(*tops, defs.back().second);
+    text.add([&](std::string& buffer) { write(buffer, s.with_create, deref, defs); });
   }
 }
 

@@ -112,10 +112,4 @@ void hash_check::raise_first() const {
   if (constructor_clash_) raise("variant name", *constructor_clash_);
 }
 
-void check(const std::vector<ob_mapping::bdef_group>& groups) {
-  hash_check clashes;
-  for (const auto& [is_rec, defs] : groups) clashes.add(defs);
-  clashes.raise_first();
-}
-
 }  // namespace ormelgen_emit::xb_emit

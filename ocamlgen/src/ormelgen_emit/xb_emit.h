@@ -30,8 +30,4 @@ class hash_check {
   std::optional<clash> field_clash_, constructor_clash_;
 };
 
-// Fails, naming both places, at the first record (then the first sum) that holds two names
-// with equal hashes.
-void check(const std::vector<ob_mapping::bdef_group>& groups);
-
 }  // namespace ormelgen_emit::xb_emit
