@@ -6,6 +6,7 @@
 
 #include "failure_message.h"
 #include "ormel/util.h"
+#include "ormelgen_emit/oj_emit.h"
 
 namespace {
 
@@ -14,16 +15,17 @@ namespace ocaml = ormelgen_emit::ocaml;
 namespace mp = ormelgen_emit::mapping;
 
 // The mapped definitions of a schema, expanded as the driver expands them.
-std::vector<bs::jdef_group> map_schema(const std::string& schema) {
+std::vector<bs::jdef_group> map_schema(const std::string& schema,
+                                       ocaml::target t = ocaml::target::Bucklescript) {
   ormel::util::load_options options;
-  options.annot_schema = bs::annot_schema();
+  options.annot_schema =
+      t == ocaml::target::Json ? ormelgen_emit::oj_emit::annot_schema() : bs::annot_schema();
   options.inherit_fields = true;
   options.inherit_variants = true;
   options.pos_fname = "s.ormel";
   const auto body = ormel::util::load_string(schema, options).first.body;
   const auto expanded = ormel::expand::expand_module_body(body, "_", true, false).first;
-  return ormelgen_emit::oj_mapping::defs_of_ormel_modules({{true, expanded}},
-                                                          ocaml::target::Bucklescript);
+  return ormelgen_emit::oj_mapping::defs_of_ormel_modules({{true, expanded}}, t);
 }
 
 TEST(ObuckleEmit, EachHalfRefusesWhatWouldNotCompile) {
@@ -65,6 +67,49 @@ TEST(ObuckleEmit, EachHalfRefusesWhatWouldNotCompile) {
     };
     EXPECT_EQ(half(bs::make_reader), r.message);
     EXPECT_EQ(half(bs::make_writer), r.message);
+  }
+}
+
+// The codecs of a group are made with names dereferenced through the tops of the bodies of
+// the groups written so far, each group's mapping dropped once written: every definition's
+// codecs, and their failures, must read as over the whole bodies, in -j and in -bs.
+TEST(JsonCodecs, TopsOfBodiesGiveWhatWholeBodiesGive) {
+  namespace oj = ormelgen_emit::oj_emit;
+  const std::string schema =
+      "type pair = (string * int)\ntype key = string wrap\ntype kv = (key * int list)\n"
+      "type maybe = string option\ntype ints = int list\ntype s = [ A | B of int ]\n"
+      "type q = { ?o : maybe; ~n : string nullable; ~i : ints }\ntype 'a id = 'a\n"
+      "type m = pair list <json repr=\"object\">\n"
+      "type r = { ~a : ints; ?b : maybe; ~c : m; x : kv list <json repr=\"object\">; "
+      "?d : int option id; ~e : s list; y : (q * pair) list; ~z : pair id list }\n"
+      "type bad_key = (int * string) list <json repr=\"object\">\n"
+      "type not_pair = q list <json repr=\"object\">\ntype no_default = { ~v : q }\n"
+      "type not_option = { ?w : ints }";
+  for (const auto t : {ocaml::target::Json, ocaml::target::Bucklescript}) {
+    const auto groups = map_schema(schema, t);
+    const auto tops = std::make_shared<mp::deref_table<bs::reprs>>();
+    mp::add_tops(*tops, groups.front().second);
+    const auto codecs = [&](const mp::deref_fn<bs::reprs>& deref, const bs::jmapping& x) {
+      namespace in = ormelgen_emit::indent;
+      std::string text;
+      const auto failure = ormelgen_test::failure_of([&] {
+        if (t == ocaml::target::Json) {
+          const oj::json_settings p{deref, false, std::nullopt, false, std::nullopt};
+          text = in::to_string(oj::make_writer(p, x)) + in::to_string(oj::make_reader(p, {}, x));
+        } else {
+          const bs::bs_settings p{deref};
+          text = in::to_string(bs::make_writer({}, p, x)) +
+                 in::to_string(bs::make_reader({}, p, x));
+        }
+      });
+      return text + "|" + failure;
+    };
+    for (const auto& d : groups.front().second) {
+      if (!d.value) continue;
+      EXPECT_EQ(codecs(mp::deref_over<bs::reprs>(tops), *d.value),
+                codecs(mp::make_deref(groups), *d.value))
+          << d.name;
+    }
   }
 }
 

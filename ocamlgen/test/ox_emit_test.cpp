@@ -224,8 +224,10 @@ TEST(RecordCreators, WorkedExample) {
   EXPECT_EQ(buffer, "\n");  // every exported definition gets its empty line
   ox::maybe_write_creator_intf(false, deref, buffer, defs[0]);
   EXPECT_EQ(buffer, "\n");
+  ox::creator_impls<ov::reprs> creators;
+  creators.add(deref, defs);
   ox::text_out out;
-  ox::maybe_write_creator_impl(true, deref, out, groups);
+  creators.write(out);
   EXPECT_EQ(std::move(out).finish(), impl + box.second);
 }
 

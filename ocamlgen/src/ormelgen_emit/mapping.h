@@ -518,16 +518,15 @@ deref_fn<R> make_deref(const std::vector<def_group<R>>& groups) {
 }
 
 // A body as a dereferencing walk needs it when only the top of what a name stands for is read
-// (its kind, representation and location, an option's element, a name's arguments): a
-// record's fields, a sum's variants and a tuple's cells are left out, so that a table of such
-// tops can outlive the mapping of the definitions.
+// (its kind, representation and location, an option's element, a name's arguments, a tuple's
+// cells, which a list written as a JSON object reads): a record's fields and a sum's variants
+// are left out, so that a table of such tops can outlive the mapping of the definitions.
 template <class R>
 ptr<R> top_of(const ptr<R>& body) {
   return std::visit(
       [&](const auto& node) -> ptr<R> {
         using N = std::decay_t<decltype(node)>;
-        if constexpr (std::is_same_v<N, Sum<R>> || std::is_same_v<N, Record<R>> ||
-                      std::is_same_v<N, Tuple<R>>)
+        if constexpr (std::is_same_v<N, Sum<R>> || std::is_same_v<N, Record<R>>)
           return make<R>(N{node.loc, {}, node.ocaml_repr, node.target_repr});
         else
           return body;

@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <exception>
+#include <memory>
 #include <stdexcept>
 
 #include "ormel/failure.h"
@@ -270,6 +272,7 @@ void make_ocaml_files(const ox_emit::settings& s) {
   ox_emit::settings without_convs = s;
   without_convs.pp_convs = ocaml::Deriving_conv{};
   ox_emit::ocaml_files files(s.output_base);
+  ocaml::module_groups expanded;
   auto prep = ox_emit::prepare<reprs>(
       without_convs, annot_schema(), ocaml::target::Bucklescript, files,
       [&](const ocaml::module_groups& groups, ox_emit::text_ahead& intf) {
@@ -282,25 +285,30 @@ void make_ocaml_files(const ox_emit::settings& s) {
                   if (ox_emit::include_intf(d)) make_ocaml_bs_intf(buffer, with_create, deref, d);
             });
       },
-      [](ocaml::module_groups&& groups) {
-        return oj_mapping::defs_of_ormel_modules(std::move(groups), ocaml::target::Bucklescript);
+      [&](ocaml::module_groups&& groups) {
+        return oj_emit::expanded_defs(std::move(groups), ocaml::target::Bucklescript, expanded);
       });
-  const bs_settings p{mapping::make_deref(prep.defs)};
+  const auto tops = std::make_shared<mapping::deref_table<reprs>>();
+  const bs_settings p{mapping::deref_over<reprs>(tops)};
   const auto value_type =
       ox_emit::make_value_type(ocaml::target::Bucklescript, prep.origins, prep.defs);
 
   auto& impl = prep.impl;
   ox_emit::write_ocaml(files, prep.intf, impl, [&] {
-    if (s.with_fundefs) {
-      // Printed group by group, as one list of all groups would print, each group's nodes in an
-      // arena emptied after it.
-      indent::arena nodes;
-      for (const auto& [is_rec, defs] : prep.defs) {
-        indent::arena::scope in(nodes);
-        impl.print(make_ocaml_bs_impl(prep.origins, value_type, p, is_rec, defs));
-      }
-      ox_emit::maybe_write_creator_impl(s.with_create, p.deref, impl, prep.defs);
-    }
+    // Printed group by group, as one list of all groups would print, each group's nodes in an
+    // arena emptied after it.
+    indent::arena nodes;
+    const auto failure = ox_emit::write_groups<reprs>(
+        std::move(prep.defs), std::move(expanded), *tops,
+        [](const ormel::ast::module_body& items) {
+          return oj_mapping::defs_of_ormel_module(items, ocaml::target::Bucklescript);
+        },
+        [&](bool is_rec, const std::vector<jdef>& defs) {
+          if (!s.with_fundefs) return;
+          indent::arena::scope in(nodes);
+          impl.print(make_ocaml_bs_impl(prep.origins, value_type, p, is_rec, defs));
+        });
+    if (failure) std::rethrow_exception(failure);
     prep.intf.check();
   });
 }

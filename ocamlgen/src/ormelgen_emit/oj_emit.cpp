@@ -5,6 +5,8 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
+#include <exception>
+#include <functional>
 #include <memory>
 
 namespace ormelgen_emit::oj_emit {
@@ -80,26 +82,22 @@ code make_ocaml_json_reader(const json_settings& p, const ormel::expand::type_or
                        line(name + " (Yojson.Safe.init_lexer ()) (Lexing.from_string s)"))));
 }
 
-// Per group, all writers then all readers, each list one chain of bindings. Each definition is
+// A group's writers then its readers, each list one chain of bindings. Each definition is
 // printed as soon as it is built, in an arena emptied after it, so that the trees of a large
 // schema are never all in memory.
-void make_ocaml_json_impl(const json_settings& p, bool with_create,
-                          const ormel::expand::type_origins& origins, ox_emit::text_out& buffer,
-                          const std::vector<jdef_group>& groups) {
-  const auto value_type = ox_emit::make_value_type(ocaml::target::Json, origins, groups);
-  indent::arena nodes;
-  for (const auto& [is_rec, defs] : groups) {
-    for (const auto& make : {make_ocaml_json_writer, make_ocaml_json_reader}) {
-      bool first = true;
-      for (const auto& d : defs) {
-        if (!d.value) continue;
-        indent::arena::scope in(nodes);
-        buffer.print(make(p, origins, is_rec, ox_emit::get_let(is_rec, first), d, value_type(d)));
-        first = false;
-      }
+void make_ocaml_json_group(const json_settings& p, const ormel::expand::type_origins& origins,
+                           const std::function<std::string(const jdef&)>& value_type,
+                           indent::arena& nodes, ox_emit::text_out& buffer, bool is_rec,
+                           const std::vector<jdef>& defs) {
+  for (const auto& make : {make_ocaml_json_writer, make_ocaml_json_reader}) {
+    bool first = true;
+    for (const auto& d : defs) {
+      if (!d.value) continue;
+      indent::arena::scope in(nodes);
+      buffer.print(make(p, origins, is_rec, ox_emit::get_let(is_rec, first), d, value_type(d)));
+      first = false;
     }
   }
-  ox_emit::maybe_write_creator_impl(with_create, p.deref, buffer, groups);
 }
 
 }  // namespace
@@ -120,10 +118,19 @@ void interface_functions(const ox_emit::settings& s, const ocaml::module_groups&
   }
 }
 
+std::vector<jdef_group> expanded_defs(ocaml::module_groups&& groups, ocaml::target t,
+                                      ocaml::module_groups& expanded) {
+  if (ox_emit::has_poly_types(groups))
+    return oj_mapping::defs_of_ormel_modules(std::move(groups), t);
+  expanded = std::move(groups);
+  return {};
+}
+
 void make_ocaml_files(const ox_emit::settings& s, bool std_json,
                       const std::optional<std::string>& unknown_field_handler_expr,
                       const std::optional<std::string>& preprocess_input) {
   ox_emit::ocaml_files files(s.output_base);
+  ocaml::module_groups expanded;
   auto prep = ox_emit::prepare<oj_mapping::reprs>(
       s, annot_schema(), ocaml::target::Json, files,
       [&](const ocaml::module_groups& groups, ox_emit::text_ahead& intf) {
@@ -133,16 +140,31 @@ void make_ocaml_files(const ox_emit::settings& s, bool std_json,
                               make_ocaml_json_intf(with_create, deref, buffer, defs);
                             });
       },
-      [](ocaml::module_groups&& groups) {
-        return oj_mapping::defs_of_ormel_modules(std::move(groups), ocaml::target::Json);
+      [&](ocaml::module_groups&& groups) {
+        return expanded_defs(std::move(groups), ocaml::target::Json, expanded);
       });
-  const json_settings p{mapping::make_deref(prep.defs), std_json, unknown_field_handler_expr,
+  const auto tops = std::make_shared<mapping::deref_table<reprs>>();
+  const json_settings p{mapping::deref_over<reprs>(tops), std_json, unknown_field_handler_expr,
                         s.force_defaults, preprocess_input};
+  const auto value_type = ox_emit::make_value_type(ocaml::target::Json, prep.origins, prep.defs);
 
   auto& impl = prep.impl;
   ox_emit::write_ocaml(files, prep.intf, impl, [&] {
+    ox_emit::creator_impls<reprs> creators;
+    indent::arena nodes;
+    const auto failure = ox_emit::write_groups<reprs>(
+        std::move(prep.defs), std::move(expanded), *tops,
+        [](const ormel::ast::module_body& items) {
+          return oj_mapping::defs_of_ormel_module(items, ocaml::target::Json);
+        },
+        [&](bool is_rec, const std::vector<jdef>& defs) {
+          if (!s.with_fundefs) return;
+          make_ocaml_json_group(p, prep.origins, value_type, nodes, impl, is_rec, defs);
+          if (s.with_create) creators.add(p.deref, defs);
+        });
     prep.intf.check();
-    if (s.with_fundefs) make_ocaml_json_impl(p, s.with_create, prep.origins, impl, prep.defs);
+    if (failure) std::rethrow_exception(failure);
+    creators.write(impl);
   });
 }
 

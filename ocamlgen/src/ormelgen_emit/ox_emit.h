@@ -120,6 +120,17 @@ std::function<std::string(const mapping::def<R>&)> make_value_type(
 // mapped at once.
 bool has_poly_types(const ocaml::module_groups& groups);
 
+// Maps the expanded definitions (when `mapped` does not hold them already) and hands them to
+// `write` a group at a time, each group's mapping dropped once written and its trees once
+// mapped. `tops` is filled, before a group is written, with what writing reads of the bodies
+// of its definitions (`mapping::add_tops`): names resolve to the group or to the groups before
+// it, which the sort puts first. Every group is mapped before a failure to write is raised, as
+// when all groups were mapped before any was written: that failure is returned, held.
+template <class R, class Map, class Write>
+std::exception_ptr write_groups(std::vector<mapping::def_group<R>>&& mapped,
+                                ocaml::module_groups&& groups, mapping::deref_table<R>& tops,
+                                const Map& map, const Write& write);
+
 using generated_types = ocaml::type_table;
 
 // The text, on one line and without documentation, of an OCaml type expression whose names
@@ -287,10 +298,6 @@ void write_creator_intf(std::string& out, const mapping::deref_fn<R>& deref,
 template <class R>
 void write_creator_impl(std::string& out, const mapping::deref_fn<R>& deref,
                         const mapping::def<R>& d);
-template <class R>
-void maybe_write_creator_impl(bool with_create, const mapping::deref_fn<R>& deref,
-                              text_out& buffer,
-                              const std::vector<mapping::def_group<R>>& groups);
 template <class R>
 void maybe_write_creator_intf(bool with_create, const mapping::deref_fn<R>& deref,
                               std::string& buffer, const mapping::def<R>& d);

@@ -180,6 +180,28 @@ std::function<std::string(const mapping::def<R>&)> make_value_type(
   };
 }
 
+template <class R, class Map, class Write>
+std::exception_ptr write_groups(std::vector<mapping::def_group<R>>&& mapped,
+                                ocaml::module_groups&& groups, mapping::deref_table<R>& tops,
+                                const Map& map, const Write& write) {
+  std::exception_ptr failure;
+  const auto take = [&](bool is_rec, const std::vector<mapping::def<R>>& defs) {
+    mapping::add_tops(tops, defs);
+    if (failure) return;
+    try {
+      write(is_rec, defs);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  };
+  for (auto& [is_rec, defs] : mapped) take(is_rec, std::exchange(defs, {}));
+  for (auto& [is_rec, items] : groups) {
+    const auto defs = map(std::exchange(items, {}));
+    take(is_rec, defs);
+  }
+  return failure;
+}
+
 template <class R>
 bool needs_type_annot(const mapping::mapping<R>& m) {
   if (const auto* s = std::get_if<mapping::Sum<R>>(&m.base())) {
@@ -244,22 +266,6 @@ void write_creator_impl(std::string& out, const mapping::deref_fn<R>& deref,
     out += ';';
   }
   out += "\n  }\n";
-}
-
-template <class R>
-void maybe_write_creator_impl(bool with_create, const mapping::deref_fn<R>& deref,
-                              text_out& buffer,
-                              const std::vector<mapping::def_group<R>>& groups) {
-  if (!with_create) return;
-  std::string text;
-  for (const auto& [is_rec, defs] : groups) {
-    for (const auto& d : defs) {
-      if (!is_exportable(d)) continue;
-      text.clear();
-      write_creator_impl(text, deref, d);
-      buffer += text;
-    }
-  }
 }
 
 template <class R>
