@@ -96,7 +96,8 @@ class expander {
     for (const module_item& item : body) {
       if (collect_targets(*item.def.expr, true, targets)) with_clauses_.insert(&item.def);
       for (std::size_t t = starts.back(); t < targets.size(); ++t)
-        if (const int d = rank.find(targets[t]); d >= 0) reached[static_cast<std::size_t>(d)] = true;
+        if (const int d = rank.find(targets[t]); d >= 0)
+          reached[static_cast<std::size_t>(d)] = true;
       starts.push_back(targets.size());
     }
     std::vector<bool> seen(body.size(), false);

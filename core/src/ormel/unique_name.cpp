@@ -42,17 +42,37 @@ std::string register_name(t& tr, const std::string& src) {
     std::string candidate = src + suffixes.next();
     // The safe prefix goes in front once; the result is not tested against the prefixes again.
     if (starts_with_reserved_prefix(tr, candidate)) candidate = tr.safe_prefix + candidate;
-    if (tr.reserved_identifiers.contains(candidate) ||
-        tr.reverse_translations.contains(candidate)) {
+    translations& both = *tr.both_ways;
+    if (tr.reserved_identifiers.contains(candidate) || both.by_target.find(candidate) >= 0)
       continue;
-    }
-    tr.translations.emplace(src, candidate);
-    tr.reverse_translations.emplace(candidate, src);
+    both.sources.push_back(src);
+    both.targets.push_back(candidate);
+    both.by_source.enter(both.sources.size() - 1);
+    both.by_target.enter(both.targets.size() - 1);
     return candidate;
   }
 }
 
+// The source of the translation to `dst`, if any.
+const std::string* source_of(const t& tr, const std::string& dst) {
+  const int at = tr.both_ways->by_target.find(dst);
+  return at < 0 ? nullptr : &tr.both_ways->sources[static_cast<std::size_t>(at)];
+}
+
+// The target of the translation of `src`, if any.
+const std::string* target_of(const t& tr, const std::string& src) {
+  const int at = tr.both_ways->by_source.find(src);
+  return at < 0 ? nullptr : &tr.both_ways->targets[static_cast<std::size_t>(at)];
+}
+
 }  // namespace
+
+translations::translations() {
+  sources.reserve(initial_table_size);
+  targets.reserve(initial_table_size);
+  by_source.reserve(initial_table_size);
+  by_target.reserve(initial_table_size);
+}
 
 t init(const std::vector<std::string>& reserved_identifiers,
        const std::vector<std::string>& reserved_prefixes, const std::string& safe_prefix) {
@@ -68,8 +88,6 @@ t init(const std::vector<std::string>& reserved_identifiers,
   }
   tr.reserved_prefixes = reserved_prefixes;
   tr.safe_prefix = safe_prefix;
-  tr.translations.reserve(initial_table_size);
-  tr.reverse_translations.reserve(initial_table_size);
   return tr;
 }
 
@@ -77,34 +95,33 @@ std::string create(t& tr, const std::string& src) {
   enumerate_suffixes suffixes;
   for (;;) {
     std::string candidate = src + suffixes.next();
-    if (tr.translations.contains(candidate)) continue;
+    if (target_of(tr, candidate) != nullptr) continue;
     register_name(tr, candidate);
     return candidate;
   }
 }
 
 std::string translate(t& tr, const std::string& src) {
-  if (const auto found = tr.translations.find(src); found != tr.translations.end()) {
-    return found->second;
-  }
+  if (const std::string* found = target_of(tr, src)) return *found;
   return register_name(tr, src);
 }
 
 std::optional<std::string> translate_only(const t& tr, const std::string& src) {
-  const auto found = tr.translations.find(src);
-  if (found == tr.translations.end()) return std::nullopt;
-  return found->second;
+  if (const std::string* found = target_of(tr, src)) return *found;
+  return std::nullopt;
 }
 
 std::optional<std::string> reverse_translate(const t& tr, const std::string& dst) {
-  const auto found = tr.reverse_translations.find(dst);
-  if (found == tr.reverse_translations.end()) return std::nullopt;
-  return found->second;
+  if (const std::string* found = source_of(tr, dst)) return *found;
+  return std::nullopt;
 }
 
 std::vector<std::pair<std::string, std::string>> all(const t& tr) {
-  std::vector<std::pair<std::string, std::string>> pairs(tr.translations.begin(),
-                                                         tr.translations.end());
+  std::vector<std::pair<std::string, std::string>> pairs;
+  const translations& both = *tr.both_ways;
+  pairs.reserve(both.sources.size());
+  for (std::size_t i = 0; i < both.sources.size(); ++i)
+    pairs.emplace_back(both.sources[i], both.targets[i]);
   // std::string compares bytes as unsigned char, a proper prefix first.
   std::sort(pairs.begin(), pairs.end());
   return pairs;

@@ -2,22 +2,35 @@
 // prefixes; each translation is fixed on first request and can be looked up both ways.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "ormel/sort.h"
+
 namespace ormel::unique_name {
+
+// The source and the target of each translation, in order of registration, each side found by
+// open addressing in one array: a program translates every name it writes, and a table with a
+// node per name scatters them over memory. It stays where it is made (its indexes see its lists).
+struct translations {
+  translations();
+  translations(const translations&) = delete;
+  translations& operator=(const translations&) = delete;
+
+  std::vector<std::string> sources, targets;
+  sort::rank_index<std::string> by_source{sources}, by_target{targets};
+};
 
 // A translator only grows: a source name keeps its first target for the translator's life.
 struct t {
   std::unordered_set<std::string> reserved_identifiers;
   std::vector<std::string> reserved_prefixes;
   std::string safe_prefix;
-  std::unordered_map<std::string, std::string> translations;
-  std::unordered_map<std::string, std::string> reverse_translations;
+  std::unique_ptr<translations> both_ways = std::make_unique<translations>();
 };
 
 // Throws std::invalid_argument when the safe prefix itself starts with a reserved prefix.
