@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <iterator>
 #include <memory>
@@ -35,9 +36,9 @@ struct group_context {
   bool is_rec;
   // The type of a definition's values, for the polymorphic types of recursive groups.
   const std::function<std::string(const bdef&)>& value_type;
-  // Where a definition's code is made (its writer, or its two readers), reused from one
-  // definition to the next.
-  std::pair<code_text, code_text>& code_texts;
+  // Where a definition's code is made (its writer, or its two readers and the body they
+  // share), reused from one definition to the next.
+  std::array<code_text, 3>& code_texts;
 };
 
 // A value that is a type variable, even under wraps, has no Biniou tag to write.
@@ -67,7 +68,7 @@ std::optional<std::string> poly(const group_context& g, const bdef& d, bool writ
 
 void write_ocaml_biniou_writer(std::string& out, const group_context& g, bool is_first,
                                const bdef& d) {
-  auto& code = g.code_texts.first;
+  auto& code = g.code_texts[0];
   code.clear();
   check_has_tag(d);
   const auto [k1, k2] = ox_emit::get_let(g.is_rec, is_first);
@@ -116,11 +117,11 @@ void write_ocaml_biniou_reader(std::string& out, const group_context& g, bool is
   std::optional<std::string> type_annot;
   if (ox_emit::needs_type_annot(*d.value) && !read_type)
     type_annot = ox_emit::get_type_constraint(g.code.origins, d);
-  auto& [untagged, tagged] = g.code_texts;
+  auto& [untagged, tagged, body] = g.code_texts;
   untagged.clear();
   tagged.clear();
   const auto [untagged_lambda, tagged_lambda] =
-      write_readers(untagged, tagged, 2, g.code, g.version, type_annot, *d.value);
+      write_readers(untagged, tagged, body, 2, g.code, g.version, type_annot, *d.value);
   const auto x1 = g.is_rec && !untagged_lambda ? " tag" : "";
   const auto x2 = g.is_rec && !tagged_lambda ? " ib" : "";
   const auto read = get_left_reader_name(true, d.name, d.params);
@@ -219,7 +220,7 @@ void write_impl(const ox_emit::settings& s, ox_emit::prepared<reprs>& p,
   const std::function<std::string(const bdef&)> value_type =
       whole ? ox_emit::make_value_type(ocaml::target::Biniou, p.origins, mapped)
             : [](const bdef&) { return std::string(); };
-  std::pair<code_text, code_text> code_texts;
+  std::array<code_text, 3> code_texts;
   ox_emit::creator_impls<reprs> creators;
   std::exception_ptr write_failure;
   for (std::size_t i = 0; i < trees.size(); ++i) {

@@ -103,8 +103,9 @@ bool write_reader(code_text& out, int depth, const context& c, bool tagged,
                   const bmapping& m);
 // The untagged and the tagged reader of a whole definition at the depth, as bodies of its two
 // functions, and whether each is a function expression; the code under the tag test, most of a
-// record's, is made once for both.
-std::pair<bool, bool> write_readers(code_text& untagged, code_text& tagged, int depth,
+// record's, is made once for both, in `body` (emptied first: its room is reused).
+std::pair<bool, bool> write_readers(code_text& untagged, code_text& tagged, code_text& body,
+                                    int depth,
                                     const context& c, const ocaml_version& version,
                                     const std::optional<std::string>& type_annot,
                                     const bmapping& m);

@@ -214,7 +214,8 @@ void write_body(code_text& out, int depth, const context& c, const ocaml_version
 
 }  // namespace
 
-std::pair<bool, bool> write_readers(code_text& untagged, code_text& tagged, int depth,
+std::pair<bool, bool> write_readers(code_text& untagged, code_text& tagged, code_text& body,
+                                    int depth,
                                     const context& c, const ocaml_version& version,
                                     const std::optional<std::string>& type_annot,
                                     const bmapping& m) {
@@ -224,7 +225,7 @@ std::pair<bool, bool> write_readers(code_text& untagged, code_text& tagged, int 
     return {first, write_reader(tagged, depth, c, true, version, type_annot, m)};
   }
   // Both readers hold the one body, made at the tagged reader's depth.
-  code_text body;
+  body.clear();
   write_body(body, depth + 2, c, version, type_annot, m);
   untagged.append(body, wrap_start(untagged, depth, *tag, false) - (depth + 2));
   tagged.append(body, wrap_start(tagged, depth, *tag, true) - (depth + 2));
