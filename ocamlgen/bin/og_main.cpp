@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
+#include <charconv>
 #include <cstdio>
-#include <regex>
+#include <string_view>
 
 #include "arg.h"
 #include "og_options.h"
@@ -18,12 +20,23 @@ namespace og_main {
 
 namespace emit = ormelgen_emit;
 
+// Read by hand: compiling a regular expression cost a fifth of a run on a small schema.
 std::optional<std::pair<int, int>> parse_ocaml_version() {
-  static const std::regex version_re("^([0-9]+)\\.([0-9]+)");
-  const std::string text(emit::version::ocaml_version_text);
-  std::smatch m;
-  if (!std::regex_search(text, m, version_re)) return std::nullopt;
-  return std::make_pair(std::stoi(m[1]), std::stoi(m[2]));
+  const std::string_view text = emit::version::ocaml_version_text;
+  const char* const end = text.data() + text.size();
+  // A number of one or more digits at `from`, and where it ends.
+  const auto number = [&](const char* from) -> std::optional<std::pair<int, const char*>> {
+    int value = 0;
+    if (from == end || !std::isdigit(static_cast<unsigned char>(*from))) return std::nullopt;
+    const auto [stop, failure] = std::from_chars(from, end, value);
+    if (failure != std::errc()) return std::nullopt;
+    return std::make_pair(value, stop);
+  };
+  const auto major = number(text.data());
+  if (!major || major->second == end || *major->second != '.') return std::nullopt;
+  const auto minor = number(major->second + 1);
+  if (!minor) return std::nullopt;
+  return std::make_pair(major->first, minor->first);
 }
 
 std::vector<std::string> get_file_list(const std::string& prefix) {
