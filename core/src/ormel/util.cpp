@@ -31,6 +31,25 @@ const sort::Make<const ast::module_item*, std::string_view>& sorter() {
   return instance;
 }
 
+// Whether `name` is a predefined type without parameters, which no item of a body can define;
+// told by its length first, as every name a body refers to is tried.
+bool is_scalar(std::string_view name) {
+  switch (name.size()) {
+    case 3:
+      return name == "int";
+    case 4:
+      return name == "unit" || name == "bool";
+    case 5:
+      return name == "float";
+    case 6:
+      return name == "string";
+    case 8:
+      return name == "abstract";
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 loaded read_lexbuf(lexer::lexbuf& lb, const load_options& options) {
@@ -66,8 +85,6 @@ loaded load_string(const std::string& text, const load_options& options) {
 }
 
 std::vector<sort_group> tsort(const ast::module_body& body) {
-  static const std::vector<std::string> scalars = {"unit",  "bool",   "int",
-                                                   "float", "string", "abstract"};
   std::vector<const ast::module_item*> items;
   items.reserve(body.size());
   for (const ast::module_item& item : body) items.push_back(&item);
@@ -77,7 +94,7 @@ std::vector<sort_group> tsort(const ast::module_body& body) {
       items,
       [&stack](const ast::module_item* item, const auto& use) {
         ast::for_each_type_name(*item->def.expr, stack, [&use](const ast::ident& name) {
-          if (std::find(scalars.begin(), scalars.end(), name) == scalars.end()) use(name);
+          if (!is_scalar(name)) use(name);
         });
       },
       [](const ast::module_item* item) { return *item; });
