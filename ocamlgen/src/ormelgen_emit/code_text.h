@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -19,17 +19,20 @@ struct code_text {
   std::vector<std::size_t> starts;
 
   void line(int depth, std::string_view line) {
-    start(depth);
-    text.append(line.data(), line.data() + line.size());
-    text.push_back('\n');
+    char* at = start(depth, line.size() + 1);
+    std::memcpy(at, line.data(), line.size());
+    at[line.size()] = '\n';
   }
   // A line formatted in place.
   template <class Format, class... Args>
   requires(sizeof...(Args) > 0) void line(int depth, const Format& format, const Args&... args) {
-    start(depth);
+    start(depth, 0);
     fmt::format_to(fmt::appender(text), format, args...);
     text.push_back('\n');
   }
+  // Each line of the text (whole lines, indented from the depth; the last one's newline may be
+  // missing).
+  void lines(int depth, std::string_view text);
   // Appends the piece, each of its lines `extra` columns deeper.
   void append(const code_text& piece, int extra);
   std::string_view view() const { return {text.data(), text.size()}; }
@@ -39,11 +42,15 @@ struct code_text {
   }
 
  private:
-  void start(int depth) {
-    starts.push_back(text.size());
+  // Starts a line at the depth, with room for `bytes` more after its indentation: where they go.
+  char* start(int depth, std::size_t bytes) {
     const auto at = text.size();
-    text.resize(at + static_cast<std::size_t>(depth));
-    std::fill_n(text.data() + at, depth, ' ');
+    const auto blanks = static_cast<std::size_t>(depth);
+    starts.push_back(at);
+    text.resize(at + blanks + bytes);
+    char* p = text.data() + at;
+    std::memset(p, ' ', blanks);
+    return p + blanks;
   }
 };
 

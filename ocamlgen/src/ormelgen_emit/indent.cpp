@@ -213,6 +213,40 @@ void to_buffer(std::string& buffer, const nodes& items, int offset, int indent) 
   for (const auto& n : items) print(out, n, offset, indent);
 }
 
+namespace {
+
+void node_to_code(code_text& out, const t& node, int depth) {
+  std::visit(overloaded{
+                 [&](const Line& l) {
+                   if (l.several) return out.lines(depth, l.text());
+                   out.line(depth, l.text());
+                 },
+                 [&](const Block& b) { to_code(out, b.children, depth + 2); },
+                 [&](const Inline& i) { to_code(out, i.children, depth); },
+                 [&](const Annot& a) { node_to_code(out, *a.node, depth); },
+             },
+             static_cast<const std::variant<Line, Block, Inline, Annot>&>(node));
+}
+
+}  // namespace
+
+void to_code(code_text& out, const nodes& items, int depth) {
+  for (const auto& n : items) node_to_code(out, n, depth);
+}
+
+nodes of_code(const code_text& text) {
+  nodes out;
+  out.reserve(text.starts.size());
+  const auto all = text.view();
+  for (std::size_t i = 0; i < text.starts.size(); ++i) {
+    const auto end = i + 1 < text.starts.size() ? text.starts[i + 1] : all.size();
+    auto piece = all.substr(text.starts[i], end - text.starts[i]);
+    if (piece.ends_with('\n')) piece.remove_suffix(1);
+    out.push_back(line(std::string(piece)));
+  }
+  return out;
+}
+
 void lines_to_buffer(std::string& buffer, std::string_view text, int depth) {
   sink(buffer).lines(text, depth);
 }

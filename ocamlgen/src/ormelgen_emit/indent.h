@@ -17,6 +17,8 @@
 #include <variant>
 #include <vector>
 
+#include "ormelgen_emit/code_text.h"
+
 namespace ormelgen_emit::indent {
 
 // Memory for the nodes of generated code, taken in large pieces: the nodes of one definition
@@ -188,6 +190,10 @@ class text_code {
 };
 
 void to_buffer(std::string& buffer, const nodes& items, int offset = 0, int indent = 2);
+// The nodes written into code text at the depth, a block two columns deeper.
+void to_code(code_text& out, const nodes& items, int depth);
+// The code text as nodes, a line each, printed as the text at any depth.
+nodes of_code(const code_text& text);
 // Each line of the text (whole lines) at the depth.
 void lines_to_buffer(std::string& buffer, std::string_view text, int depth);
 std::string to_string(const nodes& items, int offset = 0, int indent = 2);

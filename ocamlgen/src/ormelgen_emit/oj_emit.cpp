@@ -11,9 +11,6 @@
 
 namespace ormelgen_emit::oj_emit {
 
-using indent::block;
-using indent::line;
-using indent::seq;
 
 const ormel::annot::annot_schema& annot_schema() {
   static const auto schema = ocaml::annot_schema_of_target(ocaml::target::Json);
@@ -34,10 +31,11 @@ std::string function_type(const std::vector<std::string>& params, const ParamTyp
 
 // write_t and string_of_t. In a recursive group a writer that is not a syntactic function is
 // eta-expanded; otherwise a record or classic sum gets its type on the left-hand side, unless a
-// polymorphic type annotates the whole function.
-code make_ocaml_json_writer(const json_settings& p, const ormel::expand::type_origins& origins,
-                            bool is_rec, const std::pair<std::string, std::string>& lets,
-                            const jdef& d, const std::string& value_type) {
+// polymorphic type annotates the whole function. The writer's code is made in `code` first.
+void write_ocaml_json_writer(std::string& out, code_text& code, const json_settings& p,
+                             const ormel::expand::type_origins& origins, bool is_rec,
+                             const std::pair<std::string, std::string>& lets, const jdef& d,
+                             const std::string& value_type) {
   const auto tc = ox_emit::get_type_constraint(origins, d);
   const auto poly = ox_emit::poly_type(
       is_rec, d.params,
@@ -45,22 +43,26 @@ code make_ocaml_json_writer(const json_settings& p, const ormel::expand::type_or
           d.params, [](const std::string& v) { return "Buffer.t -> " + v + " -> unit"; },
           "Buffer.t -> " + value_type + " -> unit"));
   const bool annot = ox_emit::needs_type_annot(*d.value) && !poly;
-  auto body = make_writer(p, *d.value, annot ? std::optional(tc) : std::nullopt);
-  const auto b = ox_emit::bind_function(is_rec && !ox_emit::is_lambda(body), annot, "ob", tc);
+  code.clear();
+  const bool lambda = write_writer(code, 2, p, *d.value, annot ? std::optional(tc) : std::nullopt);
+  const auto b = ox_emit::bind_function(is_rec && !lambda, annot, "ob", tc);
   const auto name = get_left_writer_name(p, d.name, d.params);
-  return seq(
-      ox_emit::function_def(ox_emit::def_head(lets.first, name + b.params, b.type_annot, poly),
-                            std::move(body), b.application),
-      line(FMT_COMPILE("{} {} ?(len = 1024) x ="), lets.second,
-           get_left_to_string_name(p, d.name, d.params)),
-      block(seq(line("let ob = Buffer.create len in"), line(name + " ob x;"),
-                line("Buffer.contents ob"))));
+  ox_emit::write_function_def(
+      out, ox_emit::def_head(lets.first, name + b.params, b.type_annot, poly), code.view(),
+      b.application);
+  fmt::format_to(std::back_inserter(out), FMT_COMPILE(R"({} {} ?(len = 1024) x =
+  let ob = Buffer.create len in
+  {} ob x;
+  Buffer.contents ob
+)"),
+                 lets.second, get_left_to_string_name(p, d.name, d.params), name);
 }
 
 // read_t and t_of_string, eta-expanded and annotated under the writer's rules.
-code make_ocaml_json_reader(const json_settings& p, const ormel::expand::type_origins& origins,
-                            bool is_rec, const std::pair<std::string, std::string>& lets,
-                            const jdef& d, const std::string& value_type) {
+void write_ocaml_json_reader(std::string& out, code_text& code, const json_settings& p,
+                             const ormel::expand::type_origins& origins, bool is_rec,
+                             const std::pair<std::string, std::string>& lets, const jdef& d,
+                             const std::string& value_type) {
   const auto tc = ox_emit::get_type_constraint(origins, d);
   const auto poly = ox_emit::poly_type(
       is_rec, d.params,
@@ -69,32 +71,35 @@ code make_ocaml_json_reader(const json_settings& p, const ormel::expand::type_or
           [](const std::string& v) { return "Yojson.Safe.lexer_state -> Lexing.lexbuf -> " + v; },
           "Yojson.Safe.lexer_state -> Lexing.lexbuf -> " + value_type));
   const bool annot = ox_emit::needs_type_annot(*d.value) && !poly;
-  auto body = make_reader(p, annot ? std::optional(tc) : std::nullopt, *d.value);
-  const std::string extra = is_rec && !ox_emit::is_lambda(body) ? " p lb" : "";
+  code.clear();
+  const bool lambda = write_reader(code, 2, p, annot ? std::optional(tc) : std::nullopt, *d.value);
+  const std::string extra = is_rec && !lambda ? " p lb" : "";
   const auto name = get_left_reader_name(d.name, d.params);
-  code preprocess;
+  ox_emit::write_function_def(out, ox_emit::def_head(lets.first, name + extra, std::nullopt, poly),
+                              code.view(), extra);
+  const auto text = std::back_inserter(out);
+  fmt::format_to(text, FMT_COMPILE("{} {} s =\n"), lets.second,
+                 get_left_of_string_name(d.name, d.params));
   if (p.preprocess_input)
-    preprocess.push_back(line(FMT_COMPILE("let s = ( {} ) s in"), *p.preprocess_input));
-  return seq(ox_emit::function_def(ox_emit::def_head(lets.first, name + extra, std::nullopt, poly),
-                                   std::move(body), extra),
-             line(FMT_COMPILE("{} {} s ="), lets.second, get_left_of_string_name(d.name, d.params)),
-             block(seq(indent::inline_(std::move(preprocess)),
-                       line(name + " (Yojson.Safe.init_lexer ()) (Lexing.from_string s)"))));
+    fmt::format_to(text, FMT_COMPILE("  let s = ( {} ) s in\n"), *p.preprocess_input);
+  fmt::format_to(text, FMT_COMPILE("  {} (Yojson.Safe.init_lexer ()) (Lexing.from_string s)\n"),
+                 name);
 }
 
-// A group's writers then its readers, each list one chain of bindings. Each definition is
-// printed as soon as it is built, in an arena emptied after it, so that the trees of a large
-// schema are never all in memory.
+// A group's writers then its readers, each list one chain of bindings. Each definition's code
+// is made in one code text, reused from one definition to the next, and written into the
+// output as soon as it is made.
 void make_ocaml_json_group(const json_settings& p, const ormel::expand::type_origins& origins,
                            const std::function<std::string(const jdef&)>& value_type,
-                           indent::arena& nodes, ox_emit::text_out& buffer, bool is_rec,
+                           code_text& code, ox_emit::text_out& buffer, bool is_rec,
                            const std::vector<jdef>& defs) {
-  for (const auto& make : {make_ocaml_json_writer, make_ocaml_json_reader}) {
+  for (const auto& write : {write_ocaml_json_writer, write_ocaml_json_reader}) {
     bool first = true;
     for (const auto& d : defs) {
       if (!d.value) continue;
-      indent::arena::scope in(nodes);
-      buffer.print(make(p, origins, is_rec, ox_emit::get_let(is_rec, first), d, value_type(d)));
+      buffer.write([&](std::string& text) {
+        write(text, code, p, origins, is_rec, ox_emit::get_let(is_rec, first), d, value_type(d));
+      });
       first = false;
     }
   }
@@ -151,7 +156,7 @@ void make_ocaml_files(const ox_emit::settings& s, bool std_json,
   auto& impl = prep.impl;
   ox_emit::write_ocaml(files, prep.intf, impl, [&] {
     ox_emit::creator_impls<reprs> creators;
-    indent::arena nodes;
+    code_text code;
     const auto failure = ox_emit::write_groups<reprs>(
         std::move(prep.defs), std::move(expanded), *tops,
         [](const ormel::ast::module_body& items) {
@@ -159,7 +164,7 @@ void make_ocaml_files(const ox_emit::settings& s, bool std_json,
         },
         [&](bool is_rec, const std::vector<jdef>& defs) {
           if (!s.with_fundefs) return;
-          make_ocaml_json_group(p, prep.origins, value_type, nodes, impl, is_rec, defs);
+          make_ocaml_json_group(p, prep.origins, value_type, code, impl, is_rec, defs);
           if (s.with_create) creators.add(p.deref, defs);
         });
     prep.intf.check();

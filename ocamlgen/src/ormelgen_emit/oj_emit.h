@@ -1,5 +1,5 @@
 // JSON serializer generator (-j and the legacy -json): OCaml writers and readers over Yojson's
-// lexer and Buffer.t, built as layout trees from the JSON mapping, with the interface text.
+// lexer and Buffer.t, written as code text from the JSON mapping, with the interface text.
 #pragma once
 
 // The module is split by construct: names and interface (oj_emit_names.cpp), writers
@@ -13,10 +13,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ormel/expand.h"
-#include "ormelgen_emit/indent.h"
+#include "ormelgen_emit/code_text.h"
 #include "ormelgen_emit/oj_mapping.h"
 #include "ormelgen_emit/ox_emit.h"
 
@@ -26,7 +27,6 @@ using oj_mapping::jdef;
 using oj_mapping::jdef_group;
 using oj_mapping::jmapping;
 using oj_mapping::reprs;
-using code = indent::nodes;
 
 // What every writer and reader generator is given.
 struct json_settings {
@@ -66,31 +66,34 @@ std::string get_left_of_string_name(const std::string& name,
 bool is_simple(const jmapping& x);
 // A type applied to arguments of which some are composite (an external type given a tuple, say):
 // the head, then each argument named when simple, else its code in place in parentheses.
-code make_application(const jmapping& x, const std::string& prefix,
-                      const std::function<std::string(const jmapping&)>& name_of,
-                      const std::function<code(const jmapping&)>& code_of);
+void write_application(code_text& out, int depth, const jmapping& x, std::string_view prefix,
+                       const std::function<std::string(const jmapping&)>& name_of,
+                       const std::function<void(const jmapping&, int depth)>& write);
 void make_ocaml_json_intf(bool with_create, const mapping::deref_fn<reprs>& deref,
                           std::string& buffer, const std::vector<jdef_group>& groups);
 // The name as JSON text (quotes and JSON escapes), to be embedded in an OCaml literal.
 std::string make_json_string(const std::string& s);
 
-// Writers (oj_emit_writer.cpp). The type constraint is used by the record case only.
-code make_writer(const json_settings& p, const jmapping& x,
-                 const std::optional<std::string>& type_constraint = std::nullopt);
+// Writers (oj_emit_writer.cpp): the expression at the depth; true when it is a function
+// expression (fun ob x -> ...). The type constraint is used by the record case only.
+bool write_writer(code_text& out, int depth, const json_settings& p, const jmapping& x,
+                  const std::optional<std::string>& type_constraint = std::nullopt);
 // The mapping of the value that a field's JSON holds: an optional field's without its option.
 mapping::ptr<reprs> unwrap_f_value(const json_settings& p,
                                    const ox_emit::json_field_info<reprs>& field);
 
-// Readers (oj_emit_reader.cpp, oj_emit_record_reader.cpp, oj_emit_tuple_reader.cpp). Values
+// Readers (oj_emit_reader.cpp, oj_emit_record_reader.cpp, oj_emit_tuple_reader.cpp): the
+// expression at the depth; true when it is a function expression (fun p lb -> ...). Values
 // built by sums and records are annotated with type_annot when given.
-code make_reader(const json_settings& p, const std::optional<std::string>& type_annot,
-                 const jmapping& x);
-code make_record_reader(const json_settings& p, const std::optional<std::string>& type_annot,
-                        const ormel::ast::loc& l,
-                        const std::vector<mapping::field_mapping<reprs>>& fields,
-                        const ormel::json::json_record& record);
-code make_tuple_reader(const json_settings& p,
-                       const std::vector<mapping::cell_mapping<reprs>>& cells);
+bool write_reader(code_text& out, int depth, const json_settings& p,
+                  const std::optional<std::string>& type_annot, const jmapping& x);
+// The bodies of `fun p lb -> ...` for records and tuples.
+void write_record_reader(code_text& out, int depth, const json_settings& p,
+                         const std::optional<std::string>& type_annot, const ormel::ast::loc& l,
+                         const std::vector<mapping::field_mapping<reprs>>& fields,
+                         const ormel::json::json_record& record);
+void write_tuple_reader(code_text& out, int depth, const json_settings& p,
+                        const std::vector<mapping::cell_mapping<reprs>>& cells);
 
 // Entry point (oj_emit.cpp): the 13 common settings and the three that only JSON output reads.
 void make_ocaml_files(const ox_emit::settings& s, bool std_json,

@@ -222,32 +222,30 @@ bool is_simple(const jmapping& x) {
                     x.base());
 }
 
-code make_application(const jmapping& x, const std::string& prefix,
-                      const std::function<std::string(const jmapping&)>& name_of,
-                      const std::function<code(const jmapping&)>& code_of) {
-  std::string head;
+void write_application(code_text& out, int depth, const jmapping& x, std::string_view prefix,
+                       const std::function<std::string(const jmapping&)>& name_of,
+                       const std::function<void(const jmapping&, int depth)>& write) {
   const std::vector<mp::ptr<reprs>>* args = nullptr;
   if (const auto* n = std::get_if<mp::Name<reprs>>(&x.base())) {
-    head = prefix + n->name;
+    out.line(depth, FMT_COMPILE("{}{}"), prefix, n->name);
     args = &n->args;
   } else if (const auto* e = std::get_if<mp::External<reprs>>(&x.base())) {
-    head = repr_of<repr::External>(e->ocaml_repr, "an external type").functions_module + "." +
-           prefix + repr_of<repr::External>(e->ocaml_repr, "an external type").type_name;
+    const auto& external = repr_of<repr::External>(e->ocaml_repr, "an external type");
+    out.line(depth, FMT_COMPILE("{}.{}{}"), external.functions_module, prefix,
+             external.type_name);
     args = &e->args;
   } else {
-    throw std::logic_error("Oj_emit.make_application: not an application");
+    throw std::logic_error("Oj_emit.write_application: not an application");
   }
-  code applied;
   for (const auto& a : *args) {
     if (is_simple(*a)) {
-      applied.push_back(indent::line(name_of(*a)));
+      out.line(depth + 2, name_of(*a));
     } else {
-      applied.push_back(indent::line("("));
-      applied.push_back(indent::block(code_of(*a)));
-      applied.push_back(indent::line(")"));
+      out.line(depth + 2, "(");
+      write(*a, depth + 4);
+      out.line(depth + 2, ")");
     }
   }
-  return indent::seq(indent::line(head), indent::block(std::move(applied)));
 }
 
 std::string make_json_string(const std::string& s) { return ormel::json_string_literal(s); }

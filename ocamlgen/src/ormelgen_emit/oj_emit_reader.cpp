@@ -1,5 +1,5 @@
-// JSON readers: the layout tree of an OCaml expression `fun p lb -> ...` that reads one value
-// from Yojson's lexer, for every kind of node; records and tuples have their own files.
+// JSON readers: an OCaml expression `fun p lb -> ...` that reads one value from Yojson's lexer,
+// written as text for every kind of node; records and tuples have their own files.
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
@@ -12,41 +12,50 @@ namespace ormelgen_emit::oj_emit {
 namespace mp = mapping;
 namespace repr = ocaml::repr;
 namespace json = ormel::json;
-using indent::block;
-using indent::inline_;
-using indent::line;
-using indent::seq;
-
 namespace {
 
-code with_adapter(const json::json_adapter& adapter, code reader) {
-  if (!adapter.ocaml_adapter) return reader;
-  return seq(line(FMT_COMPILE("Ormelgen_runtime.Oj_run.read_with_adapter {} ("),
-                  adapter.ocaml_adapter->first),
-             block(std::move(reader)), line(")"));
+// The reader in an adapter, at the depth; returns whether it is a function expression.
+template <class Write>
+bool with_adapter(code_text& out, int depth, const json::json_adapter& adapter,
+                  const Write& write) {
+  if (!adapter.ocaml_adapter) return write(depth);
+  out.line(depth, FMT_COMPILE("Ormelgen_runtime.Oj_run.read_with_adapter {} ("),
+           adapter.ocaml_adapter->first);
+  write(depth + 2);
+  out.line(depth, ")");
+  return false;
 }
 
-code function_form(code body) {
-  return seq(indent::annot("fun", line("fun p lb ->")), block(std::move(body)));
+// `head`, the reader one step deeper, then `tail`.
+void around(code_text& out, int depth, std::string_view head, const json_settings& p,
+            const std::optional<std::string>& type_annot, const jmapping& x,
+            std::string_view tail) {
+  out.line(depth, head);
+  write_reader(out, depth + 2, p, type_annot, x);
+  out.line(depth, tail);
 }
 
-// The cases of one of a sum's three matches, at depth 8 of the reader's body, each body at 10;
-// the catch-all of an open enum (its x is the tag read) comes last. std: the string and array
+// The cases of one of a sum's three matches at the depth, each body two columns deeper; the
+// catch-all of an open enum (its x is the tag read) comes last. std: the string and array
 // forms, else the angle-bracket form, where the closing ">" follows the value.
-void add_cases(indent::text_code& out, const json_settings& p,
-               const std::optional<std::string>& type_annot, const std::string& tick,
-               bool open_enum, bool std, const std::vector<const mp::variant_mapping<reprs>*>& vs) {
-  auto& text = out.text;
-  const std::string_view close = std ? "" : R"(          Yojson.Safe.read_space p lb;
-          Yojson.Safe.read_gt p lb;
-)";
+void write_cases(code_text& out, int depth, const json_settings& p,
+                 const std::optional<std::string>& type_annot, const std::string& tick,
+                 bool open_enum, bool std,
+                 const std::vector<const mp::variant_mapping<reprs>*>& vs) {
+  const int body = depth + 2;
+  const auto close = [&] {
+    if (std) return;
+    out.line(body, "Yojson.Safe.read_space p lb;");
+    out.line(body, "Yojson.Safe.read_gt p lb;");
+  };
   std::optional<std::string> catch_all;  // its value
   for (const auto* v : vs) {
     const auto& cons = repr_of<repr::Variant>(v->ocaml_repr, "a variant").variant.cons;
     const auto& tag = repr_of<json::repr::Variant>(v->target_repr, "a variant").variant.json_cons;
     if (!v->arg) {
-      fmt::format_to(std::back_inserter(text), FMT_COMPILE("        | {} ->\n{}          {}\n"),
-                     ormel::quote(tag), close, ox_emit::opt_annot(type_annot, tick + cons));
+      out.line(depth, FMT_COMPILE("| {} ->"), ormel::quote(tag));
+      close();
+      out.line(body, ox_emit::opt_annot(type_annot, tick + cons));
       continue;
     }
     const auto value = ox_emit::opt_annot(type_annot, tick + cons + " x");
@@ -55,35 +64,34 @@ void add_cases(indent::text_code& out, const json_settings& p,
       catch_all = value;
       continue;
     }
-    fmt::format_to(std::back_inserter(text), FMT_COMPILE("        | {} ->\n"), ormel::quote(tag));
-    text += std ? R"(          Yojson.Safe.read_space p lb;
-          Yojson.Safe.read_comma p lb;
-          Yojson.Safe.read_space p lb;
-          let x = (
-)"
-                : R"(          Ormelgen_runtime.Oj_run.read_until_field_value p lb;
-          let x = (
-)";
-    out.paste(make_reader(p, std::nullopt, *v->arg), 14);
-    fmt::format_to(std::back_inserter(text), FMT_COMPILE(R"(            ) p lb
-          in
-          Yojson.Safe.read_space p lb;
-          Yojson.Safe.{} p lb;
-          {}
-)"),
-                   std ? "read_rbr" : "read_gt", value);
+    out.line(depth, FMT_COMPILE("| {} ->"), ormel::quote(tag));
+    if (std) {
+      out.line(body, "Yojson.Safe.read_space p lb;");
+      out.line(body, "Yojson.Safe.read_comma p lb;");
+      out.line(body, "Yojson.Safe.read_space p lb;");
+    } else {
+      out.line(body, "Ormelgen_runtime.Oj_run.read_until_field_value p lb;");
+    }
+    out.line(body, "let x = (");
+    write_reader(out, body + 4, p, std::nullopt, *v->arg);
+    out.line(body + 2, ") p lb");
+    out.line(body, "in");
+    out.line(body, "Yojson.Safe.read_space p lb;");
+    out.line(body, std ? "Yojson.Safe.read_rbr p lb;" : "Yojson.Safe.read_gt p lb;");
+    out.line(body, value);
   }
-  text += "        | x ->\n";
-  if (catch_all)
-    fmt::format_to(std::back_inserter(text), FMT_COMPILE("{}          {}\n"), close, *catch_all);
-  else
-    text += "          Ormelgen_runtime.Oj_run.invalid_variant_tag p x\n";
+  out.line(depth, "| x ->");
+  if (catch_all) {
+    close();
+    out.line(body, *catch_all);
+  } else {
+    out.line(body, "Ormelgen_runtime.Oj_run.invalid_variant_tag p x");
+  }
 }
 
-// Three matches over the tag, one per form of a variant: <"A"> or <"A":v>, "A", ["A",v]; written
-// as text, each argument's reader pasted in.
-code make_sum_reader(const json_settings& p, const std::optional<std::string>& type_annot,
-                     const mp::Sum<reprs>& s) {
+// Three matches over the tag, one per form of a variant: <"A"> or <"A":v>, "A", ["A",v].
+bool write_sum_reader(code_text& out, int depth, const json_settings& p,
+                      const std::optional<std::string>& type_annot, const mp::Sum<reprs>& s) {
   const auto tick = ocaml::tick(repr_of<repr::Sum>(s.ocaml_repr, "a sum").kind);
   const auto& sum = repr_of<json::repr::Sum>(s.target_repr, "a sum").sum;
   const bool open_enum = sum.json_open_enum;
@@ -92,42 +100,47 @@ code make_sum_reader(const json_settings& p, const std::optional<std::string>& t
     all.push_back(&v);
     (!v.arg || open_enum ? strings : arrays).push_back(&v);
   }
-  indent::text_code body;
-  const auto match = [&](std::string_view form, std::string_view head,
-                         const std::vector<const mp::variant_mapping<reprs>*>& vs, bool std) {
-    fmt::format_to(std::back_inserter(body.text),
-                   FMT_COMPILE("  | `{} -> (\n      match {} p lb with\n"), form, head);
-    add_cases(body, p, type_annot, tick, open_enum, std, vs);
-    body.text += "    )\n";
-  };
-  body.text += "Yojson.Safe.read_space p lb;\nmatch Yojson.Safe.start_any_variant p lb with\n";
-  match("Edgy_bracket", "Yojson.Safe.read_ident", all, false);
-  match("Double_quote", "Yojson.Safe.finish_string", strings, true);
-  match("Square_bracket", "Ormelgen_runtime.Oj_run.read_string", arrays, true);
-  return with_adapter(sum.json_sum_adapter, function_form(std::move(body).finish()));
+  return with_adapter(out, depth, sum.json_sum_adapter, [&](int at) {
+    const int body = at + 2;
+    const auto match = [&](std::string_view form, std::string_view head,
+                           const std::vector<const mp::variant_mapping<reprs>*>& vs, bool std) {
+      out.line(body + 2, FMT_COMPILE("| `{} -> ("), form);
+      out.line(body + 6, FMT_COMPILE("match {} p lb with"), head);
+      write_cases(out, body + 8, p, type_annot, tick, open_enum, std, vs);
+      out.line(body + 4, ")");
+    };
+    out.line(at, "fun p lb ->");
+    out.line(body, "Yojson.Safe.read_space p lb;");
+    out.line(body, "match Yojson.Safe.start_any_variant p lb with");
+    match("Edgy_bracket", "Yojson.Safe.read_ident", all, false);
+    match("Double_quote", "Yojson.Safe.finish_string", strings, true);
+    match("Square_bracket", "Ormelgen_runtime.Oj_run.read_string", arrays, true);
+    return true;
+  });
 }
 
 // An option is read as the sum [ None | Some of 'a ] with classic constructors, in its three
-// forms: written as text, the element's reader (made once) pasted where the value is read.
-code make_option_reader(const json_settings& p, const mp::Option<reprs>& o) {
-  const auto elt = make_reader(p, std::nullopt, *o.elt);
-  indent::text_code body;
-  auto& text = body.text;
-  // The argument, the closing token (read by `closing`), the value, and the other tags.
+// forms, the element's reader (made once) written where the value is read.
+void write_option_reader(code_text& out, int depth, const json_settings& p,
+                         const mp::Option<reprs>& o) {
+  code_text elt;
+  write_reader(elt, 0, p, std::nullopt, *o.elt);
+  const int body = depth + 2;
+  // The argument, the closing token, the value, and the other tags.
   const auto some = [&](std::string_view closing) {
-    body.paste(elt, 14);
-    fmt::format_to(std::back_inserter(text), FMT_COMPILE(R"(            ) p lb
-          in
-          Yojson.Safe.read_space p lb;
-          Yojson.Safe.{} p lb;
-          (Some x : _ option)
+    out.append(elt, body + 14);
+    out.line(body + 12, ") p lb");
+    out.line(body + 10, "in");
+    out.line(body + 10, "Yojson.Safe.read_space p lb;");
+    out.line(body + 10, closing);
+    out.lines(body, R"(          (Some x : _ option)
         | x ->
           Ormelgen_runtime.Oj_run.invalid_variant_tag p x
     )
-)"),
-                   closing);
+)");
   };
-  text += R"(Yojson.Safe.read_space p lb;
+  out.line(depth, "fun p lb ->");
+  out.lines(body, R"(Yojson.Safe.read_space p lb;
 match Yojson.Safe.start_any_variant p lb with
   | `Edgy_bracket -> (
       match Yojson.Safe.read_ident p lb with
@@ -138,9 +151,9 @@ match Yojson.Safe.start_any_variant p lb with
         | "Some" ->
           Ormelgen_runtime.Oj_run.read_until_field_value p lb;
           let x = (
-)";
-  some("read_gt");
-  text += R"(  | `Double_quote -> (
+)");
+  some("Yojson.Safe.read_gt p lb;");
+  out.lines(body, R"(  | `Double_quote -> (
       match Yojson.Safe.finish_string p lb with
         | "None" ->
           (None : _ option)
@@ -154,69 +167,83 @@ match Yojson.Safe.start_any_variant p lb with
           Yojson.Safe.read_comma p lb;
           Yojson.Safe.read_space p lb;
           let x = (
-)";
-  some("read_rbr");
-  return function_form(std::move(body).finish());
+)");
+  some("Yojson.Safe.read_rbr p lb;");
 }
 
-code make_list_reader(const json_settings& p, const mp::List<reprs>& l) {
+void write_list_reader(code_text& out, int depth, const json_settings& p,
+                       const mp::List<reprs>& l) {
   const bool array = repr_of<repr::List>(l.ocaml_repr, "a list").kind == ocaml::ocaml_list::Array;
   if (repr_of<json::repr::List>(l.target_repr, "a list").repr == json::json_list::Array)
-    return seq(line(array ? "Ormelgen_runtime.Oj_run.read_array ("
-                          : "Ormelgen_runtime.Oj_run.read_list ("),
-               block(make_reader(p, std::nullopt, *l.elt)), line(")"));
+    return around(out, depth,
+                  array ? "Ormelgen_runtime.Oj_run.read_array ("
+                        : "Ormelgen_runtime.Oj_run.read_list (",
+                  p, std::nullopt, *l.elt, ")");
   const auto [key, value] = ox_emit::get_assoc_type(p.deref, l.loc, l.elt);
-  return seq(line(array ? "Ormelgen_runtime.Oj_run.read_assoc_array ("
-                        : "Ormelgen_runtime.Oj_run.read_assoc_list ("),
-             block(make_reader(p, std::nullopt, *key)), line(") ("),
-             block(make_reader(p, std::nullopt, *value)), line(")"));
+  out.line(depth, array ? "Ormelgen_runtime.Oj_run.read_assoc_array ("
+                        : "Ormelgen_runtime.Oj_run.read_assoc_list (");
+  write_reader(out, depth + 2, p, std::nullopt, *key);
+  around(out, depth, ") (", p, std::nullopt, *value, ")");
 }
 
 }  // namespace
 
-code make_reader(const json_settings& p, const std::optional<std::string>& type_annot,
-                 const jmapping& x) {
+bool write_reader(code_text& out, int depth, const json_settings& p,
+                  const std::optional<std::string>& type_annot, const jmapping& x) {
   return std::visit(
       overloaded{
-          [&](const mp::Sum<reprs>& s) { return make_sum_reader(p, type_annot, s); },
+          [&](const mp::Sum<reprs>& s) { return write_sum_reader(out, depth, p, type_annot, s); },
           [&](const mp::Record<reprs>& r) {
             const auto kind = repr_of<repr::Record>(r.ocaml_repr, "a record").kind;
             const auto& record = repr_of<json::repr::Record>(r.target_repr, "a record").record;
             if (kind == ocaml::ocaml_record::Object)
               error::error(r.loc, "Sorry, OCaml objects are not supported");
-            return with_adapter(
-                record.json_record_adapter,
-                function_form(make_record_reader(p, type_annot, r.loc, r.fields, record)));
+            return with_adapter(out, depth, record.json_record_adapter, [&](int at) {
+              out.line(at, "fun p lb ->");
+              write_record_reader(out, at + 2, p, type_annot, r.loc, r.fields, record);
+              return true;
+            });
           },
           [&](const mp::Tuple<reprs>& t) {
             repr_of<json::repr::Tuple>(t.target_repr, "a tuple");
-            return function_form(make_tuple_reader(p, t.cells));
+            out.line(depth, "fun p lb ->");
+            write_tuple_reader(out, depth + 2, p, t.cells);
+            return true;
           },
-          [&](const mp::List<reprs>& l) { return make_list_reader(p, l); },
+          [&](const mp::List<reprs>& l) {
+            write_list_reader(out, depth, p, l);
+            return false;
+          },
           [&](const mp::Option<reprs>& o) {
             repr_of<json::repr::Option>(o.target_repr, "an option");
-            return make_option_reader(p, o);
+            write_option_reader(out, depth, p, o);
+            return true;
           },
           [&](const mp::Nullable<reprs>& n) {
             repr_of<json::repr::Nullable>(n.target_repr, "a nullable");
-            return seq(line("fun p lb ->"),
-                       block(seq(line("Yojson.Safe.read_space p lb;"),
-                                 line("(if Yojson.Safe.read_null_if_possible p lb then None"),
-                                 line("else Some (("), block(make_reader(p, std::nullopt, *n.elt)),
-                                 line(") p lb) : _ option)"))));
+            out.line(depth, "fun p lb ->");
+            out.line(depth + 2, "Yojson.Safe.read_space p lb;");
+            out.line(depth + 2, "(if Yojson.Safe.read_null_if_possible p lb then None");
+            around(out, depth + 2, "else Some ((", p, std::nullopt, *n.elt, ") p lb) : _ option)");
+            return false;
           },
           [&](const mp::Wrap<reprs>& w) {
             const auto& wrap = repr_of<repr::Wrap>(w.ocaml_repr, "a wrap").wrap;
-            if (!wrap) return make_reader(p, type_annot, *w.elt);
-            return seq(line("fun p lb ->"),
-                       block(seq(line("let x = ("), block(make_reader(p, type_annot, *w.elt)),
-                                 line(") p lb in"), line(FMT_COMPILE("( {} ) x"), wrap->wrap))));
+            if (!wrap) return write_reader(out, depth, p, type_annot, *w.elt);
+            out.line(depth, "fun p lb ->");
+            around(out, depth + 2, "let x = (", p, type_annot, *w.elt, ") p lb in");
+            out.line(depth + 2, FMT_COMPILE("( {} ) x"), wrap->wrap);
+            return false;
           },
           [&](const auto&) {
-            if (is_simple(x)) return seq(line(get_reader_name(x)));
-            return make_application(
-                x, "read_", [](const jmapping& a) { return get_reader_name(a, true); },
-                [&](const jmapping& a) { return make_reader(p, std::nullopt, a); });
+            if (is_simple(x)) {
+              out.line(depth, get_reader_name(x));
+            } else {
+              write_application(
+                  out, depth, x, "read_", [](const jmapping& a) { return get_reader_name(a, true); },
+                  [&](const jmapping& a, int at) { write_reader(out, at, p, std::nullopt, a); });
+            }
+            return false;
           },
       },
       x.base());

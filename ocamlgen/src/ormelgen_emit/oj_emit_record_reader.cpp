@@ -1,6 +1,6 @@
-// JSON record readers: the body of `fun p lb -> ...` that reads a JSON object member by member,
-// finds each member's field with the generated name matcher, and builds the record at the
-// closing brace.
+// JSON record readers: the body of `fun p lb -> ...`, written as text, that reads a JSON object
+// member by member, finds each member's field with the generated name matcher, and builds the
+// record at the closing brace.
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
@@ -10,85 +10,106 @@
 
 namespace ormelgen_emit::oj_emit {
 
-using indent::block;
-using indent::inline_;
-using indent::line;
-using indent::seq;
-
 namespace {
 
-// One initial-value line and one record-field line per field. Required and optional fields
-// start as None; a field with default starts as its default.
-std::pair<code, code> study_record(const std::vector<ox_emit::json_field_info<reprs>>& fields) {
-  code init, record;
-  for (const auto& f : fields) {
-    const auto t = "field_" + f.ocaml_fname;
-    init.push_back(line(
-        fmt::format(FMT_COMPILE("let {} = ref ({}) in"), t, f.default_value.value_or("None"))));
-    if (f.default_value) {
-      record.push_back(line(FMT_COMPILE("{} = !{};"), f.ocaml_fname, t));
-    } else {
-      if (f.optional)
-        throw std::logic_error("Oj_emit.study_record: optional field without default");
-      record.push_back(line(FMT_COMPILE("{} = (match !{} with Some x -> x | None -> "
-                                        "Ormelgen_runtime.Oj_run.missing_field p {});"),
-                            f.ocaml_fname, t, ormel::quote(f.ocaml_fname)));
-    }
-  }
-  return {std::move(init), std::move(record)};
-}
-
-// Reads the member's value into the field's temporary. A null in an optional or with-default
-// member leaves the temporary as it is, unless the record keeps nulls.
-code make_field_case(const json_settings& p, const ox_emit::json_field_info<reprs>& f,
-                     bool keep_nulls) {
-  code v =
-      seq(line("("), block(make_reader(p, std::nullopt, *unwrap_f_value(p, f))), line(") p lb"));
-  if (!f.optional || f.unwrapped) v = seq(line("Some ("), block(std::move(v)), line(")"));
-  code x = seq(line(FMT_COMPILE("field_{} := ("), f.ocaml_fname), block(std::move(v)), line(");"));
-  if (f.optional && !keep_nulls)
-    x = seq(line("if not (Yojson.Safe.read_null_if_possible p lb) then ("), block(std::move(x)),
-            line(")"));
-  return x;
+// Reads the member's value into the field's temporary, at the depth. A null in an optional or
+// with-default member leaves the temporary as it is, unless the record keeps nulls.
+void write_field_case(code_text& out, int depth, const json_settings& p,
+                      const ox_emit::json_field_info<reprs>& f, bool keep_nulls) {
+  const bool skip_null = f.optional && !keep_nulls;
+  const bool some = !f.optional || f.unwrapped;
+  const int assign = skip_null ? depth + 2 : depth;
+  const int value = some ? assign + 4 : assign + 2;
+  if (skip_null) out.line(depth, "if not (Yojson.Safe.read_null_if_possible p lb) then (");
+  out.line(assign, FMT_COMPILE("field_{} := ("), f.ocaml_fname);
+  if (some) out.line(assign + 2, "Some (");
+  out.line(value, "(");
+  write_reader(out, value + 2, p, std::nullopt, *unwrap_f_value(p, f));
+  out.line(value, ") p lb");
+  if (some) out.line(assign + 2, ")");
+  out.line(assign, ");");
+  if (skip_null) out.line(depth, ")");
 }
 
 }  // namespace
 
-code make_record_reader(const json_settings& p, const std::optional<std::string>& type_annot,
-                        const ormel::ast::loc& l,
-                        const std::vector<mapping::field_mapping<reprs>>& field_mappings,
-                        const ormel::json::json_record& record) {
+void write_record_reader(code_text& out, int depth, const json_settings& p,
+                         const std::optional<std::string>& type_annot, const ormel::ast::loc& l,
+                         const std::vector<mapping::field_mapping<reprs>>& field_mappings,
+                         const ormel::json::json_record& record) {
   const auto fields = ox_emit::get_fields(p.deref, field_mappings);
-  auto [init, record_fields] = study_record(fields);
-  string_match::cases cases;
-  for (const auto& f : fields)
-    cases.emplace_back(f.json_fname, make_field_case(p, f, record.json_keep_nulls));
+  // Required and optional fields start as None; a field with default starts as its default.
+  for (const auto& f : fields) {
+    if (!f.default_value && f.optional)
+      throw std::logic_error("Oj_emit.write_record_reader: optional field without default");
+  }
+  // Each field's case, made before the matcher, which fails on equal keys.
+  std::vector<code_text> cases(fields.size());
+  std::vector<std::string_view> keys;
+  keys.reserve(fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    write_field_case(cases[i], 0, p, fields[i], record.json_keep_nulls);
+    keys.push_back(fields[i].json_fname);
+  }
   // An unknown member: its name goes to the handler, with the record type's location.
-  code unknown = seq(line("-1"));
+  code_text unknown;
   if (p.unknown_field_handler_expr)
-    unknown = seq(line(FMT_COMPILE("({}) {} (String.sub s pos len); -1"),
-                       *p.unknown_field_handler_expr, ormel::quote(ormel::ast::string_of_loc(l))));
-  auto [matcher, dispatch] = string_match::make_ocaml_int_mapping(
-      unknown, std::move(cases), {.exit_with = string_match::Expr{}},
-      seq(line("Yojson.Safe.skip_json p lb")));
+    unknown.line(0, FMT_COMPILE("({}) {} (String.sub s pos len); -1"),
+                 *p.unknown_field_handler_expr, ormel::quote(ormel::ast::string_of_loc(l)));
+  else
+    unknown.line(0, "-1");
   // The member code comes twice, made once.
-  const auto member = indent::shared(
-      inline_(seq(line("Yojson.Safe.read_space p lb;"), line("let f ="), block(std::move(matcher)),
-                  line("in"), line("let i = Yojson.Safe.map_ident p f lb in"),
-                  line("Ormelgen_runtime.Oj_run.read_until_field_value p lb;"), line("("),
-                  block(std::move(dispatch)), line(");"))));
-  return seq(line("Yojson.Safe.read_space p lb;"), line("Yojson.Safe.read_lcurl p lb;"),
-             inline_(std::move(init)), line("try"),
-             block(seq(line("Yojson.Safe.read_space p lb;"),
-                       line("Yojson.Safe.read_object_end lb;"), member, line("while true do"),
-                       block(seq(line("Yojson.Safe.read_space p lb;"),
-                                 line("Yojson.Safe.read_object_sep p lb;"), member)),
-                       line("done;"), line("assert false;"))),
-             line("with Yojson.End_of_object -> ("),
-             block(seq(block(seq(line("("),
-                                 block(seq(line("{"), block(std::move(record_fields)), line("}"))),
-                                 line(ox_emit::insert_annot(type_annot) + ")"))),
-                       line(")"))));
+  code_text member;
+  member.line(0, "Yojson.Safe.read_space p lb;");
+  member.line(0, "let f =");
+  string_match::write_ocaml_int_matcher(member, 2, unknown, keys, {.exit_with = string_match::Expr{}});
+  member.lines(0, R"(in
+let i = Yojson.Safe.map_ident p f lb in
+Ormelgen_runtime.Oj_run.read_until_field_value p lb;
+(
+  match i with
+)");
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    member.line(4, FMT_COMPILE("| {} ->"), i);
+    member.append(cases[i], 6);
+  }
+  member.lines(0, R"(    | _ -> (
+        Yojson.Safe.skip_json p lb
+      )
+);
+)");
+
+  out.line(depth, "Yojson.Safe.read_space p lb;");
+  out.line(depth, "Yojson.Safe.read_lcurl p lb;");
+  for (const auto& f : fields) {
+    out.line(depth, FMT_COMPILE("let field_{} = ref ({}) in"), f.ocaml_fname,
+             f.default_value.value_or("None"));
+  }
+  out.line(depth, "try");
+  out.line(depth + 2, "Yojson.Safe.read_space p lb;");
+  out.line(depth + 2, "Yojson.Safe.read_object_end lb;");
+  out.append(member, depth + 2);
+  out.line(depth + 2, "while true do");
+  out.line(depth + 4, "Yojson.Safe.read_space p lb;");
+  out.line(depth + 4, "Yojson.Safe.read_object_sep p lb;");
+  out.append(member, depth + 4);
+  out.line(depth + 2, "done;");
+  out.line(depth + 2, "assert false;");
+  out.line(depth, "with Yojson.End_of_object -> (");
+  out.line(depth + 4, "(");
+  out.line(depth + 6, "{");
+  for (const auto& f : fields) {
+    if (f.default_value)
+      out.line(depth + 8, FMT_COMPILE("{} = !field_{};"), f.ocaml_fname, f.ocaml_fname);
+    else
+      out.line(depth + 8,
+               FMT_COMPILE("{0} = (match !field_{0} with Some x -> x | None -> "
+                           "Ormelgen_runtime.Oj_run.missing_field p {1});"),
+               f.ocaml_fname, ormel::quote(f.ocaml_fname));
+  }
+  out.line(depth + 6, "}");
+  out.line(depth + 4, FMT_COMPILE("{})"), ox_emit::insert_annot(type_annot));
+  out.line(depth + 2, ")");
 }
 
 }  // namespace ormelgen_emit::oj_emit

@@ -1,5 +1,6 @@
-// JSON tuple readers: the body of `fun p lb -> ...` that reads a JSON array or a parenthesised
-// list cell by cell; trailing cells with defaults may be left out, extra cells are dropped.
+// JSON tuple readers: the body of `fun p lb -> ...`, written as text, that reads a JSON array
+// or a parenthesised list cell by cell; trailing cells with defaults may be left out, extra
+// cells are dropped.
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
@@ -7,11 +8,6 @@
 #include "ormelgen_emit/oj_emit.h"
 
 namespace ormelgen_emit::oj_emit {
-
-using indent::block;
-using indent::inline_;
-using indent::line;
-using indent::seq;
 
 namespace {
 
@@ -28,74 +24,94 @@ std::size_t min_length(const std::vector<mapping::cell_mapping<reprs>>& cells) {
   return min;
 }
 
-const code sep_or_end =
-    seq(line("(try"), block(seq(line("Yojson.Safe.read_space p lb;"),
-                                line("Yojson.Safe.read_tuple_sep2 p std_tuple lb;"))));
+// Reads the separator, or notes the end of the tuple.
+void sep_or_end(code_text& out, int depth) {
+  out.line(depth, "(try");
+  out.line(depth + 2, "Yojson.Safe.read_space p lb;");
+  out.line(depth + 2, "Yojson.Safe.read_tuple_sep2 p std_tuple lb;");
+}
 
-code make_cell_reader(const json_settings& p, std::size_t i, std::size_t min,
-                      const mapping::cell_mapping<reprs>& c) {
-  code value = seq(line("("), block(make_reader(p, std::nullopt, *c.value)), line(") p lb"));
-  code body;
+void write_cell_reader(code_text& out, int depth, const json_settings& p, std::size_t i,
+                       std::size_t min, const mapping::cell_mapping<reprs>& c) {
+  const int body = depth + 2;
+  // The cell's value at the depth.
+  const auto value = [&](int at) {
+    out.line(at, "(");
+    write_reader(out, at + 2, p, std::nullopt, *c.value);
+    out.line(at, ") p lb");
+  };
+  out.line(depth, FMT_COMPILE("let x{} ="), i);
   if (i + 1 < min) {
-    body = seq(line("let x ="), block(std::move(value)), line("in"), line("incr len;"),
-               line("Yojson.Safe.read_space p lb;"),
-               line("Yojson.Safe.read_tuple_sep2 p std_tuple lb;"), line("x"));
+    out.line(body, "let x =");
+    value(body + 2);
+    out.lines(body, R"(in
+incr len;
+Yojson.Safe.read_space p lb;
+Yojson.Safe.read_tuple_sep2 p std_tuple lb;
+x
+)");
   } else if (i + 1 == min) {
-    body = seq(line("let x ="), block(std::move(value)), line("in"), line("incr len;"),
-               inline_(sep_or_end), line("with Yojson.End_of_tuple -> end_of_tuple := true);"),
-               line("x"));
+    out.line(body, "let x =");
+    value(body + 2);
+    out.line(body, "in");
+    out.line(body, "incr len;");
+    sep_or_end(out, body);
+    out.line(body, "with Yojson.End_of_tuple -> end_of_tuple := true);");
+    out.line(body, "x");
   } else {
-    body =
-        seq(line(FMT_COMPILE("if !end_of_tuple then ({})"),
-                 ormel::import::option::value_exn(cell_default(c))),
-            line("else ("),
-            block(seq(line("let x = ("), block(std::move(value)), line(") in"), line("incr len;"),
-                      inline_(sep_or_end), line("with Yojson.End_of_tuple ->"),
-                      block(seq(line("end_of_tuple := true);"))), line("x"))),
-            line(")"));
+    out.line(body, FMT_COMPILE("if !end_of_tuple then ({})"),
+             ormel::import::option::value_exn(cell_default(c)));
+    out.line(body, "else (");
+    out.line(body + 2, "let x = (");
+    value(body + 4);
+    out.line(body + 2, ") in");
+    out.line(body + 2, "incr len;");
+    sep_or_end(out, body + 2);
+    out.line(body + 2, "with Yojson.End_of_tuple ->");
+    out.line(body + 4, "end_of_tuple := true);");
+    out.line(body + 2, "x");
+    out.line(body, ")");
   }
-  return seq(line(FMT_COMPILE("let x{} ="), i), block(std::move(body)), line("in"));
+  out.line(depth, "in");
 }
 
 }  // namespace
 
-code make_tuple_reader(const json_settings& p,
-                       const std::vector<mapping::cell_mapping<reprs>>& cells) {
+void write_tuple_reader(code_text& out, int depth, const json_settings& p,
+                        const std::vector<mapping::cell_mapping<reprs>>& cells) {
   const auto min = min_length(cells);
+  out.lines(depth, R"(Yojson.Safe.read_space p lb;
+let std_tuple = Yojson.Safe.start_any_tuple p lb in
+let len = ref 0 in
+let end_of_tuple = ref false in
+)");
   // Without required cells the tuple may close at once: [], [ ], (), ( ).
-  code guard;
   if (min == 0)
-    guard = seq(line("Yojson.Safe.read_space p lb;"),
-                line("(try Yojson.Safe.read_tuple_end2 p std_tuple lb"),
-                line("with Yojson.End_of_tuple -> end_of_tuple := true);"));
-  code readers;
+    out.lines(depth, R"(Yojson.Safe.read_space p lb;
+(try Yojson.Safe.read_tuple_end2 p std_tuple lb
+with Yojson.End_of_tuple -> end_of_tuple := true);
+)");
+  out.line(depth, "(try");
   std::vector<std::string> names, required;
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    readers.push_back(inline_(make_cell_reader(p, i, min, cells[i])));
+    write_cell_reader(out, depth + 2, p, i, min, cells[i]);
     names.push_back(fmt::format(FMT_COMPILE("x{}"), i));
     if (!cell_default(cells[i])) required.push_back(std::to_string(i));
   }
-  return seq(
-      line("Yojson.Safe.read_space p lb;"),
-      line("let std_tuple = Yojson.Safe.start_any_tuple p lb in"), line("let len = ref 0 in"),
-      line("let end_of_tuple = ref false in"), inline_(std::move(guard)), line("(try"),
-      block(seq(
-          inline_(std::move(readers)),
-          inline_(seq(
-              line("if not !end_of_tuple then ("),
-              block(seq(line("try"),
-                        block(seq(line("while true do"),
-                                  block(seq(line("Yojson.Safe.skip_json p lb;"),
-                                            line("Yojson.Safe.read_space p lb;"),
-                                            line("Yojson.Safe.read_tuple_sep2 p std_tuple lb;"))),
-                                  line("done"))),
-                        line("with Yojson.End_of_tuple -> ()"))),
-              line(");"))),
-          line(FMT_COMPILE("({})"), fmt::join(names, ", ")))),
-      line("with Yojson.End_of_tuple ->"),
-      block(seq(line(
-          fmt::format(FMT_COMPILE("Ormelgen_runtime.Oj_run.missing_tuple_fields p !len [ {} ]);"),
-                      fmt::join(required, "; "))))));
+  out.lines(depth + 2, R"(if not !end_of_tuple then (
+  try
+    while true do
+      Yojson.Safe.skip_json p lb;
+      Yojson.Safe.read_space p lb;
+      Yojson.Safe.read_tuple_sep2 p std_tuple lb;
+    done
+  with Yojson.End_of_tuple -> ()
+);
+)");
+  out.line(depth + 2, FMT_COMPILE("({})"), fmt::join(names, ", "));
+  out.line(depth, "with Yojson.End_of_tuple ->");
+  out.line(depth + 2, FMT_COMPILE("Ormelgen_runtime.Oj_run.missing_tuple_fields p !len [ {} ]);"),
+           fmt::join(required, "; "));
 }
 
 }  // namespace ormelgen_emit::oj_emit

@@ -1,5 +1,5 @@
-// JSON writers: the layout tree of an OCaml expression `fun ob x -> ...` that appends the JSON
-// text of x to the Buffer.t ob, for every kind of mapping node.
+// JSON writers: an OCaml expression `fun ob x -> ...` that appends the JSON text of x to the
+// Buffer.t ob, written as text for every kind of mapping node.
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
@@ -12,148 +12,155 @@ namespace ormelgen_emit::oj_emit {
 namespace mp = mapping;
 namespace repr = ocaml::repr;
 namespace json = ormel::json;
-using indent::block;
-using indent::inline_;
-using indent::line;
-using indent::seq;
 
 namespace {
 
-// Applies the sub-writer to ob and x: "(", the writer, ") ob x" and what follows it.
-code applied(code writer, const std::string& after) {
-  return seq(line("("), block(std::move(writer)), line(") ob x" + after));
+// The writer in an adapter, at the depth; returns whether it is a function expression.
+template <class Write>
+bool with_adapter(code_text& out, int depth, const json::json_adapter& adapter,
+                  const Write& write) {
+  if (!adapter.ocaml_adapter) return write(depth);
+  out.line(depth, FMT_COMPILE("Ormelgen_runtime.Oj_run.write_with_adapter {} ("),
+           adapter.ocaml_adapter->second);
+  write(depth + 2);
+  out.line(depth, ")");
+  return false;
 }
 
-code with_adapter(const json::json_adapter& adapter, code writer) {
-  if (!adapter.ocaml_adapter) return writer;
-  return seq(line(FMT_COMPILE("Ormelgen_runtime.Oj_run.write_with_adapter {} ("),
-                  adapter.ocaml_adapter->second),
-             block(std::move(writer)), line(")"));
+// `head (`, the writer one step deeper, then `)`.
+void in_parens(code_text& out, int depth, std::string_view head, const json_settings& p,
+               const jmapping& x) {
+  out.line(depth, head);
+  write_writer(out, depth + 2, p, x);
+  out.line(depth, ")");
 }
 
-code function_form(const std::string& params, code body) {
-  return seq(indent::annot("fun", line("fun " + params + " ->")), block(std::move(body)));
-}
-
-code make_variant_writer(const json_settings& p, const std::string& tick, bool open_enum,
-                         const mp::variant_mapping<reprs>& v) {
+void write_variant_writer(code_text& out, int depth, const json_settings& p,
+                          const std::string& tick, bool open_enum,
+                          const mp::variant_mapping<reprs>& v) {
   const auto& cons = repr_of<repr::Variant>(v.ocaml_repr, "a variant").variant.cons;
   const auto name =
       make_json_string(repr_of<json::repr::Variant>(v.target_repr, "a variant").variant.json_cons);
   if (!v.arg) {
     const auto text = p.std_json ? name : "<" + name + ">";
-    return seq(
-        line(FMT_COMPILE("| {}{} -> Buffer.add_string ob {}"), tick, cons, ormel::quote(text)));
+    return out.line(depth, FMT_COMPILE("| {}{} -> Buffer.add_string ob {}"), tick, cons,
+                    ormel::quote(text));
   }
   // An inline record cannot leave its constructor, so it cannot be handed to a writer.
   if (std::holds_alternative<mp::Record<reprs>>(v.arg->base()))
     error::error(v.loc,
                  "Cannot write JSON for a variant whose argument is an inline record "
                  "(not supported by OCaml); use a named record type instead");
-  if (open_enum)
-    return seq(line(FMT_COMPILE("| {}{} x -> ("), tick, cons),
-               block(seq(block(make_writer(p, *v.arg)), line(") ob x;"))));
+  if (open_enum) {
+    out.line(depth, FMT_COMPILE("| {}{} x -> ("), tick, cons);
+    write_writer(out, depth + 4, p, *v.arg);
+    return out.line(depth + 2, ") ob x;");
+  }
   const std::string opening = p.std_json ? "[" : "<";
   const std::string separator = p.std_json ? "," : ":";
   const char closing = p.std_json ? ']' : '>';
-  auto body = applied(make_writer(p, *v.arg), ";");
-  body.insert(body.begin(), line(FMT_COMPILE("Buffer.add_string ob {};"),
-                                 ormel::quote(opening + name + separator)));
-  body.push_back(line("Buffer.add_char ob " + ormel::quote_char(closing)));
-  return seq(line(FMT_COMPILE("| {}{} x ->"), tick, cons), block(std::move(body)));
+  out.line(depth, FMT_COMPILE("| {}{} x ->"), tick, cons);
+  out.line(depth + 2, FMT_COMPILE("Buffer.add_string ob {};"),
+           ormel::quote(opening + name + separator));
+  out.line(depth + 2, "(");
+  write_writer(out, depth + 4, p, *v.arg);
+  out.line(depth + 2, ") ob x;");
+  out.line(depth + 2, FMT_COMPILE("Buffer.add_char ob {}"), ormel::quote_char(closing));
 }
 
-code make_sum_writer(const json_settings& p, const mp::Sum<reprs>& s) {
+bool write_sum_writer(code_text& out, int depth, const json_settings& p, const mp::Sum<reprs>& s) {
   const auto tick = ocaml::tick(repr_of<repr::Sum>(s.ocaml_repr, "a sum").kind);
   const auto& sum = repr_of<json::repr::Sum>(s.target_repr, "a sum").sum;
-  code cases;
-  for (const auto& v : s.variants)
-    cases.push_back(inline_(make_variant_writer(p, tick, sum.json_open_enum, v)));
-  // A sum without variants has no value to write; the case keeps the match well-formed, and
-  // its type keeps string_of_ from sequencing a statement that never returns (warning 21).
-  if (cases.empty()) cases.push_back(line("| _ -> (assert false : unit)"));
-  return with_adapter(sum.json_sum_adapter,
-                      function_form("ob x", seq(line("match x with"), block(std::move(cases)))));
-}
-
-// The node's writer at the depth; a name is written as text at once.
-void paste_writer(indent::text_code& out, const json_settings& p, const jmapping& x, int depth) {
-  if (!is_simple(x)) return out.paste(make_writer(p, x), depth);
-  out.add_line(get_writer_name(p, x), depth);
+  return with_adapter(out, depth, sum.json_sum_adapter, [&](int at) {
+    out.line(at, "fun ob x ->");
+    out.line(at + 2, "match x with");
+    for (const auto& v : s.variants)
+      write_variant_writer(out, at + 4, p, tick, sum.json_open_enum, v);
+    // A sum without variants has no value to write; the case keeps the match well-formed, and
+    // its type keeps string_of_ from sequencing a statement that never returns (warning 21).
+    if (s.variants.empty()) out.line(at + 4, "| _ -> (assert false : unit)");
+    return true;
+  });
 }
 
 // One field at the depth: its key and value, after a comma unless it is the first field
 // written.
-void add_field_writer(indent::text_code& out, const json_settings& p,
-                      const ox_emit::json_field_info<reprs>& f, const std::string& dot) {
-  const auto app = [&](const std::string& value, int depth) {
+void write_field_writer(code_text& out, int depth, const json_settings& p,
+                        const ox_emit::json_field_info<reprs>& f, const std::string& dot) {
+  const auto app = [&](const std::string& value, int at) {
     const auto writer = unwrap_f_value(p, f);
-    // The key holds no newline (quoted); the value, a field's path, is added as a line of its
-    // own (a name given by the schema may hold one).
-    const std::string_view pad = depth == 0 ? "" : "  ";
-    fmt::format_to(std::back_inserter(out.text), FMT_COMPILE(R"({0}if !is_first then
-{0}  is_first := false
-{0}else
-{0}  Buffer.add_char ob ',';
-{0}Buffer.add_string ob {1};
-{0}(
-)"),
-                   pad, ormel::quote(make_json_string(f.json_fname) + ":"));
-    paste_writer(out, p, *writer, depth + 2);
-    out.add_line(")", depth);
-    out.add_line(fmt::format(FMT_COMPILE("ob {};"), value), depth + 2);
+    out.line(at, "if !is_first then");
+    out.line(at + 2, "is_first := false");
+    out.line(at, "else");
+    out.line(at + 2, "Buffer.add_char ob ',';");
+    out.line(at, FMT_COMPILE("Buffer.add_string ob {};"),
+             ormel::quote(make_json_string(f.json_fname) + ":"));
+    in_parens(out, at, "(", p, *writer);
+    out.line(at + 2, FMT_COMPILE("ob {};"), value);
   };
   const auto value = f.optional ? "x." + f.ocaml_fname : "x" + dot + f.ocaml_fname;
   if (f.unwrapped) {
-    out.add_line(fmt::format(FMT_COMPILE("(match {} with None -> () | Some x ->"), value), 0);
-    app("x", 2);
-    out.text += ");\n";
+    out.line(depth, FMT_COMPILE("(match {} with None -> () | Some x ->"), value);
+    app("x", depth + 2);
+    out.line(depth, ");");
   } else if (f.optional && !p.force_defaults) {
-    out.add_line(
-        fmt::format(FMT_COMPILE("if {} <> {} then ("), value, f.default_value.value_or("")), 0);
-    app(value, 2);
-    out.text += ");\n";
+    out.line(depth, FMT_COMPILE("if {} <> {} then ("), value, f.default_value.value_or(""));
+    app(value, depth + 2);
+    out.line(depth, ");");
   } else {
-    app(value, 0);
+    app(value, depth);
   }
 }
 
-// Written as text, each field's writer pasted in.
-code make_record_writer(const json_settings& p, const std::vector<mp::field_mapping<reprs>>& fields,
-                        ocaml::ocaml_record kind) {
-  indent::text_code out;
-  out.text += "Buffer.add_char ob '{';\nlet is_first = ref true in\n";
-  for (const auto& f : ox_emit::get_fields(p.deref, fields))
-    add_field_writer(out, p, f, ocaml::dot(kind));
-  out.text += "Buffer.add_char ob '}';\n";
-  return std::move(out).finish();
+bool write_record_writer(code_text& out, int depth, const json_settings& p,
+                         const mp::Record<reprs>& r,
+                         const std::optional<std::string>& type_constraint) {
+  const auto kind = repr_of<repr::Record>(r.ocaml_repr, "a record").kind;
+  const auto& record = repr_of<json::repr::Record>(r.target_repr, "a record").record;
+  return with_adapter(out, depth, record.json_record_adapter, [&](int at) {
+    if (type_constraint)
+      out.line(at, FMT_COMPILE("fun ob (x : {}) ->"), *type_constraint);
+    else
+      out.line(at, "fun ob x ->");
+    out.line(at + 2, "Buffer.add_char ob '{';");
+    out.line(at + 2, "let is_first = ref true in");
+    for (const auto& f : ox_emit::get_fields(p.deref, r.fields))
+      write_field_writer(out, at + 2, p, f, ocaml::dot(kind));
+    out.line(at + 2, "Buffer.add_char ob '}';");
+    return true;
+  });
 }
 
-code make_tuple_writer(const json_settings& p, const mp::Tuple<reprs>& t) {
+void write_tuple_writer(code_text& out, int depth, const json_settings& p,
+                        const mp::Tuple<reprs>& t) {
   const int n = static_cast<int>(t.cells.size());
-  code cells;
-  for (int i = 0; i < n; ++i)
-    cells.push_back(
-        inline_(seq(line(FMT_COMPILE("(let {} = x in"), ox_emit::nth("x", i, n)), line("("),
-                    block(make_writer(p, *t.cells[static_cast<std::size_t>(i)].value)),
-                    line(") ob x"), line(");"))));
   const auto [opening, closing] = p.std_json ? std::pair{'[', ']'} : std::pair{'(', ')'};
-  return function_form(
-      "ob x", seq(line(FMT_COMPILE("Buffer.add_char ob {};"), ormel::quote_char(opening)),
-                  inline_(indent::concat(line("Buffer.add_char ob ',';"), std::move(cells))),
-                  line(FMT_COMPILE("Buffer.add_char ob {};"), ormel::quote_char(closing))));
+  out.line(depth, "fun ob x ->");
+  out.line(depth + 2, FMT_COMPILE("Buffer.add_char ob {};"), ormel::quote_char(opening));
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) out.line(depth + 2, "Buffer.add_char ob ',';");
+    out.line(depth + 2, FMT_COMPILE("(let {} = x in"), ox_emit::nth("x", i, n));
+    out.line(depth + 2, "(");
+    write_writer(out, depth + 4, p, *t.cells[static_cast<std::size_t>(i)].value);
+    out.line(depth + 2, ") ob x");
+    out.line(depth + 2, ");");
+  }
+  out.line(depth + 2, FMT_COMPILE("Buffer.add_char ob {};"), ormel::quote_char(closing));
 }
 
-code make_list_writer(const json_settings& p, const mp::List<reprs>& l) {
+void write_list_writer(code_text& out, int depth, const json_settings& p,
+                       const mp::List<reprs>& l) {
   const bool array = repr_of<repr::List>(l.ocaml_repr, "a list").kind == ocaml::ocaml_list::Array;
   if (repr_of<json::repr::List>(l.target_repr, "a list").repr == json::json_list::Array)
-    return seq(line(array ? "Ormelgen_runtime.Oj_run.write_array ("
-                          : "Ormelgen_runtime.Oj_run.write_list ("),
-               block(make_writer(p, *l.elt)), line(")"));
+    return in_parens(out, depth,
+                     array ? "Ormelgen_runtime.Oj_run.write_array ("
+                           : "Ormelgen_runtime.Oj_run.write_list (",
+                     p, *l.elt);
   const auto [key, value] = ox_emit::get_assoc_type(p.deref, l.loc, l.elt);
-  return seq(line(array ? "Ormelgen_runtime.Oj_run.write_assoc_array ("
-                        : "Ormelgen_runtime.Oj_run.write_assoc_list ("),
-             block(make_writer(p, *key)), line(") ("), block(make_writer(p, *value)), line(")"));
+  out.line(depth, array ? "Ormelgen_runtime.Oj_run.write_assoc_array ("
+                        : "Ormelgen_runtime.Oj_run.write_assoc_list (");
+  write_writer(out, depth + 2, p, *key);
+  in_parens(out, depth, ") (", p, *value);
 }
 
 }  // namespace
@@ -164,48 +171,56 @@ mp::ptr<reprs> unwrap_f_value(const json_settings& p,
   return ocaml::unwrap_option<reprs>(p.deref(field.field->value));
 }
 
-code make_writer(const json_settings& p, const jmapping& x,
-                 const std::optional<std::string>& type_constraint) {
+bool write_writer(code_text& out, int depth, const json_settings& p, const jmapping& x,
+                  const std::optional<std::string>& type_constraint) {
   return std::visit(
       overloaded{
-          [&](const mp::Sum<reprs>& s) { return make_sum_writer(p, s); },
+          [&](const mp::Sum<reprs>& s) { return write_sum_writer(out, depth, p, s); },
           [&](const mp::Record<reprs>& r) {
-            const auto kind = repr_of<repr::Record>(r.ocaml_repr, "a record").kind;
-            const auto& record = repr_of<json::repr::Record>(r.target_repr, "a record").record;
-            const auto param = type_constraint ? "(x : " + *type_constraint + ")" : "x";
-            return with_adapter(
-                record.json_record_adapter,
-                function_form("ob " + param, make_record_writer(p, r.fields, kind)));
+            return write_record_writer(out, depth, p, r, type_constraint);
           },
           [&](const mp::Tuple<reprs>& t) {
             repr_of<repr::Tuple>(t.ocaml_repr, "a tuple");
             repr_of<json::repr::Tuple>(t.target_repr, "a tuple");
-            return make_tuple_writer(p, t);
+            write_tuple_writer(out, depth, p, t);
+            return true;
           },
-          [&](const mp::List<reprs>& l) { return make_list_writer(p, l); },
+          [&](const mp::List<reprs>& l) {
+            write_list_writer(out, depth, p, l);
+            return false;
+          },
           [&](const mp::Option<reprs>& o) {
             repr_of<json::repr::Option>(o.target_repr, "an option");
-            return seq(line(FMT_COMPILE("Ormelgen_runtime.Oj_run.write_{}option ("),
-                            p.std_json ? "std_" : ""),
-                       block(make_writer(p, *o.elt)), line(")"));
+            in_parens(out, depth,
+                      p.std_json ? "Ormelgen_runtime.Oj_run.write_std_option ("
+                                 : "Ormelgen_runtime.Oj_run.write_option (",
+                      p, *o.elt);
+            return false;
           },
           [&](const mp::Nullable<reprs>& n) {
             repr_of<json::repr::Nullable>(n.target_repr, "a nullable");
-            return seq(line("Ormelgen_runtime.Oj_run.write_nullable ("),
-                       block(make_writer(p, *n.elt)), line(")"));
+            in_parens(out, depth, "Ormelgen_runtime.Oj_run.write_nullable (", p, *n.elt);
+            return false;
           },
           [&](const mp::Wrap<reprs>& w) {
             const auto& wrap = repr_of<repr::Wrap>(w.ocaml_repr, "a wrap").wrap;
-            if (!wrap) return make_writer(p, *w.elt);
-            return seq(line("fun ob x -> ("),
-                       block(seq(line(FMT_COMPILE("let x = ( {} ) x in ("), wrap->unwrap),
-                                 block(make_writer(p, *w.elt)), line(") ob x)"))));
+            if (!wrap) return write_writer(out, depth, p, *w.elt);
+            out.line(depth, "fun ob x -> (");
+            out.line(depth + 2, FMT_COMPILE("let x = ( {} ) x in ("), wrap->unwrap);
+            write_writer(out, depth + 4, p, *w.elt);
+            out.line(depth + 2, ") ob x)");
+            return false;
           },
           [&](const auto&) {
-            if (is_simple(x)) return seq(line(get_writer_name(p, x)));
-            return make_application(
-                x, "write_", [&](const jmapping& a) { return get_writer_name(p, a, true); },
-                [&](const jmapping& a) { return make_writer(p, a); });
+            if (is_simple(x)) {
+              out.line(depth, get_writer_name(p, x));
+            } else {
+              write_application(
+                  out, depth, x, "write_",
+                  [&](const jmapping& a) { return get_writer_name(p, a, true); },
+                  [&](const jmapping& a, int at) { write_writer(out, at, p, a); });
+            }
+            return false;
           },
       },
       x.base());

@@ -39,9 +39,8 @@ unsigned char byte_at(std::string_view s, std::size_t i) {
 // diverge a match over the runs of equal values.
 class writer {
  public:
-  writer(indent::text_code& out, const options& o, const indent::text_code::printed& error)
-      : w_(out),
-        out_(out.text),
+  writer(code_text& out, const options& o, const code_text& error)
+      : out_(out),
         o_(o),
         error_(error),
         char_at_(fmt::format(FMT_COMPILE("String.unsafe_get {} ({}+"), o.string_id, o.pos_id)) {}
@@ -72,12 +71,9 @@ class writer {
   }
 
  private:
-  void start(int depth) { out_.append(static_cast<std::size_t>(depth), ' '); }
-
   void body(const keyed& k, int depth) {
-    if (k.body) return w_.paste(*k.body, depth);
-    start(depth);
-    fmt::format_to(std::back_inserter(out_), FMT_COMPILE("{}\n"), k.index);
+    if (k.body) return indent::to_code(out_, *k.body, depth);
+    out_.line(depth, FMT_COMPILE("{}"), k.index);
   }
 
   void append_value(std::string& s, int p) const {
@@ -117,59 +113,48 @@ class writer {
   // `if <the pending tests> then ( <then> ) else ( <error> )`.
   template <class Then>
   void conditional(std::size_t from, int depth, const Then& then) {
-    start(depth);
-    out_ += "if ";
-    out_.append(tests_, from);
-    out_ += " then (\n";
+    out_.line(depth, FMT_COMPILE("if {} then ("), std::string_view(tests_).substr(from));
     tests_.resize(from);
     then();
-    start(depth);
-    out_ += ")\n";
-    start(depth);
-    out_ += "else (\n";
-    w_.paste(error_, depth + 2);
-    start(depth);
-    out_ += ")\n";
+    out_.line(depth, ")");
+    out_.line(depth, "else (");
+    out_.append(error_, depth + 2);
+    out_.line(depth, ")");
   }
 
   // A match over the runs of the group's values at p, each branch a tree of its own.
   template <class Value>
   void match(std::span<const keyed> group, int p, const Value& value_at, int depth) {
-    start(depth);
-    out_ += "match ";
-    append_value(out_, p);
-    out_ += " with\n";
+    scratch_.clear();
+    append_value(scratch_, p);
+    out_.line(depth, FMT_COMPILE("match {} with"), scratch_);
     for (auto from = group.begin(); from != group.end();) {
       const auto value = value_at(*from);
       const auto to =
           std::find_if(from, group.end(), [&](const keyed& k) { return value_at(k) != value; });
-      start(depth + 2);
-      out_ += "| ";
-      append_pattern(out_, p, value);
-      out_ += " -> (\n";
+      scratch_.clear();
+      append_pattern(scratch_, p, value);
+      out_.line(depth + 2, FMT_COMPILE("| {} -> ("), scratch_);
       tree({from, to}, p + 1, tests_.size(), depth + 6);
-      start(depth + 4);
-      out_ += ")\n";
+      out_.line(depth + 4, ")");
       from = to;
     }
-    start(depth + 2);
-    out_ += "| _ -> (\n";
-    w_.paste(error_, depth + 6);
-    start(depth + 4);
-    out_ += ")\n";
+    out_.line(depth + 2, "| _ -> (");
+    out_.append(error_, depth + 6);
+    out_.line(depth + 4, ")");
   }
 
-  indent::text_code& w_;
-  std::string& out_;
+  code_text& out_;
   const options& o_;
-  const indent::text_code::printed& error_;
+  const code_text& error_;
   // The byte at an offset of the slice, up to the offset.
   const std::string char_at_;
   std::string tests_;
+  std::string scratch_;  // a value or pattern being formatted
 };
 
-// Appends the matcher of the cases at the depth, their code and the error code printed into it.
-void append_matcher(indent::text_code& out, const code& error, std::span<const keyed> cases,
+// Appends the matcher of the cases at the depth, their code and the error code written into it.
+void append_matcher(code_text& out, const code_text& error, std::span<const keyed> cases,
                     const options& o, int depth) {
   // By length, then by bytes (compared unsigned); equal keys stay in input order, the first of
   // them named by the error.
@@ -177,21 +162,28 @@ void append_matcher(indent::text_code& out, const code& error, std::span<const k
   std::ranges::stable_sort(keys, [](const keyed& a, const keyed& b) {
     return a.key.size() != b.key.size() ? a.key.size() < b.key.size() : a.key < b.key;
   });
-  writer(out, o, indent::text_code::printed(error)).tree(keys, length, 0, depth);
+  writer(out, o, error).tree(keys, length, 0, depth);
 }
 
 // Appends the factored matcher at the depth; no key: the error code.
-void append_factored(indent::text_code& out, const code& error, std::span<const keyed> keys,
+void append_factored(code_text& out, const code_text& error, std::span<const keyed> keys,
                      const options& o, int depth) {
-  if (keys.empty()) return out.paste(error, depth);
+  if (keys.empty()) return out.append(error, depth);
   const auto* exn = std::get_if<Exn>(&o.exit_with);
   if (!exn) return append_matcher(out, error, keys, o, depth);
-  out.add_line("try", depth);
-  const code raise{line(FMT_COMPILE("raise ({})"), exn->name)};
+  out.line(depth, "try");
+  code_text raise;
+  raise.line(0, FMT_COMPILE("raise ({})"), exn->name);
   append_matcher(out, raise, keys, o, depth + 2);
-  out.add_line(fmt::format(FMT_COMPILE("with {} -> ("), exn->name), depth);
-  out.paste(error, depth + 4);
-  out.add_line(")", depth + 2);
+  out.line(depth, FMT_COMPILE("with {} -> ("), exn->name);
+  out.append(error, depth + 4);
+  out.line(depth + 2, ")");
+}
+
+code_text code_of(const code& nodes) {
+  code_text text;
+  indent::to_code(text, nodes, 0);
+  return text;
 }
 
 }  // namespace
@@ -201,9 +193,9 @@ code make_ocaml_expr_factored(const code& error_code, const cases& c, const opti
   std::vector<keyed> keys;
   keys.reserve(c.size());
   for (std::size_t i = 0; i < c.size(); ++i) keys.push_back({c[i].first, &c[i].second, i});
-  indent::text_code out;
-  append_factored(out, error_code, keys, o, 0);
-  return std::move(out).finish();
+  code_text out;
+  append_factored(out, code_of(error_code), keys, o, 0);
+  return indent::of_code(out);
 }
 
 code make_ocaml_expr_naive(const code& error_code, const cases& c, const std::string& string_id) {
@@ -219,26 +211,33 @@ code make_ocaml_expr(bool optimized, const code& error_code, const cases& c, con
   return make_ocaml_expr_naive(error_code, c, o.string_id);
 }
 
+void write_ocaml_int_matcher(code_text& out, int depth, const code_text& error,
+                            std::span<const std::string_view> keys, const options& o) {
+  static const auto out_of_bounds = ormel::quote("out-of-bounds substring position or length");
+  std::vector<keyed> keyed_keys;
+  keyed_keys.reserve(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) keyed_keys.push_back({keys[i], nullptr, i});
+  out.line(depth, FMT_COMPILE("fun {} {} {} ->"), o.string_id, o.pos_id, o.len_id);
+  out.line(depth + 2, FMT_COMPILE("if {0} < 0 || {1} < 0 || {0} + {1} > String.length {2} then"),
+           o.pos_id, o.len_id, o.string_id);
+  out.line(depth + 4, FMT_COMPILE("invalid_arg {};"), out_of_bounds);
+  append_factored(out, error, keyed_keys, o, depth + 2);
+}
+
 std::pair<code, code> make_ocaml_int_mapping(const code& error_code, cases c, const options& o,
                                              const code& error_code2, const std::string& int_id) {
-  static const auto out_of_bounds = ormel::quote("out-of-bounds substring position or length");
-  std::vector<keyed> keys;
+  std::vector<std::string_view> keys;
   keys.reserve(c.size());
-  for (std::size_t i = 0; i < c.size(); ++i) keys.push_back({c[i].first, nullptr, i});
-  indent::text_code substring;
-  fmt::format_to(std::back_inserter(substring.text),
-                 FMT_COMPILE("fun {0} {1} {2} ->\n"
-                             "  if {1} < 0 || {2} < 0 || {1} + {2} > String.length {0} then\n"
-                             "    invalid_arg {3};\n"),
-                 o.string_id, o.pos_id, o.len_id, out_of_bounds);
-  append_factored(substring, error_code, keys, o, 2);
+  for (const auto& [key, body] : c) keys.push_back(key);
+  code_text substring;
+  write_ocaml_int_matcher(substring, 0, code_of(error_code), keys, o);
   indent::nodes entries;
   for (std::size_t i = 0; i < c.size(); ++i)
     entries.push_back(inline_(seq(line(FMT_COMPILE("| {} ->"), i), block(std::move(c[i].second)))));
   auto dispatch = seq(line(FMT_COMPILE("match {} with"), int_id),
                       block(seq(inline_(std::move(entries)), line("| _ -> ("),
                                 block(seq(block(error_code2), line(")"))))));
-  return {std::move(substring).finish(), std::move(dispatch)};
+  return {indent::of_code(substring), std::move(dispatch)};
 }
 
 }  // namespace ormelgen_emit::string_match

@@ -16,7 +16,9 @@
 // The generated code reads the string s, the slice start pos and the slice length len (names
 // configurable); characters are read unchecked after one bounds check of the slice.
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -52,6 +54,10 @@ code make_ocaml_expr_naive(const code& error_code, const cases& c,
                            const std::string& string_id = "s");
 code make_ocaml_expr(bool optimized, const code& error_code, const cases& c, const options& o = {});
 
+// The substring function `fun s pos len -> ...` at the depth: the index of the key that the
+// slice equals, else the error code (written at depth 0).
+void write_ocaml_int_matcher(code_text& out, int depth, const code_text& error,
+                             std::span<const std::string_view> keys, const options& o = {});
 // (substring function, index dispatch): `fun s pos len -> ...` yields the index of the key that
 // the slice equals, else runs error_code; `match i with ...` runs the code of case i, else
 // error_code2. The cases' code moves into the dispatch.
