@@ -59,14 +59,15 @@ TEST(ObuckleEmit, EachHalfRefusesWhatWouldNotCompile) {
     const auto groups = map_schema(r.schema);
     const bs::bs_settings p{mp::make_deref(groups)};
     // The first failure of one half over every definition, expanded ones included.
-    const auto half = [&](auto make_codec) {
+    const auto half = [&](auto write_codec) {
       return ormelgen_test::failure_of([&] {
+        ormelgen_emit::code_text out;
         for (const auto& d : groups.front().second)
-          if (d.value) make_codec(std::nullopt, p, *d.value);
+          if (d.value) write_codec(out, 0, std::nullopt, p, *d.value);
       });
     };
-    EXPECT_EQ(half(bs::make_reader), r.message);
-    EXPECT_EQ(half(bs::make_writer), r.message);
+    EXPECT_EQ(half(bs::write_reader), r.message);
+    EXPECT_EQ(half(bs::write_writer), r.message);
   }
 }
 
@@ -90,19 +91,19 @@ TEST(JsonCodecs, TopsOfBodiesGiveWhatWholeBodiesGive) {
     const auto tops = std::make_shared<mp::deref_table<bs::reprs>>();
     mp::add_tops(*tops, groups.front().second);
     const auto codecs = [&](const mp::deref_fn<bs::reprs>& deref, const bs::jmapping& x) {
-      namespace in = ormelgen_emit::indent;
-      std::string text;
+      ormelgen_emit::code_text text;
       const auto failure = ormelgen_test::failure_of([&] {
         if (t == ocaml::target::Json) {
           const oj::json_settings p{deref, false, std::nullopt, false, std::nullopt};
-          text = in::to_string(oj::make_writer(p, x)) + in::to_string(oj::make_reader(p, {}, x));
+          oj::write_writer(text, 0, p, x);
+          oj::write_reader(text, 0, p, {}, x);
         } else {
           const bs::bs_settings p{deref};
-          text = in::to_string(bs::make_writer({}, p, x)) +
-                 in::to_string(bs::make_reader({}, p, x));
+          bs::write_writer(text, 0, {}, p, x);
+          bs::write_reader(text, 0, {}, p, x);
         }
       });
-      return text + "|" + failure;
+      return std::string(text.view()) + "|" + failure;
     };
     for (const auto& d : groups.front().second) {
       if (!d.value) continue;

@@ -18,9 +18,6 @@ namespace ormelgen_emit::obuckle_emit {
 
 namespace mp = mapping;
 namespace repr = ocaml::repr;
-using indent::block;
-using indent::line;
-using indent::seq;
 
 namespace {
 
@@ -60,17 +57,17 @@ const std::vector<jptr>* arguments(const jmapping& x) {
   return nullptr;
 }
 
-bool has_nodes(const jmapping& x);
+bool is_composite(const jmapping& x);
 
-bool has_nodes_in(const std::vector<jptr>& args) {
-  return std::any_of(args.begin(), args.end(), [](const auto& a) { return has_nodes(*a); });
+bool has_composite_in(const std::vector<jptr>& args) {
+  return std::any_of(args.begin(), args.end(), [](const auto& a) { return is_composite(*a); });
 }
 
-// Whether the codec of the node is made of layout nodes rather than a name: a composite type,
+// Whether the codec of the node is more than a name: a composite type,
 // or an application with such an argument, which expansion leaves to an external type, as in
 // (int * string) ext.
-bool has_nodes(const jmapping& x) {
-  if (const auto* args = arguments(x)) return has_nodes_in(*args);
+bool is_composite(const jmapping& x) {
+  if (const auto* args = arguments(x)) return has_composite_in(*args);
   return std::visit(overloaded{
                         [](const mp::Tvar<reprs>&) { return false; },
                         [](const mp::Abstract<reprs>&) { return true; },
@@ -137,8 +134,8 @@ std::string decoder_ident(const std::string& member) { return runtime_ident(".De
 
 std::string encoder_ident(const std::string& member) { return runtime_ident(".Encode.", member); }
 
-const half decoders{"read_", decoder_ident, make_reader};
-const half encoders{"write_", encoder_ident, make_writer};
+const half decoders{"read_", decoder_ident, write_reader};
+const half encoders{"write_", encoder_ident, write_writer};
 
 std::string get_left_reader_name(const std::string& name, const std::vector<std::string>& params) {
   return left_name(decoders, name, params);
@@ -147,24 +144,19 @@ std::string get_left_writer_name(const std::string& name, const std::vector<std:
   return left_name(encoders, name, params);
 }
 
-nodes leaf(const half& h, const bs_settings& p, const jmapping& x) {
+void leaf(code_text& out, int depth, const half& h, const bs_settings& p, const jmapping& x) {
   const auto* args = arguments(x);
-  if (!args || !has_nodes_in(*args)) return seq(line(codec_name(h, x, false)));
-  nodes applied;
+  if (!args || !has_composite_in(*args)) return out.line(depth, codec_name(h, x, false));
+  out.line(depth, head(h, x));
   for (const auto& a : *args) {
-    if (!has_nodes(*a)) {
-      applied.push_back(line(codec_name(h, *a, true)));
+    if (!is_composite(*a)) {
+      out.line(depth + 2, codec_name(h, *a, true));
       continue;
     }
-    applied.push_back(indent::paren(block(h.codec(std::nullopt, p, *a))));
+    out.line(depth + 2, "(");
+    h.codec(out, depth + 4, std::nullopt, p, *a);
+    out.line(depth + 2, ")");
   }
-  return seq(line(head(h, x)), block(std::move(applied)));
-}
-
-void paste_codec(indent::text_code& out, const half& h, const bs_settings& p, const jmapping& x,
-                 int depth) {
-  if (has_nodes(x)) return out.paste(h.codec(std::nullopt, p, x), depth);
-  out.add_line(codec_name(h, x, false), depth);
 }
 
 jptr unwrap_f_value(const field_info& f, const bs_settings& p) {
@@ -208,31 +200,22 @@ void check_not_open_enum(const ormel::json::json_sum& s) {
   if (s.json_open_enum) throw ormel::Failure("open_enum is not supported in bucklescript mode");
 }
 
-nodes unary(const half& h, const std::string& combinator, const bs_settings& p,
-            const jmapping& elt) {
-  return seq(line(h.ident(combinator) + " ("), block(h.codec(std::nullopt, p, elt)), line(")"));
+void unary(code_text& out, int depth, const half& h, const std::string& combinator,
+           const bs_settings& p, const jmapping& elt) {
+  out.line(depth, FMT_COMPILE("{} ("), h.ident(combinator));
+  h.codec(out, depth + 2, std::nullopt, p, elt);
+  out.line(depth, ")");
 }
 
-nodes tuple(const half& h, const bs_settings& p, const mp::Tuple<reprs>& t) {
-  nodes cells;
-  for (const auto& c : t.cells)
-    cells.push_back(indent::paren(block(h.codec(std::nullopt, p, *c.value))));
-  return seq(line(h.ident(fmt::format(FMT_COMPILE("tuple{}"), t.cells.size()))),
-             block(std::move(cells)));
+void tuple(code_text& out, int depth, const half& h, const bs_settings& p,
+           const mp::Tuple<reprs>& t) {
+  out.line(depth, h.ident(fmt::format(FMT_COMPILE("tuple{}"), t.cells.size())));
+  for (const auto& c : t.cells) {
+    out.line(depth + 2, "(");
+    h.codec(out, depth + 4, std::nullopt, p, *c.value);
+    out.line(depth + 2, ")");
+  }
 }
-
-namespace {
-
-// let write_t = ( ... ), or in a recursive group let rec write_t js = ( ... ) js; a polymorphic
-// type, when given, is declared before the parameters.
-nodes make_definition(const std::string& keyword, const std::string& lhs, bool is_rec,
-                      const std::optional<std::string>& poly, nodes body) {
-  const std::string eta = is_rec && !ox_emit::is_lambda(body) ? " js" : "";
-  return seq(ox_emit::function_def(ox_emit::def_head(keyword, lhs + eta, std::nullopt, poly),
-                                   std::move(body), eta));
-}
-
-}  // namespace
 
 std::string codec_type(const half& h, const std::vector<std::string>& params,
                        const std::string& type) {
@@ -242,11 +225,19 @@ std::string codec_type(const half& h, const std::vector<std::string>& params,
   return fmt::format(FMT_COMPILE("{} {} {}"), fmt::join(pieces, " "), type, h.ident("t"));
 }
 
-nodes make_ocaml_bs_impl(const ormel::expand::type_origins& origins,
+namespace {
+
+using value_type_fn = std::function<std::string(const jdef&)>;
+
+// All writers of a group, then all its readers, one binding per definition that has a value:
+// the first opens it, the others join it. In a recursive group a codec is eta-expanded:
+// let rec write_t js = ( ... ) js; a polymorphic type, when given, is declared before the
+// parameters. Each definition's code is made in `code`, then written into the text.
+void write_ocaml_bs_impl(ox_emit::text_out& impl, code_text& code,
+                         const ormel::expand::type_origins& origins,
                          const value_type_fn& value_type, const bs_settings& p, bool is_rec,
                          const std::vector<jdef>& defs) {
-  // One binding per definition that has a value: the first opens it, the others join it.
-  const auto bindings = [&](const half& h, const auto& left_name, nodes& out) {
+  const auto bindings = [&](const half& h, const auto& left_name) {
     bool first = true;
     for (const auto& d : defs) {
       if (!d.value) continue;
@@ -255,17 +246,24 @@ nodes make_ocaml_bs_impl(const ormel::expand::type_origins& origins,
       std::optional<std::string> type;
       if (ox_emit::needs_type_annot(*d.value)) type = ox_emit::get_type_constraint(origins, d);
       const auto keyword = ox_emit::get_let(is_rec, first).first;
-      for (auto& n : make_definition(keyword, left_name(d.name, d.params), is_rec, poly,
-                                     h.codec(type, p, *d.value)))
-        out.push_back(std::move(n));
+      code.clear();
+      h.codec(code, 2, type, p, *d.value);
+      const std::string_view eta = is_rec ? " js" : "";
+      impl.write([&](std::string& text) {
+        ox_emit::write_function_def(
+            text,
+            ox_emit::def_head(keyword, left_name(d.name, d.params) + std::string(eta),
+                              std::nullopt, poly),
+            code.view(), eta);
+      });
       first = false;
     }
   };
-  nodes out;
-  bindings(encoders, get_left_writer_name, out);
-  bindings(decoders, get_left_reader_name, out);
-  return out;
+  bindings(encoders, get_left_writer_name);
+  bindings(decoders, get_left_reader_name);
 }
+
+}  // namespace
 
 void make_ocaml_files(const ox_emit::settings& s) {
   // The command line's conversions are never printed in this mode, only a definition's own attrs.
@@ -295,9 +293,9 @@ void make_ocaml_files(const ox_emit::settings& s) {
 
   auto& impl = prep.impl;
   ox_emit::write_ocaml(files, prep.intf, impl, [&] {
-    // Printed group by group, as one list of all groups would print, each group's nodes in an
-    // arena emptied after it.
-    indent::arena nodes;
+    // Written group by group, each definition's code made in one code text reused from one
+    // definition to the next.
+    code_text code;
     const auto failure = ox_emit::write_groups<reprs>(
         std::move(prep.defs), std::move(expanded), *tops,
         [](const ormel::ast::module_body& items) {
@@ -305,8 +303,7 @@ void make_ocaml_files(const ox_emit::settings& s) {
         },
         [&](bool is_rec, const std::vector<jdef>& defs) {
           if (!s.with_fundefs) return;
-          indent::arena::scope in(nodes);
-          impl.print(make_ocaml_bs_impl(prep.origins, value_type, p, is_rec, defs));
+          write_ocaml_bs_impl(impl, code, prep.origins, value_type, p, is_rec, defs);
         });
     if (failure) std::rethrow_exception(failure);
     prep.intf.check();

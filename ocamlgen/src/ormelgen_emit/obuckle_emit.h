@@ -15,6 +15,9 @@
 // (the runtime reads keys as plain strings), and a variant whose argument is an inline record
 // (such a record cannot be built or read outside its constructor).
 
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,7 +25,7 @@
 #include <vector>
 
 #include "ormel/expand.h"
-#include "ormelgen_emit/indent.h"
+#include "ormelgen_emit/code_text.h"
 #include "ormelgen_emit/oj_mapping.h"
 #include "ormelgen_emit/ox_emit.h"
 
@@ -33,7 +36,6 @@ using oj_mapping::jdef_group;
 using oj_mapping::jmapping;
 using oj_mapping::jptr;
 using oj_mapping::reprs;
-using nodes = indent::nodes;
 using field_info = ox_emit::json_field_info<reprs>;
 
 // The settings of the code generators: dereferencing over the expanded definitions.
@@ -63,24 +65,34 @@ const std::string& json_cons(const mapping::variant_mapping<reprs>& v);
 // Fails for a sum with <json open_enum>.
 void check_not_open_enum(const ormel::json::json_sum& s);
 
+// A codec of a node written at a depth, with the type of its values when given.
+using codec_fn = void (*)(code_text& out, int depth, const std::optional<std::string>& type,
+                          const bs_settings& p, const jmapping& x);
+
 // The shapes both halves write alike, over the half's combinators and its codec of a node.
 struct half {
   const char* prefix;  // of the generated functions: "read_" or "write_"
   std::string (*ident)(const std::string&);
-  indent::nodes (*codec)(const std::optional<std::string>&, const bs_settings&,
-                                  const jmapping&);
+  codec_fn codec;
 };
 // <combinator> ( <codec of the element> )
-indent::nodes unary(const half& h, const std::string& combinator, const bs_settings& p,
-                             const jmapping& elt);
+void unary(code_text& out, int depth, const half& h, const std::string& combinator,
+           const bs_settings& p, const jmapping& elt);
 // tupleN ( <codec of the first cell> ) ... ( <codec of the last cell> )
-indent::nodes tuple(const half& h, const bs_settings& p, const mapping::Tuple<reprs>& t);
+void tuple(code_text& out, int depth, const half& h, const bs_settings& p,
+           const mapping::Tuple<reprs>& t);
 // The codec of a scalar, a type variable or an application: its name, or for an application
 // with a composite argument the function followed by the argument codecs, that one in place.
-indent::nodes leaf(const half& h, const bs_settings& p, const jmapping& x);
-// The half's codec of the node pasted at the depth; a name is written as text at once.
-void paste_codec(indent::text_code& out, const half& h, const bs_settings& p, const jmapping& x,
-                 int depth);
+void leaf(code_text& out, int depth, const half& h, const bs_settings& p, const jmapping& x);
+// The codec, in place of a value with an adapter: <adapter> <function> ( <codec> ).
+template <class Write>
+void with_adapter(code_text& out, int depth, const half& h,
+                  const std::optional<std::string>& adapter, const Write& write) {
+  if (!adapter) return write(depth);
+  out.line(depth, FMT_COMPILE("{} {} ("), h.ident("adapter"), *adapter);
+  write(depth + 2);
+  out.line(depth, ")");
+}
 // The type of a half's function for a definition with these parameters and value type:
 // "'a Decode.t -> 'a t Decode.t"; with no parameters " t Decode.t".
 std::string codec_type(const half& h, const std::vector<std::string>& params,
@@ -92,9 +104,8 @@ extern const half encoders;
 
 // read_t read__a read__b for the definition t with parameters a and b.
 std::string get_left_reader_name(const std::string& name, const std::vector<std::string>& params);
-nodes make_reader(const std::optional<std::string>& type, const bs_settings& p, const jmapping& x);
-nodes make_record_reader(const std::optional<std::string>& type, const bs_settings& p,
-                         const std::vector<mapping::field_mapping<reprs>>& fields);
+void write_reader(code_text& out, int depth, const std::optional<std::string>& type,
+                  const bs_settings& p, const jmapping& x);
 // The declarations of one definition's reader and writer (and record creator when asked).
 void make_ocaml_bs_intf(std::string& buffer, bool with_create,
                         const mapping::deref_fn<reprs>& deref, const jdef& d);
@@ -102,20 +113,11 @@ void make_ocaml_bs_intf(std::string& buffer, bool with_create,
 // Encoders.
 
 std::string get_left_writer_name(const std::string& name, const std::vector<std::string>& params);
-nodes make_writer(const std::optional<std::string>& type, const bs_settings& p, const jmapping& x);
-nodes make_record_writer(const bs_settings& p,
-                         const std::vector<mapping::field_mapping<reprs>>& fields);
-nodes make_sum_writer(const std::optional<std::string>& type, const bs_settings& p,
-                      const mapping::Sum<reprs>& sum);
-nodes write_with_adapter(const ormel::json::json_adapter& a, nodes encoder);
+void write_writer(code_text& out, int depth, const std::optional<std::string>& type,
+                  const bs_settings& p, const jmapping& x);
 
 // The driver.
 
-// All writers of a group, then all its readers.
-using value_type_fn = std::function<std::string(const jdef&)>;
-nodes make_ocaml_bs_impl(const ormel::expand::type_origins& origins,
-                         const value_type_fn& value_type, const bs_settings& p, bool is_rec,
-                         const std::vector<jdef>& defs);
 void make_ocaml_files(const ox_emit::settings& s);
 
 }  // namespace ormelgen_emit::obuckle_emit

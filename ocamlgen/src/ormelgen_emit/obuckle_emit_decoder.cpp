@@ -13,120 +13,124 @@ namespace ormelgen_emit::obuckle_emit {
 namespace mp = mapping;
 namespace repr = ocaml::repr;
 namespace json = ormel::json;
-using indent::block;
-using indent::line;
-using indent::seq;
-
 namespace {
 
 // Decode.enum [ ("A", `Single A); ("B", `Decode (int |> map (fun x -> B x))) ]
-nodes make_sum_reader(const std::optional<std::string>& type, const bs_settings& p,
-                      const mp::Sum<reprs>& s) {
+void write_sum_reader(code_text& out, int depth, const std::optional<std::string>& type,
+                      const bs_settings& p, const mp::Sum<reprs>& s) {
   check_not_open_enum(mapping::get<json::repr::Sum>(s.target_repr).sum);
   const auto tick = sum_tick(s);
   const auto constraint = type.value_or("_");
-  nodes cases;
+  out.line(depth, decoder_ident("enum"));
+  out.line(depth, "[");
+  bool first = true;
   for (const auto& v : s.variants) {
     check_variant_arg(v);
     const auto cons = tick + ocaml_cons(v);
-    nodes body;
+    if (!first) out.line(depth + 2, ";");
+    first = false;
+    out.line(depth + 4, "(");
+    out.line(depth + 4, ormel::quote(json_cons(v)));
+    out.line(depth + 4, ",");
     if (!v.arg) {
-      body = seq(line("`Single (" +
-                      (type ? fmt::format(FMT_COMPILE("{}: {}"), cons, *type) : cons) + ")"));
+      if (type)
+        out.line(depth + 6, FMT_COMPILE("`Single ({}: {})"), cons, *type);
+      else
+        out.line(depth + 6, FMT_COMPILE("`Single ({})"), cons);
     } else {
-      body = seq(line("`Decode ("), indent::inline_(make_reader(std::nullopt, p, *v.arg)),
-                 line(FMT_COMPILE("|> {} (fun x -> (({} x) : {}))"), decoder_ident("map"), cons,
-                      constraint),
-                 line(")"));
+      out.line(depth + 6, "`Decode (");
+      write_reader(out, depth + 6, std::nullopt, p, *v.arg);
+      out.line(depth + 6, FMT_COMPILE("|> {} (fun x -> (({} x) : {}))"), decoder_ident("map"), cons,
+               constraint);
+      out.line(depth + 6, ")");
     }
-    cases.push_back(block(seq(line("("), line(ormel::quote(json_cons(v))), line(","),
-                              block(std::move(body)), line(")"))));
+    out.line(depth + 4, ")");
   }
-  return seq(line(decoder_ident("enum")), line("["),
-             block(indent::concat(line(";"), std::move(cases))), line("]"));
+  out.line(depth, "]");
 }
 
-nodes read_with_adapter(const json::json_adapter& a, nodes decoder) {
-  if (!a.ocaml_adapter) return decoder;
-  return seq(line(FMT_COMPILE("{} {} ("), decoder_ident("adapter"), a.ocaml_adapter->first),
-             block(std::move(decoder)), line(")"));
-}
-
-nodes make_list_reader(const bs_settings& p, const mp::List<reprs>& l) {
+void write_list_reader(code_text& out, int depth, const bs_settings& p,
+                       const mp::List<reprs>& l) {
   const bool array = mapping::get<repr::List>(l.ocaml_repr).kind == ocaml::ocaml_list::Array;
   if (mapping::get<json::repr::List>(l.target_repr).repr == json::json_list::Array)
-    return unary(decoders, array ? "array" : "list", p, *l.elt);
+    return unary(out, depth, decoders, array ? "array" : "list", p, *l.elt);
   // Only the values have a decoder: the runtime reads the keys as the object's member names.
   const auto value = get_assoc_type(p, l.loc, l.elt).second;
-  return unary(decoders, array ? "obj_array" : "obj_list", p, *value);
+  unary(out, depth, decoders, array ? "obj_array" : "obj_list", p, *value);
 }
 
-nodes make_wrap_reader(const bs_settings& p, const mp::Wrap<reprs>& w) {
+void write_wrap_reader(code_text& out, int depth, const bs_settings& p,
+                       const mp::Wrap<reprs>& w) {
   const auto& wrap = mapping::get<repr::Wrap>(w.ocaml_repr).wrap;
-  if (!wrap) return make_reader(std::nullopt, p, *w.elt);
-  return seq(line("("), block(make_reader(std::nullopt, p, *w.elt)),
-             line(FMT_COMPILE(") |> ({} ({}))"), decoder_ident("map"), wrap->wrap));
+  if (!wrap) return write_reader(out, depth, std::nullopt, p, *w.elt);
+  out.line(depth, "(");
+  write_reader(out, depth + 2, std::nullopt, p, *w.elt);
+  out.line(depth, FMT_COMPILE(") |> ({} ({}))"), decoder_ident("map"), wrap->wrap);
 }
 
-}  // namespace
-
-// Written as text, each field's reader pasted in.
-nodes make_record_reader(const std::optional<std::string>& type, const bs_settings& p,
-                         const std::vector<mp::field_mapping<reprs>>& fields) {
+// The record built from the fields of the JSON value `json`.
+void write_record_reader(code_text& out, int depth, const std::optional<std::string>& type,
+                         const bs_settings& p, const std::vector<mp::field_mapping<reprs>>& fields) {
   const auto decode = decoder_ident("decode");
   const auto field = decoder_ident("field");
   const auto field_optional = decoder_ident("fieldOptional");
   const auto field_default = decoder_ident("fieldDefault");
-  indent::text_code out;
-  out.text += "(\n  ({\n";
-  std::string combinator;
+  out.line(depth, "(");
+  out.line(depth + 2, "({");
   for (const auto& f : ox_emit::get_fields<reprs>(p.deref, fields)) {
     const auto name = ormel::quote(f.json_fname);
-    combinator.clear();
+    const auto value = unwrap_f_value(f, p);
+    out.line(depth + 6, FMT_COMPILE("{} ="), f.ocaml_fname);
+    out.line(depth + 8, decode);
+    out.line(depth + 8, "(");
+    write_reader(out, depth + 10, std::nullopt, p, *value);
     if (f.unwrapped)
-      fmt::format_to(std::back_inserter(combinator), FMT_COMPILE("|> {} {}"), field_optional, name);
+      out.line(depth + 10, FMT_COMPILE("|> {} {}"), field_optional, name);
     else if (f.default_value)
       // In parentheses, so that defaults such as -1 or Some 3 stay one argument.
-      fmt::format_to(std::back_inserter(combinator), FMT_COMPILE("|> {} {} ({})"), field_default,
-                     name, *f.default_value);
+      out.line(depth + 10, FMT_COMPILE("|> {} {} ({})"), field_default, name, *f.default_value);
     else
-      fmt::format_to(std::back_inserter(combinator), FMT_COMPILE("|> {} {}"), field, name);
-    const auto value = unwrap_f_value(f, p);
-    out.add_line(f.ocaml_fname + " =", 6);
-    fmt::format_to(std::back_inserter(out.text), FMT_COMPILE("        {}\n        (\n"), decode);
-    paste_codec(out, decoders, p, *value, 10);
-    out.add_line(combinator, 10);
-    out.text += "        ) json;\n";
+      out.line(depth + 10, FMT_COMPILE("|> {} {}"), field, name);
+    out.line(depth + 8, ") json;");
   }
-  out.add_line(fmt::format(FMT_COMPILE("}} : {})"), type.value_or("_")), 2);
-  out.text += ")\n";
-  return std::move(out).finish();
+  out.line(depth + 2, FMT_COMPILE("}} : {})"), type.value_or("_"));
+  out.line(depth, ")");
 }
 
-nodes make_reader(const std::optional<std::string>& type, const bs_settings& p, const jmapping& x) {
-  const auto todo = []() -> nodes { throw ormel::Failure("TODO: make reader"); };
-  return std::visit(
+}  // namespace
+
+void write_reader(code_text& out, int depth, const std::optional<std::string>& type,
+                  const bs_settings& p, const jmapping& x) {
+  const auto adapter = [](const json::json_adapter& a) -> std::optional<std::string> {
+    if (!a.ocaml_adapter) return std::nullopt;
+    return a.ocaml_adapter->first;
+  };
+  std::visit(
       overloaded{
-          [&](const mp::Abstract<reprs>&) { return todo(); },
+          [&](const mp::Abstract<reprs>&) { throw ormel::Failure("TODO: make reader"); },
           [&](const mp::Sum<reprs>& s) {
-            return read_with_adapter(
-                mapping::get<json::repr::Sum>(s.target_repr).sum.json_sum_adapter,
-                make_sum_reader(type, p, s));
+            with_adapter(out, depth, decoders,
+                         adapter(mapping::get<json::repr::Sum>(s.target_repr).sum.json_sum_adapter),
+                         [&](int at) { write_sum_reader(out, at, type, p, s); });
           },
           [&](const mp::Record<reprs>& r) {
-            return read_with_adapter(
-                mapping::get<json::repr::Record>(r.target_repr).record.json_record_adapter,
-                seq(line(decoder_ident("make") + " (fun json ->"),
-                    block(make_record_reader(type, p, r.fields)), line(")")));
+            with_adapter(
+                out, depth, decoders,
+                adapter(mapping::get<json::repr::Record>(r.target_repr).record.json_record_adapter),
+                [&](int at) {
+                  out.line(at, FMT_COMPILE("{} (fun json ->"), decoder_ident("make"));
+                  write_record_reader(out, at + 2, type, p, r.fields);
+                  out.line(at, ")");
+                });
           },
-          [&](const mp::Tuple<reprs>& t) { return tuple(decoders, p, t); },
-          [&](const mp::List<reprs>& l) { return make_list_reader(p, l); },
+          [&](const mp::Tuple<reprs>& t) { tuple(out, depth, decoders, p, t); },
+          [&](const mp::List<reprs>& l) { write_list_reader(out, depth, p, l); },
           [&](const mp::Option<reprs>& o) {
-            return unary(decoders, "option_as_constr", p, *o.elt);
+            unary(out, depth, decoders, "option_as_constr", p, *o.elt);
           },
-          [&](const mp::Nullable<reprs>& o) { return unary(decoders, "nullable", p, *o.elt); },
-          [&](const mp::Wrap<reprs>& w) { return make_wrap_reader(p, w); },
-          [&](const auto&) { return leaf(decoders, p, x); },
+          [&](const mp::Nullable<reprs>& o) { unary(out, depth, decoders, "nullable", p, *o.elt); },
+          [&](const mp::Wrap<reprs>& w) { write_wrap_reader(out, depth, p, w); },
+          [&](const auto&) { leaf(out, depth, decoders, p, x); },
       },
       x.base());
 }
