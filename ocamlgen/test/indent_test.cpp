@@ -21,7 +21,6 @@ TEST(Indent, PrintsLinesAtTheirDepth) {
   EXPECT_EQ(to_string({}), "");
   EXPECT_EQ(to_string({block({}), inline_({})}), "");
   EXPECT_EQ(to_string({block({line("x\ny")})}), "  x\ny\n");
-  EXPECT_EQ(to_string({paren(line("x"))}), "(\nx\n)\n");
 }
 
 TEST(Indent, ChannelGetsTheWholeText) {
@@ -35,18 +34,37 @@ TEST(Indent, ChannelGetsTheWholeText) {
   std::fclose(f);
 }
 
-TEST(Indent, PrintsNoLabelAndSharedNodesWhereTheyAreUsed) {
+TEST(Indent, PrintsNoLabel) {
   const auto tree = annot("fun", annot("other", block({line("a"), annot("fun", line("b"))})));
   EXPECT_EQ(to_string({tree}), "  a\n  b\n");
-  const auto twice = shared(inline_({line("x"), block({line("y")})}));
-  EXPECT_EQ(to_string({twice, block({twice})}), "x\n  y\n  x\n    y\n");
 }
 
-TEST(Indent, ConcatPutsTheSeparatorBetweenNeighboursOnly) {
-  const auto sep = line(",");
-  EXPECT_EQ(concat(sep, {}).size(), 0u);
-  EXPECT_EQ(to_string(concat(sep, {line("a")})), "a\n");
-  EXPECT_EQ(to_string(concat(sep, {line("a"), line("b"), line("c")})), "a\n,\nb\n,\nc\n");
+// Code text indents a piece written again deeper at its line starts only: a newline inside a
+// line (a text of the schema) is no line start, as in a printed tree.
+TEST(CodeText, PiecesWrittenDeeperKeepNewlinesInsideLines) {
+  ormelgen_emit::code_text piece;
+  piece.line(0, "a");
+  piece.line(2, "b\nc");
+  piece.lines(2, "d\n  e\n");
+  piece.line(0, FMT_COMPILE("{}"), "f\ng");
+  const std::string_view flat = "a\n  b\nc\n  d\n    e\nf\ng\n";
+  EXPECT_EQ(piece.view(), flat);
+  ormelgen_emit::code_text out;
+  out.line(0, "(");
+  out.append(piece, 4);
+  out.append(piece, 0);
+  EXPECT_EQ(out.view(), "(\n    a\n      b\nc\n      d\n        e\n    f\ng\n" + std::string(flat));
+  // As nodes and back: the same text, at any depth.
+  ormelgen_emit::code_text again;
+  to_code(again, of_code(piece), 4);
+  ormelgen_emit::code_text deeper;
+  deeper.append(piece, 4);
+  EXPECT_EQ(again.view(), deeper.view());
+  EXPECT_EQ(to_string(of_code(piece), 4), std::string(deeper.view()));
+  const nodes tree{line("x"), block({line("y\nz"), inline_({line("w")})})};
+  ormelgen_emit::code_text from_tree;
+  to_code(from_tree, tree, 2);
+  EXPECT_EQ(from_tree.view(), to_string(tree, 2));
 }
 
 // Lists made in a scope live in its arena, which needs several pieces for a large tree and is

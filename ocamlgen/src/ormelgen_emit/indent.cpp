@@ -10,7 +10,6 @@ namespace ormelgen_emit::indent {
 t line(std::string text) { return Line{{}, std::move(text)}; }
 t block(nodes children) { return Block{std::move(children)}; }
 t inline_(nodes children) { return Inline{std::move(children)}; }
-t shared(t node) { return annot("", std::move(node)); }
 t annot(std::string label, t node) {
   return Annot{std::move(label),
                std::allocate_shared<const t>(node_allocator<t>(), std::move(node))};
@@ -48,11 +47,6 @@ std::string_view arena_copy(std::string_view text) {
 
 t detail::arena_line(std::string_view text) { return Line{arena_copy(text), {}}; }
 
-t lines(std::string_view text) {
-  if (!detail::current_arena) return Line{{}, std::string(text), true};
-  return Line{arena_copy(text), {}, true};
-}
-
 arena::scope::scope(arena& a) : arena_(a), outer_(detail::current_arena) {
   detail::current_arena = &a;
 }
@@ -75,30 +69,14 @@ class sink {
   sink(const sink&) = delete;
   sink& operator=(const sink&) = delete;
 
-  // A line of the text at the depth; the text holds no newline. (Both kept inline in the
-  // printing of nodes, which is most of the printing.)
+  // A line of the text at the depth; a newline in the text is copied as it stands. (Kept
+  // inline in the printing of nodes, which is most of the printing.)
   [[gnu::always_inline]] void line(std::string_view text, int depth) {
     const auto d = static_cast<std::size_t>(std::max(depth, 0));
     char* p = room(d + text.size() + 1);
     indent(p, d);
     std::memcpy(p + d, text.data(), text.size());
     p[d + text.size()] = '\n';
-  }
-  // Each line of the text at the depth; the last line's newline may be missing.
-  [[gnu::always_inline]] void lines(std::string_view text, int depth) {
-    const auto d = static_cast<std::size_t>(std::max(depth, 0));
-    if (d == 0) {
-      std::memcpy(room(text.size()), text.data(), text.size());
-      return;
-    }
-    while (!text.empty()) {
-      const auto* newline = static_cast<const char*>(std::memchr(text.data(), '\n', text.size()));
-      const auto end = newline ? static_cast<std::size_t>(newline - text.data()) + 1 : text.size();
-      char* p = room(d + end);
-      indent(p, d);
-      std::memcpy(p + d, text.data(), end);
-      text.remove_prefix(end);
-    }
   }
 
  private:
@@ -127,10 +105,7 @@ class sink {
 
 void print(sink& out, const t& node, int depth, int indent) {
   std::visit(overloaded{
-                 [&](const Line& l) {
-                   if (l.several) return out.lines(l.text(), depth);
-                   out.line(l.text(), depth);
-                 },
+                 [&](const Line& l) { out.line(l.text(), depth); },
                  [&](const Block& b) {
                    for (const auto& c : b.children) print(out, c, depth + indent, indent);
                  },
@@ -144,70 +119,6 @@ void print(sink& out, const t& node, int depth, int indent) {
 
 }  // namespace
 
-t paren(t node) { return inline_(seq(line("("), std::move(node), line(")"))); }
-
-nodes concat(const t& sep, nodes items) {
-  nodes out;
-  out.reserve(items.empty() ? 0 : 2 * items.size() - 1);
-  for (auto& n : items) {
-    if (!out.empty()) out.push_back(sep);
-    out.push_back(std::move(n));
-  }
-  return out;
-}
-
-namespace {
-
-bool has_newline_inside(const nodes& items) {
-  return std::ranges::any_of(items, [](const t& n) {
-    return std::visit(overloaded{
-                          [](const Line& l) {
-                            return !l.several && l.text().find('\n') != std::string_view::npos;
-                          },
-                          [](const Block& b) { return has_newline_inside(b.children); },
-                          [](const Inline& i) { return has_newline_inside(i.children); },
-                          [](const Annot& a) { return has_newline_inside({*a.node}); },
-                      },
-                      static_cast<const std::variant<Line, Block, Inline, Annot>&>(n));
-  });
-}
-
-}  // namespace
-
-void text_code::paste(const nodes& code, int depth) {
-  if (!has_newline_inside(code)) return to_buffer(text, code, depth);
-  flush();
-  auto node = inline_(nodes(code));
-  for (int d = 0; d < depth; d += 2) node = block(seq(std::move(node)));
-  parts_.push_back(std::move(node));
-}
-
-text_code::printed::printed(const nodes& code) : code_(code) {
-  if (!has_newline_inside(code)) text_ = to_string(code);
-}
-
-void text_code::paste(const printed& code, int depth) {
-  if (!code.text_) return paste(code.code_, depth);
-  lines_to_buffer(text, *code.text_, depth);
-}
-
-void text_code::add_line(std::string_view line, int depth) {
-  if (line.find('\n') != std::string_view::npos) return paste({Line{{}, std::string(line)}}, depth);
-  text.append(static_cast<std::size_t>(depth), ' ');
-  text += line;
-  text += '\n';
-}
-
-nodes text_code::finish() && {
-  flush();
-  return std::move(parts_);
-}
-
-void text_code::flush() {
-  if (!text.empty()) parts_.push_back(lines(text));
-  text.clear();
-}
-
 void to_buffer(std::string& buffer, const nodes& items, int offset, int indent) {
   sink out(buffer);
   for (const auto& n : items) print(out, n, offset, indent);
@@ -217,10 +128,7 @@ namespace {
 
 void node_to_code(code_text& out, const t& node, int depth) {
   std::visit(overloaded{
-                 [&](const Line& l) {
-                   if (l.several) return out.lines(depth, l.text());
-                   out.line(depth, l.text());
-                 },
+                 [&](const Line& l) { out.line(depth, l.text()); },
                  [&](const Block& b) { to_code(out, b.children, depth + 2); },
                  [&](const Inline& i) { to_code(out, i.children, depth); },
                  [&](const Annot& a) { node_to_code(out, *a.node, depth); },
@@ -245,10 +153,6 @@ nodes of_code(const code_text& text) {
     out.push_back(line(std::string(piece)));
   }
   return out;
-}
-
-void lines_to_buffer(std::string& buffer, std::string_view text, int depth) {
-  sink(buffer).lines(text, depth);
 }
 
 std::string to_string(const nodes& items, int offset, int indent) {

@@ -1,5 +1,5 @@
-// Generated code as a tree of lines and indented blocks, and its printing into text:
-// every emitter builds its function definitions this way.
+// Generated code as a tree of lines and indented blocks, and its printing into text or into
+// code text (code_text.h), which the emitters that write their code straight as text use.
 #pragma once
 
 #include <fmt/compile.h>
@@ -97,13 +97,9 @@ using nodes = std::vector<t, node_allocator<t>>;
 struct Line {
   std::string_view kept;
   std::string owned;
-  // The text is whole lines, each ending in a newline, indented from the node's depth: code
-  // written straight as text instead of a node per line.
-  bool several = false;
 
-  Line(std::string_view kept, std::string owned, bool several = false)
-      : kept(kept), owned(std::move(owned)), several(several) {}
-  Line(const Line& other) : kept(), owned(other.text()), several(other.several) {}
+  Line(std::string_view kept, std::string owned) : kept(kept), owned(std::move(owned)) {}
+  Line(const Line& other) : kept(), owned(other.text()) {}
   Line(Line&&) = default;
   Line& operator=(const Line& other) { return *this = Line(other); }
   Line& operator=(Line&&) = default;
@@ -140,9 +136,6 @@ nodes seq(Ts&&... items) {
 }
 
 t line(std::string text);
-// Several whole lines (each ending in a newline, at its own indentation from the depth of the
-// node), copied into the current arena in a scope.
-t lines(std::string_view text);
 template <std::size_t N>
 t line(const char (&literal)[N]);
 // A line formatted in place (a compiled format and its arguments).
@@ -154,48 +147,12 @@ t line(char (&text)[N]) = delete;
 t block(nodes children);
 t inline_(nodes children);
 t annot(std::string label, t node);
-// The node, to be printed at several places: its copies share it instead of copying the tree.
-t shared(t node);
-t paren(t node);
-// The nodes with sep between each two, moved in.
-nodes concat(const t& sep, nodes items);
-
-// Code written straight as text, with code nodes pasted in at their depths: the text becomes
-// nodes of several lines. Code with a newline inside a line stays nodes: a line's newline is
-// printed without the depth's indentation after it, which whole lines cannot show.
-class text_code {
- public:
-  std::string text;
-
-  // The code printed at the depth, which is even (a block per two columns).
-  void paste(const nodes& code, int depth);
-  // Code pasted at many places: printed once, if it can be text.
-  class printed {
-   public:
-    explicit printed(const nodes& code);
-
-   private:
-    friend class text_code;
-    const nodes& code_;
-    std::optional<std::string> text_;  // the code printed at depth 0
-  };
-  void paste(const printed& code, int depth);
-  // One line at the depth (a line of text given by the schema may hold a newline).
-  void add_line(std::string_view line, int depth);
-  nodes finish() &&;
-
- private:
-  void flush();
-  nodes parts_;
-};
 
 void to_buffer(std::string& buffer, const nodes& items, int offset = 0, int indent = 2);
 // The nodes written into code text at the depth, a block two columns deeper.
 void to_code(code_text& out, const nodes& items, int depth);
 // The code text as nodes, a line each, printed as the text at any depth.
 nodes of_code(const code_text& text);
-// Each line of the text (whole lines) at the depth.
-void lines_to_buffer(std::string& buffer, std::string_view text, int depth);
 std::string to_string(const nodes& items, int offset = 0, int indent = 2);
 // The whole text in one write to the channel, which is not flushed.
 void to_channel(std::FILE* out, const nodes& items, int offset = 0, int indent = 2);
