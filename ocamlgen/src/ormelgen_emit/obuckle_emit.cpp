@@ -252,8 +252,8 @@ void write_ocaml_bs_impl(ox_emit::text_out& impl, code_text& code,
       impl.write([&](std::string& text) {
         ox_emit::write_function_def(
             text,
-            ox_emit::def_head(keyword, left_name(d.name, d.params) + std::string(eta),
-                              std::nullopt, poly),
+            ox_emit::def_head(keyword, left_name(d.name, d.params) + std::string(eta), std::nullopt,
+                              poly),
             code.view(), eta);
       });
       first = false;
@@ -274,14 +274,14 @@ void make_ocaml_files(const ox_emit::settings& s) {
   auto prep = ox_emit::prepare<reprs>(
       without_convs, annot_schema(), ocaml::target::Bucklescript, files,
       [&](const ocaml::module_groups& groups, ox_emit::text_ahead& intf) {
-        oj_emit::interface_functions(
-            s, groups, ocaml::target::Bucklescript, intf,
-            [](std::string& buffer, bool with_create, const auto& deref,
-                const std::vector<jdef_group>& defs) {
-              for (const auto& [is_rec, group] : defs)
-                for (const auto& d : group)
-                  if (ox_emit::include_intf(d)) make_ocaml_bs_intf(buffer, with_create, deref, d);
-            });
+        oj_emit::interface_functions(s, groups, ocaml::target::Bucklescript, intf,
+                                     [](std::string& buffer, bool with_create, const auto& deref,
+                                        const std::vector<jdef_group>& defs) {
+                                       for (const auto& [is_rec, group] : defs)
+                                         for (const auto& d : group)
+                                           if (ox_emit::include_intf(d))
+                                             make_ocaml_bs_intf(buffer, with_create, deref, d);
+                                     });
       },
       [&](ocaml::module_groups&& groups) {
         return oj_emit::expanded_defs(std::move(groups), ocaml::target::Bucklescript, expanded);

@@ -49,8 +49,7 @@ void write_sum_reader(code_text& out, int depth, const std::optional<std::string
   out.line(depth, "]");
 }
 
-void write_list_reader(code_text& out, int depth, const bs_settings& p,
-                       const mp::List<reprs>& l) {
+void write_list_reader(code_text& out, int depth, const bs_settings& p, const mp::List<reprs>& l) {
   const bool array = mapping::get<repr::List>(l.ocaml_repr).kind == ocaml::ocaml_list::Array;
   if (mapping::get<json::repr::List>(l.target_repr).repr == json::json_list::Array)
     return unary(out, depth, decoders, array ? "array" : "list", p, *l.elt);
@@ -59,8 +58,7 @@ void write_list_reader(code_text& out, int depth, const bs_settings& p,
   unary(out, depth, decoders, array ? "obj_array" : "obj_list", p, *value);
 }
 
-void write_wrap_reader(code_text& out, int depth, const bs_settings& p,
-                       const mp::Wrap<reprs>& w) {
+void write_wrap_reader(code_text& out, int depth, const bs_settings& p, const mp::Wrap<reprs>& w) {
   const auto& wrap = mapping::get<repr::Wrap>(w.ocaml_repr).wrap;
   if (!wrap) return write_reader(out, depth, std::nullopt, p, *w.elt);
   out.line(depth, "(");
@@ -70,7 +68,8 @@ void write_wrap_reader(code_text& out, int depth, const bs_settings& p,
 
 // The record built from the fields of the JSON value `json`.
 void write_record_reader(code_text& out, int depth, const std::optional<std::string>& type,
-                         const bs_settings& p, const std::vector<mp::field_mapping<reprs>>& fields) {
+                         const bs_settings& p,
+                         const std::vector<mp::field_mapping<reprs>>& fields) {
   const auto decode = decoder_ident("decode");
   const auto field = decoder_ident("field");
   const auto field_optional = decoder_ident("fieldOptional");

@@ -41,8 +41,7 @@ void write_list_writer(code_text& out, int depth, const std::optional<std::strin
   unary(out, depth, encoders, array ? "array" : "list", p, *l.elt);
 }
 
-void write_wrap_writer(code_text& out, int depth, const bs_settings& p,
-                       const mp::Wrap<reprs>& w) {
+void write_wrap_writer(code_text& out, int depth, const bs_settings& p, const mp::Wrap<reprs>& w) {
   const auto& wrap = mapping::get<repr::Wrap>(w.ocaml_repr).wrap;
   if (!wrap) return write_writer(out, depth, std::nullopt, p, *w.elt);
   write_writer(out, depth + 2, std::nullopt, p, *w.elt);

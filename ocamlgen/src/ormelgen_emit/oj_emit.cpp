@@ -11,7 +11,6 @@
 
 namespace ormelgen_emit::oj_emit {
 
-
 const ormel::annot::annot_schema& annot_schema() {
   static const auto schema = ocaml::annot_schema_of_target(ocaml::target::Json);
   return schema;
@@ -47,9 +46,9 @@ void write_ocaml_json_writer(std::string& out, code_text& code, const json_setti
   const bool lambda = write_writer(code, 2, p, *d.value, annot ? std::optional(tc) : std::nullopt);
   const auto b = ox_emit::bind_function(is_rec && !lambda, annot, "ob", tc);
   const auto name = get_left_writer_name(p, d.name, d.params);
-  ox_emit::write_function_def(
-      out, ox_emit::def_head(lets.first, name + b.params, b.type_annot, poly), code.view(),
-      b.application);
+  ox_emit::write_function_def(out,
+                              ox_emit::def_head(lets.first, name + b.params, b.type_annot, poly),
+                              code.view(), b.application);
   fmt::format_to(std::back_inserter(out), FMT_COMPILE(R"({} {} ?(len = 1024) x =
   let ob = Buffer.create len in
   {} ob x;

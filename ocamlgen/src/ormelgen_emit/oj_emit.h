@@ -9,6 +9,9 @@
 // expression takes the lexer state p and the lexing buffer lb; generated code applies either
 // as "(" expression ")" followed by its arguments.
 
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -46,6 +49,19 @@ const Repr& repr_of(const Variant& r, const char* what) {
   const auto* found = mapping::get_if<Repr>(&r);
   if (!found) throw std::logic_error(std::string("Oj_emit: unexpected representation of ") + what);
   return *found;
+}
+
+// The code in place of a value with an adapter (its OCaml function, when given):
+// Ormelgen_runtime.Oj_run.<wrapper> <adapter> ( <code> ). `write` writes the code at a depth and
+// returns whether it is a function expression; with an adapter it is not.
+template <class Write>
+bool with_adapter(code_text& out, int depth, std::string_view wrapper, const std::string* adapter,
+                  const Write& write) {
+  if (!adapter) return write(depth);
+  out.line(depth, FMT_COMPILE("Ormelgen_runtime.Oj_run.{} {} ("), wrapper, *adapter);
+  write(depth + 2);
+  out.line(depth, ")");
+  return false;
 }
 
 // Names (oj_emit_names.cpp). name_f turns a type name into its function's name; type

@@ -231,8 +231,7 @@ void write_application(code_text& out, int depth, const jmapping& x, std::string
     args = &n->args;
   } else if (const auto* e = std::get_if<mp::External<reprs>>(&x.base())) {
     const auto& external = repr_of<repr::External>(e->ocaml_repr, "an external type");
-    out.line(depth, FMT_COMPILE("{}.{}{}"), external.functions_module, prefix,
-             external.type_name);
+    out.line(depth, FMT_COMPILE("{}.{}{}"), external.functions_module, prefix, external.type_name);
     args = &e->args;
   } else {
     throw std::logic_error("Oj_emit.write_application: not an application");

@@ -14,16 +14,9 @@ namespace repr = ocaml::repr;
 namespace json = ormel::json;
 namespace {
 
-// The reader in an adapter, at the depth; returns whether it is a function expression.
-template <class Write>
-bool with_adapter(code_text& out, int depth, const json::json_adapter& adapter,
-                  const Write& write) {
-  if (!adapter.ocaml_adapter) return write(depth);
-  out.line(depth, FMT_COMPILE("Ormelgen_runtime.Oj_run.read_with_adapter {} ("),
-           adapter.ocaml_adapter->first);
-  write(depth + 2);
-  out.line(depth, ")");
-  return false;
+// The adapter's function that reads, if any.
+const std::string* adapter_of(const json::json_adapter& a) {
+  return a.ocaml_adapter ? &a.ocaml_adapter->first : nullptr;
 }
 
 // `head`, the reader one step deeper, then `tail`.
@@ -100,23 +93,24 @@ bool write_sum_reader(code_text& out, int depth, const json_settings& p,
     all.push_back(&v);
     (!v.arg || open_enum ? strings : arrays).push_back(&v);
   }
-  return with_adapter(out, depth, sum.json_sum_adapter, [&](int at) {
-    const int body = at + 2;
-    const auto match = [&](std::string_view form, std::string_view head,
-                           const std::vector<const mp::variant_mapping<reprs>*>& vs, bool std) {
-      out.line(body + 2, FMT_COMPILE("| `{} -> ("), form);
-      out.line(body + 6, FMT_COMPILE("match {} p lb with"), head);
-      write_cases(out, body + 8, p, type_annot, tick, open_enum, std, vs);
-      out.line(body + 4, ")");
-    };
-    out.line(at, "fun p lb ->");
-    out.line(body, "Yojson.Safe.read_space p lb;");
-    out.line(body, "match Yojson.Safe.start_any_variant p lb with");
-    match("Edgy_bracket", "Yojson.Safe.read_ident", all, false);
-    match("Double_quote", "Yojson.Safe.finish_string", strings, true);
-    match("Square_bracket", "Ormelgen_runtime.Oj_run.read_string", arrays, true);
-    return true;
-  });
+  return with_adapter(
+      out, depth, "read_with_adapter", adapter_of(sum.json_sum_adapter), [&](int at) {
+        const int body = at + 2;
+        const auto match = [&](std::string_view form, std::string_view head,
+                               const std::vector<const mp::variant_mapping<reprs>*>& vs, bool std) {
+          out.line(body + 2, FMT_COMPILE("| `{} -> ("), form);
+          out.line(body + 6, FMT_COMPILE("match {} p lb with"), head);
+          write_cases(out, body + 8, p, type_annot, tick, open_enum, std, vs);
+          out.line(body + 4, ")");
+        };
+        out.line(at, "fun p lb ->");
+        out.line(body, "Yojson.Safe.read_space p lb;");
+        out.line(body, "match Yojson.Safe.start_any_variant p lb with");
+        match("Edgy_bracket", "Yojson.Safe.read_ident", all, false);
+        match("Double_quote", "Yojson.Safe.finish_string", strings, true);
+        match("Square_bracket", "Ormelgen_runtime.Oj_run.read_string", arrays, true);
+        return true;
+      });
 }
 
 // An option is read as the sum [ None | Some of 'a ] with classic constructors, in its three
@@ -175,10 +169,10 @@ void write_list_reader(code_text& out, int depth, const json_settings& p,
                        const mp::List<reprs>& l) {
   const bool array = repr_of<repr::List>(l.ocaml_repr, "a list").kind == ocaml::ocaml_list::Array;
   if (repr_of<json::repr::List>(l.target_repr, "a list").repr == json::json_list::Array)
-    return around(out, depth,
-                  array ? "Ormelgen_runtime.Oj_run.read_array ("
-                        : "Ormelgen_runtime.Oj_run.read_list (",
-                  p, std::nullopt, *l.elt, ")");
+    return around(
+        out, depth,
+        array ? "Ormelgen_runtime.Oj_run.read_array (" : "Ormelgen_runtime.Oj_run.read_list (", p,
+        std::nullopt, *l.elt, ")");
   const auto [key, value] = ox_emit::get_assoc_type(p.deref, l.loc, l.elt);
   out.line(depth, array ? "Ormelgen_runtime.Oj_run.read_assoc_array ("
                         : "Ormelgen_runtime.Oj_run.read_assoc_list (");
@@ -198,11 +192,13 @@ bool write_reader(code_text& out, int depth, const json_settings& p,
             const auto& record = repr_of<json::repr::Record>(r.target_repr, "a record").record;
             if (kind == ocaml::ocaml_record::Object)
               error::error(r.loc, "Sorry, OCaml objects are not supported");
-            return with_adapter(out, depth, record.json_record_adapter, [&](int at) {
-              out.line(at, "fun p lb ->");
-              write_record_reader(out, at + 2, p, type_annot, r.loc, r.fields, record);
-              return true;
-            });
+            return with_adapter(out, depth, "read_with_adapter",
+                                adapter_of(record.json_record_adapter), [&](int at) {
+                                  out.line(at, "fun p lb ->");
+                                  write_record_reader(out, at + 2, p, type_annot, r.loc, r.fields,
+                                                      record);
+                                  return true;
+                                });
           },
           [&](const mp::Tuple<reprs>& t) {
             repr_of<json::repr::Tuple>(t.target_repr, "a tuple");
@@ -240,7 +236,8 @@ bool write_reader(code_text& out, int depth, const json_settings& p,
               out.line(depth, get_reader_name(x));
             } else {
               write_application(
-                  out, depth, x, "read_", [](const jmapping& a) { return get_reader_name(a, true); },
+                  out, depth, x, "read_",
+                  [](const jmapping& a) { return get_reader_name(a, true); },
                   [&](const jmapping& a, int at) { write_reader(out, at, p, std::nullopt, a); });
             }
             return false;

@@ -62,7 +62,8 @@ void write_record_reader(code_text& out, int depth, const json_settings& p,
   code_text member;
   member.line(0, "Yojson.Safe.read_space p lb;");
   member.line(0, "let f =");
-  string_match::write_ocaml_int_matcher(member, 2, unknown, keys, {.exit_with = string_match::Expr{}});
+  string_match::write_ocaml_int_matcher(member, 2, unknown, keys,
+                                        {.exit_with = string_match::Expr{}});
   member.lines(0, R"(in
 let i = Yojson.Safe.map_ident p f lb in
 Ormelgen_runtime.Oj_run.read_until_field_value p lb;

@@ -15,16 +15,9 @@ namespace json = ormel::json;
 
 namespace {
 
-// The writer in an adapter, at the depth; returns whether it is a function expression.
-template <class Write>
-bool with_adapter(code_text& out, int depth, const json::json_adapter& adapter,
-                  const Write& write) {
-  if (!adapter.ocaml_adapter) return write(depth);
-  out.line(depth, FMT_COMPILE("Ormelgen_runtime.Oj_run.write_with_adapter {} ("),
-           adapter.ocaml_adapter->second);
-  write(depth + 2);
-  out.line(depth, ")");
-  return false;
+// The adapter's function that writes, if any.
+const std::string* adapter_of(const json::json_adapter& a) {
+  return a.ocaml_adapter ? &a.ocaml_adapter->second : nullptr;
 }
 
 // `head (`, the writer one step deeper, then `)`.
@@ -71,16 +64,18 @@ void write_variant_writer(code_text& out, int depth, const json_settings& p,
 bool write_sum_writer(code_text& out, int depth, const json_settings& p, const mp::Sum<reprs>& s) {
   const auto tick = ocaml::tick(repr_of<repr::Sum>(s.ocaml_repr, "a sum").kind);
   const auto& sum = repr_of<json::repr::Sum>(s.target_repr, "a sum").sum;
-  return with_adapter(out, depth, sum.json_sum_adapter, [&](int at) {
-    out.line(at, "fun ob x ->");
-    out.line(at + 2, "match x with");
-    for (const auto& v : s.variants)
-      write_variant_writer(out, at + 4, p, tick, sum.json_open_enum, v);
-    // A sum without variants has no value to write; the case keeps the match well-formed, and
-    // its type keeps string_of_ from sequencing a statement that never returns (warning 21).
-    if (s.variants.empty()) out.line(at + 4, "| _ -> (assert false : unit)");
-    return true;
-  });
+  return with_adapter(out, depth, "write_with_adapter", adapter_of(sum.json_sum_adapter),
+                      [&](int at) {
+                        out.line(at, "fun ob x ->");
+                        out.line(at + 2, "match x with");
+                        for (const auto& v : s.variants)
+                          write_variant_writer(out, at + 4, p, tick, sum.json_open_enum, v);
+                        // A sum without variants has no value to write; the case keeps the match
+                        // well-formed, and its type keeps string_of_ from sequencing a statement
+                        // that never returns (warning 21).
+                        if (s.variants.empty()) out.line(at + 4, "| _ -> (assert false : unit)");
+                        return true;
+                      });
 }
 
 // One field at the depth: its key and value, after a comma unless it is the first field
@@ -117,18 +112,19 @@ bool write_record_writer(code_text& out, int depth, const json_settings& p,
                          const std::optional<std::string>& type_constraint) {
   const auto kind = repr_of<repr::Record>(r.ocaml_repr, "a record").kind;
   const auto& record = repr_of<json::repr::Record>(r.target_repr, "a record").record;
-  return with_adapter(out, depth, record.json_record_adapter, [&](int at) {
-    if (type_constraint)
-      out.line(at, FMT_COMPILE("fun ob (x : {}) ->"), *type_constraint);
-    else
-      out.line(at, "fun ob x ->");
-    out.line(at + 2, "Buffer.add_char ob '{';");
-    out.line(at + 2, "let is_first = ref true in");
-    for (const auto& f : ox_emit::get_fields(p.deref, r.fields))
-      write_field_writer(out, at + 2, p, f, ocaml::dot(kind));
-    out.line(at + 2, "Buffer.add_char ob '}';");
-    return true;
-  });
+  return with_adapter(out, depth, "write_with_adapter", adapter_of(record.json_record_adapter),
+                      [&](int at) {
+                        if (type_constraint)
+                          out.line(at, FMT_COMPILE("fun ob (x : {}) ->"), *type_constraint);
+                        else
+                          out.line(at, "fun ob x ->");
+                        out.line(at + 2, "Buffer.add_char ob '{';");
+                        out.line(at + 2, "let is_first = ref true in");
+                        for (const auto& f : ox_emit::get_fields(p.deref, r.fields))
+                          write_field_writer(out, at + 2, p, f, ocaml::dot(kind));
+                        out.line(at + 2, "Buffer.add_char ob '}';");
+                        return true;
+                      });
 }
 
 void write_tuple_writer(code_text& out, int depth, const json_settings& p,
@@ -152,10 +148,10 @@ void write_list_writer(code_text& out, int depth, const json_settings& p,
                        const mp::List<reprs>& l) {
   const bool array = repr_of<repr::List>(l.ocaml_repr, "a list").kind == ocaml::ocaml_list::Array;
   if (repr_of<json::repr::List>(l.target_repr, "a list").repr == json::json_list::Array)
-    return in_parens(out, depth,
-                     array ? "Ormelgen_runtime.Oj_run.write_array ("
-                           : "Ormelgen_runtime.Oj_run.write_list (",
-                     p, *l.elt);
+    return in_parens(
+        out, depth,
+        array ? "Ormelgen_runtime.Oj_run.write_array (" : "Ormelgen_runtime.Oj_run.write_list (", p,
+        *l.elt);
   const auto [key, value] = ox_emit::get_assoc_type(p.deref, l.loc, l.elt);
   out.line(depth, array ? "Ormelgen_runtime.Oj_run.write_assoc_array ("
                         : "Ormelgen_runtime.Oj_run.write_assoc_list (");
@@ -173,57 +169,57 @@ mp::ptr<reprs> unwrap_f_value(const json_settings& p,
 
 bool write_writer(code_text& out, int depth, const json_settings& p, const jmapping& x,
                   const std::optional<std::string>& type_constraint) {
-  return std::visit(
-      overloaded{
-          [&](const mp::Sum<reprs>& s) { return write_sum_writer(out, depth, p, s); },
-          [&](const mp::Record<reprs>& r) {
-            return write_record_writer(out, depth, p, r, type_constraint);
-          },
-          [&](const mp::Tuple<reprs>& t) {
-            repr_of<repr::Tuple>(t.ocaml_repr, "a tuple");
-            repr_of<json::repr::Tuple>(t.target_repr, "a tuple");
-            write_tuple_writer(out, depth, p, t);
-            return true;
-          },
-          [&](const mp::List<reprs>& l) {
-            write_list_writer(out, depth, p, l);
-            return false;
-          },
-          [&](const mp::Option<reprs>& o) {
-            repr_of<json::repr::Option>(o.target_repr, "an option");
-            in_parens(out, depth,
-                      p.std_json ? "Ormelgen_runtime.Oj_run.write_std_option ("
-                                 : "Ormelgen_runtime.Oj_run.write_option (",
-                      p, *o.elt);
-            return false;
-          },
-          [&](const mp::Nullable<reprs>& n) {
-            repr_of<json::repr::Nullable>(n.target_repr, "a nullable");
-            in_parens(out, depth, "Ormelgen_runtime.Oj_run.write_nullable (", p, *n.elt);
-            return false;
-          },
-          [&](const mp::Wrap<reprs>& w) {
-            const auto& wrap = repr_of<repr::Wrap>(w.ocaml_repr, "a wrap").wrap;
-            if (!wrap) return write_writer(out, depth, p, *w.elt);
-            out.line(depth, "fun ob x -> (");
-            out.line(depth + 2, FMT_COMPILE("let x = ( {} ) x in ("), wrap->unwrap);
-            write_writer(out, depth + 4, p, *w.elt);
-            out.line(depth + 2, ") ob x)");
-            return false;
-          },
-          [&](const auto&) {
-            if (is_simple(x)) {
-              out.line(depth, get_writer_name(p, x));
-            } else {
-              write_application(
-                  out, depth, x, "write_",
-                  [&](const jmapping& a) { return get_writer_name(p, a, true); },
-                  [&](const jmapping& a, int at) { write_writer(out, at, p, a); });
-            }
-            return false;
-          },
-      },
-      x.base());
+  return std::visit(overloaded{
+                        [&](const mp::Sum<reprs>& s) { return write_sum_writer(out, depth, p, s); },
+                        [&](const mp::Record<reprs>& r) {
+                          return write_record_writer(out, depth, p, r, type_constraint);
+                        },
+                        [&](const mp::Tuple<reprs>& t) {
+                          repr_of<repr::Tuple>(t.ocaml_repr, "a tuple");
+                          repr_of<json::repr::Tuple>(t.target_repr, "a tuple");
+                          write_tuple_writer(out, depth, p, t);
+                          return true;
+                        },
+                        [&](const mp::List<reprs>& l) {
+                          write_list_writer(out, depth, p, l);
+                          return false;
+                        },
+                        [&](const mp::Option<reprs>& o) {
+                          repr_of<json::repr::Option>(o.target_repr, "an option");
+                          in_parens(out, depth,
+                                    p.std_json ? "Ormelgen_runtime.Oj_run.write_std_option ("
+                                               : "Ormelgen_runtime.Oj_run.write_option (",
+                                    p, *o.elt);
+                          return false;
+                        },
+                        [&](const mp::Nullable<reprs>& n) {
+                          repr_of<json::repr::Nullable>(n.target_repr, "a nullable");
+                          in_parens(out, depth, "Ormelgen_runtime.Oj_run.write_nullable (", p,
+                                    *n.elt);
+                          return false;
+                        },
+                        [&](const mp::Wrap<reprs>& w) {
+                          const auto& wrap = repr_of<repr::Wrap>(w.ocaml_repr, "a wrap").wrap;
+                          if (!wrap) return write_writer(out, depth, p, *w.elt);
+                          out.line(depth, "fun ob x -> (");
+                          out.line(depth + 2, FMT_COMPILE("let x = ( {} ) x in ("), wrap->unwrap);
+                          write_writer(out, depth + 4, p, *w.elt);
+                          out.line(depth + 2, ") ob x)");
+                          return false;
+                        },
+                        [&](const auto&) {
+                          if (is_simple(x)) {
+                            out.line(depth, get_writer_name(p, x));
+                          } else {
+                            write_application(
+                                out, depth, x, "write_",
+                                [&](const jmapping& a) { return get_writer_name(p, a, true); },
+                                [&](const jmapping& a, int at) { write_writer(out, at, p, a); });
+                          }
+                          return false;
+                        },
+                    },
+                    x.base());
 }
 
 }  // namespace ormelgen_emit::oj_emit

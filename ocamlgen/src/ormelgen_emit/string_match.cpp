@@ -212,7 +212,7 @@ code make_ocaml_expr(bool optimized, const code& error_code, const cases& c, con
 }
 
 void write_ocaml_int_matcher(code_text& out, int depth, const code_text& error,
-                            std::span<const std::string_view> keys, const options& o) {
+                             std::span<const std::string_view> keys, const options& o) {
   static const auto out_of_bounds = ormel::quote("out-of-bounds substring position or length");
   std::vector<keyed> keyed_keys;
   keyed_keys.reserve(keys.size());
