@@ -304,15 +304,20 @@ void maybe_write_creator_intf(bool with_create, const mapping::deref_fn<R>& dere
 
 // The record creators' definitions, made a group at a time as the groups are mapped, and
 // written after all other functions: a failure to make them is held until then (the text made
-// after it dropped), so that a failure of the functions written before them comes first.
+// after it dropped), so that a failure of the functions written before them comes first. The
+// text is held in pieces of some tens of kilobytes: the heap finds room for them where the
+// schema's trees were freed, where one text as large as all would be mapped apart.
 template <class R>
 class creator_impls {
  public:
   void add(const mapping::deref_fn<R>& deref, const std::vector<mapping::def<R>>& defs) {
     if (failure_) return;
     try {
-      for (const auto& d : defs)
-        if (is_exportable(d)) write_creator_impl(text_, deref, d);
+      for (const auto& d : defs) {
+        if (!is_exportable(d)) continue;
+        if (pieces_.empty() || pieces_.back().size() >= piece_size) pieces_.emplace_back();
+        write_creator_impl(pieces_.back(), deref, d);
+      }
     } catch (...) {
       failure_ = std::current_exception();
     }
@@ -320,11 +325,12 @@ class creator_impls {
   // Raises the failure held, else writes the text.
   void write(text_out& impl) const {
     if (failure_) std::rethrow_exception(failure_);
-    impl += text_;
+    for (const auto& piece : pieces_) impl += piece;
   }
 
  private:
-  std::string text_;
+  static constexpr std::size_t piece_size = 32 * 1024;
+  std::vector<std::string> pieces_;
   std::exception_ptr failure_;
 };
 
