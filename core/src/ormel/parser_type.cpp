@@ -65,7 +65,7 @@ typed state::applications(const expr_context& ctx, ast::position start, typed cu
   for (;;) {
     if (!app) {
       if (kind() != token_kind::LIDENT) return cur;
-      app = pending_app{{cur}, start};
+      app = pending_app{cur, {}, start};
     }
     if (kind() != token_kind::LIDENT) fail("Syntax error");
     const ast::loc inst_loc{app->inst_start, la_end()};
@@ -96,7 +96,7 @@ typed state::primary(const expr_context& ctx, std::optional<pending_app>& app) {
       return {ast::make_type(ast::Tvar{l, std::string(shift_text())}), 1};
     }
     case token_kind::LIDENT:
-      app = pending_app{{}, prev_end_};
+      app = pending_app{{}, {}, prev_end_};
       return {};
     default:
       fail(ctx.missing);
@@ -106,16 +106,21 @@ typed state::primary(const expr_context& ctx, std::optional<pending_app>& app) {
 typed state::build_application(pending_app app, const ast::loc& inst_loc, std::string name,
                                ast::annot a) {
   const ast::loc l = span_from(app.inst_start);
-  int depth = 0;
-  for (const auto& arg : app.args) depth = std::max(depth, arg.depth);
+  int depth = app.first.depth;
+  for (const auto& arg : app.rest) depth = std::max(depth, arg.depth);
   depth += 1;
   const bool builtin = type_map::is_builtin(name);
-  if (builtin && app.args.size() != 1) ast::error_at(l, name + " expects one argument");
+  if (builtin && app.size() != 1) ast::error_at(l, name + " expects one argument");
   if (depth > max_type_depth) ast::error_at(l, too_deep_message());
   if (!builtin) {
-    std::vector<ast::type_ptr> args;
-    args.reserve(app.args.size());
-    for (const auto& arg : app.args) args.push_back(arg.e);
+    ast::shared_array<ast::type_ptr> args;
+    if (!app.rest.empty()) {
+      std::vector<ast::type_ptr> all{app.first.e};
+      for (const auto& arg : app.rest) all.push_back(arg.e);
+      args = std::move(all);
+    } else if (app.first.e) {
+      args = {app.first.e};
+    }
     return {ast::make_type(ast::Name{l, ast::type_inst{inst_loc, std::move(name), std::move(args)},
                                      std::move(a)}),
             depth};
@@ -124,7 +129,7 @@ typed state::build_application(pending_app app, const ast::loc& inst_loc, std::s
   if (name == "shared" && !annot::has_field({"share"}, "id", a)) {
     a = annot::set_field(l, "share", "id", annot::create_id(), a);
   }
-  return {type_map::make_builtin(name, l, app.args.front().e, a), depth};
+  return {type_map::make_builtin(name, l, app.first.e, a), depth};
 }
 
 typed state::sum() {
@@ -275,10 +280,10 @@ typed state::tuple(const ast::position& start, std::vector<ast::cell>&& cells, i
 
 // The rest of "(" a "," b ... ")": two or more arguments, the name follows.
 pending_app state::arguments(const ast::position& open, typed first) {
-  pending_app app{{std::move(first)}, open};
+  pending_app app{std::move(first), {}, open};
   while (kind() == token_kind::COMMA) {
     shift();
-    app.args.push_back(type_expr(argument_ctx));
+    app.rest.push_back(type_expr(argument_ctx));
   }
   if (kind() != token_kind::CL_PAREN) fail("Expecting ')'");
   shift();
