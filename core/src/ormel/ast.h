@@ -3,7 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -182,19 +184,44 @@ struct name_hash {
   }
 };
 
-// A name as the tree holds it: immutable text shared by its copies, one pointer wide.
+// A name as the tree holds it: immutable text, one pointer wide. A name of up to 7 bytes (most
+// are: int, string, a short type name) is kept in that word itself, without an allocation; a
+// longer one is shared by its copies. The lowest bit of the word's first byte tells which: the
+// storage of a long name is aligned, so that bit of its address is clear.
 class ident {
  public:
-  ident() = default;
-  ident(std::string_view text) : chars_(text.begin(), text.end()) {}
+  ident() { bytes_[0] = 1; }
+  ident(std::string_view text) {
+    if (text.size() < sizeof bytes_) {
+      bytes_[0] = static_cast<unsigned char>(text.size() << 1 | 1);
+      std::copy(text.begin(), text.end(), bytes_.begin() + 1);
+    } else {
+      new (bytes_.data()) shared_array<char>(text.begin(), text.end());
+    }
+  }
   ident(const std::string& text) : ident(std::string_view(text)) {}
   ident(const char* text) : ident(std::string_view(text)) {}
+  ident(const ident& other) : bytes_(other.bytes_) {
+    if (!other.small()) new (bytes_.data()) shared_array<char>(*other.shared());
+  }
+  ident(ident&& other) noexcept : bytes_(other.bytes_) { other.bytes_[0] = 1; }
+  ident& operator=(ident other) noexcept {
+    std::swap(bytes_, other.bytes_);
+    return *this;
+  }
+  ~ident() {
+    if (!small()) std::destroy_at(shared());
+  }
 
-  std::string_view view() const { return {chars_.data(), chars_.size()}; }
+  std::string_view view() const {
+    if (small())
+      return {reinterpret_cast<const char*>(bytes_.data() + 1), std::size_t{bytes_[0]} >> 1};
+    return {shared()->data(), shared()->size()};
+  }
   operator std::string_view() const { return view(); }
   std::string str() const { return std::string(view()); }
-  std::size_t size() const { return chars_.size(); }
-  bool empty() const { return chars_.empty(); }
+  std::size_t size() const { return view().size(); }
+  bool empty() const { return size() == 0; }
 
   bool operator==(const ident& other) const { return view() == other.view(); }
   bool operator==(std::string_view other) const { return view() == other; }
@@ -204,7 +231,16 @@ class ident {
   auto operator<=>(std::string_view other) const { return view() <=> other; }
 
  private:
-  shared_array<char> chars_;
+  static_assert(std::endian::native == std::endian::little, "the tag is the address's low byte");
+  alignas(shared_array<char>) std::array<unsigned char, sizeof(shared_array<char>)> bytes_;
+
+  bool small() const { return (bytes_[0] & 1) != 0; }
+  const shared_array<char>* shared() const {
+    return std::launder(reinterpret_cast<const shared_array<char>*>(bytes_.data()));
+  }
+  shared_array<char>* shared() {
+    return std::launder(reinterpret_cast<shared_array<char>*>(bytes_.data()));
+  }
 };
 
 inline std::string operator+(const std::string& a, const ident& b) { return a + b.str(); }
