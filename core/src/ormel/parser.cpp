@@ -2,6 +2,8 @@
 // and annotations.
 #include "ormel/parser.h"
 
+#include <algorithm>
+
 #include "ormel/parser_state.h"
 
 namespace ormel::parser {
@@ -15,7 +17,25 @@ state::state(const token_fn& next_token, lexer::lexbuf& lb)
         return f != nullptr && *f == &lexer::token;
       }()),
       lb_(lb),
+      start_offset_(lb.pos),
+      expected_size_([&lb] {
+        const std::size_t held = lb.text.size() - (lb.pos - lb.base);
+        const std::streamsize more = lb.in != nullptr ? lb.in->rdbuf()->in_avail() : 0;
+        return held + static_cast<std::size_t>(std::max<std::streamsize>(more, 0));
+      }()),
       prev_end_(lb.lex_curr_p) {}
+
+// Each growth of the body moves every item into fresh memory, and doubling alone touched about
+// three times the final room on a large schema. The body grows instead to as many definitions
+// as the input's expected size holds at the rate read so far (an eighth more): a few steps when
+// the definitions are alike. It grows at least twice and at most 64 times as large, so that
+// definitions unlike the first ones cost neither many steps nor much unused room.
+std::size_t state::body_capacity(std::size_t size) const {
+  if (size == 0) return 4;
+  const std::size_t read = lb_.pos - start_offset_;
+  const std::size_t projected = read > 0 ? size * (expected_size_ / read) + size / 8 : 0;
+  return std::clamp(projected, 2 * size, 64 * size);
+}
 
 void state::read_ahead() {
   if (direct_) {
@@ -44,6 +64,7 @@ ast::full_module state::full_module() {
         shift();
         return m;
       case token_kind::TYPE:
+        if (m.body.size() == m.body.capacity()) m.body.reserve(body_capacity(m.body.size()));
         m.body.push_back(definition());
         break;
       default:

@@ -72,7 +72,9 @@ class state {
   // lexer's buffer, and a string's decoded straight into la_buf_.
   const bool direct_;
   lexer::lexbuf& lb_;
-  bool ahead_ = false;  // whether the lookahead token has been read
+  const std::size_t start_offset_;   // where the module begins in the input
+  const std::size_t expected_size_;  // the input's bytes from there, as far as known at the start
+  bool ahead_ = false;               // whether the lookahead token has been read
   token_kind la_kind_ = token_kind::EOF_;
   std::string la_buf_;
   std::string_view la_text_;  // the lookahead's text, for the kinds that carry one
@@ -111,6 +113,7 @@ class state {
 
   ast::loc span_from(const ast::position& start) const { return {start, prev_end_}; }
 
+  std::size_t body_capacity(std::size_t size) const;  // the body's room when it is full
   ast::module_item definition();
   ast::type_param type_param();
   ast::annot annot();
