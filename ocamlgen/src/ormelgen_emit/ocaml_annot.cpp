@@ -118,6 +118,8 @@ constexpr std::array<std::string_view, 56> keywords{
     "mutable", "new",     "nonrec",      "object",   "of",      "open",      "or",
     "private", "rec",     "sig",         "struct",   "then",    "to",        "true",
     "try",     "type",    "val",         "virtual",  "when",    "while",     "with"};
+// Every field and definition name is looked up: in order, for a binary search.
+static_assert(std::ranges::is_sorted(keywords));
 
 }  // namespace
 
@@ -275,7 +277,7 @@ void obj_unimplemented(const loc& l, ocaml_record k) {
 }
 
 bool is_ocaml_keyword(const std::string& word) {
-  return std::find(keywords.begin(), keywords.end(), word) != keywords.end();
+  return std::ranges::binary_search(keywords, std::string_view(word));
 }
 
 std::string type_application(const std::vector<std::string>& args, const std::string& name) {
