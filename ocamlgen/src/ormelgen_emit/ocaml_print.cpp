@@ -430,52 +430,70 @@ void append_head(std::string& out, bool is_first, const ocaml_type_def& d) {
   }
 }
 
-// The definition as the engine lays it out, when that is one of the two direct layouts.
-std::optional<std::string> direct_text(const std::string& suffix, bool is_first,
-                                       const ocaml_type_def& d) {
-  if (d.doc) return std::nullopt;
-  std::string text;
-  append_head(text, is_first, d);
-  const auto head = text.size();
+// Appends a record's fields one per line at column 2, as the engine breaks a record whose box
+// does not fit and whose field types never break. A field's box, at column 2, fits when shorter
+// than the 76 columns left there (the ";" after it is not counted); otherwise its type goes to
+// the next line at column 4. Returns the width of the record on one line.
+std::size_t append_broken_record(std::string& out, const Record& record) {
+  const bool plain = record.kind == ocaml_record::Record;
+  out += plain ? " {" : " <";
+  // "{ " and " }" around the fields, "; " between them.
+  std::size_t flat = record.fields.empty() ? 3 : 2 * record.fields.size() + 2;
+  for (std::size_t i = 0; i < record.fields.size(); ++i) {
+    const auto& f = record.fields[i];
+    out += "\n  ";
+    const auto box = out.size();
+    if (f.is_mutable) out += "mutable ";
+    out += f.name;
+    out += ':';
+    const auto blank = out.size();
+    out += ' ';
+    append_flat(out, *f.type);
+    const auto width = out.size() - box;
+    flat += width;
+    if (width >= margin - 2) out.replace(blank, 1, "\n    ");
+    if (i + 1 < record.fields.size()) out += ';';
+  }
+  out += plain ? "\n}" : "\n>";
+  return flat;
+}
+
+// Appends the definition as the engine lays it out, when that is one of the two direct layouts;
+// otherwise leaves `out` as it was and returns false.
+bool append_direct(std::string& out, const std::string& suffix, bool is_first,
+                   const ocaml_type_def& d) {
+  if (d.doc) return false;
+  const auto start = out.size();
+  append_head(out, is_first, d);
+  const auto head = out.size() - start;
+  // A record whose box does not fit breaks at every field. The head stays on one line when
+  // shorter than the margin (the brace after it is not counted). Field types must never
+  // break, and a suffix would go on a line of its own: those are left to the engine. Most
+  // records are too wide for one line: they are written broken first, and on one line only
+  // when their width allows.
+  const auto* record = d.rhs ? std::get_if<Record>(d.rhs.get()) : nullptr;
+  if (record && suffix.empty() && head < margin &&
+      std::ranges::all_of(record->fields, [](const ocaml_field_expr& f) {
+        return !f.doc && never_breaks(*f.type);
+      })) {
+    // A line that exactly fills the margin is judged too long.
+    if (head + 1 + append_broken_record(out, *record) >= margin) return true;
+    out.resize(start + head);
+  }
   if (d.rhs) {
-    text += ' ';
-    if (!append_flat(text, *d.rhs)) return std::nullopt;
+    out += ' ';
+    if (!append_flat(out, *d.rhs)) {
+      out.resize(start);
+      return false;
+    }
   }
   if (!suffix.empty()) {
-    text += ' ';
-    text += suffix;
+    out += ' ';
+    out += suffix;
   }
-  // A line that exactly fills the margin is judged too long.
-  if (text.size() < margin) return text;
-  // A record whose box does not fit breaks at every field. The head stays on one line when
-  // shorter than the margin (the brace after it is not counted). A field's box, at column 2,
-  // fits when shorter than the 76 columns left there (the ";" after it is not counted);
-  // otherwise its type goes to the next line at column 4. Field types must never break, and
-  // a suffix would go on a line of its own: those are left to the engine.
-  const auto* record = d.rhs ? std::get_if<Record>(d.rhs.get()) : nullptr;
-  if (!record || !suffix.empty() || head >= margin ||
-      !std::ranges::all_of(record->fields,
-                           [](const ocaml_field_expr& f) { return never_breaks(*f.type); }))
-    return std::nullopt;
-  const bool plain = record->kind == ocaml_record::Record;
-  text.resize(head);
-  text += plain ? " {" : " <";
-  std::string type;
-  for (std::size_t i = 0; i < record->fields.size(); ++i) {
-    const auto& f = record->fields[i];
-    type.clear();
-    append_flat(type, *f.type);
-    text += "\n  ";
-    const auto start = text.size();
-    if (f.is_mutable) text += "mutable ";
-    text += f.name;
-    text += ':';
-    text += text.size() - start + 1 + type.size() < margin - 2 ? " " : "\n    ";
-    text += type;
-    if (i + 1 < record->fields.size()) text += ';';
-  }
-  text += plain ? "\n}" : "\n>";
-  return text;
+  if (out.size() - start < margin) return true;
+  out.resize(start);
+  return false;
 }
 
 bool lhs_has_possibly_relevant_annotation(const ast::type_def& d) {
@@ -725,12 +743,8 @@ std::string ocaml_of_ormel(const pp_convs& convs, target t,
   for_each_module_node(convs, t, type_aliases, head, groups, [&](const module_node& n) {
     if (!first) text += "\n\n";
     first = false;
-    if (n.def)
-      if (auto direct = direct_text(n.suffix, n.is_first, *n.def)) {
-        text += *direct;
-        return;
-      }
-    text += ef::pretty::to_string(*document_of(n));
+    if (!n.def || !append_direct(text, n.suffix, n.is_first, *n.def))
+      text += ef::pretty::to_string(*document_of(n));
   });
   return text;
 }
