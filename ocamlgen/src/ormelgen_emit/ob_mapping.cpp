@@ -1,6 +1,7 @@
 #include "ormelgen_emit/ob_mapping.h"
 
 #include <stdexcept>
+#include <string_view>
 
 #include "ormel/doc.h"
 #include "ormel/failure.h"
@@ -74,7 +75,7 @@ bptr map(const ast::Wrap& w) {
 // The five scalars are recognised by name alone; every other name, abstract included, stays
 // a name with empty slots.
 bptr map(const ast::Name& n) {
-  const auto& name = n.inst.name;
+  const std::string_view name = n.inst.name;
   if (name == "unit") return mp::make<reprs>(mp::Unit<reprs>{{n.loc, repr::Unit{}, brepr::Unit{}}});
   if (name == "bool") return mp::make<reprs>(mp::Bool<reprs>{{n.loc, repr::Bool{}, brepr::Bool{}}});
   if (name == "string")
@@ -91,7 +92,7 @@ bptr map(const ast::Name& n) {
   std::vector<bptr> args;
   args.reserve(n.inst.args.size());
   for (const auto& a : n.inst.args) args.push_back(mapping_of_expr(*a));
-  return mp::make<reprs>(mp::Name<reprs>{n.loc, name.str(), std::move(args), std::nullopt});
+  return mp::make<reprs>(mp::Name<reprs>{n.loc, std::string(name), std::move(args), std::nullopt});
 }
 
 bptr map(const ast::Tvar& v) { return mp::make<reprs>(mp::Tvar<reprs>{v.loc, v.name}); }

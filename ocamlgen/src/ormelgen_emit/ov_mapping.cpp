@@ -221,7 +221,7 @@ class mapper {
   }
 
   mapped map(const ast::Name& n) const {
-    const auto& name = n.inst.name;
+    const std::string_view name = n.inst.name;
     const auto def = failures_.definition(name);
     const bool unknown = !def && !is_scalar_name(name);  // fails of its own kind
     bool below = def && failures_.fails(*def);
@@ -254,7 +254,7 @@ class mapper {
     std::optional<validate_repr> slot;
     if (scalar_pair.validator || unknown || below)
       slot = validate_repr{scalar_pair.validator, !unknown && !below};
-    return {mp::make<reprs>(mp::Name<reprs>{n.loc, name.str(), std::move(args), slot}), own || below};
+    return {mp::make<reprs>(mp::Name<reprs>{n.loc, std::string(name), std::move(args), slot}), own || below};
   }
 
   mapped map(const ast::Tvar& v) const {
