@@ -256,6 +256,17 @@ TEST(OjMapping, LocatedErrors) {
       {"type t = [ A | A2 <json name=\"A\"> | Other of int ] <json open_enum>",
        "File \"s.ormel\", line 1, characters 15-33:\nThe JSON name \"A\" is already used by "
        "another variant of this sum"},
+      // Of several repeated names, the item that repeats one first in writing order fails,
+      // whichever name sorts first.
+      {"type t = { a : int; b <json name=\"c\"> : int; c : int; d <json name=\"a\"> : int }",
+       "File \"s.ormel\", line 1, characters 45-52:\nThe JSON name \"c\" is already used by "
+       "another field of this record"},
+      {"type t = { b : int; a <json name=\"b\"> : int; c <json name=\"b\"> : int }",
+       "File \"s.ormel\", line 1, characters 20-43:\nThe JSON name \"b\" is already used by "
+       "another field of this record"},
+      {"type t = [ Z | Y <json name=\"Z\"> | A | B <json name=\"A\"> ]",
+       "File \"s.ormel\", line 1, characters 15-32:\nThe JSON name \"Z\" is already used by "
+       "another variant of this sum"},
       {"type t = { a <ocaml default=\"1\"> : int shared }",
        "File \"s.ormel\", line 1, characters 11-45:\nSuperfluous default OCaml value"},
       {"type t = [ A of int shared ] <ocaml repr=\"bad\">",

@@ -71,11 +71,14 @@ json_float get_json_float(const ast::annot& a) {
   return Float{annot::get_opt_field(json_precision_of_string, json_section, "precision", a)};
 }
 
+// Most variants and fields carry no annotation: their own name stands, found without a search.
 std::string get_json_cons(const std::string& default_name, const ast::annot& a) {
+  if (a.empty()) return default_name;
   return annot::get_field(annot::any_text, default_name, json_section, "name", a);
 }
 
 std::string get_json_fname(const std::string& default_name, const ast::annot& a) {
+  if (a.empty()) return default_name;
   return annot::get_field(annot::any_text, default_name, json_section, "name", a);
 }
 

@@ -2,9 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <type_traits>
-#include <unordered_set>
 #include <utility>
 
 #include "ormel/doc.h"
@@ -26,17 +28,29 @@ constexpr ocaml::target T = ocaml::target::Json;
 
 jptr mapping_of_expr(const ast::type_expr& e);
 
-// The second item whose JSON name an earlier item already has fails, at that item.
+// The second item whose JSON name an earlier item already has fails, at that item. The names
+// are sorted with their places instead of entered into a set: a record's few field names cost
+// no allocation each, and many cost n log n. Of each run of equal names, the second is the
+// earliest that repeats one.
 template <class Item, class Name>
 void check_unique_json_names(const std::vector<Item>& items, const Name& json_name,
-                             const std::string& what) {
-  std::unordered_set<std::string> seen;
-  for (const auto& item : items) {
-    const auto name = json_name(item);
-    if (name && !seen.insert(*name).second)
-      error::error(item.loc, fmt::format("The JSON name {} is already used by another {}",
-                                         ormel::quote(*name), what));
+                             std::string_view what) {
+  std::vector<std::pair<std::string_view, std::size_t>> names;
+  names.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (const std::string* name = json_name(items[i])) names.emplace_back(*name, i);
   }
+  std::sort(names.begin(), names.end());
+  std::optional<std::size_t> first;
+  for (std::size_t k = 1; k < names.size(); ++k) {
+    if (names[k].first == names[k - 1].first && (k < 2 || names[k - 2].first != names[k].first) &&
+        (!first || names[k].second < names[*first].second))
+      first = k;
+  }
+  if (first)
+    error::error(items[names[*first].second].loc,
+                 fmt::format("The JSON name {} is already used by another {}",
+                             ormel::quote(names[*first].first), what));
 }
 
 void check_json_sum(const ast::loc& l, const std::vector<mp::variant_mapping<reprs>>& variants) {
@@ -107,9 +121,9 @@ jptr map(const ast::Sum& s) {
   const bool open_enum = json_sum.json_open_enum;
   check_unique_json_names(
       variants,
-      [&](const mp::variant_mapping<reprs>& v) -> std::optional<std::string> {
-        if (open_enum && v.arg) return std::nullopt;
-        return mapping::get<json::repr::Variant>(v.target_repr).variant.json_cons;
+      [&](const mp::variant_mapping<reprs>& v) -> const std::string* {
+        if (open_enum && v.arg) return nullptr;
+        return &mapping::get<json::repr::Variant>(v.target_repr).variant.json_cons;
       },
       "variant of this sum");
   if (open_enum) check_json_sum(s.loc, variants);
@@ -126,8 +140,8 @@ jptr map(const ast::Record& r) {
   for (const auto& f : r.fields) fields.push_back(mapping_of_field(prefix, f));
   check_unique_json_names(
       fields,
-      [](const mp::field_mapping<reprs>& f) -> std::optional<std::string> {
-        return mapping::get<json::repr::Field>(f.target_repr).field.json_fname;
+      [](const mp::field_mapping<reprs>& f) -> const std::string* {
+        return &mapping::get<json::repr::Field>(f.target_repr).field.json_fname;
       },
       "field of this record");
   return mp::make<reprs>(mp::Record<reprs>{r.loc, std::move(fields), repr::Record{kind},
@@ -171,7 +185,7 @@ jptr map(const ast::Wrap& w) {
 
 // Decided by the type name alone; the arguments of the predefined names are not looked at.
 jptr map(const ast::Name& n) {
-  const auto& name = n.inst.name;
+  const std::string_view name = n.inst.name;
   if (name == "unit")
     return mp::make<reprs>(mp::Unit<reprs>{{n.loc, repr::Unit{}, json::repr::Unit{}}});
   if (name == "bool")
@@ -189,7 +203,7 @@ jptr map(const ast::Name& n) {
   std::vector<jptr> args;
   args.reserve(n.inst.args.size());
   for (const auto& a : n.inst.args) args.push_back(mapping_of_expr(*a));
-  return mp::make<reprs>(mp::Name<reprs>{n.loc, name.str(), std::move(args), std::nullopt});
+  return mp::make<reprs>(mp::Name<reprs>{n.loc, std::string(name), std::move(args), std::nullopt});
 }
 
 jptr map(const ast::Tvar& v) { return mp::make<reprs>(mp::Tvar<reprs>{v.loc, v.name}); }
