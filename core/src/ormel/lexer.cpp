@@ -99,7 +99,7 @@ constexpr std::int64_t max_position = std::numeric_limits<std::int32_t>::max();
   lexing_error(lb, fmt::format("Schema larger than {} bytes", max_position));
 }
 
-void matched(lexbuf& lb, std::size_t length) {
+inline void matched(lexbuf& lb, std::size_t length) {
   ast::position p = lb.lex_curr_p;
   lb.lex_start_p = p;
   if (lb.pos + length > static_cast<std::size_t>(max_position)) too_large(lb);
@@ -147,11 +147,17 @@ token_kind word(lexbuf& lb, token_kind kind, std::size_t skip, std::size_t lengt
   return kind;
 }
 
+// The keyword that a lowercase name is, LIDENT for any other name.
+token_kind lowercase_kind(std::string_view name) {
+  if (name == "type") return token_kind::TYPE;
+  if (name == "of") return token_kind::OF;
+  if (name == "inherit") return token_kind::INHERIT;
+  return token_kind::LIDENT;
+}
+
 token_kind lowercase_word(lexbuf& lb, std::size_t length, std::string_view& text) {
-  const std::string_view name(current(lb), length);
-  if (name == "type") return simple(lb, token_kind::TYPE, length);
-  if (name == "of") return simple(lb, token_kind::OF, length);
-  if (name == "inherit") return simple(lb, token_kind::INHERIT, length);
+  const token_kind kind = lowercase_kind(std::string_view(current(lb), length));
+  if (kind != token_kind::LIDENT) return simple(lb, kind, length);
   return word(lb, token_kind::LIDENT, 0, length, text);
 }
 
@@ -289,6 +295,74 @@ void skip_layout(lexbuf& lb) {
   lb.lex_curr_p = p;
 }
 
+// The end of the name whose bytes go on at held[i], `size` when they may go on beyond the
+// held bytes.
+std::size_t name_end(const unsigned char* held, std::size_t i, std::size_t size) {
+  while (i < size && is_ident(held[i])) ++i;
+  return i;
+}
+
+// Matches the token at the reading offset when it is a name or a punctuation byte that lies
+// wholly within the held bytes, below the largest offset: nearly every token. Returns false,
+// having matched nothing, for everything else (the end of the held bytes, comments, strings,
+// line breaks, errors), which the byte-by-byte matching takes as before.
+bool quick_token(lexbuf& lb, token_kind& kind, std::string_view& text) {
+  const std::size_t size = lb.text.size();
+  if (lb.base + size > static_cast<std::size_t>(max_position)) return false;
+  const auto* held = reinterpret_cast<const unsigned char*>(lb.text.data());
+  const std::size_t i = lb.pos - lb.base;
+  if (i + 2 >= size) return false;
+  const start s = starts[held[i]];
+  std::size_t from = i;  // where a name's text begins
+  std::size_t end = 0;
+  switch (s.what) {
+    case opening::punctuation:
+      kind = s.kind;
+      end = i + 1;
+      break;
+    case opening::paren:
+      if (held[i + 1] == '*') return false;
+      kind = token_kind::OP_PAREN;
+      end = i + 1;
+      break;
+    case opening::lower:
+      kind = token_kind::LIDENT;
+      end = name_end(held, i + 1, size);
+      break;
+    case opening::underscore:
+      if (!is_ident(held[i + 1])) return false;
+      kind = token_kind::LIDENT;
+      end = name_end(held, i + 2, size);
+      break;
+    case opening::upper:
+      kind = token_kind::UIDENT;
+      end = name_end(held, i + 1, size);
+      break;
+    case opening::quote:
+      if (is_lower(held[i + 1])) {
+        end = name_end(held, i + 2, size);
+      } else if (held[i + 1] == '_' && is_ident(held[i + 2])) {
+        end = name_end(held, i + 3, size);
+      } else {
+        return false;
+      }
+      kind = token_kind::TIDENT;
+      from = i + 1;
+      break;
+    default:
+      return false;
+  }
+  if (end == size) return false;
+  if (kind == token_kind::LIDENT || kind == token_kind::UIDENT || kind == token_kind::TIDENT) {
+    const std::string_view name(reinterpret_cast<const char*>(held) + from, end - from);
+    if (kind == token_kind::LIDENT) kind = lowercase_kind(name);
+    if (kind != token_kind::TYPE && kind != token_kind::OF && kind != token_kind::INHERIT)
+      text = name;
+  }
+  matched(lb, end - i);
+  return true;
+}
+
 // Length of the run of bytes at the reading offset that a string adds unchanged.
 std::size_t plain_run(lexbuf& lb) { return run_end(lb, lb.pos, plain) - lb.pos; }
 
@@ -407,6 +481,8 @@ parser::token token(lexbuf& lb) {
 token_kind token_view(lexbuf& lb, std::string& buf, std::string_view& text) {
   for (;;) {
     skip_layout(lb);
+    token_kind kind;
+    if (quick_token(lb, kind, text)) return kind;
     if (!has(lb, lb.pos)) return simple(lb, token_kind::EOF_, 0);
     const auto c = static_cast<unsigned char>(*current(lb));
     const start s = starts[c];
