@@ -118,7 +118,7 @@ constexpr std::array<std::string_view, 56> keywords{
     "mutable", "new",     "nonrec",      "object",   "of",      "open",      "or",
     "private", "rec",     "sig",         "struct",   "then",    "to",        "true",
     "try",     "type",    "val",         "virtual",  "when",    "while",     "with"};
-// Every field and definition name is looked up: in order, for a binary search.
+// Every field and definition name is looked up: in order, to be searched by first letter.
 static_assert(std::ranges::is_sorted(keywords));
 
 }  // namespace
@@ -277,7 +277,11 @@ void obj_unimplemented(const loc& l, ocaml_record k) {
 }
 
 bool is_ocaml_keyword(const std::string& word) {
-  return std::ranges::binary_search(keywords, std::string_view(word));
+  // Only the few keywords of the word's first letter are compared, each by length first.
+  if (word.empty()) return false;
+  const auto same_letter = std::ranges::equal_range(keywords, word[0], {},
+                                                    [](std::string_view k) { return k[0]; });
+  return std::ranges::find(same_letter, std::string_view(word)) != same_letter.end();
 }
 
 std::string type_application(const std::vector<std::string>& args, const std::string& name) {
