@@ -262,39 +262,6 @@ bool escape(lexbuf& lb, std::string& buf) {
   return false;
 }
 
-// Skips the blanks and line feeds at the reading offset in one pass over the held bytes, as
-// matching them one by one would: every token's match starts where the last of them ends,
-// so only the end is recorded. It stops where a match could fail (a line count at its limit,
-// held bytes reaching the largest offset) or a carriage return, always between two of the
-// matches it stands for (a blank run is one), and the one-by-one matching goes on from there.
-void skip_layout(lexbuf& lb) {
-  ast::position p = lb.lex_curr_p;
-  for (;;) {
-    const char* held = lb.text.data();
-    const std::size_t size = lb.text.size();
-    if (lb.base + size > static_cast<std::size_t>(max_position)) break;
-    std::size_t i = lb.pos - lb.base;
-    std::size_t boundary = i;  // where the last whole match ended
-    while (i < size) {
-      const char c = held[i];
-      if (c == ' ' || c == '\t') {
-        ++i;
-        continue;
-      }
-      if (c != '\n' || p.pos_lnum == max_position) break;
-      ++i;
-      boundary = i;
-      p.pos_lnum += 1;
-      p.pos_bol = static_cast<std::int32_t>(lb.base + i);
-    }
-    if (i < size) boundary = i;
-    lb.pos = lb.base + boundary;
-    if (i < size || !refill(lb)) break;
-  }
-  p.pos_cnum = static_cast<std::int32_t>(lb.pos);
-  lb.lex_curr_p = p;
-}
-
 // The end of the name whose bytes go on at held[i], `size` when they may go on beyond the
 // held bytes.
 std::size_t name_end(const unsigned char* held, std::size_t i, std::size_t size) {
@@ -302,35 +269,30 @@ std::size_t name_end(const unsigned char* held, std::size_t i, std::size_t size)
   return i;
 }
 
-// Matches the token at the reading offset when it is a name or a punctuation byte that lies
-// wholly within the held bytes, below the largest offset: nearly every token. Returns false,
-// having matched nothing, for everything else (the end of the held bytes, comments, strings,
-// line breaks, errors), which the byte-by-byte matching takes as before.
-bool quick_token(lexbuf& lb, token_kind& kind, std::string_view& text) {
-  const std::size_t size = lb.text.size();
-  if (lb.base + size > static_cast<std::size_t>(max_position)) return false;
-  const auto* held = reinterpret_cast<const unsigned char*>(lb.text.data());
-  const std::size_t i = lb.pos - lb.base;
-  if (i + 2 >= size) return false;
+// The end of the token at held[i] when it is a name or a punctuation byte that lies wholly
+// within the held bytes: nearly every token. Sets its kind and, for a name, its text. 0 for
+// everything else (the end of the held bytes, comments, strings, line breaks, errors), which
+// the byte-by-byte matching takes.
+std::size_t quick_token(const unsigned char* held, std::size_t i, std::size_t size,
+                        token_kind& kind, std::string_view& text) {
+  if (i + 2 >= size) return 0;
   const start s = starts[held[i]];
   std::size_t from = i;  // where a name's text begins
   std::size_t end = 0;
   switch (s.what) {
     case opening::punctuation:
       kind = s.kind;
-      end = i + 1;
-      break;
+      return i + 1;
     case opening::paren:
-      if (held[i + 1] == '*') return false;
+      if (held[i + 1] == '*') return 0;
       kind = token_kind::OP_PAREN;
-      end = i + 1;
-      break;
+      return i + 1;
     case opening::lower:
       kind = token_kind::LIDENT;
       end = name_end(held, i + 1, size);
       break;
     case opening::underscore:
-      if (!is_ident(held[i + 1])) return false;
+      if (!is_ident(held[i + 1])) return 0;
       kind = token_kind::LIDENT;
       end = name_end(held, i + 2, size);
       break;
@@ -344,23 +306,66 @@ bool quick_token(lexbuf& lb, token_kind& kind, std::string_view& text) {
       } else if (held[i + 1] == '_' && is_ident(held[i + 2])) {
         end = name_end(held, i + 3, size);
       } else {
-        return false;
+        return 0;
       }
       kind = token_kind::TIDENT;
       from = i + 1;
       break;
     default:
-      return false;
+      return 0;
   }
-  if (end == size) return false;
-  if (kind == token_kind::LIDENT || kind == token_kind::UIDENT || kind == token_kind::TIDENT) {
-    const std::string_view name(reinterpret_cast<const char*>(held) + from, end - from);
-    if (kind == token_kind::LIDENT) kind = lowercase_kind(name);
-    if (kind != token_kind::TYPE && kind != token_kind::OF && kind != token_kind::INHERIT)
-      text = name;
+  if (end == size) return 0;
+  const std::string_view name(reinterpret_cast<const char*>(held) + from, end - from);
+  if (kind == token_kind::LIDENT) kind = lowercase_kind(name);
+  if (kind != token_kind::TYPE && kind != token_kind::OF && kind != token_kind::INHERIT)
+    text = name;
+  return end;
+}
+
+// Skips the blanks and line feeds at the reading offset in one pass over the held bytes, as
+// matching them one by one would: every token's match starts where the last of them ends,
+// so only the end is recorded. It stops where a match could fail (a line count at its limit,
+// held bytes reaching the largest offset) or a carriage return, always between two of the
+// matches it stands for (a blank run is one), and the one-by-one matching goes on from there.
+// Where it stops at a token that quick_token takes, it matches that token too and returns
+// true: the positions are then written once.
+bool skip_layout(lexbuf& lb, token_kind& kind, std::string_view& text) {
+  ast::position p = lb.lex_curr_p;
+  for (;;) {
+    const auto* held = reinterpret_cast<const unsigned char*>(lb.text.data());
+    const std::size_t size = lb.text.size();
+    if (lb.base + size > static_cast<std::size_t>(max_position)) break;
+    std::size_t i = lb.pos - lb.base;
+    std::size_t boundary = i;  // where the last whole match ended
+    while (i < size) {
+      const unsigned char c = held[i];
+      if (c == ' ' || c == '\t') {
+        ++i;
+        continue;
+      }
+      if (c != '\n' || p.pos_lnum == max_position) break;
+      ++i;
+      boundary = i;
+      p.pos_lnum += 1;
+      p.pos_bol = static_cast<std::int32_t>(lb.base + i);
+    }
+    if (i < size) {
+      if (const std::size_t end = quick_token(held, i, size, kind, text)) {
+        p.pos_cnum = static_cast<std::int32_t>(lb.base + i);
+        lb.lex_start_p = p;
+        lb.pos = lb.base + end;
+        p.pos_cnum = static_cast<std::int32_t>(lb.pos);
+        lb.lex_curr_p = p;
+        return true;
+      }
+      boundary = i;
+    }
+    lb.pos = lb.base + boundary;
+    if (i < size || !refill(lb)) break;
   }
-  matched(lb, end - i);
-  return true;
+  p.pos_cnum = static_cast<std::int32_t>(lb.pos);
+  lb.lex_curr_p = p;
+  return false;
 }
 
 // Length of the run of bytes at the reading offset that a string adds unchanged.
@@ -480,9 +485,8 @@ parser::token token(lexbuf& lb) {
 
 token_kind token_view(lexbuf& lb, std::string& buf, std::string_view& text) {
   for (;;) {
-    skip_layout(lb);
     token_kind kind;
-    if (quick_token(lb, kind, text)) return kind;
+    if (skip_layout(lb, kind, text)) return kind;
     if (!has(lb, lb.pos)) return simple(lb, token_kind::EOF_, 0);
     const auto c = static_cast<unsigned char>(*current(lb));
     const start s = starts[c];
