@@ -132,7 +132,7 @@ class state {
   ast::cell annotated_cell(bool first, int& depth);
   typed tuple(const ast::position& start, std::vector<ast::cell>&& cells, int depth);
   pending_app arguments(const ast::position& open, typed first);
-  typed build_application(pending_app app, const ast::loc& inst_loc, std::string name,
+  typed build_application(pending_app app, const ast::loc& inst_loc, ast::ident name,
                           ast::annot a);
 };
 

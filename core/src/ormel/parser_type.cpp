@@ -69,7 +69,7 @@ typed state::applications(const expr_context& ctx, ast::position start, typed cu
     }
     if (kind() != token_kind::LIDENT) fail("Syntax error");
     const ast::loc inst_loc{app->inst_start, la_end()};
-    std::string name(shift_text());
+    ast::ident name(shift_text());
     ast::annot a = annot();
     const token_kind next = kind();
     if (next != token_kind::LIDENT && !ctx.closable && !(ctx.followers & bit(next))) {
@@ -103,7 +103,7 @@ typed state::primary(const expr_context& ctx, std::optional<pending_app>& app) {
   }
 }
 
-typed state::build_application(pending_app app, const ast::loc& inst_loc, std::string name,
+typed state::build_application(pending_app app, const ast::loc& inst_loc, ast::ident name,
                                ast::annot a) {
   const ast::loc l = span_from(app.inst_start);
   int depth = app.first.depth;
