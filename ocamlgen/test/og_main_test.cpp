@@ -343,12 +343,20 @@ TEST_F(CommandLine, SchemaErrorLeavesNoOutputBehind) {
 // the steps' work is done. -v's record creators fail on a field without a default, the type
 // definitions (made later) on an empty record or a cyclic abbreviation; the Biniou hash check
 // runs after the mapping of every definition, which fails on an incomplete wrap annotation (here
-// in a definition that comes after the clashing record, since it uses it).
+// in a definition that comes after the clashing record, since it uses it). The record creators'
+// declarations are made with the interface, ahead of the code: their failure comes before that
+// of the code of a group written earlier (`v` and `z` come first), in every mode with creators.
 TEST_F(CommandLine, ReportsTheFailureOfTheEarliestStep) {
   struct error_case {
     std::string mode, schema, err;
   };
   const std::string no_default = "type r = { ~x : u }\ntype u = { a : int }\n";
+  const std::string no_default_err =
+      "File \"s.ormel\", line 1, characters 11-17:\nMissing default field value\n";
+  const std::string inline_record =
+      no_default + "type v = [ A of { x : int <ocaml validator=\"f\"> } ] <ocaml repr=\"classic\">\n";
+  const std::string inline_record_at = "File \"s.ormel\", line 3, characters 11-49:\n";
+  const std::string table_of_ints = no_default + "type z = int list <biniou repr=\"table\">\n";
   const std::string clash = "type r = { aaazaa : int; cctakw : int }\n";
   const std::vector<error_case> cases = {
       {"-v", no_default,
@@ -371,6 +379,20 @@ TEST_F(CommandLine, ReportsTheFailureOfTheEarliestStep) {
       {"-t", clash + "type w = r wrap <ocaml t=\"x\">\n",
        "File \"s.ormel\", line 2, characters 8-29:\nIncomplete annotation. Missing t, wrap or "
        "unwrap\n"},
+      {"-biniou", inline_record, no_default_err},
+      {"-json", inline_record, no_default_err},
+      {"-v", inline_record, no_default_err},
+      {"-b", inline_record,
+       inline_record_at + "Cannot write or read a variant whose argument is an inline record in "
+                          "Biniou (not supported by OCaml); use a named record type instead\n"},
+      {"-j", inline_record,
+       inline_record_at + "Cannot write JSON for a variant whose argument is an inline record "
+                          "(not supported by OCaml); use a named record type instead\n"},
+      {"-bs", inline_record,
+       inline_record_at + "Cannot read or write a variant whose argument is an inline record in "
+                          "-bs mode (not supported by OCaml); use a named record type instead\n"},
+      {"-biniou", table_of_ints, no_default_err},
+      {"-b", table_of_ints, "File \"s.ormel\", line 3, characters 8-12:\nNot a record type\n"},
   };
   for (const auto& [mode, schema, err] : cases) {
     og_test::write_file(dir_ / "s.ormel", schema);
