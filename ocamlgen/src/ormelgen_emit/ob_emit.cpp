@@ -192,77 +192,38 @@ bool has_table(const ocaml::module_groups& groups) {
   return false;
 }
 
-// Maps the expanded groups, in order, and writes each group's functions once it is mapped.
-// Writing a group dereferences names of that group and of the groups before it, which the sort
-// puts first: of those already written only the tops are kept (`mapping::top_of`), unless a
-// table reads a record's fields through a name; the polymorphic types of recursive groups need
-// every definition, which is then mapped first. The record creators are made a group at a time
-// and written last. A failure to write is raised once every group is mapped and the interface
-// checked: failures come in the order of mapping all, checking the interface, writing the
-// functions, then the creators.
-void write_impl(const ox_emit::settings& s, ox_emit::prepared<reprs>& p,
-                ocaml::module_groups trees) {
-  const bool whole = s.with_fundefs && ox_emit::has_poly_types(trees);
-  const bool tops_only = !whole && !has_table(trees);
-  // Each group's trees go once it is mapped.
-  const auto map_group = [&](std::size_t i) {
-    return bdef_group{trees[i].first,
-                      ob_mapping::defs_of_ormel_module(std::exchange(trees[i].second, {}))};
-  };
-  std::vector<bdef_group> mapped;
-  if (whole) {
-    mapped.reserve(trees.size());
-    for (std::size_t i = 0; i < trees.size(); ++i) mapped.push_back(map_group(i));
-    p.intf.check();
-  }
-  const auto table = std::make_shared<mp::deref_table<reprs>>();
-  const deref_fn deref = mp::deref_over<reprs>(table);
-  const std::function<std::string(const bdef&)> value_type =
-      whole ? ox_emit::make_value_type(ocaml::target::Biniou, p.origins, mapped)
-            : [](const bdef&) { return std::string(); };
+// The functions of the expanded definitions, a group at a time (`ox_emit::write_groups`): a
+// table's writer and reader read the fields of the record its elements name, so when some list
+// is a table the bodies are kept whole.
+void write_impl(const ox_emit::settings& s, ox_emit::prepared<reprs>& p) {
+  const auto reads = s.with_fundefs && has_table(p.trees) ? ox_emit::bodies_read::whole
+                                                          : ox_emit::bodies_read::tops;
+  const auto names = std::make_shared<mp::deref_table<reprs>>();
+  const deref_fn deref = mp::deref_over<reprs>(names);
   std::array<code_text, 3> code_texts;
-  ox_emit::creator_impls<reprs> creators;
-  std::exception_ptr write_failure;
-  for (std::size_t i = 0; i < trees.size(); ++i) {
-    const auto own = whole ? bdef_group{} : map_group(i);
-    const auto& [is_rec, defs] = whole ? mapped[i] : own;
-    if (!s.with_fundefs || write_failure) continue;
-    for (const auto& d : defs) {
-      if (d.value) (*table)[d.name] = {d.params, d.value};
-    }
-    try {
-      // Written group by group, so that the text goes to its file as it is made.
-      p.impl.write([&](std::string& text) {
-        write_ocaml_biniou_impl(
-            text, {{deref, p.origins}, s.ocaml_version, is_rec, value_type, code_texts}, defs);
+  ox_emit::write_groups<reprs>(
+      s, ocaml::target::Biniou, p, names, reads,
+      ox_emit::group_by_group(ob_mapping::defs_of_ormel_module),
+      [&](bool is_rec, const std::vector<bdef>& defs,
+          const ox_emit::value_type_fn<reprs>& value_type) {
+        // Written group by group, so that the text goes to its file as it is made.
+        p.impl.write([&](std::string& text) {
+          write_ocaml_biniou_impl(
+              text, {{deref, p.origins}, s.ocaml_version, is_rec, value_type, code_texts}, defs);
+        });
       });
-    } catch (...) {
-      write_failure = std::current_exception();
-    }
-    if (s.with_create) creators.add(deref, defs);
-    if (tops_only) mp::add_tops(*table, defs);
-  }
-  if (!whole) p.intf.check();
-  if (write_failure) std::rethrow_exception(write_failure);
-  creators.write(p.impl);
 }
 
 }  // namespace
 
 void make_ocaml_files(const ox_emit::settings& s) {
   ox_emit::ocaml_files files(s.output_base);
-  // The expanded definitions are mapped while the code is written, a group at a time.
-  ocaml::module_groups expanded;
-  auto p = ox_emit::prepare<reprs>(
-      s, annot_schema(), ocaml::target::Biniou, files,
-      [&](const ocaml::module_groups& groups, ox_emit::text_ahead& intf) {
-        interface_functions(s, groups, intf);
-      },
-      [&](ocaml::module_groups&& groups) {
-        expanded = std::move(groups);
-        return std::vector<bdef_group>{};
-      });
-  ox_emit::write_ocaml(files, p.intf, p.impl, [&] { write_impl(s, p, std::move(expanded)); });
+  auto p =
+      ox_emit::prepare<reprs>(s, annot_schema(), ocaml::target::Biniou, files,
+                              [&](const ocaml::module_groups& groups, ox_emit::text_ahead& intf) {
+                                interface_functions(s, groups, intf);
+                              });
+  ox_emit::write_ocaml(files, p.intf, p.impl, [&] { write_impl(s, p); });
 }
 
 }  // namespace ormelgen_emit::ob_emit

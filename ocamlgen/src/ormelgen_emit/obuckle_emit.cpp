@@ -270,7 +270,6 @@ void make_ocaml_files(const ox_emit::settings& s) {
   ox_emit::settings without_convs = s;
   without_convs.pp_convs = ocaml::Deriving_conv{};
   ox_emit::ocaml_files files(s.output_base);
-  ocaml::module_groups expanded;
   auto prep = ox_emit::prepare<reprs>(
       without_convs, annot_schema(), ocaml::target::Bucklescript, files,
       [&](const ocaml::module_groups& groups, ox_emit::text_ahead& intf) {
@@ -282,31 +281,21 @@ void make_ocaml_files(const ox_emit::settings& s) {
                                            if (ox_emit::include_intf(d))
                                              make_ocaml_bs_intf(buffer, with_create, deref, d);
                                      });
-      },
-      [&](ocaml::module_groups&& groups) {
-        return oj_emit::expanded_defs(std::move(groups), ocaml::target::Bucklescript, expanded);
       });
   const auto tops = std::make_shared<mapping::deref_table<reprs>>();
   const bs_settings p{mapping::deref_over<reprs>(tops)};
-  const auto value_type =
-      ox_emit::make_value_type(ocaml::target::Bucklescript, prep.origins, prep.defs);
-
-  auto& impl = prep.impl;
-  ox_emit::write_ocaml(files, prep.intf, impl, [&] {
+  ox_emit::write_ocaml(files, prep.intf, prep.impl, [&] {
     // Written group by group, each definition's code made in one code text reused from one
     // definition to the next.
     code_text code;
-    const auto failure = ox_emit::write_groups<reprs>(
-        std::move(prep.defs), std::move(expanded), *tops,
-        [](const ormel::ast::module_body& items) {
+    ox_emit::write_groups<reprs>(
+        s, ocaml::target::Bucklescript, prep, tops, ox_emit::bodies_read::tops,
+        ox_emit::group_by_group([](const ormel::ast::module_body& items) {
           return oj_mapping::defs_of_ormel_module(items, ocaml::target::Bucklescript);
-        },
-        [&](bool is_rec, const std::vector<jdef>& defs) {
-          if (!s.with_fundefs) return;
-          write_ocaml_bs_impl(impl, code, prep.origins, value_type, p, is_rec, defs);
+        }),
+        [&](bool is_rec, const std::vector<jdef>& defs, const value_type_fn& value_type) {
+          write_ocaml_bs_impl(prep.impl, code, prep.origins, value_type, p, is_rec, defs);
         });
-    if (failure) std::rethrow_exception(failure);
-    prep.intf.check();
   });
 }
 

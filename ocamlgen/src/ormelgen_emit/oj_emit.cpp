@@ -122,19 +122,10 @@ void interface_functions(const ox_emit::settings& s, const ocaml::module_groups&
   }
 }
 
-std::vector<jdef_group> expanded_defs(ocaml::module_groups&& groups, ocaml::target t,
-                                      ocaml::module_groups& expanded) {
-  if (ox_emit::has_poly_types(groups))
-    return oj_mapping::defs_of_ormel_modules(std::move(groups), t);
-  expanded = std::move(groups);
-  return {};
-}
-
 void make_ocaml_files(const ox_emit::settings& s, bool std_json,
                       const std::optional<std::string>& unknown_field_handler_expr,
                       const std::optional<std::string>& preprocess_input) {
   ox_emit::ocaml_files files(s.output_base);
-  ocaml::module_groups expanded;
   auto prep = ox_emit::prepare<oj_mapping::reprs>(
       s, annot_schema(), ocaml::target::Json, files,
       [&](const ocaml::module_groups& groups, ox_emit::text_ahead& intf) {
@@ -143,32 +134,21 @@ void make_ocaml_files(const ox_emit::settings& s, bool std_json,
                                const std::vector<jdef_group>& defs) {
                               make_ocaml_json_intf(with_create, deref, buffer, defs);
                             });
-      },
-      [&](ocaml::module_groups&& groups) {
-        return expanded_defs(std::move(groups), ocaml::target::Json, expanded);
       });
   const auto tops = std::make_shared<mapping::deref_table<reprs>>();
   const json_settings p{mapping::deref_over<reprs>(tops), std_json, unknown_field_handler_expr,
                         s.force_defaults, preprocess_input};
-  const auto value_type = ox_emit::make_value_type(ocaml::target::Json, prep.origins, prep.defs);
-
-  auto& impl = prep.impl;
-  ox_emit::write_ocaml(files, prep.intf, impl, [&] {
-    ox_emit::creator_impls<reprs> creators;
+  ox_emit::write_ocaml(files, prep.intf, prep.impl, [&] {
     code_text code;
-    const auto failure = ox_emit::write_groups<reprs>(
-        std::move(prep.defs), std::move(expanded), *tops,
-        [](const ormel::ast::module_body& items) {
+    ox_emit::write_groups<reprs>(
+        s, ocaml::target::Json, prep, tops, ox_emit::bodies_read::tops,
+        ox_emit::group_by_group([](const ormel::ast::module_body& items) {
           return oj_mapping::defs_of_ormel_module(items, ocaml::target::Json);
-        },
-        [&](bool is_rec, const std::vector<jdef>& defs) {
-          if (!s.with_fundefs) return;
-          make_ocaml_json_group(p, prep.origins, value_type, code, impl, is_rec, defs);
-          if (s.with_create) creators.add(p.deref, defs);
+        }),
+        [&](bool is_rec, const std::vector<jdef>& defs,
+            const ox_emit::value_type_fn<reprs>& value_type) {
+          make_ocaml_json_group(p, prep.origins, value_type, code, prep.impl, is_rec, defs);
         });
-    prep.intf.check();
-    if (failure) std::rethrow_exception(failure);
-    creators.write(impl);
   });
 }
 

@@ -126,10 +126,4 @@ using intf_writer =
 void interface_functions(const ox_emit::settings& s, const ocaml::module_groups& groups,
                          ocaml::target t, ox_emit::text_ahead& text, const intf_writer& write);
 
-// The expanded definitions of a JSON-like target, as `prepare` hands them over: none, their
-// trees kept in `expanded` to be mapped a group at a time as they are written
-// (`ox_emit::write_groups`), unless writing reads the mapping of all groups at once.
-std::vector<jdef_group> expanded_defs(ocaml::module_groups&& groups, ocaml::target t,
-                                      ocaml::module_groups& expanded);
-
 }  // namespace ormelgen_emit::oj_emit

@@ -64,19 +64,12 @@ void interface_functions(const ox_emit::settings& s, const ocaml::module_groups&
 
 void make_ocaml_files(const ox_emit::settings& s) {
   ox_emit::ocaml_files files(s.output_base);
-  // The expanded definitions are mapped while the code is written, a group at a time.
-  ocaml::module_groups expanded;
-  auto p = ox_emit::prepare<reprs>(
-      s, annot_schema(), ocaml::target::Validate, files,
-      [&](const ocaml::module_groups& groups, ox_emit::text_ahead& intf) {
-        interface_functions(s, groups, intf);
-      },
-      [&](ocaml::module_groups&& groups) {
-        expanded = std::move(groups);
-        return std::vector<vdef_group>{};
-      });
-  ox_emit::write_ocaml(files, p.intf, p.impl,
-                       [&] { make_ocaml_validate_impl(s, p, std::move(expanded)); });
+  auto p =
+      ox_emit::prepare<reprs>(s, annot_schema(), ocaml::target::Validate, files,
+                              [&](const ocaml::module_groups& groups, ox_emit::text_ahead& intf) {
+                                interface_functions(s, groups, intf);
+                              });
+  ox_emit::write_ocaml(files, p.intf, p.impl, [&] { make_ocaml_validate_impl(s, p); });
 }
 
 }  // namespace ormelgen_emit::ov_emit

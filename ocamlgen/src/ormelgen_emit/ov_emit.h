@@ -31,12 +31,9 @@ std::string validator_type(const std::vector<std::string>& params, const std::st
 indent::nodes make_ocaml_validator(const ormel::expand::type_origins& origins, bool is_rec,
                                             bool is_first, const vdef& d,
                                             const std::string& value_type);
-// Maps the expanded groups and writes their validators, a group at a time, then the record
-// creators: failures come in the order of mapping all, checking the interface (`p.intf`),
-// writing the validators, then the creators. Without polymorphic types only one group's
-// mapping is alive at a time.
-void make_ocaml_validate_impl(const ox_emit::settings& s, ox_emit::prepared<ov_mapping::reprs>& p,
-                              ocaml::module_groups groups);
+// The validators of the expanded definitions, a group at a time, then the record creators
+// (`ox_emit::write_groups`).
+void make_ocaml_validate_impl(const ox_emit::settings& s, ox_emit::prepared<ov_mapping::reprs>& p);
 // The interface of one group's definitions.
 void make_ocaml_validate_intf(bool with_create, std::string& buffer,
                               const mapping::deref_fn<ov_mapping::reprs>& deref,

@@ -278,53 +278,25 @@ indent::nodes make_ocaml_validator(const ormel::expand::type_origins& origins, b
                                 std::move(code), b.application)};
 }
 
-void make_ocaml_validate_impl(const ox_emit::settings& s, ox_emit::prepared<reprs>& p,
-                              ocaml::module_groups groups) {
-  const bool whole = s.with_fundefs && ox_emit::has_poly_types(groups);
-  std::vector<vdef_group> mapped;
-  if (whole) {
-    mapped = ov_mapping::defs_of_ormel_modules(std::move(groups));
-    p.intf.check();
-  }
-  const std::function<std::string(const vdef&)> value_type =
-      whole ? ox_emit::make_value_type(ocaml::target::Validate, p.origins, mapped)
-            : [](const vdef&) { return std::string(); };
-  // The record creators dereference names of their group and of the groups before it, which
-  // the sort puts first: of those only the tops of the bodies are kept.
-  const auto tops = std::make_shared<mapping::deref_table<reprs>>();
-  const auto deref = mapping::deref_over<reprs>(tops);
-  ox_emit::creator_impls<reprs> creators;
-  std::exception_ptr validator_failure;
+void make_ocaml_validate_impl(const ox_emit::settings& s, ox_emit::prepared<reprs>& p) {
   // Each definition's nodes are in an arena emptied once they are printed.
   indent::arena nodes;
-  const auto write_group = [&](bool is_rec, const std::vector<vdef>& defs) {
-    if (!s.with_fundefs || validator_failure) return;
-    try {
-      bool first = true;
-      for (const auto& d : defs) {
-        if (!d.value) continue;
-        indent::arena::scope in(nodes);
-        p.impl.print(make_ocaml_validator(p.origins, is_rec, first, d, value_type(d)));
-        first = false;
-      }
-    } catch (...) {
-      validator_failure = std::current_exception();
-      return;
-    }
-    if (!s.with_create) return;
-    mapping::add_tops(*tops, defs);
-    creators.add(deref, defs);
-  };
-  if (whole) {
-    for (const auto& [is_rec, defs] : mapped) write_group(is_rec, defs);
-  } else {
-    ov_mapping::for_each_group(std::move(groups), [&](bool is_rec, std::vector<vdef>&& defs) {
-      write_group(is_rec, defs);
-    });
-    p.intf.check();
-  }
-  if (validator_failure) std::rethrow_exception(validator_failure);
-  creators.write(p.impl);
+  ox_emit::write_groups<reprs>(
+      s, ocaml::target::Validate, p, std::make_shared<mapping::deref_table<reprs>>(),
+      ox_emit::bodies_read::tops,
+      [](ocaml::module_groups&& groups, const ov_mapping::group_taker& take) {
+        ov_mapping::for_each_group(std::move(groups), take);
+      },
+      [&](bool is_rec, const std::vector<vdef>& defs,
+          const ox_emit::value_type_fn<reprs>& value_type) {
+        bool first = true;
+        for (const auto& d : defs) {
+          if (!d.value) continue;
+          indent::arena::scope in(nodes);
+          p.impl.print(make_ocaml_validator(p.origins, is_rec, first, d, value_type(d)));
+          first = false;
+        }
+      });
 }
 
 }  // namespace ormelgen_emit::ov_emit

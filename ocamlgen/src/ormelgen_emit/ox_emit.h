@@ -111,25 +111,41 @@ bool needs_type_annot(const mapping::mapping<R>& m);
 // Ocaml.find_phantom_abbreviations). Only a polymorphic annotation (poly_type) writes it: for a
 // definition outside a recursive group or without parameters the text is empty.
 template <class R>
-std::function<std::string(const mapping::def<R>&)> make_value_type(
-    ocaml::target t, const ormel::expand::type_origins& origins,
-    const std::vector<mapping::def_group<R>>& groups);
+using value_type_fn = std::function<std::string(const mapping::def<R>&)>;
+template <class R>
+value_type_fn<R> make_value_type(ocaml::target t, const ormel::expand::type_origins& origins,
+                                 const std::vector<mapping::def_group<R>>& groups);
 
 // Whether a definition with parameters stands in a recursive group: its functions' polymorphic
 // types (`make_value_type`) are then written from the types of all definitions, which must be
 // mapped at once.
 bool has_poly_types(const ocaml::module_groups& groups);
 
-// Maps the expanded definitions (when `mapped` does not hold them already) and hands them to
-// `write` a group at a time, each group's mapping dropped once written and its trees once
-// mapped. `tops` is filled, before a group is written, with what writing reads of the bodies
-// of its definitions (`mapping::add_tops`): names resolve to the group or to the groups before
-// it, which the sort puts first. Every group is mapped before a failure to write is raised, as
-// when all groups were mapped before any was written: that failure is returned, held.
-template <class R, class Map, class Write>
-std::exception_ptr write_groups(std::vector<mapping::def_group<R>>&& mapped,
-                                ocaml::module_groups&& groups, mapping::deref_table<R>& tops,
-                                const Map& map, const Write& write);
+// What writing a group reads of the bodies that names stand for, in the group and in the
+// groups before it, which the sort puts first: their tops (`mapping::top_of`), or the bodies
+// whole, as a list written as a Biniou table reads the fields of its elements' record.
+enum class bodies_read { tops, whole };
+
+template <class R>
+struct prepared;
+
+// Writes the functions of the expanded definitions `p.trees` a group at a time, then the
+// record creators. `map_groups(trees, take)` maps the groups in order and hands each to `take`
+// (`group_by_group` for a mapping of one group at a time); `write(is_rec, defs, value_type)`
+// writes a group, after `names` was given what it reads of the group's definitions (`reads`).
+// Each group's trees go once it is mapped and its mapping once it is written, unless a
+// recursive group has parameters (`has_poly_types`): then all are mapped first. Failures come
+// in the order of the steps when all groups were mapped before any was written: mapping (raised
+// at once), the interface (`p.intf.check()`), writing the functions (the first group's, held
+// until every group is mapped), the record creators.
+template <class R, class MapGroups, class Write>
+void write_groups(const settings& s, ocaml::target t, prepared<R>& p,
+                  const std::shared_ptr<mapping::deref_table<R>>& names, bodies_read reads,
+                  const MapGroups& map_groups, const Write& write);
+
+// `map_groups` for `write_groups` from `map`, which maps one group's items.
+template <class Map>
+auto group_by_group(Map map);
 
 using generated_types = ocaml::type_table;
 
@@ -258,25 +274,23 @@ class text_ahead {
 };
 
 // What writing needs of a schema: the interface made ahead, the implementation begun (both
-// with their preamble), the origins of the expanded types and the mapping of the expanded
-// definitions.
+// with their preamble), the origins of the expanded types and the trees of the expanded
+// definitions, which `write_groups` maps.
 template <class R>
 struct prepared {
   text_ahead intf;
   text_out impl;
   ormel::expand::type_origins origins;
-  std::vector<mapping::def_group<R>> defs;
+  ocaml::module_groups trees;
 };
 
 // Loads the schema and makes what writing needs, in the order of the steps whose failures it
 // reports: mapping the definitions as written (`interface_functions`, given their groups and
-// the interface text), expanding and sorting, the type definitions, then mapping the expanded
-// definitions (`expanded_defs`). The schema's trees are dropped on return, before any code is
-// written.
-template <class R, class Interface, class Expanded>
+// the interface text), expanding and sorting, then the type definitions. Of the schema only
+// the expanded definitions' trees are kept on return.
+template <class R, class Interface>
 prepared<R> prepare(const settings& s, const ormel::annot::annot_schema& schema, ocaml::target t,
-                    ocaml_files& files, const Interface& interface_functions,
-                    const Expanded& expanded_defs);
+                    ocaml_files& files, const Interface& interface_functions);
 
 // Writes what `make` adds to the implementation text, which raises the interface's failure in
 // the turn it chooses (`check`), then what is left of both texts.

@@ -100,10 +100,9 @@ std::string get_type_constraint(const Origins& origins, const mapping::def<R>& d
   return ocaml::type_application(std::vector<std::string>(args.size(), "_"), constructor);
 }
 
-template <class R, class Interface, class Expanded>
+template <class R, class Interface>
 prepared<R> prepare(const settings& s, const ormel::annot::annot_schema& schema, ocaml::target t,
-                    ocaml_files& files, const Interface& interface_functions,
-                    const Expanded& expanded_defs) {
+                    ocaml_files& files, const Interface& interface_functions) {
   auto [module, unused_origins] = load(s, schema);
   auto groups1 = sort_body(module.body, s.all_rec);
   // Both texts start with the type definitions: printed first, so that each text can go to its
@@ -121,20 +120,18 @@ prepared<R> prepare(const settings& s, const ormel::annot::annot_schema& schema,
   }
   interface_functions(groups1, intf);
   // Nothing reads the schema as written any more: the expansion lets its trees go as it
-  // replaces them, and the expanded definitions' trees `expanded_defs` may drop group by group.
+  // replaces them.
   std::exchange(groups1, {});
   auto [body2, origins] =
       ormel::expand::expand_module_body(std::move(module.body), "_", true, false);
   auto groups2 = sort_body(std::exchange(body2, {}), s.all_rec);
   if (typedefs_failure) std::rethrow_exception(typedefs_failure);
-  auto defs = expanded_defs(std::move(groups2));
-  return {std::move(intf), std::move(impl), std::move(origins), std::move(defs)};
+  return {std::move(intf), std::move(impl), std::move(origins), std::move(groups2)};
 }
 
 template <class R>
-std::function<std::string(const mapping::def<R>&)> make_value_type(
-    ocaml::target t, const ormel::expand::type_origins& origins,
-    const std::vector<mapping::def_group<R>>& groups) {
+value_type_fn<R> make_value_type(ocaml::target t, const ormel::expand::type_origins& origins,
+                                 const std::vector<mapping::def_group<R>>& groups) {
   std::unordered_set<std::string> annotated;
   for (const auto& [is_rec, defs] : groups) {
     for (const auto& d : defs)
@@ -180,26 +177,54 @@ std::function<std::string(const mapping::def<R>&)> make_value_type(
   };
 }
 
-template <class R, class Map, class Write>
-std::exception_ptr write_groups(std::vector<mapping::def_group<R>>&& mapped,
-                                ocaml::module_groups&& groups, mapping::deref_table<R>& tops,
-                                const Map& map, const Write& write) {
+template <class R, class MapGroups, class Write>
+void write_groups(const settings& s, ocaml::target t, prepared<R>& p,
+                  const std::shared_ptr<mapping::deref_table<R>>& names, bodies_read reads,
+                  const MapGroups& map_groups, const Write& write) {
+  const auto deref = mapping::deref_over<R>(names);
+  creator_impls<R> creators;
   std::exception_ptr failure;
+  value_type_fn<R> value_type = [](const mapping::def<R>&) { return std::string(); };
   const auto take = [&](bool is_rec, const std::vector<mapping::def<R>>& defs) {
-    mapping::add_tops(tops, defs);
-    if (failure) return;
+    if (!s.with_fundefs || failure) return;
+    for (const auto& d : defs) {
+      if (d.value)
+        (*names)[d.name] = {d.params,
+                            reads == bodies_read::tops ? mapping::top_of(d.value) : d.value};
+    }
     try {
-      write(is_rec, defs);
+      write(is_rec, defs, value_type);
     } catch (...) {
       failure = std::current_exception();
+      return;
     }
+    if (s.with_create) creators.add(deref, defs);
   };
-  for (auto& [is_rec, defs] : mapped) take(is_rec, std::exchange(defs, {}));
-  for (auto& [is_rec, items] : groups) {
-    const auto defs = map(std::exchange(items, {}));
-    take(is_rec, defs);
+  if (s.with_fundefs && has_poly_types(p.trees)) {
+    std::vector<mapping::def_group<R>> all;
+    {
+      // The mappings of all groups are alive together: their nodes are packed into blocks.
+      const ormel::ast::node_arena arena;
+      map_groups(std::move(p.trees), [&](bool is_rec, std::vector<mapping::def<R>>&& defs) {
+        all.emplace_back(is_rec, std::move(defs));
+      });
+    }
+    value_type = make_value_type(t, p.origins, all);
+    for (auto& [is_rec, defs] : all) take(is_rec, std::exchange(defs, {}));
+  } else {
+    map_groups(std::move(p.trees),
+               [&](bool is_rec, std::vector<mapping::def<R>>&& defs) { take(is_rec, defs); });
   }
-  return failure;
+  p.intf.check();
+  if (failure) std::rethrow_exception(failure);
+  creators.write(p.impl);
+}
+
+template <class Map>
+auto group_by_group(Map map) {
+  return [map = std::move(map)](ocaml::module_groups&& groups, const auto& take) {
+    for (auto& [is_rec, items] : groups) take(is_rec, map(std::exchange(items, {})));
+  };
 }
 
 template <class R>
