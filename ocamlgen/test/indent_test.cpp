@@ -67,6 +67,23 @@ TEST(CodeText, PiecesWrittenDeeperKeepNewlinesInsideLines) {
   EXPECT_EQ(from_tree.view(), to_string(tree, 2));
 }
 
+// Lines written again come from their first place, the lines after them left out, deeper at
+// line starts only; the text grows from within itself.
+TEST(CodeText, LinesWrittenAgainFromTheirFirstPlace) {
+  ormelgen_emit::code_text out;
+  out.line(0, "head");
+  const auto first = out.line_count();
+  out.line(2, "a\nb");
+  out.lines(2, "c\n  d\n");
+  const auto last = out.line_count();
+  out.line_of(0, "e", std::string(600, 'x'), "f");
+  out.repeat(first, last, 4);
+  out.repeat(last, last, 2);
+  EXPECT_EQ(out.view(), "head\n  a\nb\n  c\n    d\ne" + std::string(600, 'x') +
+                            "f\n      a\nb\n      c\n        d\n");
+  EXPECT_EQ(out.line_count(), 8u);
+}
+
 // Lists made in a scope live in its arena, which needs several pieces for a large tree and is
 // reused by the next scope; outside any scope they are on the heap again.
 TEST(Indent, NodesMadeInAnArenaPrintAsOnTheHeap) {

@@ -13,23 +13,40 @@ void code_text::lines(int depth, std::string_view whole) {
   }
 }
 
+void code_text::copy_lines(const char* base, std::size_t from, std::span<const std::size_t> at,
+                           std::size_t end, std::size_t blanks, std::size_t to) {
+  char* out = text.data() + to;
+  for (const auto next : at) {
+    std::memcpy(out, base + from, next - from);
+    out += next - from;
+    starts.push_back(static_cast<std::size_t>(out - text.data()));
+    std::memset(out, ' ', blanks);
+    out += blanks;
+    from = next;
+  }
+  std::memcpy(out, base + from, end - from);
+}
+
 void code_text::append(const code_text& piece, int extra) {
   const auto blanks = static_cast<std::size_t>(extra);
   const auto base = text.size();
   // Sized once: the piece and the blanks of each of its lines.
   text.resize(base + piece.text.size() + blanks * piece.starts.size());
-  char* out = text.data() + base;
-  const char* from = piece.text.data();
-  for (const auto at : piece.starts) {
-    const char* to = piece.text.data() + at;
-    std::memcpy(out, from, static_cast<std::size_t>(to - from));
-    out += to - from;
-    starts.push_back(static_cast<std::size_t>(out - text.data()));
-    std::memset(out, ' ', blanks);
-    out += blanks;
-    from = to;
-  }
-  std::memcpy(out, from, static_cast<std::size_t>(piece.text.data() + piece.text.size() - from));
+  starts.reserve(starts.size() + piece.starts.size());
+  copy_lines(piece.text.data(), 0, piece.starts, piece.text.size(), blanks, base);
+}
+
+void code_text::repeat(std::size_t first, std::size_t last, int extra) {
+  if (first == last) return;
+  const auto blanks = static_cast<std::size_t>(extra);
+  const auto size = text.size();
+  const auto from = starts[first];
+  const auto end = last == starts.size() ? size : starts[last];
+  const auto count = last - first;
+  text.resize(size + (end - from) + blanks * count);
+  // Reserved first: the starts copied from are read while new ones are added.
+  starts.reserve(starts.size() + count);
+  copy_lines(text.data(), from, {starts.data() + first, count}, end, blanks, size);
 }
 
 }  // namespace ormelgen_emit

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -30,11 +31,29 @@ struct code_text {
     fmt::format_to(fmt::appender(text), format, args...);
     text.push_back('\n');
   }
+  // A line made of the pieces in turn: no format to read where most of a line is names.
+  template <class... Pieces>
+  requires(sizeof...(Pieces) > 1) void line_of(int depth, const Pieces&... pieces) {
+    const std::string_view views[] = {std::string_view(pieces)...};
+    std::size_t bytes = 1;
+    for (const auto v : views) bytes += v.size();
+    char* at = start(depth, bytes);
+    for (const auto v : views) {
+      std::memcpy(at, v.data(), v.size());
+      at += v.size();
+    }
+    *at = '\n';
+  }
   // Each line of the text (whole lines, indented from the depth; the last one's newline may be
   // missing).
   void lines(int depth, std::string_view text);
   // Appends the piece, each of its lines `extra` columns deeper.
   void append(const code_text& piece, int extra);
+  // The number of lines written so far: where a piece that is to be written again begins.
+  std::size_t line_count() const { return starts.size(); }
+  // Writes again the lines from `first` up to `last` (line counts), each `extra` columns
+  // deeper: code needed twice is made once, in its first place.
+  void repeat(std::size_t first, std::size_t last, int extra);
   std::string_view view() const { return {text.data(), text.size()}; }
   void clear() {
     text.clear();
@@ -42,6 +61,10 @@ struct code_text {
   }
 
  private:
+  // Copies base[from, end) into the text from offset `to` (sized for it already), `blanks`
+  // deeper at each of the line starts `at` (offsets into base).
+  void copy_lines(const char* base, std::size_t from, std::span<const std::size_t> at,
+                  std::size_t end, std::size_t blanks, std::size_t to);
   // Starts a line at the depth, with room for `bytes` more after its indentation: where they go.
   char* start(int depth, std::size_t bytes) {
     const auto at = text.size();

@@ -114,15 +114,20 @@ bool write_sum_reader(code_text& out, int depth, const json_settings& p,
 }
 
 // An option is read as the sum [ None | Some of 'a ] with classic constructors, in its three
-// forms, the element's reader (made once) written where the value is read.
+// forms, the element's reader (made once, in its first place) written where the value is read.
 void write_option_reader(code_text& out, int depth, const json_settings& p,
                          const mp::Option<reprs>& o) {
-  code_text elt;
-  write_reader(elt, 0, p, std::nullopt, *o.elt);
   const int body = depth + 2;
+  std::optional<std::pair<std::size_t, std::size_t>> elt;  // the lines of its first place
   // The argument, the closing token, the value, and the other tags.
   const auto some = [&](std::string_view closing) {
-    out.append(elt, body + 14);
+    if (elt) {
+      out.repeat(elt->first, elt->second, 0);
+    } else {
+      const auto first = out.line_count();
+      write_reader(out, body + 14, p, std::nullopt, *o.elt);
+      elt = {first, out.line_count()};
+    }
     out.line(body + 12, ") p lb");
     out.line(body + 10, "in");
     out.line(body + 10, "Yojson.Safe.read_space p lb;");

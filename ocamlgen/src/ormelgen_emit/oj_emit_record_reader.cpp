@@ -4,6 +4,9 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
+#include <exception>
+#include <stdexcept>
+
 #include "ormel/quote.h"
 #include "ormelgen_emit/oj_emit.h"
 #include "ormelgen_emit/string_match.h"
@@ -43,42 +46,20 @@ void write_record_reader(code_text& out, int depth, const json_settings& p,
     if (!f.default_value && f.optional)
       throw std::logic_error("Oj_emit.write_record_reader: optional field without default");
   }
-  // Each field's case, made before the matcher, which fails on equal keys.
-  std::vector<code_text> cases(fields.size());
   std::vector<std::string_view> keys;
   keys.reserve(fields.size());
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    write_field_case(cases[i], 0, p, fields[i], record.json_keep_nulls);
-    keys.push_back(fields[i].json_fname);
-  }
+  for (const auto& f : fields) keys.push_back(f.json_fname);
   // An unknown member: its name goes to the handler, with the record type's location.
-  code_text unknown;
+  static const auto minus_one = [] {
+    code_text text;
+    text.line(0, "-1");
+    return text;
+  }();
+  code_text handler;
   if (p.unknown_field_handler_expr)
-    unknown.line(0, FMT_COMPILE("({}) {} (String.sub s pos len); -1"),
+    handler.line(0, FMT_COMPILE("({}) {} (String.sub s pos len); -1"),
                  *p.unknown_field_handler_expr, ormel::quote(ormel::ast::string_of_loc(l)));
-  else
-    unknown.line(0, "-1");
-  // The member code comes twice, made once.
-  code_text member;
-  member.line(0, "Yojson.Safe.read_space p lb;");
-  member.line(0, "let f =");
-  string_match::write_ocaml_int_matcher(member, 2, unknown, keys,
-                                        {.exit_with = string_match::Expr{}});
-  member.lines(0, R"(in
-let i = Yojson.Safe.map_ident p f lb in
-Ormelgen_runtime.Oj_run.read_until_field_value p lb;
-(
-  match i with
-)");
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    member.line(4, FMT_COMPILE("| {} ->"), i);
-    member.append(cases[i], 6);
-  }
-  member.lines(0, R"(    | _ -> (
-        Yojson.Safe.skip_json p lb
-      )
-);
-)");
+  const auto& unknown = p.unknown_field_handler_expr ? handler : minus_one;
 
   out.line(depth, "Yojson.Safe.read_space p lb;");
   out.line(depth, "Yojson.Safe.read_lcurl p lb;");
@@ -89,11 +70,41 @@ Ormelgen_runtime.Oj_run.read_until_field_value p lb;
   out.line(depth, "try");
   out.line(depth + 2, "Yojson.Safe.read_space p lb;");
   out.line(depth + 2, "Yojson.Safe.read_object_end lb;");
-  out.append(member, depth + 2);
+  // The member code comes twice: made here, then written again in the loop. The matcher fails
+  // on equal keys, which is reported only if no field's case fails, as when the cases were made
+  // first.
+  const auto member = out.line_count();
+  const int at = depth + 2;
+  out.line(at, "Yojson.Safe.read_space p lb;");
+  out.line(at, "let f =");
+  std::exception_ptr equal_keys;
+  try {
+    string_match::write_ocaml_int_matcher(out, at + 2, unknown, keys,
+                                          {.exit_with = string_match::Expr{}});
+  } catch (const std::invalid_argument&) {
+    equal_keys = std::current_exception();
+  }
+  out.lines(at, R"(in
+let i = Yojson.Safe.map_ident p f lb in
+Ormelgen_runtime.Oj_run.read_until_field_value p lb;
+(
+  match i with
+)");
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    out.line(at + 4, FMT_COMPILE("| {} ->"), i);
+    write_field_case(out, at + 6, p, fields[i], record.json_keep_nulls);
+  }
+  if (equal_keys) std::rethrow_exception(equal_keys);
+  out.lines(at, R"(    | _ -> (
+        Yojson.Safe.skip_json p lb
+      )
+);
+)");
+  const auto member_end = out.line_count();
   out.line(depth + 2, "while true do");
   out.line(depth + 4, "Yojson.Safe.read_space p lb;");
   out.line(depth + 4, "Yojson.Safe.read_object_sep p lb;");
-  out.append(member, depth + 4);
+  out.repeat(member, member_end, 2);
   out.line(depth + 2, "done;");
   out.line(depth + 2, "assert false;");
   out.line(depth, "with Yojson.End_of_object -> (");

@@ -34,16 +34,23 @@ unsigned char byte_at(std::string_view s, std::size_t i) {
   return static_cast<unsigned char>(s[i]);
 }
 
+void append_number(std::string& s, std::size_t n) {
+  const fmt::format_int digits(n);
+  s.append(digits.data(), digits.size());
+}
+
 // Writes the decision tree straight from the keys sorted by length then bytes: a position where
 // the remaining keys all agree becomes one more test of the pending conjunction, one where they
-// diverge a match over the runs of equal values.
+// diverge a match over the runs of equal values. Tests and patterns are appended as text, not
+// formatted: they are most of the matcher.
 class writer {
  public:
   writer(code_text& out, const options& o, const code_text& error)
       : out_(out),
         o_(o),
         error_(error),
-        char_at_(fmt::format(FMT_COMPILE("String.unsafe_get {} ({}+"), o.string_id, o.pos_id)) {}
+        char_at_first_("String.unsafe_get " + o.string_id + " " + o.pos_id),
+        char_at_("String.unsafe_get " + o.string_id + " (" + o.pos_id + "+") {}
 
   // The keys of the group agree on every position before p; the tests from offset `from` of
   // tests_ on are still to be written.
@@ -73,22 +80,25 @@ class writer {
  private:
   void body(const keyed& k, int depth) {
     if (k.body) return indent::to_code(out_, *k.body, depth);
-    out_.line(depth, FMT_COMPILE("{}"), k.index);
+    const fmt::format_int digits(k.index);
+    out_.line(depth, std::string_view(digits.data(), digits.size()));
   }
 
   void append_value(std::string& s, int p) const {
-    if (p == length)
+    if (p == length) {
       s += o_.len_id;
-    else if (p == 0)
-      fmt::format_to(std::back_inserter(s), FMT_COMPILE("String.unsafe_get {} {}"), o_.string_id,
-                     o_.pos_id);
-    else
-      fmt::format_to(std::back_inserter(s), FMT_COMPILE("{}{})"), char_at_, p);
+    } else if (p == 0) {
+      s += char_at_first_;
+    } else {
+      s += char_at_;
+      append_number(s, static_cast<std::size_t>(p));
+      s += ')';
+    }
   }
 
   static void append_pattern(std::string& s, int p, std::size_t v) {
     if (p == length)
-      fmt::format_to(std::back_inserter(s), FMT_COMPILE("{}"), v);
+      append_number(s, v);
     else
       s += quoted_chars()[v];
   }
@@ -113,7 +123,7 @@ class writer {
   // `if <the pending tests> then ( <then> ) else ( <error> )`.
   template <class Then>
   void conditional(std::size_t from, int depth, const Then& then) {
-    out_.line(depth, FMT_COMPILE("if {} then ("), std::string_view(tests_).substr(from));
+    out_.line_of(depth, "if ", std::string_view(tests_).substr(from), " then (");
     tests_.resize(from);
     then();
     out_.line(depth, ")");
@@ -127,14 +137,14 @@ class writer {
   void match(std::span<const keyed> group, int p, const Value& value_at, int depth) {
     scratch_.clear();
     append_value(scratch_, p);
-    out_.line(depth, FMT_COMPILE("match {} with"), scratch_);
+    out_.line_of(depth, "match ", scratch_, " with");
     for (auto from = group.begin(); from != group.end();) {
       const auto value = value_at(*from);
       const auto to =
           std::find_if(from, group.end(), [&](const keyed& k) { return value_at(k) != value; });
       scratch_.clear();
       append_pattern(scratch_, p, value);
-      out_.line(depth + 2, FMT_COMPILE("| {} -> ("), scratch_);
+      out_.line_of(depth + 2, "| ", scratch_, " -> (");
       tree({from, to}, p + 1, tests_.size(), depth + 6);
       out_.line(depth + 4, ")");
       from = to;
@@ -147,10 +157,10 @@ class writer {
   code_text& out_;
   const options& o_;
   const code_text& error_;
-  // The byte at an offset of the slice, up to the offset.
-  const std::string char_at_;
+  // The byte at the slice's start, and at an offset of it up to the offset.
+  const std::string char_at_first_, char_at_;
   std::string tests_;
-  std::string scratch_;  // a value or pattern being formatted
+  std::string scratch_;  // a value or pattern being written
 };
 
 // Appends the matcher of the cases at the depth, their code and the error code written into it.
