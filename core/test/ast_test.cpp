@@ -126,7 +126,7 @@ TEST(Ast, MapAllAnnotOrder) {
   std::vector<std::string> seen;
   const full_module m = map_all_annot(
       [&seen](const annot& a) {
-        const std::string place = a.empty() ? "-" : a[0].name;
+        const std::string place = a.empty() ? "-" : a[0].name.str();
         seen.push_back(place);
         return sec(place + "'");
       },

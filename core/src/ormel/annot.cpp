@@ -143,8 +143,8 @@ ast::annot set_field(const ast::loc& l, const std::string& section, const std::s
 ast::annot merge(const ast::annot& a) {
   std::vector<ast::annot_section> result;
   std::vector<std::vector<ast::annot_field>> fields;
-  std::unordered_map<std::string, std::size_t> index;
-  std::unordered_map<std::string, std::size_t> count;
+  std::unordered_map<std::string_view, std::size_t> index;
+  std::unordered_map<std::string_view, std::size_t> count;
   for (const auto& s : a) {
     if (count[s.name]++ == 0) {
       index[s.name] = result.size();
@@ -158,7 +158,7 @@ ast::annot merge(const ast::annot& a) {
   for (std::size_t i = 0; i < result.size(); ++i) {
     if (count[result[i].name] >= 2) {
       std::unordered_set<std::string> seen;
-      std::erase_if(fields[i], [&](const auto& f) { return !seen.insert(f.name).second; });
+      std::erase_if(fields[i], [&](const auto& f) { return !seen.insert(f.name.str()).second; });
     }
     result[i].fields = std::move(fields[i]);
   }

@@ -30,7 +30,7 @@ void check(const section_rules& rules, annot_target target, const ast::annot& a)
   for (const auto& s : a) {
     if (s.name != rules.section) continue;
     for (const auto& f : s.fields) {
-      if (names.contains(f.name)) continue;
+      if (names.contains(f.name.str())) continue;
       ast::error_at(f.loc, fmt::format("Invalid or misplaced annotation <{} ... {}... >",
                                        rules.section, f.name));
     }

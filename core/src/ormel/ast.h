@@ -249,14 +249,14 @@ inline std::string operator+(const ident& a, const std::string& b) { return a.st
 inline std::string operator+(const ident& a, const char* b) { return a.str() + b; }
 
 struct annot_field {
-  std::string name;
+  ident name;
   ast::loc loc;
   std::optional<std::string> value;  // absent when written without "=" and a string
   bool operator==(const annot_field&) const = default;
 };
 
 struct annot_section {
-  std::string name;
+  ident name;
   ast::loc loc;
   shared_array<annot_field> fields;
   bool operator==(const annot_section&) const = default;

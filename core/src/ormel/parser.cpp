@@ -133,14 +133,15 @@ ast::annot_section state::asection() {
 
 ast::annot_field state::afield() {
   const ast::position start = la_start();
-  ast::annot_field f{std::string(shift_text()), {}, std::nullopt};
+  std::string name(shift_text());
   while (kind() == token_kind::DOT) {
     shift();
     if (kind() != token_kind::LIDENT) fail("Syntax error");
-    f.name += '.';
+    name += '.';
     shift();
-    f.name += la_text_;
+    name += la_text_;
   }
+  ast::annot_field f{name, {}, std::nullopt};
   if (kind() == token_kind::EQ) {
     shift();
     if (kind() != token_kind::STRING) fail("Syntax error");

@@ -58,7 +58,7 @@ void prepend_type_param(std::vector<node_ptr>& nodes, const ast::type_param& par
 }
 
 node_ptr format_prop(const ast::annot_field& f) {
-  if (!f.value) return ef::atom(f.name);
+  if (!f.value) return ef::atom(f.name.str());
   return ef::label(ef::atom(f.name + "="), tight_label, ef::atom(quote(*f.value)));
 }
 
@@ -249,7 +249,7 @@ node_ptr default_annot(const ast::annot_section& section) {
   if (section.fields.empty()) return ef::atom("<" + section.name + ">");
   std::vector<node_ptr> fields;
   for (const auto& f : section.fields) fields.push_back(format_prop(f));
-  auto body = ef::label(ef::atom(section.name), default_label,
+  auto body = ef::label(ef::atom(section.name.str()), default_label,
                         ef::list("", "", "", plain_list, std::move(fields)));
   return ef::list("<", "", ">", plain_list, {std::move(body)});
 }
