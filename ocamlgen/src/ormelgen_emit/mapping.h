@@ -2,6 +2,7 @@
 // two representation slots (OCaml, target), type-variable substitution and dereferencing.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "ormel/ast.h"
+#include "ormel/sort.h"
 #include "ormelgen_emit/error.h"
 
 namespace ormelgen_emit::mapping {
@@ -467,9 +469,47 @@ ptr<R> apply(const std::vector<std::string>& params, const std::vector<ptr<R>>& 
   return subst(env, body);
 }
 
-// Definition name to (params, body), for the definitions that have a body.
+// Definition name to (params, body), for the definitions that have a body. Every name of a
+// schema's references is looked up in it: the names are found by a rank index over views of
+// them, in one array, where a hash map would allocate and scatter a node per name. The
+// entries stay where they are made, so that the views stay valid.
 template <class R>
-using deref_table = std::unordered_map<std::string, std::pair<std::vector<std::string>, ptr<R>>>;
+class deref_table {
+ public:
+  struct entry {
+    std::string name;
+    std::vector<std::string> params;
+    ptr<R> body;
+  };
+
+  deref_table() : index_(names_) {}
+  deref_table(const deref_table&) = delete;  // the index refers to the table's own names
+  deref_table& operator=(const deref_table&) = delete;
+
+  // Makes `name` stand for (params, body), in place of what it stood for before.
+  void set(const std::string& name, const std::vector<std::string>& params, ptr<R> body) {
+    if (const int rank = index_.find(name); rank >= 0) {
+      auto& e = entries_[static_cast<std::size_t>(rank)];
+      e.params = params;
+      e.body = std::move(body);
+      return;
+    }
+    entries_.push_back({name, params, std::move(body)});
+    names_.push_back(entries_.back().name);
+    index_.enter(names_.size() - 1);
+  }
+
+  // What `name` stands for; null when it stands for nothing.
+  const entry* find(std::string_view name) const {
+    const int rank = index_.find(name);
+    return rank < 0 ? nullptr : &entries_[static_cast<std::size_t>(rank)];
+  }
+
+ private:
+  std::deque<entry> entries_;
+  std::vector<std::string_view> names_;
+  ormel::sort::rank_index<std::string_view> index_;
+};
 
 // Follows a chain of aliases and stops at the first body that is not a name or at a name
 // without a definition that has a body; then substitutes the arguments of every step, the
@@ -490,11 +530,11 @@ ptr<R> deref_expr(const deref_table<R>& table, const ptr<R>& x) {
       if (visited.empty()) visited.insert(first->name);
       if (!visited.insert(name->name).second) error::error(name->loc, "Cyclic type definition");
     }
-    const auto found = table.find(name->name);
-    if (found == table.end()) break;
-    const auto& [params, body] = found->second;
-    if (!params.empty() || !name->args.empty()) steps.emplace_back(&params, &name->args);
-    current = body;
+    const auto* found = table.find(name->name);
+    if (!found) break;
+    if (!found->params.empty() || !name->args.empty())
+      steps.emplace_back(&found->params, &name->args);
+    current = found->body;
   }
   for (auto step = steps.rbegin(); step != steps.rend(); ++step)
     current = apply(*step->first, *step->second, current);
@@ -511,7 +551,7 @@ deref_fn<R> make_deref(const std::vector<def_group<R>>& groups) {
   auto table = std::make_shared<deref_table<R>>();
   for (const auto& [is_rec, defs] : groups) {
     for (const auto& d : defs) {
-      if (d.value) (*table)[d.name] = {d.params, d.value};
+      if (d.value) table->set(d.name, d.params, d.value);
     }
   }
   return deref_over<R>(std::move(table));
@@ -538,7 +578,7 @@ ptr<R> top_of(const ptr<R>& body) {
 template <class R>
 void add_tops(deref_table<R>& table, const std::vector<def<R>>& defs) {
   for (const auto& d : defs) {
-    if (d.value) table[d.name] = {d.params, top_of(d.value)};
+    if (d.value) table.set(d.name, d.params, top_of(d.value));
   }
 }
 

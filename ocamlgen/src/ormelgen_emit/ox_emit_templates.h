@@ -189,8 +189,8 @@ void write_groups(const settings& s, ocaml::target t, prepared<R>& p,
     if (!s.with_fundefs || failure) return;
     for (const auto& d : defs) {
       if (d.value)
-        (*names)[d.name] = {d.params,
-                            reads == bodies_read::tops ? mapping::top_of(d.value) : d.value};
+        names->set(d.name, d.params,
+                   reads == bodies_read::tops ? mapping::top_of(d.value) : d.value);
     }
     try {
       write(is_rec, defs, value_type);
