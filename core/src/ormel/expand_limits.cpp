@@ -84,7 +84,7 @@ std::unordered_map<std::string, growing_application> growing_definitions(const m
   const auto groups =
       sort::sort_graph(sort::make_graph(static_cast<std::size_t>(nodes), steps), nullptr);
   for (std::size_t c = 0; c < groups.size(); ++c)
-    for (int n : groups[c].nodes) component[static_cast<std::size_t>(n)] = static_cast<int>(c);
+    for (int n : groups[c]) component[static_cast<std::size_t>(n)] = static_cast<int>(c);
 
   // Node to its definition, for marking every definition of a growing cycle.
   std::vector<const std::string*> owner(static_cast<std::size_t>(nodes));
@@ -96,7 +96,7 @@ std::unordered_map<std::string, growing_application> growing_definitions(const m
   for (const auto& [from, to, grows, at] : edges) {
     const int c = component[static_cast<std::size_t>(from)];
     if (!grows || c != component[static_cast<std::size_t>(to)]) continue;
-    for (int n : groups[static_cast<std::size_t>(c)].nodes)
+    for (int n : groups[static_cast<std::size_t>(c)])
       growing.emplace(*owner[static_cast<std::size_t>(n)], at);
   }
   return growing;

@@ -16,9 +16,10 @@ void require(bool invariant, const char* what) {
   if (!invariant) throw std::logic_error(std::string("Assertion failed in src/sort: ") + what);
 }
 
-// The result of sorting one subgraph: finished groups interleaved with the places where the
-// results of its sub-sorts go.
-using piece = std::variant<node_group, std::size_t>;
+// The result of sorting one subgraph: finished groups (a node on no cycle, or the nodes of a
+// cycle, increasing) interleaved with the segments where the results of its sub-sorts go. A
+// node alone takes no list of its own: most groups are one node.
+using piece = std::variant<int, std::vector<int>, std::size_t>;
 struct segment {
   std::vector<piece> pieces;
 };
@@ -119,7 +120,7 @@ class sorter {
         out_of_(components_.size.size(), 0),
         counted_(components_.size.size(), -1) {}
 
-  std::vector<node_group> run() {
+  node_groups run() {
     std::vector<int> all(succ_.size());
     for (std::size_t n = 0; n < all.size(); ++n) all[n] = static_cast<int>(n);
     segments_.emplace_back();
@@ -177,8 +178,6 @@ class sorter {
     segments_.emplace_back();
     return segments_.size() - 1;
   }
-
-  static node_group single(int n) { return {false, {n}}; }
 
   int component(int n) const { return components_.of[n]; }
   bool whole(int c) const { return present_[c] == components_.size[c]; }
@@ -272,9 +271,9 @@ class sorter {
     const std::vector<int> roots = eliminate(p, &part::unreferenced);
     const std::vector<int> leaves = eliminate(p, &part::referencing);
     std::vector<piece> pieces;
-    for (int n : roots) pieces.emplace_back(single(n));
+    for (int n : roots) pieces.emplace_back(n);
     const std::size_t middle = pieces.size();
-    for (auto n = leaves.rbegin(); n != leaves.rend(); ++n) pieces.emplace_back(single(*n));
+    for (auto n = leaves.rbegin(); n != leaves.rend(); ++n) pieces.emplace_back(*n);
     const std::size_t seg = parts_[p].segment;
     if (parts_[p].size > 0) {
       std::vector<piece> split = partition(p, stack);
@@ -358,7 +357,8 @@ class sorter {
     cycle.erase(std::unique(cycle.begin(), cycle.end()), cycle.end());
     require(cycle.empty() ? !in_cycle : std::binary_search(cycle.begin(), cycle.end(), x),
             "the cycle of a partition does not match its node");
-    const node_group group = cycle.empty() ? single(x) : node_group{true, cycle};
+    // x's group: x alone, or its cycle.
+    const std::size_t group_size = cycle.empty() ? 1 : cycle.size();
 
     // The largest part stays in `p`; only the others are counted afresh. The others are the
     // largest part unless told apart by the walks, which then were as long as the part.
@@ -369,7 +369,7 @@ class sorter {
       keeper = 2;
     } else {
       const std::size_t others_size =
-          parts_[p].size - ancestors_only.size() - descendants_only.size() - group.nodes.size();
+          parts_[p].size - ancestors_only.size() - descendants_only.size() - group_size;
       if (ancestors_only.size() > std::max(others_size, descendants_only.size())) keeper = 0;
       if (descendants_only.size() > std::max(others_size, ancestors_only.size())) keeper = 2;
     }
@@ -384,7 +384,8 @@ class sorter {
       print("other", others);
     }
 
-    for (int n : group.nodes) leave(p, n, finished);
+    if (cycle.empty()) leave(p, x, finished);
+    for (int n : cycle) leave(p, n, finished);
     for (std::size_t i = 0; i < parts.size(); ++i)
       if (i != keeper)
         for (int n : parts[i]) leave(p, n, finished);
@@ -397,12 +398,23 @@ class sorter {
     stack.push_back(ids[0]);
     stack.push_back(ids[2]);
     stack.push_back(ids[1]);
-    return {segments[0], group, segments[1], segments[2]};
+    std::vector<piece> pieces;
+    pieces.reserve(4);
+    pieces.emplace_back(segments[0]);
+    if (cycle.empty()) {
+      pieces.emplace_back(x);
+    } else {
+      pieces.emplace_back(std::move(cycle));
+    }
+    pieces.emplace_back(segments[1]);
+    pieces.emplace_back(segments[2]);
+    return pieces;
   }
 
-  // The groups move out of their segments: the sort is over.
-  std::vector<node_group> flatten() {
-    std::vector<node_group> out;
+  // The groups in the order of their segments: the sort is over.
+  node_groups flatten() {
+    node_groups out;
+    out.nodes.reserve(succ_.size());
     std::vector<std::pair<std::size_t, std::size_t>> stack{{0, 0}};
     while (!stack.empty()) {
       auto& [seg, next] = stack.back();
@@ -413,9 +425,17 @@ class sorter {
       piece& p = segments_[seg].pieces[next++];
       if (const auto* child = std::get_if<std::size_t>(&p)) {
         stack.emplace_back(*child, 0);
-      } else {
-        out.push_back(std::move(std::get<node_group>(p)));
+        continue;
       }
+      if (const auto* single = std::get_if<int>(&p)) {
+        out.nodes.push_back(*single);
+        out.is_cycle.push_back(false);
+      } else {
+        const auto& cycle = std::get<std::vector<int>>(p);
+        out.nodes.insert(out.nodes.end(), cycle.begin(), cycle.end());
+        out.is_cycle.push_back(true);
+      }
+      out.start.push_back(out.nodes.size());
     }
     return out;
   }
@@ -455,7 +475,7 @@ graph make_graph(std::size_t nodes, const std::vector<std::pair<int, int>>& edge
   return {lay_out(source, target), lay_out(target, source)};
 }
 
-std::vector<node_group> sort_graph(const graph& g, const trace_fn* trace) {
+node_groups sort_graph(const graph& g, const trace_fn* trace) {
   return sorter(g, trace).run();
 }
 

@@ -45,9 +45,16 @@ struct graph {
 // predecessors in the order of the edges.
 graph make_graph(std::size_t nodes, const std::vector<std::pair<int, int>>& edges);
 
-struct node_group {
-  bool is_cycle = false;
-  std::vector<int> nodes;  // increasing
+// Groups of nodes in their order, all in one list: group g holds the nodes from start[g] to
+// start[g + 1], in increasing order.
+struct node_groups {
+  std::vector<int> nodes;
+  std::vector<std::size_t> start{0};
+  std::vector<bool> is_cycle;
+  std::size_t size() const { return is_cycle.size(); }
+  std::span<const int> operator[](std::size_t g) const {
+    return {nodes.data() + start[g], nodes.data() + start[g + 1]};
+  }
 };
 
 // The strongly connected components of a graph of n nodes whose steps from node v are
@@ -105,7 +112,7 @@ components strongly_connected(std::size_t n, const Steps& steps_of) {
 // The trace writer receives a key and the ranks of a node set; it is called only in debug mode.
 using trace_fn = std::function<void(const char* key, const std::vector<int>& nodes)>;
 
-std::vector<node_group> sort_graph(const graph& g, const trace_fn* trace);
+node_groups sort_graph(const graph& g, const trace_fn* trace);
 
 // Writes one trace line "key: id id ...\n" to standard output and flushes it.
 void print_nodes(const char* key, const std::vector<std::string>& ids);
@@ -292,11 +299,13 @@ class Make {
       print_nodes(key, texts);
     };
     using Out = std::decay_t<std::invoke_result_t<const Project&, const Item&>>;
+    const node_groups groups = sort_graph(g, debug ? &trace : nullptr);
     std::vector<sort_group<Out>> result;
-    for (const node_group& group : sort_graph(g, debug ? &trace : nullptr)) {
-      sort_group<Out>& out = result.emplace_back(sort_group<Out>{group.is_cycle, {}});
-      out.items.reserve(group.nodes.size());
-      for (int n : group.nodes) out.items.push_back(project(*value[n]));
+    result.reserve(groups.size());
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+      sort_group<Out>& out = result.emplace_back(sort_group<Out>{groups.is_cycle[k], {}});
+      out.items.reserve(groups[k].size());
+      for (int n : groups[k]) out.items.push_back(project(*value[n]));
     }
     return result;
   }
