@@ -29,11 +29,20 @@ void function_start(code_text& out, int depth, bool tagged, std::string_view tag
   if (tagged) out.line(depth + 2, FMT_COMPILE("Bi_io.write_tag ob Bi_io.{};"), tag);
 }
 
+// The OCaml literal of a byte, each made once: four are written at every field and variant.
+std::string_view char_literal(char c) {
+  static const auto literals = [] {
+    std::array<std::string, 256> all;
+    for (std::size_t b = 0; b < all.size(); ++b) all[b] = ormel::quote_char(static_cast<char>(b));
+    return all;
+  }();
+  return literals[static_cast<unsigned char>(c)];
+}
+
 // The four bytes of a name's hashtag as char literals, written after "Bi_outbuf.add_char4 ob".
-std::array<std::string, 4> hashtag_chars(const std::string& name, bool has_arg) {
+std::array<std::string_view, 4> hashtag_chars(const std::string& name, bool has_arg) {
   const auto tag = biniou::string_of_hashtag(biniou::hash_name(name), has_arg);
-  return {ormel::quote_char(tag[0]), ormel::quote_char(tag[1]), ormel::quote_char(tag[2]),
-          ormel::quote_char(tag[3])};
+  return {char_literal(tag[0]), char_literal(tag[1]), char_literal(tag[2]), char_literal(tag[3])};
 }
 
 void write_variant_writer(code_text& out, int depth, const context& c, const std::string& prefix,
