@@ -120,18 +120,28 @@ void write_ocaml_biniou_reader(std::string& out, const group_context& g, bool is
   auto& [untagged, tagged, body] = g.code_texts;
   untagged.clear();
   tagged.clear();
-  const auto [untagged_lambda, tagged_lambda] =
-      write_readers(untagged, tagged, body, 2, g.code, g.version, type_annot, *d.value);
-  const auto x1 = g.is_rec && !untagged_lambda ? " tag" : "";
-  const auto x2 = g.is_rec && !tagged_lambda ? " ib" : "";
+  const auto r = write_readers(untagged, tagged, body, 2, g.code, g.version, type_annot, *d.value);
+  const auto x1 = g.is_rec && !r.untagged_lambda ? " tag" : "";
+  const auto x2 = g.is_rec && !r.tagged_lambda ? " ib" : "";
+  // The shared body follows each reader's start; where it is as deep as it was made, it goes
+  // straight into the text, else into the start, each line deeper.
+  const auto function_def = [&](const std::string& head, code_text& start, int shift,
+                                std::string_view application) {
+    if (shift != 0) start.append(body, shift);
+    out += head;
+    out += " (\n";
+    out += start.view();
+    if (shift == 0) out += body.view();
+    out += ')';
+    out += application;
+    out += '\n';
+  };
   const auto read = get_left_reader_name(true, d.name, d.params);
-  ox_emit::write_function_def(
-      out,
-      ox_emit::def_head(k1, get_left_reader_name(false, d.name, d.params) + x1, std::nullopt,
-                        selector_type),
-      untagged.view(), x1);
-  ox_emit::write_function_def(out, ox_emit::def_head(k2, read + x2, std::nullopt, read_type),
-                              tagged.view(), x2);
+  function_def(ox_emit::def_head(k1, get_left_reader_name(false, d.name, d.params) + x1,
+                                 std::nullopt, selector_type),
+               untagged, r.untagged_shift, x1);
+  function_def(ox_emit::def_head(k2, read + x2, std::nullopt, read_type), tagged, r.tagged_shift,
+               x2);
   fmt::format_to(std::back_inserter(out), FMT_COMPILE("{}\n  {} (Bi_inbuf.from_string ?pos s)\n"),
                  ox_emit::def_head(k2, get_left_of_string_name(d.name, d.params) + " ?pos s",
                                    std::nullopt,

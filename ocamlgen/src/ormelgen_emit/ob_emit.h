@@ -102,13 +102,17 @@ bool write_reader(code_text& out, int depth, const context& c, bool tagged,
                   const ocaml_version& version, const std::optional<std::string>& type_annot,
                   const bmapping& m);
 // The untagged and the tagged reader of a whole definition at the depth, as bodies of its two
-// functions, and whether each is a function expression; the code under the tag test, most of a
-// record's, is made once for both, in `body` (emptied first: its room is reused).
-std::pair<bool, bool> write_readers(code_text& untagged, code_text& tagged, code_text& body,
-                                    int depth,
-                                    const context& c, const ocaml_version& version,
-                                    const std::optional<std::string>& type_annot,
-                                    const bmapping& m);
+// functions. The code under the tag test, most of a record's, is made once for both, in `body`
+// (emptied first: its room is reused): each reader is then its start (in `untagged`, `tagged`)
+// followed by the body, its lines a shift deeper than they were made. Other readers are whole
+// in their texts, and the body is empty.
+struct readers {
+  bool untagged_lambda, tagged_lambda;  // whether each is a function expression
+  int untagged_shift, tagged_shift;
+};
+readers write_readers(code_text& untagged, code_text& tagged, code_text& body, int depth,
+                      const context& c, const ocaml_version& version,
+                      const std::optional<std::string>& type_annot, const bmapping& m);
 
 void make_ocaml_files(const ox_emit::settings& s);
 

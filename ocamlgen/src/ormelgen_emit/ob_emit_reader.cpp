@@ -214,22 +214,19 @@ void write_body(code_text& out, int depth, const context& c, const ocaml_version
 
 }  // namespace
 
-std::pair<bool, bool> write_readers(code_text& untagged, code_text& tagged, code_text& body,
-                                    int depth,
-                                    const context& c, const ocaml_version& version,
-                                    const std::optional<std::string>& type_annot,
-                                    const bmapping& m) {
+readers write_readers(code_text& untagged, code_text& tagged, code_text& body, int depth,
+                      const context& c, const ocaml_version& version,
+                      const std::optional<std::string>& type_annot, const bmapping& m) {
+  body.clear();
   const auto tag = body_tag(m);
   if (!tag) {
     const bool first = write_reader(untagged, depth, c, false, version, type_annot, m);
-    return {first, write_reader(tagged, depth, c, true, version, type_annot, m)};
+    return {first, write_reader(tagged, depth, c, true, version, type_annot, m), 0, 0};
   }
   // Both readers hold the one body, made at the tagged reader's depth.
-  body.clear();
   write_body(body, depth + 2, c, version, type_annot, m);
-  untagged.append(body, wrap_start(untagged, depth, *tag, false) - (depth + 2));
-  tagged.append(body, wrap_start(tagged, depth, *tag, true) - (depth + 2));
-  return {true, true};
+  return {true, true, wrap_start(untagged, depth, *tag, false) - (depth + 2),
+          wrap_start(tagged, depth, *tag, true) - (depth + 2)};
 }
 
 bool write_reader(code_text& out, int depth, const context& c, bool tagged,
