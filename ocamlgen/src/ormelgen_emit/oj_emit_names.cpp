@@ -261,7 +261,7 @@ void make_ocaml_json_intf(bool with_create, const mapping::deref_fn<reprs>& dere
             fmt::format(FMT_COMPILE("\n  (Yojson.Safe.lexer_state -> Lexing.lexbuf -> '{}) ->"), v);
       }
       const auto full = ox_emit::get_full_type_name(d);
-      fmt::format_to(std::back_inserter(buffer), R"(val write_{0} :{1}
+      fmt::format_to(std::back_inserter(buffer), FMT_COMPILE(R"(val write_{0} :{1}
   Buffer.t -> {2} -> unit
   (** Output a JSON value of type {{!type:{0}}}. *)
 
@@ -281,7 +281,7 @@ val {0}_of_string :{3}
   string -> {2}
   (** Deserialize JSON data of type {{!type:{0}}}. *)
 
-)",
+)"),
                      d.name, writer_params, full, reader_params);
       ox_emit::maybe_write_creator_intf(with_create, deref, buffer, d);
     }
