@@ -42,11 +42,29 @@ void append_escaped(std::string& out, char c, char delimiter) {
   }
 }
 
+// Hands each run of bytes that `plain` keeps as they are to `run`, whole, and every other
+// byte to `escape`: most texts quoted are names, one run.
+template <class Plain, class Run, class Escape>
+void for_each_run(std::string_view text, const Plain& plain, const Run& run, const Escape& escape) {
+  while (!text.empty()) {
+    std::size_t n = 0;
+    while (n < text.size() && plain(static_cast<unsigned char>(text[n]))) ++n;
+    if (n > 0) run(text.substr(0, n));
+    if (n < text.size()) escape(text[n++]);
+    text.remove_prefix(n);
+  }
+}
+
 }  // namespace
 
 std::string quote(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) append_escaped(out, c, '"');
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  for_each_run(
+      text,
+      [](unsigned char byte) { return byte >= 32 && byte <= 126 && byte != '\\' && byte != '"'; },
+      [&](std::string_view run) { out += run; }, [&](char c) { append_escaped(out, c, '"'); });
   out += '"';
   return out;
 }
@@ -59,41 +77,44 @@ std::string quote_char(char c) {
 }
 
 std::string json_string_literal(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default: {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-          out += fmt::format("\\u{:04x}", byte);
-        } else {
-          out += c;
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  for_each_run(
+      text,
+      [](unsigned char byte) {
+        return byte >= 0x20 && byte != 0x7f && byte != '"' && byte != '\\';
+      },
+      [&](std::string_view run) { out += run; },
+      [&](char c) {
+        switch (c) {
+          case '"':
+            out += "\\\"";
+            break;
+          case '\\':
+            out += "\\\\";
+            break;
+          case '\b':
+            out += "\\b";
+            break;
+          case '\f':
+            out += "\\f";
+            break;
+          case '\n':
+            out += "\\n";
+            break;
+          case '\r':
+            out += "\\r";
+            break;
+          case '\t':
+            out += "\\t";
+            break;
+          default:
+            out += fmt::format("\\u{:04x}", static_cast<unsigned char>(c));
         }
-      }
-    }
-  }
-  return out + "\"";
+      });
+  out += '"';
+  return out;
 }
 
 }  // namespace ormel
