@@ -24,7 +24,7 @@ void write_field_case(code_text& out, int depth, const json_settings& p,
   const int assign = skip_null ? depth + 2 : depth;
   const int value = some ? assign + 4 : assign + 2;
   if (skip_null) out.line(depth, "if not (Yojson.Safe.read_null_if_possible p lb) then (");
-  out.line(assign, FMT_COMPILE("field_{} := ("), f.ocaml_fname);
+  out.line_of(assign, "field_", f.ocaml_fname, " := (");
   if (some) out.line(assign + 2, "Some (");
   out.line(value, "(");
   write_reader(out, value + 2, p, std::nullopt, *unwrap_f_value(p, f));
@@ -64,8 +64,8 @@ void write_record_reader(code_text& out, int depth, const json_settings& p,
   out.line(depth, "Yojson.Safe.read_space p lb;");
   out.line(depth, "Yojson.Safe.read_lcurl p lb;");
   for (const auto& f : fields) {
-    out.line(depth, FMT_COMPILE("let field_{} = ref ({}) in"), f.ocaml_fname,
-             f.default_value.value_or("None"));
+    out.line_of(depth, "let field_", f.ocaml_fname, " = ref (",
+                f.default_value ? std::string_view(*f.default_value) : "None", ") in");
   }
   out.line(depth, "try");
   out.line(depth + 2, "Yojson.Safe.read_space p lb;");
@@ -91,7 +91,8 @@ Ormelgen_runtime.Oj_run.read_until_field_value p lb;
   match i with
 )");
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    out.line(at + 4, FMT_COMPILE("| {} ->"), i);
+    const fmt::format_int index(i);
+    out.line_of(at + 4, "| ", std::string_view(index.data(), index.size()), " ->");
     write_field_case(out, at + 6, p, fields[i], record.json_keep_nulls);
   }
   if (equal_keys) std::rethrow_exception(equal_keys);
@@ -112,12 +113,11 @@ Ormelgen_runtime.Oj_run.read_until_field_value p lb;
   out.line(depth + 6, "{");
   for (const auto& f : fields) {
     if (f.default_value)
-      out.line(depth + 8, FMT_COMPILE("{} = !field_{};"), f.ocaml_fname, f.ocaml_fname);
+      out.line_of(depth + 8, f.ocaml_fname, " = !field_", f.ocaml_fname, ";");
     else
-      out.line(depth + 8,
-               FMT_COMPILE("{0} = (match !field_{0} with Some x -> x | None -> "
-                           "Ormelgen_runtime.Oj_run.missing_field p {1});"),
-               f.ocaml_fname, ormel::quote(f.ocaml_fname));
+      out.line_of(depth + 8, f.ocaml_fname, " = (match !field_", f.ocaml_fname,
+                  " with Some x -> x | None -> Ormelgen_runtime.Oj_run.missing_field p ",
+                  ormel::quote(f.ocaml_fname), ");");
   }
   out.line(depth + 6, "}");
   out.line(depth + 4, FMT_COMPILE("{})"), ox_emit::insert_annot(type_annot));

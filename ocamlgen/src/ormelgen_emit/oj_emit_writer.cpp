@@ -82,28 +82,30 @@ bool write_sum_writer(code_text& out, int depth, const json_settings& p, const m
 // written.
 void write_field_writer(code_text& out, int depth, const json_settings& p,
                         const ox_emit::json_field_info<reprs>& f, const std::string& dot) {
-  const auto app = [&](const std::string& value, int at) {
+  // The value is written in two pieces: x and the field's access, or x alone.
+  const auto app = [&](std::string_view value, std::string_view field, int at) {
     const auto writer = unwrap_f_value(p, f);
     out.line(at, "if !is_first then");
     out.line(at + 2, "is_first := false");
     out.line(at, "else");
     out.line(at + 2, "Buffer.add_char ob ',';");
-    out.line(at, FMT_COMPILE("Buffer.add_string ob {};"),
-             ormel::quote(make_json_string(f.json_fname) + ":"));
+    auto key = make_json_string(f.json_fname);
+    key += ':';
+    out.line_of(at, "Buffer.add_string ob ", ormel::quote(key), ";");
     in_parens(out, at, "(", p, *writer);
-    out.line(at + 2, FMT_COMPILE("ob {};"), value);
+    out.line_of(at + 2, "ob ", value, field, ";");
   };
-  const auto value = f.optional ? "x." + f.ocaml_fname : "x" + dot + f.ocaml_fname;
+  const std::string_view x = f.optional || dot == "." ? "x." : "x#";
   if (f.unwrapped) {
-    out.line(depth, FMT_COMPILE("(match {} with None -> () | Some x ->"), value);
-    app("x", depth + 2);
+    out.line_of(depth, "(match ", x, f.ocaml_fname, " with None -> () | Some x ->");
+    app("x", "", depth + 2);
     out.line(depth, ");");
   } else if (f.optional && !p.force_defaults) {
-    out.line(depth, FMT_COMPILE("if {} <> {} then ("), value, f.default_value.value_or(""));
-    app(value, depth + 2);
+    out.line_of(depth, "if ", x, f.ocaml_fname, " <> ", f.default_value.value_or(""), " then (");
+    app(x, f.ocaml_fname, depth + 2);
     out.line(depth, ");");
   } else {
-    app(value, depth);
+    app(x, f.ocaml_fname, depth);
   }
 }
 
