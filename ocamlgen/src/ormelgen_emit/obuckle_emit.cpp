@@ -21,20 +21,6 @@ namespace repr = ocaml::repr;
 
 namespace {
 
-const char* const runtime_module = "Ormelgen_codec_runtime";
-
-// The runtime module's member of a submodule: asked for at most generated lines, so joined
-// with one allocation.
-std::string runtime_ident(std::string_view submodule, const std::string& member) {
-  const std::string_view module = runtime_module;
-  std::string ident;
-  ident.reserve(module.size() + submodule.size() + member.size());
-  ident += module;
-  ident += submodule;
-  ident += member;
-  return ident;
-}
-
 std::string codec_name(const half& s, const jmapping& x, bool paren);
 
 std::string application(const half& s, std::string head, const std::vector<jptr>& args,
@@ -78,7 +64,7 @@ bool is_composite(const jmapping& x) {
                     x.base());
 }
 
-std::string int_member(ocaml::ocaml_int k) {
+std::string_view int_member(ocaml::ocaml_int k) {
   switch (k) {
     case ocaml::ocaml_int::Int:
       return "int";
@@ -94,16 +80,32 @@ std::string int_member(ocaml::ocaml_int k) {
   throw std::logic_error("Obuckle_emit: int representation");
 }
 
-std::string codec_name(const half& s, const jmapping& x, bool paren) {
+// The combinator of a scalar, none for any other node.
+std::optional<std::string_view> scalar_member(const jmapping& x) {
   return std::visit(
       overloaded{
-          [&](const mp::Unit<reprs>&) { return s.ident("unit"); },
-          [&](const mp::Bool<reprs>&) { return s.ident("bool"); },
-          [&](const mp::Int<reprs>& n) {
-            return s.ident(int_member(mapping::get<repr::Int>(n.ocaml_repr).kind));
+          [](const mp::Unit<reprs>&) { return std::optional<std::string_view>("unit"); },
+          [](const mp::Bool<reprs>&) { return std::optional<std::string_view>("bool"); },
+          [](const mp::Int<reprs>& n) {
+            return std::optional(int_member(mapping::get<repr::Int>(n.ocaml_repr).kind));
           },
-          [&](const mp::Float<reprs>&) { return s.ident("float"); },
-          [&](const mp::String<reprs>&) { return s.ident("string"); },
+          [](const mp::Float<reprs>&) { return std::optional<std::string_view>("float"); },
+          [](const mp::String<reprs>&) { return std::optional<std::string_view>("string"); },
+          [](const auto&) { return std::optional<std::string_view>(); },
+      },
+      x.base());
+}
+
+std::string codec_name(const half& s, const jmapping& x, bool paren) {
+  if (const auto member = scalar_member(x)) {
+    std::string ident;
+    ident.reserve(s.module.size() + member->size());
+    ident += s.module;
+    ident += *member;
+    return ident;
+  }
+  return std::visit(
+      overloaded{
           [&](const mp::Name<reprs>& n) { return application(s, head(s, x), n.args, paren); },
           [&](const mp::External<reprs>& n) { return application(s, head(s, x), n.args, paren); },
           [&](const mp::Tvar<reprs>& n) { return s.prefix + ox_emit::name_of_var(n.name); },
@@ -130,12 +132,8 @@ const ormel::annot::annot_schema& annot_schema() {
   return schema;
 }
 
-std::string decoder_ident(const std::string& member) { return runtime_ident(".Decode.", member); }
-
-std::string encoder_ident(const std::string& member) { return runtime_ident(".Encode.", member); }
-
-const half decoders{"read_", decoder_ident, write_reader};
-const half encoders{"write_", encoder_ident, write_writer};
+const half decoders{"read_", "Ormelgen_codec_runtime.Decode.", write_reader};
+const half encoders{"write_", "Ormelgen_codec_runtime.Encode.", write_writer};
 
 std::string get_left_reader_name(const std::string& name, const std::vector<std::string>& params) {
   return left_name(decoders, name, params);
@@ -146,6 +144,10 @@ std::string get_left_writer_name(const std::string& name, const std::vector<std:
 
 void leaf(code_text& out, int depth, const half& h, const bs_settings& p, const jmapping& x) {
   const auto* args = arguments(x);
+  // Most leaves are a scalar or a name alone: written in pieces.
+  if (const auto member = scalar_member(x)) return out.line_of(depth, h.module, *member);
+  const auto* name = std::get_if<mp::Name<reprs>>(&x.base());
+  if (name && name->args.empty()) return out.line_of(depth, h.prefix, name->name);
   if (!args || !has_composite_in(*args)) return out.line(depth, codec_name(h, x, false));
   out.line(depth, head(h, x));
   for (const auto& a : *args) {
@@ -200,16 +202,17 @@ void check_not_open_enum(const ormel::json::json_sum& s) {
   if (s.json_open_enum) throw ormel::Failure("open_enum is not supported in bucklescript mode");
 }
 
-void unary(code_text& out, int depth, const half& h, const std::string& combinator,
+void unary(code_text& out, int depth, const half& h, std::string_view combinator,
            const bs_settings& p, const jmapping& elt) {
-  out.line(depth, FMT_COMPILE("{} ("), h.ident(combinator));
+  out.line_of(depth, h.module, combinator, " (");
   h.codec(out, depth + 2, std::nullopt, p, elt);
   out.line(depth, ")");
 }
 
 void tuple(code_text& out, int depth, const half& h, const bs_settings& p,
            const mp::Tuple<reprs>& t) {
-  out.line(depth, h.ident(fmt::format(FMT_COMPILE("tuple{}"), t.cells.size())));
+  const fmt::format_int cells(t.cells.size());
+  out.line_of(depth, h.module, "tuple", std::string_view(cells.data(), cells.size()));
   for (const auto& c : t.cells) {
     out.line(depth + 2, "(");
     h.codec(out, depth + 4, std::nullopt, p, *c.value);
@@ -219,10 +222,22 @@ void tuple(code_text& out, int depth, const half& h, const bs_settings& p,
 
 std::string codec_type(const half& h, const std::vector<std::string>& params,
                        const std::string& type) {
-  std::vector<std::string> pieces;
-  for (const auto& v : params)
-    pieces.push_back(fmt::format(FMT_COMPILE("'{} {} ->"), v, h.ident("t")));
-  return fmt::format(FMT_COMPILE("{} {} {}"), fmt::join(pieces, " "), type, h.ident("t"));
+  // "'a Decode.t -> 'b Decode.t ->", a blank, the type, a blank and the half's type.
+  std::string text;
+  for (const auto& v : params) {
+    if (&v != &params.front()) text += ' ';
+    text += '\'';
+    text += v;
+    text += ' ';
+    text += h.module;
+    text += "t ->";
+  }
+  text += ' ';
+  text += type;
+  text += ' ';
+  text += h.module;
+  text += 't';
+  return text;
 }
 
 namespace {

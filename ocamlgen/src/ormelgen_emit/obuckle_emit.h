@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,10 +46,6 @@ struct bs_settings {
 
 const ormel::annot::annot_schema& annot_schema();
 
-// Ormelgen_codec_runtime.Decode.<member> and Ormelgen_codec_runtime.Encode.<member>.
-std::string decoder_ident(const std::string& member);
-std::string encoder_ident(const std::string& member);
-
 // Shared by both halves.
 
 // The value to decode or encode for a field: an optional field's type without its option layer.
@@ -72,11 +69,12 @@ using codec_fn = void (*)(code_text& out, int depth, const std::optional<std::st
 // The shapes both halves write alike, over the half's combinators and its codec of a node.
 struct half {
   const char* prefix;  // of the generated functions: "read_" or "write_"
-  std::string (*ident)(const std::string&);
+  // Of the half's combinators: "Ormelgen_codec_runtime.Decode.", which lines write as a piece.
+  std::string_view module;
   codec_fn codec;
 };
 // <combinator> ( <codec of the element> )
-void unary(code_text& out, int depth, const half& h, const std::string& combinator,
+void unary(code_text& out, int depth, const half& h, std::string_view combinator,
            const bs_settings& p, const jmapping& elt);
 // tupleN ( <codec of the first cell> ) ... ( <codec of the last cell> )
 void tuple(code_text& out, int depth, const half& h, const bs_settings& p,
@@ -89,7 +87,7 @@ template <class Write>
 void with_adapter(code_text& out, int depth, const half& h,
                   const std::optional<std::string>& adapter, const Write& write) {
   if (!adapter) return write(depth);
-  out.line(depth, FMT_COMPILE("{} {} ("), h.ident("adapter"), *adapter);
+  out.line_of(depth, h.module, "adapter ", *adapter, " (");
   write(depth + 2);
   out.line(depth, ")");
 }

@@ -21,7 +21,7 @@ void write_sum_reader(code_text& out, int depth, const std::optional<std::string
   check_not_open_enum(mapping::get<json::repr::Sum>(s.target_repr).sum);
   const auto tick = sum_tick(s);
   const auto constraint = type.value_or("_");
-  out.line(depth, decoder_ident("enum"));
+  out.line_of(depth, decoders.module, "enum");
   out.line(depth, "[");
   bool first = true;
   for (const auto& v : s.variants) {
@@ -40,7 +40,7 @@ void write_sum_reader(code_text& out, int depth, const std::optional<std::string
     } else {
       out.line(depth + 6, "`Decode (");
       write_reader(out, depth + 6, std::nullopt, p, *v.arg);
-      out.line(depth + 6, FMT_COMPILE("|> {} (fun x -> (({} x) : {}))"), decoder_ident("map"), cons,
+      out.line(depth + 6, FMT_COMPILE("|> {}map (fun x -> (({} x) : {}))"), decoders.module, cons,
                constraint);
       out.line(depth + 6, ")");
     }
@@ -63,36 +63,33 @@ void write_wrap_reader(code_text& out, int depth, const bs_settings& p, const mp
   if (!wrap) return write_reader(out, depth, std::nullopt, p, *w.elt);
   out.line(depth, "(");
   write_reader(out, depth + 2, std::nullopt, p, *w.elt);
-  out.line(depth, FMT_COMPILE(") |> ({} ({}))"), decoder_ident("map"), wrap->wrap);
+  out.line(depth, FMT_COMPILE(") |> ({}map ({}))"), decoders.module, wrap->wrap);
 }
 
 // The record built from the fields of the JSON value `json`.
 void write_record_reader(code_text& out, int depth, const std::optional<std::string>& type,
                          const bs_settings& p,
                          const std::vector<mp::field_mapping<reprs>>& fields) {
-  const auto decode = decoder_ident("decode");
-  const auto field = decoder_ident("field");
-  const auto field_optional = decoder_ident("fieldOptional");
-  const auto field_default = decoder_ident("fieldDefault");
+  const auto decode = decoders.module;
   out.line(depth, "(");
   out.line(depth + 2, "({");
   for (const auto& f : ox_emit::get_fields<reprs>(p.deref, fields)) {
     const auto name = ormel::quote(f.json_fname);
     const auto value = unwrap_f_value(f, p);
-    out.line(depth + 6, FMT_COMPILE("{} ="), f.ocaml_fname);
-    out.line(depth + 8, decode);
+    out.line_of(depth + 6, f.ocaml_fname, " =");
+    out.line_of(depth + 8, decode, "decode");
     out.line(depth + 8, "(");
     write_reader(out, depth + 10, std::nullopt, p, *value);
     if (f.unwrapped)
-      out.line(depth + 10, FMT_COMPILE("|> {} {}"), field_optional, name);
+      out.line_of(depth + 10, "|> ", decode, "fieldOptional ", name);
     else if (f.default_value)
       // In parentheses, so that defaults such as -1 or Some 3 stay one argument.
-      out.line(depth + 10, FMT_COMPILE("|> {} {} ({})"), field_default, name, *f.default_value);
+      out.line_of(depth + 10, "|> ", decode, "fieldDefault ", name, " (", *f.default_value, ")");
     else
-      out.line(depth + 10, FMT_COMPILE("|> {} {}"), field, name);
+      out.line_of(depth + 10, "|> ", decode, "field ", name);
     out.line(depth + 8, ") json;");
   }
-  out.line(depth + 2, FMT_COMPILE("}} : {})"), type.value_or("_"));
+  out.line_of(depth + 2, "} : ", type ? std::string_view(*type) : "_", ")");
   out.line(depth, ")");
 }
 
@@ -117,7 +114,7 @@ void write_reader(code_text& out, int depth, const std::optional<std::string>& t
                 out, depth, decoders,
                 adapter(mapping::get<json::repr::Record>(r.target_repr).record.json_record_adapter),
                 [&](int at) {
-                  out.line(at, FMT_COMPILE("{} (fun json ->"), decoder_ident("make"));
+                  out.line_of(at, decoders.module, "make (fun json ->");
                   write_record_reader(out, at + 2, type, p, r.fields);
                   out.line(at, ")");
                 });

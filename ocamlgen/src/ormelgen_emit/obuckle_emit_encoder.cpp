@@ -18,18 +18,18 @@ namespace {
 void write_object_list_writer(code_text& out, int depth, const std::optional<std::string>& type,
                               const bs_settings& p, const mp::List<reprs>& l, bool array) {
   const auto value = get_assoc_type(p, l.loc, l.elt).second;
-  out.line(depth, FMT_COMPILE("{} (fun (t : {}) ->"), encoder_ident("make"), type.value_or("_"));
+  out.line(depth, FMT_COMPILE("{}make (fun (t : {}) ->"), encoders.module, type.value_or("_"));
   out.line(depth + 2, array ? "Array.to_list t |>" : "t |>");
   out.line(depth + 2, "List.map (");
   out.line(depth + 4, "fun (key, value) ->");
-  out.line(depth + 6, encoder_ident("field"));
+  out.line_of(depth + 6, encoders.module, "field");
   out.line(depth + 8, "(");
   write_writer(out, depth + 10, std::nullopt, p, *value);
   out.line(depth + 8, ")");
   out.line(depth + 8, "~name:key");
   out.line(depth + 8, "value");
   out.line(depth + 2, ") |>");
-  out.line(depth + 2, encoder_ident("obj"));
+  out.line_of(depth + 2, encoders.module, "obj");
   out.line(depth, ")");
 }
 
@@ -45,29 +45,28 @@ void write_wrap_writer(code_text& out, int depth, const bs_settings& p, const mp
   const auto& wrap = mapping::get<repr::Wrap>(w.ocaml_repr).wrap;
   if (!wrap) return write_writer(out, depth, std::nullopt, p, *w.elt);
   write_writer(out, depth + 2, std::nullopt, p, *w.elt);
-  out.line(depth, FMT_COMPILE("|> {} ({})"), encoder_ident("contramap"), wrap->unwrap);
+  out.line(depth, FMT_COMPILE("|> {}contramap ({})"), encoders.module, wrap->unwrap);
 }
 
 // Encode.obj of the fields. Fields with a default are always written: the default is not
 // consulted.
 void write_record_writer(code_text& out, int depth, const bs_settings& p,
                          const std::vector<mp::field_mapping<reprs>>& fields) {
-  const auto field = encoder_ident("field");
-  const auto field_o = encoder_ident("field_o");
+  const auto encode = encoders.module;
   out.line(depth, "(");
-  out.line(depth, encoder_ident("obj"));
+  out.line_of(depth, encode, "obj");
   out.line(depth + 2, "[");
   bool first = true;
   for (const auto& f : ox_emit::get_fields<reprs>(p.deref, fields)) {
     const auto value = unwrap_f_value(f, p);
     if (!first) out.line(depth + 4, ";");
     first = false;
-    out.line(depth + 6, f.unwrapped ? field_o : field);
+    out.line_of(depth + 6, encode, f.unwrapped ? "field_o" : "field");
     out.line(depth + 8, "(");
     write_writer(out, depth + 8, std::nullopt, p, *value);
     out.line(depth + 8, ")");
-    out.line(depth + 6, FMT_COMPILE("~name:{}"), ormel::quote(f.json_fname));
-    out.line(depth + 6, FMT_COMPILE("t.{}"), f.ocaml_fname);
+    out.line_of(depth + 6, "~name:", ormel::quote(f.json_fname));
+    out.line_of(depth + 6, "t.", f.ocaml_fname);
   }
   out.line(depth + 2, "]");
   out.line(depth, ")");
@@ -77,7 +76,7 @@ void write_sum_writer(code_text& out, int depth, const std::optional<std::string
                       const bs_settings& p, const mp::Sum<reprs>& sum) {
   check_not_open_enum(mapping::get<json::repr::Sum>(sum.target_repr).sum);
   const auto tick = sum_tick(sum);
-  out.line(depth, FMT_COMPILE("{} (fun (x : {}) -> match x with"), encoder_ident("make"),
+  out.line(depth, FMT_COMPILE("{}make (fun (x : {}) -> match x with"), encoders.module,
            type.value_or("_"));
   for (const auto& v : sum.variants) {
     check_variant_arg(v);
@@ -85,11 +84,11 @@ void write_sum_writer(code_text& out, int depth, const std::optional<std::string
     const auto name = ormel::quote(json_cons(v));
     if (!v.arg) {
       out.line(depth + 2, FMT_COMPILE("| {}{} ->"), tick, ocaml_cons(v));
-      out.line(depth + 2, FMT_COMPILE("{} {}"), encoder_ident("constr0"), name);
+      out.line(depth + 2, FMT_COMPILE("{}constr0 {}"), encoders.module, name);
       continue;
     }
     out.line(depth + 2, FMT_COMPILE("| {}{} x ->"), tick, ocaml_cons(v));
-    out.line(depth + 2, FMT_COMPILE("{} {} ("), encoder_ident("constr1"), name);
+    out.line(depth + 2, FMT_COMPILE("{}constr1 {} ("), encoders.module, name);
     write_writer(out, depth + 4, std::nullopt, p, *v.arg);
     out.line(depth + 2, ") x");
   }
@@ -120,8 +119,8 @@ void write_writer(code_text& out, int depth, const std::optional<std::string>& t
                 out, depth, encoders,
                 adapter(mapping::get<json::repr::Record>(r.target_repr).record.json_record_adapter),
                 [&](int at) {
-                  out.line(at, FMT_COMPILE("{} (fun (t : {}) ->"), encoder_ident("make"),
-                           type.value_or("_"));
+                  out.line_of(at, encoders.module,
+                              "make (fun (t : ", type ? std::string_view(*type) : "_", ") ->");
                   write_record_writer(out, at + 2, p, r.fields);
                   out.line(at, ")");
                 });
