@@ -131,9 +131,11 @@ TEST(OcamlAnnot, SchemaOfEachTargetHasOneEntryPerSection) {
 }
 
 TEST(OcamlAnnot, Keywords) {
-  for (const auto* w : {"and", "type", "val", "mutable", "nonrec", "with"})
+  for (const auto* w : {"and", "asr", "type", "val", "mutable", "nonrec", "of", "or", "lxor",
+                        "struct", "virtual", "while", "with"})
     EXPECT_TRUE(ocaml::is_ocaml_keyword(w)) << w;
-  for (const auto* w : {"Type", "type_", "t", ""}) EXPECT_FALSE(ocaml::is_ocaml_keyword(w)) << w;
+  for (const auto* w : {"Type", "type_", "t", "", "an", "o", "withs", "zzz", "_"})
+    EXPECT_FALSE(ocaml::is_ocaml_keyword(w)) << w;
 }
 
 // Field mappings of the first record of a schema, as the validation target maps them.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "ormel/json.h"
@@ -278,10 +279,19 @@ void obj_unimplemented(const loc& l, ocaml_record k) {
 
 bool is_ocaml_keyword(const std::string& word) {
   // Only the few keywords of the word's first letter are compared, each by length first.
+  static constexpr auto after_letter = [] {
+    std::array<std::uint8_t, 256> after{};  // the end of each byte's keywords in the table
+    for (std::size_t i = 0; i < keywords.size(); ++i)
+      after[static_cast<unsigned char>(keywords[i][0])] = static_cast<std::uint8_t>(i + 1);
+    for (std::size_t c = 1; c < after.size(); ++c) after[c] = std::max(after[c], after[c - 1]);
+    return after;
+  }();
   if (word.empty()) return false;
-  const auto same_letter = std::ranges::equal_range(keywords, word[0], {},
-                                                    [](std::string_view k) { return k[0]; });
-  return std::ranges::find(same_letter, std::string_view(word)) != same_letter.end();
+  const auto letter = static_cast<unsigned char>(word[0]);
+  const std::string_view w = word;
+  for (std::size_t i = letter == 0 ? 0 : after_letter[letter - 1]; i < after_letter[letter]; ++i)
+    if (keywords[i] == w) return true;
+  return false;
 }
 
 std::string type_application(const std::vector<std::string>& args, const std::string& name) {
