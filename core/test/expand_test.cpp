@@ -161,7 +161,15 @@ TEST(Expand, RefusesExpansionsOutOfProportion) {
     doubling += fmt::format("type 'a t{} = 'a t{} t{}\n", i, i - 1, i - 1);
   doubling += "type u = int t16\n";
   const std::string limit = "(100 for each type expression of the schema, and 10000 more)";
+  // The written trees count as written, those expanded before the refusal (r) included.
+  const std::string around =
+      "type r = { a : int list; b : (string * float option) list; c : [ A | B of int ] }\n" +
+      doubling + "type s = { x : int option list; y : (int * int) }\n";
   expect_loaded({
+      {around, expand,
+       "Ormel_error: File \"\", line 19, characters 8-16:\nCannot expand this application of "
+       "type t16: its expansion makes more than 16900 type expressions " +
+           limit},
       {doubling, expand,
        "Ormel_error: File \"\", line 18, characters 8-16:\nCannot expand this application of "
        "type t16: its expansion makes more than 15200 type expressions " +

@@ -67,7 +67,9 @@ class expander {
   expander(module_body body, const std::string& prefix, bool keep_parametrized, bool debug_names)
       : body_(std::move(body)),
         growing_(growing_definitions(body_)),
-        work_limit_(work_limit(body_)),
+        // Each definition is at least one type expression; the exact limit is counted only
+        // when the work passes this one, which real schemas never do.
+        work_limit_(work_floor + work_per_node * body_.size()),
         prefix_(prefix),
         keep_parametrized_(keep_parametrized),
         debug_names_(debug_names) {
@@ -101,16 +103,34 @@ class expander {
 
   // No application reads a definition without parameters, so its tree as written makes way for
   // the expanded one at once; one with parameters stays as written for the applications of it.
+  // The expansion visits each type expression of the tree as written once, besides what the
+  // definitions it creates make: that is the tree's size when the tree is gone.
   void expand_def(std::size_t i) {
     type_def& def = body_[i].def;
     refuse_if_growing(def.name);
+    const std::size_t work_before = work_, created_before = created_work_;
     type_ptr expanded = subst({}, def.expr);
     if (!def.param.empty()) {
       kept_.emplace_back(i, std::move(expanded));
     } else {
       entries_[first_written_ + i].written_def = nullptr;
       def.expr = std::move(expanded);
+      replaced_size_ += (work_ - work_before) - (created_work_ - created_before);
     }
+  }
+
+  // Whether the work is within the limit, once the limit is counted exactly: the trees already
+  // replaced by their expansion by the sizes they had, the others as they stand.
+  bool within_exact_limit() {
+    if (!limit_is_exact_) {
+      limit_is_exact_ = true;
+      std::size_t nodes = replaced_size_;
+      for (std::size_t i = 0; i < body_.size(); ++i)
+        if (entries_[first_written_ + i].written_def != nullptr)
+          nodes += tree_size(*body_[i].def.expr);
+      work_limit_ = work_floor + work_per_node * nodes;
+    }
+    return work_ <= work_limit_;
   }
 
   // The body without the definitions that are not returned, then the generated ones returned:
@@ -148,7 +168,7 @@ class expander {
 
   type_ptr subst(const environment& env, const type_ptr& x) {
     const nesting guard(depth_);
-    if (++work_ > work_limit_) refuse_work(*x);
+    if (++work_ > work_limit_ && !within_exact_limit()) refuse_work(*x);
     return std::visit([&](const auto& node) { return subst_node(env, x, node); }, *x);
   }
 
@@ -204,7 +224,10 @@ class expander {
     refuse_if_growing(app.name);
     if (depth_ >= max_nesting || key.size() > max_key_size) refuse(app);
     // The outermost application is the one that a work limit names.
-    if (!outermost_) outermost_ = &app;
+    if (!outermost_) {
+      outermost_ = &app;
+      work_at_outermost_ = work_;
+    }
     const auto arity = static_cast<int>(norm.vars.size());
     std::string name_of_def = generated_name(key, arity);
     const int at = static_cast<int>(entries_.size());
@@ -238,7 +261,10 @@ class expander {
     type_ptr expanded = generated_body(app, d, body, env, name);
     if (table_.find(created.key) != at) broken("a generated name was registered twice");
     created.def = type_def{app.l, name, vars_of_int(arity), d.annot, std::move(expanded)};
-    if (outermost_ == &app) outermost_ = nullptr;
+    if (outermost_ == &app) {
+      outermost_ = nullptr;
+      created_work_ += work_ - work_at_outermost_;
+    }
     return name;
   }
 
@@ -374,9 +400,13 @@ class expander {
   sort::rank_index<std::string_view> table_{names_};
   int depth_ = 0;
   const std::unordered_map<std::string, growing_application> growing_;
-  const std::size_t work_limit_;
+  std::size_t work_limit_;
+  bool limit_is_exact_ = false;
   std::size_t work_ = 0;
+  std::size_t replaced_size_ = 0;  // type expressions of the trees replaced by their expansion
+  std::size_t created_work_ = 0;   // the work done creating definitions
   const application* outermost_ = nullptr;
+  std::size_t work_at_outermost_ = 0;
   const std::string prefix_;
   const bool keep_parametrized_, debug_names_;
   std::unordered_set<std::string> taken_;

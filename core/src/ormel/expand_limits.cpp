@@ -102,11 +102,10 @@ std::unordered_map<std::string, growing_application> growing_definitions(const m
   return growing;
 }
 
-std::size_t work_limit(const module_body& body) {
+std::size_t tree_size(const type_expr& root) {
   std::size_t nodes = 0;
-  for (const module_item& item : body)
-    each_node(*item.def.expr, [&](const type_expr&) { ++nodes; });
-  return work_floor + work_per_node * nodes;
+  each_node(root, [&](const type_expr&) { ++nodes; });
+  return nodes;
 }
 
 }  // namespace ormel::expand

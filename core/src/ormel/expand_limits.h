@@ -31,6 +31,7 @@ std::unordered_map<std::string, growing_application> growing_definitions(
 // one twice) long before it exhausts time or memory.
 inline constexpr std::size_t work_per_node = 100;
 inline constexpr std::size_t work_floor = 10000;
-std::size_t work_limit(const ast::module_body& body);
+// The type expressions of a tree.
+std::size_t tree_size(const ast::type_expr& root);
 
 }  // namespace ormel::expand
