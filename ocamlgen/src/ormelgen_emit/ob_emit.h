@@ -27,8 +27,6 @@ using ob_mapping::bmapping;
 using ob_mapping::reprs;
 using deref_fn = mapping::deref_fn<reprs>;
 using ocaml_version = std::optional<std::pair<int, int>>;
-// Turns a type name into a function name; empty for the default of the direction.
-using name_fn = std::function<std::string(const std::string&)>;
 
 const ormel::annot::annot_schema& annot_schema();
 
@@ -45,10 +43,8 @@ std::string type_text(const context& c, const bmapping& m);
 // Names and interface text (ob_emit_names.cpp).
 std::string get_biniou_tag(const bmapping& m);
 // The writer or reader of a leaf: a scalar, a named or external type, a type variable.
-std::string get_writer_name(bool tagged, const bmapping& m, bool paren = false,
-                            const name_fn& name_f = {});
-std::string get_reader_name(bool tagged, const bmapping& m, bool paren = false,
-                            const name_fn& name_f = {});
+std::string get_writer_name(bool tagged, const bmapping& m, bool paren = false);
+std::string get_reader_name(bool tagged, const bmapping& m, bool paren = false);
 // What one type argument passes: tag, untagged and tagged writer; selector and tagged reader.
 std::string get_writer_names(const bmapping& m);
 std::string get_reader_names(const bmapping& m);

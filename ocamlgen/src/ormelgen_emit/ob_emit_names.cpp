@@ -119,12 +119,13 @@ std::string leaf_name(const bmapping& m, bool paren, const Scalar& scalar, const
       m.base());
 }
 
-// A named node of the definition itself, for its left-hand sides.
-mp::Name<reprs> self(const std::string& name, const std::vector<std::string>& params) {
-  std::vector<mp::ptr<reprs>> args;
+// One of a definition's functions, `head`, applied to the functions of its type parameters,
+// which it takes as a type argument's (`get_writer_names`, `get_reader_names`).
+std::string left_name(std::string head, const std::vector<std::string>& params,
+                      std::string (*arg_names)(const bmapping&)) {
   for (const auto& p : params)
-    args.push_back(mp::make<reprs>(mp::Tvar<reprs>{ormel::ast::dummy_loc, p}));
-  return {ormel::ast::dummy_loc, name, std::move(args), std::nullopt};
+    head += " " + arg_names(*mp::make<reprs>(mp::Tvar<reprs>{ormel::ast::dummy_loc, p}));
+  return head;
 }
 
 }  // namespace
@@ -166,16 +167,15 @@ std::string get_biniou_tag(const bmapping& m) {
       m.base());
 }
 
-std::string get_writer_name(bool tagged, const bmapping& m, bool paren, const name_fn& name_f) {
+std::string get_writer_name(bool tagged, const bmapping& m, bool paren) {
   const std::string prefix = tagged ? "write_" : "write_untagged_";
-  const auto own = [&](const std::string& n) { return name_f ? name_f(n) : prefix + n; };
+  const auto own = [&](const std::string& n) { return prefix + n; };
   const auto scalar = [&](const std::string& s) { return "Bi_io." + prefix + s; };
   return leaf_name(m, paren, scalar, own, prefix, "", get_writer_names, true);
 }
 
-std::string get_reader_name(bool tagged, const bmapping& m, bool paren, const name_fn& name_f) {
+std::string get_reader_name(bool tagged, const bmapping& m, bool paren) {
   const auto own = [&](const std::string& n) {
-    if (name_f) return name_f(n);
     return tagged ? "read_" + n : "get_" + n + "_reader";
   };
   const auto scalar = [&](const std::string& s) {
@@ -196,24 +196,22 @@ std::string get_reader_names(const bmapping& m) {
 
 std::string get_left_writer_name(bool tagged, const std::string& name,
                                  const std::vector<std::string>& params) {
-  return get_writer_name(tagged, self(name, params));
+  return left_name((tagged ? "write_" : "write_untagged_") + name, params, get_writer_names);
 }
 
 std::string get_left_to_string_name(const std::string& name,
                                     const std::vector<std::string>& params) {
-  return get_writer_name(true, self(name, params), false,
-                         [](const std::string& n) { return "string_of_" + n; });
+  return left_name("string_of_" + name, params, get_writer_names);
 }
 
 std::string get_left_reader_name(bool tagged, const std::string& name,
                                  const std::vector<std::string>& params) {
-  return get_reader_name(tagged, self(name, params));
+  return left_name(tagged ? "read_" + name : "get_" + name + "_reader", params, get_reader_names);
 }
 
 std::string get_left_of_string_name(const std::string& name,
                                     const std::vector<std::string>& params) {
-  return get_reader_name(true, self(name, params), false,
-                         [](const std::string& n) { return n + "_of_string"; });
+  return left_name(name + "_of_string", params, get_reader_names);
 }
 
 std::string type_text(const context& c, const bmapping& m) {
