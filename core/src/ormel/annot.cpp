@@ -65,11 +65,11 @@ std::pair<std::string, std::vector<const ast::annot_field*>> first_occurrences(
   return {};
 }
 
-const std::string& value_of(const std::string& section, const ast::annot_field& f) {
+std::string value_of(const std::string& section, const ast::annot_field& f) {
   if (!f.value) {
     fail_at(f.loc, fmt::format("Missing value for annotation {}.{}", section, f.name));
   }
-  return *f.value;
+  return f.value->str();
 }
 
 void invalid(const std::string& section, const ast::annot_field& f) {

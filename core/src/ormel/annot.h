@@ -37,7 +37,7 @@ std::pair<std::string, std::vector<const ast::annot_field*>> first_occurrences(
     const std::vector<std::string>& sections, const std::string& field_name, const ast::annot& a);
 
 // The field's value; fails when it was written without one.
-const std::string& value_of(const std::string& section, const ast::annot_field& f);
+std::string value_of(const std::string& section, const ast::annot_field& f);
 
 [[noreturn]] void invalid(const std::string& section, const ast::annot_field& f);
 

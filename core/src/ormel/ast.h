@@ -7,6 +7,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -114,7 +116,14 @@ class shared_array {
   template <typename It>
   shared_array(It first, It last)
       : shared_array(static_cast<std::size_t>(std::distance(first, last))) {
-    for (; first != last; ++first) new (end_()) T(*first), rep_->size += 1;
+    if constexpr (std::is_trivially_copyable_v<T> && std::contiguous_iterator<It>) {
+      // One copy for the whole text of a name, not a byte at a time.
+      if (rep_ == nullptr) return;
+      std::memcpy(items(), std::to_address(first), (last - first) * sizeof(T));
+      rep_->size = static_cast<std::uint32_t>(last - first);
+    } else {
+      for (; first != last; ++first) new (end_()) T(*first), rep_->size += 1;
+    }
   }
   shared_array(const shared_array& other) : rep_(other.rep_) {
     if (rep_ != nullptr) rep_->refs.fetch_add(1, std::memory_order_relaxed);
@@ -251,7 +260,7 @@ inline std::string operator+(const ident& a, const char* b) { return a.str() + b
 struct annot_field {
   ident name;
   ast::loc loc;
-  std::optional<std::string> value;  // absent when written without "=" and a string
+  std::optional<ident> value;  // absent when written without "=" and a string
   bool operator==(const annot_field&) const = default;
 };
 

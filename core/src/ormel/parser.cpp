@@ -123,7 +123,7 @@ ast::annot_section state::asection() {
   const ast::position start = la_start();
   shift();
   if (kind() != token_kind::LIDENT) fail("Expecting lowercase identifier");
-  std::string name(shift_text());
+  ast::ident name(shift_text());
   afields_.clear();
   while (kind() == token_kind::LIDENT) afields_.push_back(afield());
   if (kind() != token_kind::GT) fail("Expecting '>'");
@@ -133,15 +133,18 @@ ast::annot_section state::asection() {
 
 ast::annot_field state::afield() {
   const ast::position start = la_start();
-  std::string name(shift_text());
-  while (kind() == token_kind::DOT) {
-    shift();
-    if (kind() != token_kind::LIDENT) fail("Syntax error");
-    name += '.';
-    shift();
-    name += la_text_;
+  ast::annot_field f{shift_text(), {}, std::nullopt};
+  if (kind() == token_kind::DOT) {
+    std::string name = f.name.str();
+    while (kind() == token_kind::DOT) {
+      shift();
+      if (kind() != token_kind::LIDENT) fail("Syntax error");
+      name += '.';
+      shift();
+      name += la_text_;
+    }
+    f.name = name;
   }
-  ast::annot_field f{name, {}, std::nullopt};
   if (kind() == token_kind::EQ) {
     shift();
     if (kind() != token_kind::STRING) fail("Syntax error");

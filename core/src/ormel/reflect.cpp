@@ -29,7 +29,7 @@ struct maybe {
 void print(std::string& b, const ast::loc&);
 void print(std::string& b, const std::string& s);
 void print(std::string& b, const ast::ident& s);
-void print(std::string& b, const std::optional<std::string>& value);
+void print(std::string& b, const std::optional<ast::ident>& value);
 void print(std::string& b, const ast::annot_field& f);
 void print(std::string& b, const ast::annot_section& s);
 void print(std::string& b, const ast::type_expr& e);
@@ -102,8 +102,8 @@ void print(std::string& b, const std::string& s) { b += quote(s); }
 
 void print(std::string& b, const ast::ident& s) { print(b, s.str()); }
 
-void print(std::string& b, const std::optional<std::string>& value) {
-  print(b, maybe<std::string>{value ? &*value : nullptr});
+void print(std::string& b, const std::optional<ast::ident>& value) {
+  print(b, maybe<ast::ident>{value ? &*value : nullptr});
 }
 
 void print(std::string& b, const ast::annot_field& f) {
