@@ -2,7 +2,7 @@
 // expansion, and write the interface and implementation texts.
 #include "ormelgen_emit/ov_emit.h"
 
-#include <fmt/format.h>
+#include <string_view>
 
 namespace ormelgen_emit::ov_emit {
 
@@ -13,31 +13,35 @@ const ormel::annot::annot_schema& annot_schema() {
   return schema;
 }
 
-std::string validator_type(const std::vector<std::string>& params, const std::string& value_type,
-                           const std::string& sep) {
-  std::vector<std::string> args;
-  for (const auto& p : params)
-    args.push_back(fmt::format(
-        "(Ormelgen_runtime.Util.Validation.path -> '{} -> "
-        "Ormelgen_runtime.Util.Validation.error option)",
-        p));
-  args.push_back(fmt::format(
-      "Ormelgen_runtime.Util.Validation.path -> {} -> "
-      "Ormelgen_runtime.Util.Validation.error option",
-      value_type));
-  return fmt::format("{}", fmt::join(args, " ->" + sep));
+void append_validator_type(std::string& out, const std::vector<std::string>& params,
+                           std::string_view value_type, std::string_view sep) {
+  for (const auto& p : params) {
+    out += "(Ormelgen_runtime.Util.Validation.path -> '";
+    out += p;
+    out += " -> Ormelgen_runtime.Util.Validation.error option) ->";
+    out += sep;
+  }
+  out += "Ormelgen_runtime.Util.Validation.path -> ";
+  out += value_type;
+  out += " -> Ormelgen_runtime.Util.Validation.error option";
 }
 
 void make_ocaml_validate_intf(bool with_create, std::string& buffer,
                               const mapping::deref_fn<reprs>& deref,
                               const std::vector<vdef>& defs) {
+  std::string type;
   for (const auto& d : defs) {
     if (!ox_emit::is_exportable(d)) continue;
     if (with_create) ox_emit::write_creator_intf(buffer, deref, d);
-    buffer += fmt::format(
-        "val validate_{} :\n  {}\n"
-        "  (** Validate a value of type {{!type:{}}}. *)\n\n",
-        d.name, validator_type(d.params, ox_emit::get_full_type_name(d), "\n  "), d.name);
+    type.clear();
+    ox_emit::append_full_type_name(type, d.params, d.name);
+    buffer += "val validate_";
+    buffer += d.name;
+    buffer += " :\n  ";
+    append_validator_type(buffer, d.params, type, "\n  ");
+    buffer += "\n  (** Validate a value of type {!type:";
+    buffer += d.name;
+    buffer += "}. *)\n\n";
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ormel/expand.h"
@@ -23,10 +24,10 @@ std::string get_validator_name(const vmapping& node, bool paren = false);
 std::string get_left_validator_name(const std::string& name,
                                     const std::vector<std::string>& params);
 indent::nodes make_validator(const vmapping& node);
-// The type of validate_t: a validator per type parameter, the path, the value of
+// Appends the type of validate_t: a validator per type parameter, the path, the value of
 // `value_type`; the arguments joined by " ->" and `sep`.
-std::string validator_type(const std::vector<std::string>& params, const std::string& value_type,
-                           const std::string& sep);
+void append_validator_type(std::string& out, const std::vector<std::string>& params,
+                           std::string_view value_type, std::string_view sep);
 // `value_type` is the type of the definition's values, for its polymorphic annotation.
 indent::nodes make_ocaml_validator(const ormel::expand::type_origins& origins, bool is_rec,
                                             bool is_first, const vdef& d,

@@ -191,11 +191,13 @@ std::string get_validator_name(const vmapping& node, bool paren) {
 
 std::string get_left_validator_name(const std::string& name,
                                     const std::vector<std::string>& params) {
-  std::vector<mp::ptr<reprs>> args;
-  for (const auto& p : params)
-    args.push_back(mp::make<reprs>(mp::Tvar<reprs>{ormel::ast::dummy_loc, p}));
-  return get_validator_name(
-      mp::Name<reprs>{ormel::ast::dummy_loc, name, std::move(args), std::nullopt});
+  // As get_validator_name writes a name applied to the parameters' variables.
+  std::string text = "validate_" + name;
+  for (const auto& p : params) {
+    text += " validate_";
+    text += ox_emit::name_of_var(p);
+  }
+  return text;
 }
 
 indent::nodes make_validator(const vmapping& node) {
@@ -267,12 +269,18 @@ indent::nodes make_ocaml_validator(const ormel::expand::type_origins& origins, b
                                    bool is_first, const vdef& d, const std::string& value_type) {
   auto code = make_validator(*d.value);
   const auto name = get_left_validator_name(d.name, d.params);
-  const auto tc = ox_emit::get_type_constraint(origins, d);
-  const auto poly = ox_emit::poly_type(is_rec, d.params, validator_type(d.params, value_type, " "));
+  std::optional<std::string> poly;
+  if (ox_emit::is_poly(is_rec, d.params)) {
+    std::string type;
+    append_validator_type(type, d.params, value_type, " ");
+    poly = ox_emit::poly_type(is_rec, d.params, type);
+  }
   const bool eta = is_rec && !ox_emit::is_lambda(code);
   // A polymorphic type annotates the value already.
   const bool annot = ox_emit::needs_type_annot(*d.value) && !poly;
-  const auto b = ox_emit::bind_function(eta, annot, "path", tc);
+  // The constraint is looked up only where it is written.
+  const auto b =
+      ox_emit::bind_function(eta, annot, "path", annot ? ox_emit::get_type_constraint(origins, d) : "");
   const auto keyword = ox_emit::get_let(is_rec, is_first).first;
   return {ox_emit::function_def(ox_emit::def_head(keyword, name + b.params, b.type_annot, poly),
                                 std::move(code), b.application)};

@@ -165,8 +165,22 @@ std::string unfolded_type(const generated_types& unfolded, const std::vector<std
 
 std::optional<std::string> poly_type(bool is_rec, const std::vector<std::string>& params,
                                      const std::string& type) {
-  if (!is_rec || params.empty()) return std::nullopt;
+  if (!is_poly(is_rec, params)) return std::nullopt;
   return fmt::format("{}. {}", fmt::join(ocaml::type_vars(params), " "), type);
+}
+
+void append_full_type_name(std::string& out, const std::vector<std::string>& params,
+                           std::string_view name) {
+  // As ocaml::type_application writes the variables: "'a t", "('a, 'b) t".
+  if (params.size() > 1) out += '(';
+  for (const auto& p : params) {
+    if (&p != &params.front()) out += ", ";
+    out += '\'';
+    out += p;
+  }
+  if (params.size() > 1) out += ')';
+  if (!params.empty()) out += ' ';
+  out += name;
 }
 
 std::string def_head(const std::string& keyword, const std::string& lhs,

@@ -96,6 +96,9 @@ std::pair<mapping::ptr<R>, mapping::ptr<R>> get_assoc_type(const mapping::deref_
 
 template <class R>
 std::string get_full_type_name(const mapping::def<R>& d);
+// Appends the type of a definition: its name applied to its parameters' variables.
+void append_full_type_name(std::string& out, const std::vector<std::string>& params,
+                           std::string_view name);
 
 // `origins` maps a type made by expansion to (its type constructor, number of arguments).
 template <class R, class Origins>
@@ -162,6 +165,10 @@ std::string unfolded_type(const generated_types& unfolded, const std::vector<std
 // group: "'a 'b. " and the function's type; none otherwise.
 std::optional<std::string> poly_type(bool is_rec, const std::vector<std::string>& params,
                                      const std::string& type);
+// Whether poly_type gives a type: its text need not be made otherwise.
+inline bool is_poly(bool is_rec, const std::vector<std::string>& params) {
+  return is_rec && !params.empty();
+}
 
 // The start of a generated function's definition, up to its "=": the keyword and the
 // left-hand side (the function's name and its parameters), with the annotation of the

@@ -89,7 +89,9 @@ std::pair<mapping::ptr<R>, mapping::ptr<R>> get_assoc_type(const mapping::deref_
 
 template <class R>
 std::string get_full_type_name(const mapping::def<R>& d) {
-  return ocaml::type_application(ocaml::type_vars(d.params), d.name);
+  std::string text;
+  append_full_type_name(text, d.params, d.name);
+  return text;
 }
 
 template <class R, class Origins>
