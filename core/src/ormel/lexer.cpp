@@ -147,12 +147,19 @@ token_kind word(lexbuf& lb, token_kind kind, std::size_t skip, std::size_t lengt
   return kind;
 }
 
-// The keyword that a lowercase name is, LIDENT for any other name.
+// The keyword that a lowercase name is, LIDENT for any other name. The keywords differ in
+// length, so one comparison decides.
 token_kind lowercase_kind(std::string_view name) {
-  if (name == "type") return token_kind::TYPE;
-  if (name == "of") return token_kind::OF;
-  if (name == "inherit") return token_kind::INHERIT;
-  return token_kind::LIDENT;
+  switch (name.size()) {
+    case 2:
+      return name == "of" ? token_kind::OF : token_kind::LIDENT;
+    case 4:
+      return name == "type" ? token_kind::TYPE : token_kind::LIDENT;
+    case 7:
+      return name == "inherit" ? token_kind::INHERIT : token_kind::LIDENT;
+    default:
+      return token_kind::LIDENT;
+  }
 }
 
 token_kind lowercase_word(lexbuf& lb, std::size_t length, std::string_view& text) {
@@ -262,10 +269,11 @@ bool escape(lexbuf& lb, std::string& buf) {
   return false;
 }
 
-// The end of the name whose bytes go on at held[i], `size` when they may go on beyond the
-// held bytes.
-std::size_t name_end(const unsigned char* held, std::size_t i, std::size_t size) {
-  while (i < size && is_ident(held[i])) ++i;
+// The end of the name whose bytes go on at held[i], the end of the held bytes when they may go
+// on beyond them. The held text ends with a 0 byte (a std::string's), which is no name's byte,
+// so the scan stops there without a check of its own.
+std::size_t name_end(const unsigned char* held, std::size_t i) {
+  while (is_ident(held[i])) ++i;
   return i;
 }
 
@@ -289,22 +297,22 @@ std::size_t quick_token(const unsigned char* held, std::size_t i, std::size_t si
       return i + 1;
     case opening::lower:
       kind = token_kind::LIDENT;
-      end = name_end(held, i + 1, size);
+      end = name_end(held, i + 1);
       break;
     case opening::underscore:
       if (!is_ident(held[i + 1])) return 0;
       kind = token_kind::LIDENT;
-      end = name_end(held, i + 2, size);
+      end = name_end(held, i + 2);
       break;
     case opening::upper:
       kind = token_kind::UIDENT;
-      end = name_end(held, i + 1, size);
+      end = name_end(held, i + 1);
       break;
     case opening::quote:
       if (is_lower(held[i + 1])) {
-        end = name_end(held, i + 2, size);
+        end = name_end(held, i + 2);
       } else if (held[i + 1] == '_' && is_ident(held[i + 2])) {
-        end = name_end(held, i + 3, size);
+        end = name_end(held, i + 3);
       } else {
         return 0;
       }
@@ -317,8 +325,7 @@ std::size_t quick_token(const unsigned char* held, std::size_t i, std::size_t si
   if (end == size) return 0;
   const std::string_view name(reinterpret_cast<const char*>(held) + from, end - from);
   if (kind == token_kind::LIDENT) kind = lowercase_kind(name);
-  if (kind != token_kind::TYPE && kind != token_kind::OF && kind != token_kind::INHERIT)
-    text = name;
+  if (parser::carries_text(kind)) text = name;
   return end;
 }
 
@@ -335,20 +342,22 @@ bool skip_layout(lexbuf& lb, token_kind& kind, std::string_view& text) {
     const auto* held = reinterpret_cast<const unsigned char*>(lb.text.data());
     const std::size_t size = lb.text.size();
     if (lb.base + size > static_cast<std::size_t>(max_position)) break;
-    std::size_t i = lb.pos - lb.base;
-    std::size_t boundary = i;  // where the last whole match ended
-    while (i < size) {
-      const unsigned char c = held[i];
-      if (c == ' ' || c == '\t') {
-        ++i;
-        continue;
-      }
+    std::size_t boundary = lb.pos - lb.base;  // where the last whole match ended
+    // The held text's closing 0 byte stops the scan at its end.
+    const unsigned char* q = held + boundary;
+    const unsigned char* line = nullptr;  // just after the last line feed skipped
+    for (;; ++q) {
+      const unsigned char c = *q;
+      if (c == ' ' || c == '\t') continue;
       if (c != '\n' || p.pos_lnum == max_position) break;
-      ++i;
-      boundary = i;
+      line = q + 1;
       p.pos_lnum += 1;
-      p.pos_bol = static_cast<std::int32_t>(lb.base + i);
     }
+    if (line != nullptr) {
+      boundary = static_cast<std::size_t>(line - held);
+      p.pos_bol = static_cast<std::int32_t>(lb.base + boundary);
+    }
+    const auto i = static_cast<std::size_t>(q - held);
     if (i < size) {
       if (const std::size_t end = quick_token(held, i, size, kind, text)) {
         p.pos_cnum = static_cast<std::int32_t>(lb.base + i);

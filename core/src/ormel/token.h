@@ -36,6 +36,9 @@ enum class token_kind {
   LIDENT,  // a lowercase name
 };
 
+// Whether a token of this kind carries text: the last four kinds.
+constexpr bool carries_text(token_kind k) { return k >= token_kind::UIDENT; }
+
 // The parser switches on the kind; only the last four kinds use `text`.
 struct token {
   token_kind kind = token_kind::EOF_;
