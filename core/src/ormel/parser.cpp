@@ -37,16 +37,11 @@ std::size_t state::body_capacity(std::size_t size) const {
   return std::clamp(projected, 2 * size, 64 * size);
 }
 
-void state::read_ahead() {
-  if (direct_) {
-    la_kind_ = lexer::token_view(lb_, la_buf_, la_text_);
-  } else {
-    token t = next_token_(lb_);
-    la_kind_ = t.kind;
-    la_buf_ = std::move(t.text);
-    la_text_ = la_buf_;
-  }
-  ahead_ = true;
+token_kind state::read_token() {
+  token t = next_token_(lb_);
+  la_buf_ = std::move(t.text);
+  la_text_ = la_buf_;
+  return t.kind;
 }
 
 void state::fail(const std::string& message) {

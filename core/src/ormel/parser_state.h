@@ -92,7 +92,12 @@ class state {
     if (!ahead_) read_ahead();
     return la_kind_;
   }
-  void read_ahead();
+  // The lexer's own tokens are read in place, without a call between.
+  void read_ahead() {
+    la_kind_ = direct_ ? lexer::token_view(lb_, la_buf_, la_text_) : read_token();
+    ahead_ = true;
+  }
+  token_kind read_token();  // through next_token_
   // Where the lookahead token begins and ends, once read: the lexer's positions, which stay
   // those of the lookahead until it is consumed.
   const ast::position& la_start() const { return lb_.lex_start_p; }
