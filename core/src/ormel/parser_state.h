@@ -127,7 +127,7 @@ class state {
 
   typed type_expr(const expr_context& ctx);
   typed applications(const expr_context& ctx, ast::position start, typed cur,
-                     std::optional<pending_app> app);
+                     std::optional<pending_app>& app);
   typed primary(const expr_context& ctx, std::optional<pending_app>& app);
   typed sum();
   ast::variant variant(int& depth);
@@ -137,7 +137,8 @@ class state {
   ast::cell annotated_cell(bool first, int& depth);
   typed tuple(const ast::position& start, std::vector<ast::cell>&& cells, int depth);
   pending_app arguments(const ast::position& open, typed first);
-  typed build_application(pending_app app, const ast::loc& inst_loc, ast::ident name,
+  // Builds the node of `app`, whose trees it moves out.
+  typed build_application(pending_app& app, const ast::loc& inst_loc, ast::ident name,
                           ast::annot a);
 };
 

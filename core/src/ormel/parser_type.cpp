@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "ormel/annot.h"
 #include "ormel/nesting.h"
@@ -55,17 +56,19 @@ typed state::type_expr(const expr_context& ctx) {
   const ast::position start = la_start();
   std::optional<pending_app> app;
   typed first = primary(ctx, app);
-  return applications(ctx, start, std::move(first), std::move(app));
+  return applications(ctx, start, std::move(first), app);
 }
 
-// Applies names to `cur`, which begins at `start`, as long as they follow. Kept out of
-// type_expr, whose frame stays on the stack for every level of nesting.
+// Applies names to `cur`, which begins at `start`, as long as they follow, or first to `app`
+// when it is set. Kept out of type_expr, whose frame stays on the stack for every level of
+// nesting. Trees are moved from one application to the next, never copied: a copy costs a
+// locked count on either side.
 typed state::applications(const expr_context& ctx, ast::position start, typed cur,
-                          std::optional<pending_app> app) {
+                          std::optional<pending_app>& app) {
   for (;;) {
     if (!app) {
       if (kind() != token_kind::LIDENT) return cur;
-      app = pending_app{cur, {}, start};
+      app.emplace(pending_app{std::move(cur), {}, start});
     }
     if (kind() != token_kind::LIDENT) fail("Syntax error");
     const ast::loc inst_loc{app->inst_start, la_end()};
@@ -76,7 +79,7 @@ typed state::applications(const expr_context& ctx, ast::position start, typed cu
       fail("Syntax error");
     }
     start = app->inst_start;
-    cur = build_application(std::move(*app), inst_loc, std::move(name), std::move(a));
+    cur = build_application(*app, inst_loc, std::move(name), std::move(a));
     app.reset();
   }
 }
@@ -103,7 +106,7 @@ typed state::primary(const expr_context& ctx, std::optional<pending_app>& app) {
   }
 }
 
-typed state::build_application(pending_app app, const ast::loc& inst_loc, ast::ident name,
+typed state::build_application(pending_app& app, const ast::loc& inst_loc, ast::ident name,
                                ast::annot a) {
   const ast::loc l = span_from(app.inst_start);
   int depth = app.first.depth;
@@ -115,11 +118,15 @@ typed state::build_application(pending_app app, const ast::loc& inst_loc, ast::i
   if (!builtin) {
     ast::shared_array<ast::type_ptr> args;
     if (!app.rest.empty()) {
-      std::vector<ast::type_ptr> all{app.first.e};
-      for (const auto& arg : app.rest) all.push_back(arg.e);
+      std::vector<ast::type_ptr> all;
+      all.reserve(app.size());
+      all.push_back(std::move(app.first.e));
+      for (auto& arg : app.rest) all.push_back(std::move(arg.e));
       args = std::move(all);
     } else if (app.first.e) {
-      args = {app.first.e};
+      ast::type_ptr* only = &app.first.e;
+      args = ast::shared_array<ast::type_ptr>(std::make_move_iterator(only),
+                                              std::make_move_iterator(only + 1));
     }
     return {ast::make_type(ast::Name{l, ast::type_inst{inst_loc, std::move(name), std::move(args)},
                                      std::move(a)}),
@@ -129,7 +136,7 @@ typed state::build_application(pending_app app, const ast::loc& inst_loc, ast::i
   if (name == "shared" && !annot::has_field({"share"}, "id", a)) {
     a = annot::set_field(l, "share", "id", annot::create_id(), a);
   }
-  return {type_map::make_builtin(name, l, app.first.e, a), depth};
+  return {type_map::make_builtin(name, l, std::move(app.first.e), a), depth};
 }
 
 typed state::sum() {
