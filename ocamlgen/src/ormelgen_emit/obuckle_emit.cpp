@@ -116,13 +116,16 @@ std::string codec_name(const half& s, const jmapping& x, bool paren) {
       x.base());
 }
 
+// As codec_name writes a name applied to the parameters' variables.
 std::string left_name(const half& s, const std::string& name,
                       const std::vector<std::string>& params) {
-  std::vector<jptr> args;
-  for (const auto& v : params)
-    args.push_back(mp::make<reprs>(mp::Tvar<reprs>{ormel::ast::dummy_loc, v}));
-  return codec_name(s, mp::Name<reprs>{ormel::ast::dummy_loc, name, std::move(args), std::nullopt},
-                    false);
+  std::string text = s.prefix + name;
+  for (const auto& v : params) {
+    text += ' ';
+    text += s.prefix;
+    text += ox_emit::name_of_var(v);
+  }
+  return text;
 }
 
 }  // namespace
@@ -220,24 +223,22 @@ void tuple(code_text& out, int depth, const half& h, const bs_settings& p,
   }
 }
 
-std::string codec_type(const half& h, const std::vector<std::string>& params,
-                       const std::string& type) {
+void append_codec_type(std::string& out, const half& h, const std::vector<std::string>& params,
+                       std::string_view type) {
   // "'a Decode.t -> 'b Decode.t ->", a blank, the type, a blank and the half's type.
-  std::string text;
   for (const auto& v : params) {
-    if (&v != &params.front()) text += ' ';
-    text += '\'';
-    text += v;
-    text += ' ';
-    text += h.module;
-    text += "t ->";
+    if (&v != &params.front()) out += ' ';
+    out += '\'';
+    out += v;
+    out += ' ';
+    out += h.module;
+    out += "t ->";
   }
-  text += ' ';
-  text += type;
-  text += ' ';
-  text += h.module;
-  text += 't';
-  return text;
+  out += ' ';
+  out += type;
+  out += ' ';
+  out += h.module;
+  out += 't';
 }
 
 namespace {
@@ -256,8 +257,12 @@ void write_ocaml_bs_impl(ox_emit::text_out& impl, code_text& code,
     bool first = true;
     for (const auto& d : defs) {
       if (!d.value) continue;
-      const auto poly =
-          ox_emit::poly_type(is_rec, d.params, codec_type(h, d.params, value_type(d)));
+      std::optional<std::string> poly;
+      if (ox_emit::is_poly(is_rec, d.params)) {
+        std::string type;
+        append_codec_type(type, h, d.params, value_type(d));
+        poly = ox_emit::poly_type(is_rec, d.params, type);
+      }
       std::optional<std::string> type;
       if (ox_emit::needs_type_annot(*d.value)) type = ox_emit::get_type_constraint(origins, d);
       const auto keyword = ox_emit::get_let(is_rec, first).first;

@@ -91,10 +91,10 @@ void with_adapter(code_text& out, int depth, const half& h,
   write(depth + 2);
   out.line(depth, ")");
 }
-// The type of a half's function for a definition with these parameters and value type:
-// "'a Decode.t -> 'a t Decode.t"; with no parameters " t Decode.t".
-std::string codec_type(const half& h, const std::vector<std::string>& params,
-                       const std::string& type);
+// Appends the type of a half's function for a definition with these parameters and value
+// type: "'a Decode.t -> 'a t Decode.t"; with no parameters " t Decode.t".
+void append_codec_type(std::string& out, const half& h, const std::vector<std::string>& params,
+                       std::string_view type);
 extern const half decoders;
 extern const half encoders;
 

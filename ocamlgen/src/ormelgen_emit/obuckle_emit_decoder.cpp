@@ -133,11 +133,16 @@ void write_reader(code_text& out, int depth, const std::optional<std::string>& t
 
 void make_ocaml_bs_intf(std::string& buffer, bool with_create, const mp::deref_fn<reprs>& deref,
                         const jdef& d) {
-  const auto full = ox_emit::get_full_type_name(d);
-  buffer += fmt::format(FMT_COMPILE("val read_{} : {}\n\n"), d.name,
-                        codec_type(decoders, d.params, full));
-  buffer += fmt::format(FMT_COMPILE("val write_{} : {}\n\n"), d.name,
-                        codec_type(encoders, d.params, full));
+  std::string full;
+  ox_emit::append_full_type_name(full, d.params, d.name);
+  for (const auto* h : {&decoders, &encoders}) {
+    buffer += "val ";
+    buffer += h->prefix;
+    buffer += d.name;
+    buffer += " : ";
+    append_codec_type(buffer, *h, d.params, full);
+    buffer += "\n\n";
+  }
   ox_emit::maybe_write_creator_intf(with_create, deref, buffer, d);
 }
 
