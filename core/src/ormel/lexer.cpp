@@ -149,7 +149,7 @@ token_kind word(lexbuf& lb, token_kind kind, std::size_t skip, std::size_t lengt
 
 // The keyword that a lowercase name is, LIDENT for any other name. The keywords differ in
 // length, so one comparison decides.
-token_kind lowercase_kind(std::string_view name) {
+[[gnu::always_inline]] inline token_kind lowercase_kind(std::string_view name) {
   switch (name.size()) {
     case 2:
       return name == "of" ? token_kind::OF : token_kind::LIDENT;
