@@ -32,9 +32,12 @@ class checker {
     error_at(def.loc, fmt::format("Type {} is defined for the second time.", def.name));
   }
 
-  void check_def(const type_def& def) {
+  // Whether the tree of `def` holds an inherit clause.
+  bool check_def(const type_def& def) {
     bound_ = &def.param;
+    inherits_ = false;
     check_type_expr(*def.expr);
+    return inherits_;
   }
 
  private:
@@ -131,6 +134,7 @@ class checker {
   // down to the types it reaches. An explicit stack keeps long chains of inheritance off
   // the call stack; a marker closes the definition that a name led into.
   void check_inheritance(const loc& at, bool is_sum, const std::vector<const type_expr*>& items) {
+    inherits_ = inherits_ || !items.empty();
     const char* kind = is_sum ? "variant" : "record";
     auto& done = is_sum ? followed_by_sums_ : followed_by_records_;
     std::vector<step> stack;
@@ -185,16 +189,19 @@ class checker {
   predef::table table_;
   const predef::table predefined_;
   const type_param* bound_ = nullptr;
+  bool inherits_ = false;  // in the tree being checked
   std::vector<std::pair<std::string_view, std::size_t>> named_;
   std::unordered_set<std::string_view> followed_by_sums_, followed_by_records_;
 };
 
 }  // namespace
 
-void check(const module_body& body) {
+std::vector<bool> check(const module_body& body) {
   checker c(body.size());
   for (const module_item& item : body) c.add_name(item.def);
-  for (const module_item& item : body) c.check_def(item.def);
+  std::vector<bool> inherits(body.size());
+  for (std::size_t i = 0; i < body.size(); ++i) inherits[i] = c.check_def(body[i].def);
+  return inherits;
 }
 
 }  // namespace ormel::check

@@ -83,7 +83,7 @@ class expander {
   // then met already expanded. A failure is left for the ordered pass. Definitions are told by
   // their place in the body (its names are distinct); a name of none, predefined or undefined,
   // leads nowhere further.
-  void expand_targets_first(const module_body& body) {
+  void expand_targets_first(const module_body& body, const std::vector<bool>* inherits) {
     std::vector<std::string_view> names;
     names.reserve(body.size());
     for (const module_item& item : body) names.push_back(item.def.name);
@@ -93,8 +93,15 @@ class expander {
     std::vector<std::size_t> starts{0};
     starts.reserve(body.size() + 1);
     std::vector<bool> reached(body.size(), false);
-    for (const module_item& item : body) {
-      if (collect_targets(*item.def.expr, true, targets)) with_clauses_.insert(&item.def);
+    for (std::size_t i = 0; i < body.size(); ++i) {
+      const type_def& def = body[i].def;
+      if (inherits != nullptr && !(*inherits)[i]) {
+        // Without a clause, only an alias leads anywhere.
+        if (const auto* n = std::get_if<Name>(def.expr.get()))
+          targets.push_back(n->inst.name.view());
+      } else if (collect_targets(*def.expr, true, targets)) {
+        with_clauses_.insert(&def);
+      }
       for (std::size_t t = starts.back(); t < targets.size(); ++t)
         if (const int d = rank.find(targets[t]); d >= 0)
           reached[static_cast<std::size_t>(d)] = true;
@@ -310,19 +317,21 @@ class expander {
 
 }  // namespace
 
-module_body expand_module_body(const module_body& body, bool inherit_fields,
-                               bool inherit_variants) {
+module_body expand_module_body(module_body body, bool inherit_fields, bool inherit_variants,
+                               const std::vector<bool>* inherits) {
   expander x(body, inherit_fields, inherit_variants);
-  x.expand_targets_first(body);
-  module_body out;
-  out.reserve(body.size());
-  for (const module_item& item : body) {
-    type_def def = item.def;
-    def.expr = x.expanded(item.def);
-    if (!def.expr) def.expr = x.subst(false, item.def.expr);
-    out.push_back({std::move(def)});
+  x.expand_targets_first(body, inherits);
+  // Every tree is expanded before any is replaced: the expander reads the body as written. A
+  // definition without a clause keeps its tree, and its item is not copied.
+  std::vector<std::pair<std::size_t, type_ptr>> replaced;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const type_def& def = body[i].def;
+    type_ptr expr = x.expanded(def);
+    if (!expr) expr = x.subst(false, def.expr);
+    if (expr != def.expr) replaced.emplace_back(i, std::move(expr));
   }
-  return out;
+  for (auto& [i, expr] : replaced) body[i].def.expr = std::move(expr);
+  return body;
 }
 
 }  // namespace ormel::inherit

@@ -55,9 +55,10 @@ bool is_scalar(std::string_view name) {
 loaded read_lexbuf(lexer::lexbuf& lb, const load_options& options) {
   lexer::init_fname(lb, options.pos_fname.value_or(""), options.pos_lnum);
   ast::full_module m = parser::full_module(lexer::token, lb);
-  check::check(m.body);
+  const std::vector<bool> inherits = check::check(m.body);
   if (options.inherit_fields || options.inherit_variants)
-    m.body = inherit::expand_module_body(m.body, options.inherit_fields, options.inherit_variants);
+    m.body = inherit::expand_module_body(std::move(m.body), options.inherit_fields,
+                                         options.inherit_variants, &inherits);
   type_origins origins;
   if (options.expand)
     std::tie(m.body, origins) = expand::expand_module_body(
