@@ -132,8 +132,9 @@ typed state::build_application(pending_app& app, const ast::loc& inst_loc, ast::
                                      std::move(a)}),
             depth};
   }
-  // A shared type keeps an id written in the schema; otherwise it takes the next one.
-  if (name == "shared" && !annot::has_field({"share"}, "id", a)) {
+  // A shared type keeps an id written in the schema; otherwise it takes the next one. Most
+  // have no annotation at all, which needs no search.
+  if (name == "shared" && (a.empty() || !annot::has_field({"share"}, "id", a))) {
     a = annot::set_field(l, "share", "id", annot::create_id(), a);
   }
   return {type_map::make_builtin(name, l, std::move(app.first.e), a), depth};
