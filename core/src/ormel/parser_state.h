@@ -32,14 +32,16 @@ struct expr_context {
 
 constexpr std::uint32_t bit(token_kind k) { return std::uint32_t{1} << static_cast<int>(k); }
 
-// An application whose name has been read but whose node is not built yet. Its arguments are
-// `first`, if any, then `rest` (written in parentheses): most applications take none or one,
-// which then needs no list.
+// An application whose name has been read but whose node is not built yet. Its argument is
+// `first`, if it takes one; two or more (written in parentheses) are `list`, as the node holds
+// them, with the depth of the deepest: most applications take none or one, which then needs no
+// list.
 struct pending_app {
   typed first;
-  std::vector<typed> rest;
+  std::vector<ast::type_ptr> list;
+  int list_depth = 0;
   ast::position inst_start;
-  std::size_t size() const { return (first.e ? 1 : 0) + rest.size(); }
+  std::size_t size() const { return first.e ? 1 : list.size(); }
 };
 
 // The items of a sum, record or tuple are gathered in a list kept for each nesting level, then
