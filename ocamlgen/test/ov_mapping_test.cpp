@@ -20,6 +20,22 @@ std::vector<ov::vdef_group> map_schema(const std::string& schema) {
   return ov::defs_of_ormel_modules({{false, body}});
 }
 
+// The schema's definitions in groups as the sort makes them (each named definition in a group
+// before its users', or in the same), or each in a group of its own in source order, where a
+// group may name a later one.
+std::vector<ov::vdef_group> map_schema_sorted(const std::string& schema) {
+  ormelgen_emit::ocaml::module_groups groups;
+  for (auto& g : ormel::util::tsort(ormel::util::load_string(schema).first.body))
+    groups.emplace_back(g.is_cycle, std::move(g.items));
+  return ov::defs_of_ormel_modules(std::move(groups));
+}
+std::vector<ov::vdef_group> map_schema_one_by_one(const std::string& schema) {
+  ormelgen_emit::ocaml::module_groups groups;
+  for (auto& item : ormel::util::load_string(schema).first.body)
+    groups.push_back({false, {std::move(item)}});
+  return ov::defs_of_ormel_modules(groups);
+}
+
 const ov::vdef& find(const std::vector<ov::vdef_group>& groups, const std::string& name) {
   for (const auto& [is_rec, defs] : groups) {
     for (const auto& d : defs) {
@@ -50,7 +66,7 @@ bool shallow(const std::vector<ov::vdef_group>& groups, const std::string& name)
 }
 
 TEST(Shallow, WhatLiesBelowDecides) {
-  const auto g = map_schema(R"(
+  const std::string schema = R"(
 type plain = { a : int; b : string list }
 type pos = int <ocaml valid="fun x -> x > 0">
 type uses_pos = { p : pos }
@@ -70,7 +86,8 @@ type uses_later = later option
 type later = int <ocaml valid="fun x -> x > 0">
 type ping = { p : pong option }
 type pong = { q : ping list }
-)");
+)";
+  const auto g = map_schema(schema);
   const std::vector<std::pair<std::string, bool>> expected = {
       {"plain", true},       {"uses_pos", false},    {"tree", true},
       {"box", false},        {"int_box", false},     {"has_abstract", false},
@@ -79,6 +96,10 @@ type pong = { q : ping list }
       {"uses_later", false}, {"ping", true},
   };
   for (const auto& [name, value] : expected) EXPECT_EQ(shallow(g, name), value) << name;
+  // Groups are settled one at a time, whatever they name.
+  for (const auto& grouped : {map_schema_sorted(schema), map_schema_one_by_one(schema)}) {
+    for (const auto& [name, value] : expected) EXPECT_EQ(shallow(grouped, name), value) << name;
+  }
 
   const auto& fields = std::get<mp::Record<reprs>>(find(g, "plain").value->base()).fields;
   for (const auto& f : fields) EXPECT_TRUE(f.target_repr.shallow);
@@ -163,9 +184,10 @@ TEST(Validators, FromAnnotations) {
 }
 
 TEST(ValidationMapping, Errors) {
-  auto message = [](const std::string& schema) -> std::string {
+  using map_fn = std::vector<ov::vdef_group> (*)(const std::string&);
+  auto message = [](const std::string& schema, map_fn map = map_schema) -> std::string {
     try {
-      map_schema(schema);
+      map(schema);
     } catch (const ormel::Failure& e) {
       return e.what();
     }
@@ -178,6 +200,10 @@ TEST(ValidationMapping, Errors) {
   EXPECT_EQ(message("type t = { a : int <ocaml validator> list; b : string <ocaml validator> }\n"
                     "type u = int <ocaml validator>"),
             "File \"\", line 1, characters 61-70:\nMissing value for annotation ocaml.validator");
+  // Also when the definitions are in groups of their own, mapped a group at a time.
+  EXPECT_EQ(message("type r = { x <ocaml default=\"1\"> : int }\ntype u = int <ocaml validator>",
+                    map_schema_one_by_one),
+            "File \"\", line 2, characters 20-29:\nMissing value for annotation ocaml.validator");
 }
 
 }  // namespace

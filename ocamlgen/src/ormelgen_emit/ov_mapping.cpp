@@ -41,41 +41,58 @@ bool is_scalar_name(std::string_view n) {
 // definition: the definitions whose bodies hold a failing node, and every definition that names
 // one of them, directly or through others (a walk backwards over the names, linear in the
 // schema whatever the order and the recursion of the definitions).
+//
+// The groups are settled in order, each just before it is mapped, so that its trees are walked
+// twice while they are in the cache rather than the whole schema twice: a group names only
+// definitions of its own and of the groups before it, which the sort puts first; should one
+// name a later definition, the groups up to that one are settled with it.
 class failure_table {
  public:
-  explicit failure_table(const ocaml::module_groups& groups) : index_(views_) {
-    std::vector<const ast::type_def*> defs;
+  explicit failure_table(const ocaml::module_groups& groups) : groups_(groups), index_(views_) {
     for (const auto& [is_rec, items] : groups) {
-      for (const auto& item : items) {
-        names_.push_back(item.def.name);
-        defs.push_back(&item.def);
-      }
+      for (const auto& item : items) names_.push_back(item.def.name);
+      group_end_.push_back(names_.size());
     }
     // Views of the names once they stay where they are.
     views_.assign(names_.begin(), names_.end());
+    index_.reserve(views_.size());
     for (std::size_t d = 0; d < views_.size(); ++d) index_.enter(d);
-    std::vector<std::pair<std::size_t, std::size_t>> names;  // (named, naming) definitions
-    fails_.resize(defs.size());
-    std::vector<const ast::type_expr*> queue;
-    for (std::size_t d = 0; d < defs.size(); ++d) {
-      // Breadth first, as the first annotation error to report is that of the node nearest the
-      // root.
-      queue.assign(1, defs[d]->expr.get());
-      for (std::size_t i = 0; i < queue.size(); ++i) {
-        const auto& e = *queue[i];
-        if (!noval(e)) fails_[d] = true;
-        if (const auto* n = std::get_if<ast::Name>(&e)) {
-          if (const auto named = definition(n->inst.name))
-            names.emplace_back(*named, d);
-          else if (!is_scalar_name(n->inst.name))
+    fails_.resize(views_.size());
+  }
+
+  // Settles the definitions of the groups up to `group`, that one included.
+  void settle(std::size_t group) {
+    if (group < settled_) return;
+    const std::size_t first = settled_ == 0 ? 0 : group_end_[settled_ - 1];
+    std::size_t limit = group_end_[group];
+    auto& names = names_found_;
+    auto& queue = queue_;
+    names.clear();
+    std::size_t d = first;
+    for (; d < limit; ++settled_) {
+      for (const auto& item : groups_[settled_].second) {
+        // Breadth first, as the first annotation error to report is that of the node nearest
+        // the root.
+        queue.assign(1, item.def.expr.get());
+        for (std::size_t i = 0; i < queue.size(); ++i) {
+          const auto& e = *queue[i];
+          if (!noval(e)) fails_[d] = true;
+          if (const auto* n = std::get_if<ast::Name>(&e)) {
+            if (const auto named = definition(n->inst.name)) {
+              names.emplace_back(*named, d);
+              limit = std::max(limit, *named + 1);
+            } else if (!is_scalar_name(n->inst.name)) {
+              fails_[d] = true;
+            }
+          } else if (std::holds_alternative<ast::Tvar>(e)) {
             fails_[d] = true;
-        } else if (std::holds_alternative<ast::Tvar>(e)) {
-          fails_[d] = true;
+          }
+          ast::for_each_child(e, [&queue](const ast::type_expr& c) { queue.push_back(&c); });
         }
-        ast::for_each_child(e, [&queue](const ast::type_expr& c) { queue.push_back(&c); });
+        ++d;
       }
     }
-    spread(names);
+    spread(first, d, names);
   }
 
   // The index of the definition of a name, none when no definition has that name.
@@ -89,13 +106,18 @@ class failure_table {
   bool fails(std::size_t def) const { return fails_[def]; }
 
  private:
-  // Marks every definition that names a failing one, directly or not.
-  void spread(std::vector<std::pair<std::size_t, std::size_t>>& names) {
-    std::sort(names.begin(), names.end());
-    std::vector<std::size_t> pending;
-    for (std::size_t d = 0; d < fails_.size(); ++d) {
+  // Marks every definition of [first, end) that names a failing one, directly or not: those
+  // before `first` are settled already and name none of these.
+  void spread(std::size_t first, std::size_t end,
+              std::vector<std::pair<std::size_t, std::size_t>>& names) {
+    auto& pending = pending_;
+    for (const auto& [named, naming] : names) {
+      if (named < first && fails_[named]) fails_[naming] = true;
+    }
+    for (std::size_t d = first; d < end; ++d) {
       if (fails_[d]) pending.push_back(d);
     }
+    std::sort(names.begin(), names.end());
     while (!pending.empty()) {
       const auto d = pending.back();
       pending.pop_back();
@@ -109,13 +131,21 @@ class failure_table {
     }
   }
 
-  // Names of its own, as the trees may go before the table, found by view in one array: each
-  // name of the schema is looked up in each pass, and a table with a node per name scatters
-  // them over memory.
+  const ocaml::module_groups& groups_;
+  std::vector<std::size_t> group_end_;  // where each group's definitions end
+  std::size_t settled_ = 0;             // the groups settled
+  // Names of its own, as the trees of the groups mapped may go, found by view in one array:
+  // each name of the schema is looked up in each pass, and a table with a node per name
+  // scatters them over memory.
   std::vector<std::string> names_;
   std::vector<std::string_view> views_;
   ormel::sort::rank_index<std::string_view> index_;
   std::vector<bool> fails_;
+  // Room reused from one group to the next: the (named, naming) definitions of the names
+  // found, the nodes to walk, the definitions to spread from.
+  std::vector<std::pair<std::size_t, std::size_t>> names_found_;
+  std::vector<const ast::type_expr*> queue_;
+  std::vector<std::size_t> pending_;
 };
 
 // A mapped node, and whether a failure is reachable from it (itself included): a node is
@@ -317,14 +347,23 @@ class mapper {
 // Groups held as they are, or taken: then each group's trees go once it is mapped.
 template <class Groups>
 void map_groups(Groups& groups, const group_taker& take) {
-  const failure_table failures(groups);
+  failure_table failures(groups);
   const mapper m(failures);
-  for (auto& [is_rec, items] : groups) {
-    std::vector<vdef> defs;
-    defs.reserve(items.size());
-    for (const auto& item : items) defs.push_back(m.def_of_ormel(item.def));
-    if constexpr (!std::is_const_v<Groups>) std::exchange(items, {});
-    take(is_rec, std::move(defs));
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    auto& [is_rec, items] = groups[g];
+    failures.settle(g);
+    try {
+      std::vector<vdef> defs;
+      defs.reserve(items.size());
+      for (const auto& item : items) defs.push_back(m.def_of_ormel(item.def));
+      if constexpr (!std::is_const_v<Groups>) std::exchange(items, {});
+      take(is_rec, std::move(defs));
+    } catch (...) {
+      // A check that fails to read in a later group is reported first, as when every group
+      // was settled before any was mapped.
+      if (g + 1 < groups.size()) failures.settle(groups.size() - 1);
+      throw;
+    }
   }
 }
 
