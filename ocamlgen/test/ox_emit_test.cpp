@@ -248,7 +248,8 @@ void write(const std::optional<std::string>& base, int intf_pieces, int pieces,
   ox::text_out impl(files.implementation_file());
   ox::write_ocaml(files, intf, impl, [&] {
     intf.check();
-    for (int i = 0; i < pieces; ++i) impl.print({indent::line(std::string(99, 'a' + i % 26))});
+    for (int i = 0; i < pieces; ++i)
+      impl.write([&](std::string& text) { text += std::string(99, 'a' + i % 26) + "\n"; });
     if (fail_at_end) throw ormel::Failure("late error");
   });
 }

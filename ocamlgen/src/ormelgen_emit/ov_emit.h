@@ -28,10 +28,11 @@ indent::nodes make_validator(const vmapping& node);
 // `value_type`; the arguments joined by " ->" and `sep`.
 void append_validator_type(std::string& out, const std::vector<std::string>& params,
                            std::string_view value_type, std::string_view sep);
-// `value_type` is the type of the definition's values, for its polymorphic annotation.
-indent::nodes make_ocaml_validator(const ormel::expand::type_origins& origins, bool is_rec,
-                                            bool is_first, const vdef& d,
-                                            const std::string& value_type);
+// Appends the definition's validate_ function; `value_type` is the type of the definition's
+// values, for its polymorphic annotation.
+void write_ocaml_validator(std::string& out, const ormel::expand::type_origins& origins,
+                           bool is_rec, bool is_first, const vdef& d,
+                           const std::string& value_type);
 // The validators of the expanded definitions, a group at a time, then the record creators
 // (`ox_emit::write_groups`).
 void make_ocaml_validate_impl(const ox_emit::settings& s, ox_emit::prepared<ov_mapping::reprs>& p);

@@ -265,9 +265,10 @@ indent::nodes make_validator(const vmapping& node) {
       node.base());
 }
 
-indent::nodes make_ocaml_validator(const ormel::expand::type_origins& origins, bool is_rec,
-                                   bool is_first, const vdef& d, const std::string& value_type) {
-  auto code = make_validator(*d.value);
+void write_ocaml_validator(std::string& out, const ormel::expand::type_origins& origins,
+                           bool is_rec, bool is_first, const vdef& d,
+                           const std::string& value_type) {
+  const auto code = make_validator(*d.value);
   const auto name = get_left_validator_name(d.name, d.params);
   std::optional<std::string> poly;
   if (ox_emit::is_poly(is_rec, d.params)) {
@@ -282,8 +283,13 @@ indent::nodes make_ocaml_validator(const ormel::expand::type_origins& origins, b
   const auto b =
       ox_emit::bind_function(eta, annot, "path", annot ? ox_emit::get_type_constraint(origins, d) : "");
   const auto keyword = ox_emit::get_let(is_rec, is_first).first;
-  return {ox_emit::function_def(ox_emit::def_head(keyword, name + b.params, b.type_annot, poly),
-                                std::move(code), b.application)};
+  // As ox_emit::write_function_def, the body printed in place one step deep.
+  out += ox_emit::def_head(keyword, name + b.params, b.type_annot, poly);
+  out += " (\n";
+  indent::to_buffer(out, code, 2, 2);
+  out += ')';
+  out += b.application;
+  out += '\n';
 }
 
 void make_ocaml_validate_impl(const ox_emit::settings& s, ox_emit::prepared<reprs>& p) {
@@ -301,7 +307,9 @@ void make_ocaml_validate_impl(const ox_emit::settings& s, ox_emit::prepared<repr
         for (const auto& d : defs) {
           if (!d.value) continue;
           indent::arena::scope in(nodes);
-          p.impl.print(make_ocaml_validator(p.origins, is_rec, first, d, value_type(d)));
+          p.impl.write([&](std::string& text) {
+            write_ocaml_validator(text, p.origins, is_rec, first, d, value_type(d));
+          });
           first = false;
         }
       });

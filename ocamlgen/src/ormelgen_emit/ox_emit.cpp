@@ -205,12 +205,6 @@ std::string opt_annot_def(const std::optional<std::string>& type, const std::str
   return type ? name + " : " + *type : name;
 }
 
-indent::t function_def(const std::string& head, indent::nodes body,
-                       const std::string& application) {
-  return indent::inline_(indent::seq(indent::line(head + " ("), indent::block(std::move(body)),
-                                     indent::line(")" + application)));
-}
-
 void write_function_def(std::string& out, std::string_view head, std::string_view body,
                         std::string_view application) {
   out += head;
@@ -270,10 +264,6 @@ std::pair<std::string, std::string> get_let(bool is_rec, bool is_first) {
 
 void write_file(const std::string& path, const std::string& text) {
   ormel::output_file::write_all({{path, text}});
-}
-
-void text_out::print(const indent::nodes& nodes) {
-  text_.print([&](std::string& text) { indent::to_buffer(text, nodes, 0, 2); });
 }
 
 std::function<ormel::output_file::staged_file&()> ocaml_files::interface_file() {

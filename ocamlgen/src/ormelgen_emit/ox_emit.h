@@ -179,11 +179,9 @@ std::string def_head(const std::string& keyword, const std::string& lhs,
                      const std::optional<std::string>& annot,
                      const std::optional<std::string>& poly);
 
-// A whole generated function definition: `head` (see def_head) and "(", the body one step
-// deeper, then ")" and `application`, what an eta-expanded body is applied to.
-indent::t function_def(const std::string& head, indent::nodes body,
-                       const std::string& application);
-// The same written straight into the text, the body's lines already indented one step.
+// A whole generated function definition written into the text: `head` (see def_head) and "(",
+// the body's lines (already indented one step), then ")" and `application`, what an
+// eta-expanded body is applied to.
 void write_function_def(std::string& out, std::string_view head, std::string_view body,
                         std::string_view application);
 
@@ -224,7 +222,6 @@ class text_out {
     text_ += text;
     return *this;
   }
-  void print(const indent::nodes& nodes);
   // Appends what `write` writes straight into the text.
   template <class Write>
   void write(const Write& write) {
