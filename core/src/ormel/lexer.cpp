@@ -281,8 +281,9 @@ std::size_t name_end(const unsigned char* held, std::size_t i) {
 // within the held bytes: nearly every token. Sets its kind and, for a name, its text. 0 for
 // everything else (the end of the held bytes, comments, strings, line breaks, errors), which
 // the byte-by-byte matching takes.
-std::size_t quick_token(const unsigned char* held, std::size_t i, std::size_t size,
-                        token_kind& kind, std::string_view& text) {
+[[gnu::always_inline]] inline std::size_t quick_token(const unsigned char* held, std::size_t i,
+                                                      std::size_t size, token_kind& kind,
+                                                      std::string_view& text) {
   if (i + 2 >= size) return 0;
   const start s = starts[held[i]];
   std::size_t from = i;  // where a name's text begins
@@ -329,13 +330,39 @@ std::size_t quick_token(const unsigned char* held, std::size_t i, std::size_t si
   return end;
 }
 
+// The end of the blanks and line feeds from `q` on, as matching them one by one would reach
+// it: each line feed counted in `lnum`, `line` set just after the last one. It stops at a line
+// feed that the line count cannot take, and at the held text's closing 0 byte.
+[[gnu::always_inline]] inline const unsigned char* layout_end(const unsigned char* q,
+                                                              std::int32_t& lnum,
+                                                              const unsigned char*& line) {
+  for (;; ++q) {
+    const unsigned char c = *q;
+    if (c == ' ' || c == '\t') continue;
+    if (c != '\n' || lnum == max_position) return q;
+    line = q + 1;
+    lnum += 1;
+  }
+}
+
+// Records a token that quick_token took at held offset `i`, ending at `end`, after layout
+// that left the positions at `p`: they are written once.
+[[gnu::always_inline]] inline void quick_matched(lexbuf& lb, ast::position p, std::size_t i,
+                                                 std::size_t end) {
+  p.pos_cnum = static_cast<std::int32_t>(lb.base + i);
+  lb.lex_start_p = p;
+  lb.pos = lb.base + end;
+  p.pos_cnum = static_cast<std::int32_t>(lb.pos);
+  lb.lex_curr_p = p;
+}
+
 // Skips the blanks and line feeds at the reading offset in one pass over the held bytes, as
 // matching them one by one would: every token's match starts where the last of them ends,
 // so only the end is recorded. It stops where a match could fail (a line count at its limit,
 // held bytes reaching the largest offset) or a carriage return, always between two of the
 // matches it stands for (a blank run is one), and the one-by-one matching goes on from there.
 // Where it stops at a token that quick_token takes, it matches that token too and returns
-// true: the positions are then written once.
+// true.
 bool skip_layout(lexbuf& lb, token_kind& kind, std::string_view& text) {
   ast::position p = lb.lex_curr_p;
   for (;;) {
@@ -343,28 +370,15 @@ bool skip_layout(lexbuf& lb, token_kind& kind, std::string_view& text) {
     const std::size_t size = lb.text.size();
     if (lb.base + size > static_cast<std::size_t>(max_position)) break;
     std::size_t boundary = lb.pos - lb.base;  // where the last whole match ended
-    // The held text's closing 0 byte stops the scan at its end.
-    const unsigned char* q = held + boundary;
-    const unsigned char* line = nullptr;  // just after the last line feed skipped
-    for (;; ++q) {
-      const unsigned char c = *q;
-      if (c == ' ' || c == '\t') continue;
-      if (c != '\n' || p.pos_lnum == max_position) break;
-      line = q + 1;
-      p.pos_lnum += 1;
-    }
+    const unsigned char* line = nullptr;
+    const auto i = static_cast<std::size_t>(layout_end(held + boundary, p.pos_lnum, line) - held);
     if (line != nullptr) {
       boundary = static_cast<std::size_t>(line - held);
       p.pos_bol = static_cast<std::int32_t>(lb.base + boundary);
     }
-    const auto i = static_cast<std::size_t>(q - held);
     if (i < size) {
       if (const std::size_t end = quick_token(held, i, size, kind, text)) {
-        p.pos_cnum = static_cast<std::int32_t>(lb.base + i);
-        lb.lex_start_p = p;
-        lb.pos = lb.base + end;
-        p.pos_cnum = static_cast<std::int32_t>(lb.pos);
-        lb.lex_curr_p = p;
+        quick_matched(lb, p, i, end);
         return true;
       }
       boundary = i;
@@ -492,7 +506,11 @@ parser::token token(lexbuf& lb) {
   return t;
 }
 
-token_kind token_view(lexbuf& lb, std::string& buf, std::string_view& text) {
+namespace {
+
+// Every token that the quick path of token_view does not take; out of line, so that the quick
+// path's frame stays small.
+[[gnu::noinline]] token_kind byte_by_byte(lexbuf& lb, std::string& buf, std::string_view& text) {
   for (;;) {
     token_kind kind;
     if (skip_layout(lb, kind, text)) return kind;
@@ -540,6 +558,31 @@ token_kind token_view(lexbuf& lb, std::string& buf, std::string_view& text) {
     }
     illegal_character(lb);
   }
+}
+
+}  // namespace
+
+// The quick path: the layout and the token after it, when both lie within the held bytes and
+// quick_token takes the token (nearly every time). Anything else is left as it was to
+// byte_by_byte, which skips the layout again on its own.
+token_kind token_view(lexbuf& lb, std::string& buf, std::string_view& text) {
+  const auto* held = reinterpret_cast<const unsigned char*>(lb.text.data());
+  const std::size_t size = lb.text.size();
+  if (lb.base + size <= static_cast<std::size_t>(max_position)) {
+    std::int32_t lnum = lb.lex_curr_p.pos_lnum;
+    const unsigned char* line = nullptr;
+    const auto i =
+        static_cast<std::size_t>(layout_end(held + (lb.pos - lb.base), lnum, line) - held);
+    token_kind kind;
+    if (const std::size_t end = quick_token(held, i, size, kind, text)) {
+      ast::position p = lb.lex_curr_p;
+      p.pos_lnum = lnum;
+      if (line != nullptr) p.pos_bol = static_cast<std::int32_t>(lb.base + (line - held));
+      quick_matched(lb, p, i, end);
+      return kind;
+    }
+  }
+  return byte_by_byte(lb, buf, text);
 }
 
 }  // namespace ormel::lexer
