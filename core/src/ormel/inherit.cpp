@@ -1,6 +1,7 @@
 #include "ormel/inherit.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -22,13 +23,13 @@ using namespace ormel::ast;
 using substitution = std::vector<std::pair<std::string, type_ptr>>;
 
 // The name of a written variant or field; none for an inherit clause.
-const std::string* item_name(const variant& item) {
+std::optional<std::string_view> item_name(const variant& item) {
   const auto* v = std::get_if<Variant>(&item);
-  return v != nullptr ? &v->name : nullptr;
+  return v != nullptr ? std::optional<std::string_view>(v->name) : std::nullopt;
 }
-const std::string* item_name(const field& item) {
+std::optional<std::string_view> item_name(const field& item) {
   const auto* f = std::get_if<Field>(&item);
-  return f != nullptr ? &f->name : nullptr;
+  return f != nullptr ? std::optional<std::string_view>(f->name) : std::nullopt;
 }
 
 // Keeps only the last occurrence of each name, the survivors in their relative order.
@@ -37,8 +38,8 @@ std::vector<Item> keep_last_defined(std::vector<Item> items) {
   std::unordered_set<std::string_view> seen(items.size());
   std::vector<bool> kept(items.size(), true);
   for (std::size_t i = items.size(); i-- > 0;) {
-    const std::string* name = item_name(items[i]);
-    kept[i] = name == nullptr || seen.insert(*name).second;
+    const auto name = item_name(items[i]);
+    kept[i] = !name || seen.insert(*name).second;
   }
   std::vector<Item> out;
   out.reserve(items.size() - std::count(kept.begin(), kept.end(), false));

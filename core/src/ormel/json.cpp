@@ -72,14 +72,14 @@ json_float get_json_float(const ast::annot& a) {
 }
 
 // Most variants and fields carry no annotation: their own name stands, found without a search.
-std::string get_json_cons(const std::string& default_name, const ast::annot& a) {
-  if (a.empty()) return default_name;
-  return annot::get_field(annot::any_text, default_name, json_section, "name", a);
+std::string get_json_cons(std::string_view default_name, const ast::annot& a) {
+  if (a.empty()) return std::string(default_name);
+  return annot::get_field(annot::any_text, std::string(default_name), json_section, "name", a);
 }
 
-std::string get_json_fname(const std::string& default_name, const ast::annot& a) {
-  if (a.empty()) return default_name;
-  return annot::get_field(annot::any_text, default_name, json_section, "name", a);
+std::string get_json_fname(std::string_view default_name, const ast::annot& a) {
+  if (a.empty()) return std::string(default_name);
+  return annot::get_field(annot::any_text, std::string(default_name), json_section, "name", a);
 }
 
 json_adapter get_json_adapter(const ast::annot& a) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -128,8 +129,8 @@ std::optional<std::int64_t> json_precision_of_string(const std::string& s);
 json_list get_json_list(const ast::annot& list_annot);
 json_float get_json_float(const ast::annot& float_annot);
 // The JSON name of a sum constructor or of a record field, else the default.
-std::string get_json_cons(const std::string& default_name, const ast::annot& variant_annot);
-std::string get_json_fname(const std::string& default_name, const ast::annot& field_annot);
+std::string get_json_cons(std::string_view default_name, const ast::annot& variant_annot);
+std::string get_json_fname(std::string_view default_name, const ast::annot& field_annot);
 // Conflicting or half-given adapter fields fail with a located Ormel_error.
 json_adapter get_json_adapter(const ast::annot& type_annot);
 json_record get_json_record(const ast::annot& record_annot);

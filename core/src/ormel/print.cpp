@@ -153,7 +153,7 @@ class closures {
   node_ptr format_variant(const ast::variant& v) const {
     if (const auto* i = std::get_if<ast::Inherit>(&v)) return format_inherit(*i);
     const auto& x = std::get<ast::Variant>(v);
-    auto node = append_annots(ef::atom(x.name), x.annot);
+    auto node = append_annots(ef::atom(std::string(x.name)), x.annot);
     if (!x.payload) return node;
     return ef::label(std::move(node), default_label,
                      ef::label(ef::atom("of"), default_label, format_type_expr(*x.payload)));

@@ -119,7 +119,7 @@ mp::variant_mapping<reprs> mapping_of_variant(const ast::variant& v) {
   auto doc = ormel::doc::get_doc(variant->loc, variant->annot);
   auto cons = ocaml::get_ocaml_cons(T, variant->name, variant->annot);
   auto arg = variant->payload ? mapping_of_expr(*variant->payload) : nullptr;
-  return {variant->loc, variant->name, std::move(arg),
+  return {variant->loc, std::string(variant->name), std::move(arg),
           repr::Variant{ocaml::ocaml_variant{std::move(cons), std::move(doc)}}, brepr::Variant{}};
 }
 
@@ -133,7 +133,7 @@ mp::field_mapping<reprs> mapping_of_field(const std::string& prefix, const ast::
   auto fname = ocaml::get_ocaml_fname(T, prefix + field->name, field->annot);
   auto value = mapping_of_expr(*field->type);
   return {field->loc,
-          field->name,
+          std::string(field->name),
           field->kind,
           std::move(value),
           repr::Field{ocaml::ocaml_field{std::move(default_value), std::move(fname), is_mutable,

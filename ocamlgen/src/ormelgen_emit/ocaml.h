@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -122,7 +123,7 @@ std::string get_ocaml_field_prefix(target t, const annot& a);
 ocaml_list get_ocaml_list(target t, const annot& a);
 ocaml_int get_ocaml_int(target t, const annot& a);
 std::optional<std::string> get_ocaml_default(target t, const annot& a);
-std::string get_ocaml_cons(target t, std::string default_name, const annot& a);
+std::string get_ocaml_cons(target t, std::string_view default_name, const annot& a);
 std::string get_ocaml_fname(target t, std::string default_name, const annot& a);
 bool get_ocaml_mutable(target t, const annot& a);
 bool get_ocaml_predef(target t, const annot& a);

@@ -186,8 +186,8 @@ std::optional<std::string> get_ocaml_default(target t, const annot& a) {
   return string_field(t, "default", a);
 }
 
-std::string get_ocaml_cons(target t, std::string default_name, const annot& a) {
-  return string_field(t, "name", a).value_or(std::move(default_name));
+std::string get_ocaml_cons(target t, std::string_view default_name, const annot& a) {
+  return string_field(t, "name", a).value_or(std::string(default_name));
 }
 
 std::string get_ocaml_fname(target t, std::string default_name, const annot& a) {

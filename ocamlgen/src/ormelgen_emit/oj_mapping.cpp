@@ -80,7 +80,7 @@ mp::variant_mapping<reprs> mapping_of_variant(const ast::variant& v) {
   auto doc = ormel::doc::get_doc(variant->loc, variant->annot);
   auto cons = ocaml::get_ocaml_cons(T, variant->name, variant->annot);
   auto arg = variant->payload ? mapping_of_expr(*variant->payload) : nullptr;
-  return {variant->loc, variant->name, std::move(arg),
+  return {variant->loc, std::string(variant->name), std::move(arg),
           repr::Variant{{std::move(cons), std::move(doc)}},
           json::repr::Variant{{std::move(json_cons)}}};
 }
@@ -96,7 +96,7 @@ mp::field_mapping<reprs> mapping_of_field(const std::string& prefix, const ast::
   auto fname = ocaml::get_ocaml_fname(T, prefix + field->name, field->annot);
   auto value = mapping_of_expr(*field->type);
   return {field->loc,
-          field->name,
+          std::string(field->name),
           field->kind,
           std::move(value),
           repr::Field{{std::move(default_value), std::move(fname), is_mutable, std::move(doc)}},

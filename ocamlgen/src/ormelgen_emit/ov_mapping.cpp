@@ -315,11 +315,11 @@ class mapper {
     ocaml::ocaml_variant ov{ocaml::get_ocaml_cons(T, variant->name, variant->annot),
                             ormel::doc::get_doc(variant->loc, variant->annot)};
     if (!variant->payload)
-      return {variant->loc, variant->name, nullptr, repr::Variant{std::move(ov)},
+      return {variant->loc, std::string(variant->name), nullptr, repr::Variant{std::move(ov)},
               validate_part{true}};
     auto payload = mapping_of_expr(*variant->payload);
     below = below || payload.fails;
-    return {variant->loc, variant->name, std::move(payload.node), repr::Variant{std::move(ov)},
+    return {variant->loc, std::string(variant->name), std::move(payload.node), repr::Variant{std::move(ov)},
             validate_part{!payload.fails}};
   }
 
@@ -334,7 +334,7 @@ class mapper {
         std::move(default_value), ocaml::get_ocaml_fname(T, prefix + field->name, field->annot),
         ocaml::get_ocaml_mutable(T, field->annot), ormel::doc::get_doc(field->loc, field->annot)};
     return {field->loc,
-            field->name,
+            std::string(field->name),
             field->kind,
             std::move(value.node),
             repr::Field{std::move(of)},

@@ -92,7 +92,7 @@ struct tuple_type {
 std::optional<std::string> get_default_default(const ast::type_expr& t);
 std::optional<std::string> get_ts_default(const ast::type_expr& t, const ast::annot& field_annot);
 // The value type of a field: the inner type of an optional field's option.
-ast::type_ptr unwrap_field_type(const ast::loc& l, const std::string& field_name,
+ast::type_ptr unwrap_field_type(const ast::loc& l, std::string_view field_name,
                                 ast::field_kind kind, const ast::type_ptr& t);
 
 [[noreturn]] void not_implemented(const ast::loc& l, const std::string& what);

@@ -107,7 +107,7 @@ void refuse_prototype_member(const ast::Field& f, const std::string& what,
 }  // namespace
 
 std::string member_name(ormel::unique_name::t& translator, const ast::Field& f) {
-  auto member = trans(translator, f.name);
+  auto member = trans(translator, std::string(f.name));
   if (!is_ts_identifier(member))
     ast::error_at(f.loc, "field name " + f.name + " is not a TypeScript identifier");
   refuse_prototype_member(f, "field name", member);
