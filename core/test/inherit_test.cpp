@@ -45,6 +45,10 @@ TEST(Inherit, SplicesFieldsAndVariants) {
        "\ntype r = { a: int; b: string list; c: (int * string) option }\n"
        "type ('x, 'y) alias = ('x, 'y) p\n"
        "type ('a, 'b) p = { a: 'a; b: 'b list; c: ('a * 'b) option }\n"},
+      // a clause through an alias of a definition that has clauses of its own
+      {"type v = { inherit w; y : int } type w = u type u = { inherit q } type q = { x : int }",
+       both,
+       "\ntype v = { x: int; y: int }\ntype w = u\ntype u = { x: int }\ntype q = { x: int }\n"},
       // records written in place are expanded too
       {"type t = { f : { inherit q } list } type q = { x : int }", both,
        "\ntype t = { f: { x: int } list }\ntype q = { x: int }\n"},
