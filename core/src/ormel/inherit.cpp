@@ -64,12 +64,13 @@ class expander {
     return std::visit([&](const auto& node) { return rebuild(deref, e, node); }, *e);
   }
 
-  // The definition as a clause that led to it expanded it, when that is also what it
-  // expands to as written (unless it is an alias, which a clause follows to its target); the
-  // definition itself when it holds no inherit clause, for then there is nothing to expand;
-  // none otherwise.
+  // Whether the tree of `def` holds an inherit clause: without one there is nothing to expand.
+  bool holds_clause(const type_def& def) const { return with_clauses_.contains(&def); }
+
+  // The definition, which holds a clause, as a clause that led to it expanded it, when that is
+  // also what it expands to as written (unless it is an alias, which a clause follows to its
+  // target); none otherwise.
   type_ptr expanded(const type_def& def) const {
-    if (!with_clauses_.contains(&def)) return def.expr;
     if (std::holds_alternative<Name>(*def.expr)) return nullptr;
     const auto* entry = table_.find(def.name);
     const auto known = expanded_.find(def.name);
@@ -323,10 +324,12 @@ module_body expand_module_body(module_body body, bool inherit_fields, bool inher
   expander x(body, inherit_fields, inherit_variants);
   x.expand_targets_first(body, inherits);
   // Every tree is expanded before any is replaced: the expander reads the body as written. A
-  // definition without a clause keeps its tree, and its item is not copied.
+  // definition without a clause keeps its tree, which is not even read, and its item is not
+  // copied.
   std::vector<std::pair<std::size_t, type_ptr>> replaced;
   for (std::size_t i = 0; i < body.size(); ++i) {
     const type_def& def = body[i].def;
+    if (!x.holds_clause(def)) continue;
     type_ptr expr = x.expanded(def);
     if (!expr) expr = x.subst(false, def.expr);
     if (expr != def.expr) replaced.emplace_back(i, std::move(expr));
