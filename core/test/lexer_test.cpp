@@ -99,8 +99,8 @@ TEST(Lexer, Tokens) {
 // bytes, lex as they do in a text held whole, with the same positions.
 TEST(Lexer, StreamsLexAsTexts) {
   const std::string straddling[] = {
-      "lowercase_name'",    "Upper_name", "'tvar", "\"a\\x41\\065\\\r\n  b\"",
-      "(* (* \"*)\" *) *)", "\r\n\r\n",   "'\"'",  "_x"};
+      "lowercase_name'", "Upper_name", "'tvar", "\"a\\x41\\065\\\r\n  b\"", "(* (* \"*)\" *) *)",
+      "\r\n\r\n",        "'\"'",       "_x",    "\"a plain string\""};
   constexpr std::size_t block = 65536;
   for (const auto& token : straddling) {
     for (std::size_t pad = block - token.size() - 1; pad <= block; ++pad) {
@@ -140,7 +140,7 @@ TEST(Lexer, EofRepeatsAtTheEnd) {
 }
 
 TEST(Lexer, TokenLocations) {
-  lexbuf lb("type t\r\n  = \"a\\\n   bc\" (* x\n *) Foo");
+  lexbuf lb("type t\r\n  = \"a\\\n   bc\" (* x\n *) Foo \"p q\"");
   ormel::lexer::init_fname(lb, "s.ormel", 10);
   std::vector<std::string> spans;
   for (auto t = ormel::lexer::token(lb);; t = ormel::lexer::token(lb)) {
@@ -148,12 +148,13 @@ TEST(Lexer, TokenLocations) {
     if (t.kind == token_kind::EOF_) break;
   }
   const std::vector<std::string> expected = {
-      R"(File "s.ormel", line 10, characters 0-4)",  // type
-      R"(File "s.ormel", line 10, characters 5-6)",  // t
-      R"(File "s.ormel", line 11, characters 2-3)",  // =, after CR LF
-      R"(File "s.ormel", line 12, characters 2-3)",  // the closing quote, after a continuation
-      R"(File "s.ormel", line 13, characters 4-7)",  // Foo, after a comment over two lines
-      R"(File "s.ormel", line 13, characters 7-7)",  // EOF
+      R"(File "s.ormel", line 10, characters 0-4)",    // type
+      R"(File "s.ormel", line 10, characters 5-6)",    // t
+      R"(File "s.ormel", line 11, characters 2-3)",    // =, after CR LF
+      R"(File "s.ormel", line 12, characters 2-3)",    // the closing quote, after a continuation
+      R"(File "s.ormel", line 13, characters 4-7)",    // Foo, after a comment over two lines
+      R"(File "s.ormel", line 13, characters 12-13)",  // the closing quote of a plain string
+      R"(File "s.ormel", line 13, characters 13-13)",  // EOF
   };
   EXPECT_EQ(spans, expected);
 }

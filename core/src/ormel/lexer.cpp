@@ -277,10 +277,10 @@ std::size_t name_end(const unsigned char* held, std::size_t i) {
   return i;
 }
 
-// The end of the token at held[i] when it is a name or a punctuation byte that lies wholly
-// within the held bytes: nearly every token. Sets its kind and, for a name, its text. 0 for
-// everything else (the end of the held bytes, comments, strings, line breaks, errors), which
-// the byte-by-byte matching takes.
+// The end of the token at held[i] when it is a name, a punctuation byte or a string literal
+// that needs no decoding, lying wholly within the held bytes: nearly every token. Sets its kind
+// and, for a name or a string, its text. 0 for everything else (the end of the held bytes,
+// comments, other strings, line breaks, errors), which the byte-by-byte matching takes.
 [[gnu::always_inline]] inline std::size_t quick_token(const unsigned char* held, std::size_t i,
                                                       std::size_t size, token_kind& kind,
                                                       std::string_view& text) {
@@ -320,6 +320,15 @@ std::size_t name_end(const unsigned char* held, std::size_t i) {
       kind = token_kind::TIDENT;
       from = i + 1;
       break;
+    case opening::double_quote: {
+      // Without escapes, quotes or line breaks, a string literal's bytes are its text.
+      std::size_t close = i + 1;
+      while (close < size && is(plain, held[close])) ++close;
+      if (close == size || held[close] != '"') return 0;
+      kind = token_kind::STRING;
+      text = std::string_view(reinterpret_cast<const char*>(held) + i + 1, close - i - 1);
+      return close + 1;
+    }
     default:
       return 0;
   }
@@ -345,11 +354,12 @@ std::size_t name_end(const unsigned char* held, std::size_t i) {
   }
 }
 
-// Records a token that quick_token took at held offset `i`, ending at `end`, after layout
-// that left the positions at `p`: they are written once.
+// Records a token of `kind` that quick_token took at held offset `i`, ending at `end`, after
+// layout that left the positions at `p`: they are written once. A string literal's match is its
+// closing quote, as in the byte-by-byte matching.
 [[gnu::always_inline]] inline void quick_matched(lexbuf& lb, ast::position p, std::size_t i,
-                                                 std::size_t end) {
-  p.pos_cnum = static_cast<std::int32_t>(lb.base + i);
+                                                 std::size_t end, token_kind kind) {
+  p.pos_cnum = static_cast<std::int32_t>(lb.base + (kind == token_kind::STRING ? end - 1 : i));
   lb.lex_start_p = p;
   lb.pos = lb.base + end;
   p.pos_cnum = static_cast<std::int32_t>(lb.pos);
@@ -378,7 +388,7 @@ bool skip_layout(lexbuf& lb, token_kind& kind, std::string_view& text) {
     }
     if (i < size) {
       if (const std::size_t end = quick_token(held, i, size, kind, text)) {
-        quick_matched(lb, p, i, end);
+        quick_matched(lb, p, i, end, kind);
         return true;
       }
       boundary = i;
@@ -502,7 +512,7 @@ parser::token token(lexbuf& lb) {
   parser::token t;
   std::string_view text;
   t.kind = token_view(lb, t.text, text);
-  if (t.kind != token_kind::STRING) t.text.assign(text);
+  if (text.data() != t.text.data()) t.text.assign(text);
   return t;
 }
 
@@ -578,7 +588,7 @@ token_kind token_view(lexbuf& lb, std::string& buf, std::string_view& text) {
       ast::position p = lb.lex_curr_p;
       p.pos_lnum = lnum;
       if (line != nullptr) p.pos_bol = static_cast<std::int32_t>(lb.base + (line - held));
-      quick_matched(lb, p, i, end);
+      quick_matched(lb, p, i, end, kind);
       return kind;
     }
   }

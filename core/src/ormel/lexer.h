@@ -44,8 +44,9 @@ parser::token token(lexbuf& lb);
 
 // The same as `token`, for a parser that reads a token's text before it asks for the next one:
 // returns the kind, and sets `text` for the kinds that carry one (leaving it unchanged
-// otherwise). A name's text is seen where it stands in the buffer, until the next call; only a
-// string literal's decoded bytes are written, into `buf`.
+// otherwise). A name's text, and a string literal's when it holds no escape, quote or line
+// break, is seen where it stands in the buffer, until the next call; only the decoded bytes of
+// other string literals are written, into `buf`.
 parser::token_kind token_view(lexbuf& lb, std::string& buf, std::string_view& text);
 
 // The rest of a string literal whose opening quote was just matched: appends the decoded bytes
