@@ -287,14 +287,14 @@ struct Inherit {
 
 struct Variant {
   ast::loc loc;
-  std::string name;
+  ident name;
   ast::annot annot;
   type_ptr payload;  // null for a case without "of"
 };
 
 struct Field {
   ast::loc loc;
-  std::string name;
+  ident name;
   field_kind kind = field_kind::Required;
   ast::annot annot;
   type_ptr type;

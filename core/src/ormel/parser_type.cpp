@@ -164,7 +164,7 @@ ast::variant state::variant(int& depth) {
     depth = std::max(depth, e.depth);
     return ast::Inherit{span_from(start), e.e};
   }
-  std::string name(shift_text());
+  ast::ident name(shift_text());
   ast::annot a = annot();
   ast::type_ptr payload;
   if (kind() == token_kind::OF) {
@@ -214,7 +214,7 @@ ast::field state::field(int& depth) {
         shift() == token_kind::QUESTION ? ast::field_kind::Optional : ast::field_kind::With_default;
     if (kind() != token_kind::LIDENT) fail("Syntax error");
   }
-  std::string name(shift_text());
+  ast::ident name(shift_text());
   ast::annot a = annot();
   if (kind() != token_kind::COLON) fail("Expecting ':'");
   shift();
