@@ -54,10 +54,10 @@ mp::field_mapping<json_reprs> field(const std::string& name, field_kind kind, jp
                                     std::optional<std::string> default_value = std::nullopt) {
   return {here,
           name,
-          kind,
           std::move(value),
-          repr::Field{{std::move(default_value), "o_" + name, false, std::nullopt}},
-          json::repr::Field{{"j_" + name, kind == field_kind::Optional}}};
+          repr::Field{{std::move(default_value), "o_" + name, std::nullopt, false}},
+          json::repr::Field{{"j_" + name, kind == field_kind::Optional}},
+          kind};
 }
 
 TEST(OxEmit, GetFieldsAndDefaults) {

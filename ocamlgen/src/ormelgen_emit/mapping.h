@@ -219,14 +219,17 @@ struct variant_mapping {
   typename target_part<R>::variant target_repr;
 };
 
+// A small target part and the kind sit in the padding at the end of the OCaml part (136 bytes
+// for the Biniou and validation mappings): a record of up to seven fields is then a small request
+// to the allocator (a large one makes it tidy its free lists first).
 template <class R>
 struct field_mapping {
   ormelgen_emit::mapping::loc loc;
   std::string name;
-  ormel::ast::field_kind kind;
   ptr<R> value;
-  typename ocaml_part<R>::field ocaml_repr;
-  typename target_part<R>::field target_repr;
+  [[no_unique_address]] typename ocaml_part<R>::field ocaml_repr;
+  [[no_unique_address]] typename target_part<R>::field target_repr;
+  ormel::ast::field_kind kind;
 };
 
 template <class R>

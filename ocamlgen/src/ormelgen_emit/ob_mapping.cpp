@@ -109,7 +109,7 @@ mp::cell_mapping<reprs> mapping_of_cell(const ast::cell& c) {
   auto default_value = ocaml::get_ocaml_default(T, c.annot);
   auto value = mapping_of_expr(*c.type);
   return {c.loc, std::move(value),
-          repr::Cell{ocaml::ocaml_field{std::move(default_value), "", false, std::move(doc)}},
+          repr::Cell{ocaml::ocaml_field{std::move(default_value), "", std::move(doc), false}},
           brepr::Cell{}};
 }
 
@@ -134,11 +134,11 @@ mp::field_mapping<reprs> mapping_of_field(const std::string& prefix, const ast::
   auto value = mapping_of_expr(*field->type);
   return {field->loc,
           std::string(field->name),
-          field->kind,
           std::move(value),
-          repr::Field{ocaml::ocaml_field{std::move(default_value), std::move(fname), is_mutable,
-                                         std::move(doc)}},
-          brepr::Field{biniou::biniou_field{unwrapped}}};
+          repr::Field{ocaml::ocaml_field{std::move(default_value), std::move(fname), std::move(doc),
+                                         is_mutable}},
+          brepr::Field{biniou::biniou_field{unwrapped}},
+          field->kind};
 }
 
 std::vector<bdef> defs_of_ormel_module(const ast::module_body& items) {

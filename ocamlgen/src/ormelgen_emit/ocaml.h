@@ -40,11 +40,12 @@ struct ocaml_wrap {
 // A default and a doc are held boxed: every field, variant and definition of a mapping has
 // room for them, and few have either.
 using doc_box = mapping::opt_box<ormel::doc_types::doc>;
+// The flag comes last: a field mapping puts its own small members in the padding after it.
 struct ocaml_field {
   mapping::opt_box<std::string> default_;
   std::string fname;  // empty for a tuple cell
-  bool mutable_ = false;
   doc_box doc;
+  bool mutable_ = false;
 };
 struct ocaml_variant {
   std::string cons;
@@ -84,10 +85,10 @@ struct External {
   std::string types_module, functions_module, type_name;
 };
 struct Cell {
-  ocaml_field field;
+  [[no_unique_address]] ocaml_field field;
 };
 struct Field {
-  ocaml_field field;
+  [[no_unique_address]] ocaml_field field;
 };
 struct Variant {
   ocaml_variant variant;

@@ -97,10 +97,10 @@ mp::field_mapping<reprs> mapping_of_field(const std::string& prefix, const ast::
   auto value = mapping_of_expr(*field->type);
   return {field->loc,
           std::string(field->name),
-          field->kind,
           std::move(value),
-          repr::Field{{std::move(default_value), std::move(fname), is_mutable, std::move(doc)}},
-          json::repr::Field{{std::move(json_fname), unwrapped}}};
+          repr::Field{{std::move(default_value), std::move(fname), std::move(doc), is_mutable}},
+          json::repr::Field{{std::move(json_fname), unwrapped}},
+          field->kind};
 }
 
 mp::cell_mapping<reprs> mapping_of_cell(const ast::cell& c) {
@@ -108,7 +108,7 @@ mp::cell_mapping<reprs> mapping_of_cell(const ast::cell& c) {
   auto default_value = ocaml::get_ocaml_default(T, c.annot);
   auto value = mapping_of_expr(*c.type);
   return {c.loc, std::move(value),
-          repr::Cell{{std::move(default_value), "", false, std::move(doc)}}, json::repr::Cell{}};
+          repr::Cell{{std::move(default_value), "", std::move(doc), false}}, json::repr::Cell{}};
 }
 
 jptr map(const ast::Sum& s) {

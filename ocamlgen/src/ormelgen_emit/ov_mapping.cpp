@@ -301,8 +301,8 @@ class mapper {
   // A part is shallow when nothing fails from its value on; `below` learns whether something
   // does.
   mp::cell_mapping<reprs> mapping_of_cell(const ast::cell& c, bool& below) const {
-    ocaml::ocaml_field f{ocaml::get_ocaml_default(T, c.annot), "", false,
-                         ormel::doc::get_doc(c.loc, c.annot)};
+    ocaml::ocaml_field f{ocaml::get_ocaml_default(T, c.annot), "",
+                         ormel::doc::get_doc(c.loc, c.annot), false};
     auto value = mapping_of_expr(*c.type);
     below = below || value.fails;
     return {c.loc, std::move(value.node), repr::Cell{std::move(f)},
@@ -330,15 +330,16 @@ class mapper {
     auto value = mapping_of_expr(*field->type);
     below = below || value.fails;
     auto default_value = ox_mapping::analyze_field(T, field->loc, field->kind, field->annot).first;
-    ocaml::ocaml_field of{
-        std::move(default_value), ocaml::get_ocaml_fname(T, prefix + field->name, field->annot),
-        ocaml::get_ocaml_mutable(T, field->annot), ormel::doc::get_doc(field->loc, field->annot)};
+    auto fname = ocaml::get_ocaml_fname(T, prefix + field->name, field->annot);
+    const bool is_mutable = ocaml::get_ocaml_mutable(T, field->annot);
+    ocaml::ocaml_field of{std::move(default_value), std::move(fname),
+                          ormel::doc::get_doc(field->loc, field->annot), is_mutable};
     return {field->loc,
             std::string(field->name),
-            field->kind,
             std::move(value.node),
             repr::Field{std::move(of)},
-            validate_part{!value.fails}};
+            validate_part{!value.fails},
+            field->kind};
   }
 
   const failure_table& failures_;
