@@ -43,11 +43,11 @@ ocaml_variant_expr map_variant(ocaml_sum kind, target t, const ast::variant& v) 
 ocaml_field_expr map_field(target t, const std::string& prefix, const ast::field& f) {
   const auto* field = std::get_if<ast::Field>(&f);
   if (!field) detail::broken("inherit clause in a record");
-  const auto name = get_ocaml_fname(t, prefix + field->name, field->annot);
+  auto name = get_ocaml_fname(t, prefix + field->name, field->annot);
   if (is_ocaml_keyword(name))
     error::error(field->loc,
                  "\"" + name + "\" cannot be used as field name (reserved OCaml keyword)");
-  auto text = name == field->name ? name : name + " (*ormel " + field->name + " *)";
+  auto text = name == field->name ? std::move(name) : name + " (*ormel " + field->name + " *)";
   const bool is_mutable = get_ocaml_mutable(t, field->annot);
   auto doc = ormel::doc::get_doc(field->loc, field->annot);
   return {std::move(text), is_mutable, map_inner(t, *field->type, false), std::move(doc)};
@@ -69,6 +69,7 @@ expr_ptr map_expr(target t, const std::vector<std::string>& type_params, const a
           [&](const ast::Sum& s) {
             const auto kind = get_ocaml_sum(t, s.annot);
             std::vector<ocaml_variant_expr> variants;
+            variants.reserve(s.variants.size());
             for (const auto& v : s.variants) variants.push_back(map_variant(kind, t, v));
             return make(Sum{kind, std::move(variants)});
           },
@@ -77,11 +78,13 @@ expr_ptr map_expr(target t, const std::vector<std::string>& type_params, const a
             const auto prefix = get_ocaml_field_prefix(t, r.annot);
             if (r.fields.empty()) error::error(r.loc, "Empty record (not valid in OCaml)");
             std::vector<ocaml_field_expr> fields;
+            fields.reserve(r.fields.size());
             for (const auto& f : r.fields) fields.push_back(map_field(t, prefix, f));
             return make(Record{kind, std::move(fields)});
           },
           [&](const ast::Tuple& tu) {
             std::vector<expr_ptr> elements;
+            elements.reserve(tu.cells.size());
             for (const auto& c : tu.cells) elements.push_back(element(c.type));
             return make(Tuple{std::move(elements)});
           },
@@ -103,6 +106,7 @@ expr_ptr map_expr(target t, const std::vector<std::string>& type_params, const a
           [&](const ast::Name& n) {
             auto text = name_text(t, n);
             std::vector<expr_ptr> args;
+            args.reserve(n.inst.args.size());
             for (const auto& a : n.inst.args) args.push_back(element(a));
             return make(Name{std::move(text), std::move(args)});
           },
