@@ -172,7 +172,12 @@ TEST(OxEmit, TextPieces) {
   EXPECT_EQ(ox::insert_annot("t"), " : t");
   EXPECT_EQ(ox::opt_annot(std::nullopt, "e"), "e");
   EXPECT_EQ(ox::opt_annot("t", "e"), "(e : t)");
-  EXPECT_EQ(ox::opt_annot_def("t", "f x"), "f x : t");
+  // A head: plain, annotated, polymorphic, polymorphic with parameters (which become a fun).
+  const std::optional<std::string> none;
+  EXPECT_EQ(ox::def_head("let", "f x", none, none), "let f x =");
+  EXPECT_EQ(ox::def_head("let", "f x", "t", none), "let f x : t =");
+  EXPECT_EQ(ox::def_head("and", "f", "t", "'a. u"), "and f : 'a. u =");
+  EXPECT_EQ(ox::def_head("let rec", "f g x", none, "'a. u"), "let rec f : 'a. u = fun g x ->");
   EXPECT_EQ(ox::name_of_var("a"), "_a");
   EXPECT_EQ(ox::nth("x", 2, 4), "_, _, x, _");
   EXPECT_EQ(ox::nth("x", 5, 2), "_, _");

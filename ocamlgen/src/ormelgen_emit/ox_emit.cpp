@@ -186,11 +186,29 @@ void append_full_type_name(std::string& out, const std::vector<std::string>& par
 std::string def_head(const std::string& keyword, const std::string& lhs,
                      const std::optional<std::string>& annot,
                      const std::optional<std::string>& poly) {
-  if (!poly) return keyword + " " + opt_annot_def(annot, lhs) + " =";
-  const auto space = lhs.find(' ');
-  if (space == std::string::npos) return keyword + " " + lhs + " : " + *poly + " =";
-  return keyword + " " + lhs.substr(0, space) + " : " + *poly + " = fun" + lhs.substr(space) +
-         " ->";
+  // Made in one string sized once: a head per function, of every definition.
+  std::string_view type;
+  if (poly)
+    type = *poly;
+  else if (annot)
+    type = *annot;
+  std::string head;
+  head.reserve(keyword.size() + lhs.size() + type.size() + 12);
+  head += keyword;
+  head += ' ';
+  const auto space = poly ? lhs.find(' ') : std::string::npos;
+  head.append(lhs, 0, space);
+  if (poly || annot) {
+    head += " : ";
+    head += type;
+  }
+  head += " =";
+  if (space != std::string::npos) {
+    head += " fun";
+    head.append(lhs, space);
+    head += " ->";
+  }
+  return head;
 }
 
 std::string insert_annot(const std::optional<std::string>& type) {
@@ -199,10 +217,6 @@ std::string insert_annot(const std::optional<std::string>& type) {
 
 std::string opt_annot(const std::optional<std::string>& type, const std::string& expr) {
   return type ? "(" + expr + " : " + *type + ")" : expr;
-}
-
-std::string opt_annot_def(const std::optional<std::string>& type, const std::string& name) {
-  return type ? name + " : " + *type : name;
 }
 
 void write_function_def(std::string& out, std::string_view head, std::string_view body,

@@ -198,7 +198,6 @@ binding bind_function(bool eta, bool annot, const std::string& arg,
 
 std::string insert_annot(const std::optional<std::string>& type);
 std::string opt_annot(const std::optional<std::string>& type, const std::string& expr);
-std::string opt_annot_def(const std::optional<std::string>& type, const std::string& name);
 bool is_lambda(const indent::nodes& nodes);
 std::string name_of_var(const std::string& var);
 std::string nth(const std::string& name, int i, int n);
