@@ -280,8 +280,8 @@ void write_ocaml_validator(std::string& out, const ormel::expand::type_origins& 
   // A polymorphic type annotates the value already.
   const bool annot = ox_emit::needs_type_annot(*d.value) && !poly;
   // The constraint is looked up only where it is written.
-  const auto b =
-      ox_emit::bind_function(eta, annot, "path", annot ? ox_emit::get_type_constraint(origins, d) : "");
+  const auto b = ox_emit::bind_function(eta, annot, "path",
+                                        annot ? ox_emit::get_type_constraint(origins, d) : "");
   const auto keyword = ox_emit::get_let(is_rec, is_first).first;
   // As ox_emit::write_function_def, the body printed in place one step deep.
   out += ox_emit::def_head(keyword, name + b.params, b.type_annot, poly);

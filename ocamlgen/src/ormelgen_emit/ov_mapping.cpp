@@ -319,8 +319,8 @@ class mapper {
               validate_part{true}};
     auto payload = mapping_of_expr(*variant->payload);
     below = below || payload.fails;
-    return {variant->loc, std::string(variant->name), std::move(payload.node), repr::Variant{std::move(ov)},
-            validate_part{!payload.fails}};
+    return {variant->loc, std::string(variant->name), std::move(payload.node),
+            repr::Variant{std::move(ov)}, validate_part{!payload.fails}};
   }
 
   mp::field_mapping<reprs> mapping_of_field(const std::string& prefix, const ast::field& f,

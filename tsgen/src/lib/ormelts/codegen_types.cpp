@@ -150,8 +150,8 @@ ast::type_ptr unwrap_field_type(const ast::loc& l, std::string_view field_name,
                                 ast::field_kind kind, const ast::type_ptr& t) {
   if (kind != ast::field_kind::Optional) return t;
   if (const auto* option = std::get_if<ast::Option>(t.get())) return option->type;
-  ast::error_at(
-      l, "the type of optional field '" + std::string(field_name) + "' should be of the form 'xxx option'");
+  ast::error_at(l, "the type of optional field '" + std::string(field_name) +
+                       "' should be of the form 'xxx option'");
 }
 
 fmt::format_context::iterator tuple_type::write(fmt::format_context::iterator out) const {
