@@ -56,11 +56,12 @@ void check_has_tag(const bdef& d) {
 // None (and nothing of it made) outside recursive groups and without parameters.
 std::optional<std::string> poly(const group_context& g, const bdef& d, bool writer,
                                 std::string_view before, std::string_view after) {
-  if (!g.is_rec || d.params.empty()) return std::nullopt;
-  const auto params =
-      writer ? writer_param_types(d.params, " ") : reader_param_types(d.params, " ");
-  const auto rest = fmt::format(FMT_COMPILE("{}{}{}"), before, g.value_type(d), after);
-  return ox_emit::poly_type(true, d.params, params.empty() ? rest : params.substr(1) + " " + rest);
+  return ox_emit::poly_type(g.is_rec, d.params, [&] {
+    const auto params =
+        writer ? writer_param_types(d.params, " ") : reader_param_types(d.params, " ");
+    const auto rest = fmt::format(FMT_COMPILE("{}{}{}"), before, g.value_type(d), after);
+    return params.empty() ? rest : params.substr(1) + " " + rest;
+  });
 }
 
 // Each definition's functions are written straight into the text, their code made first, one

@@ -116,18 +116,6 @@ std::string codec_name(const half& s, const jmapping& x, bool paren) {
       x.base());
 }
 
-// As codec_name writes a name applied to the parameters' variables.
-std::string left_name(const half& s, const std::string& name,
-                      const std::vector<std::string>& params) {
-  std::string text = s.prefix + name;
-  for (const auto& v : params) {
-    text += ' ';
-    text += s.prefix;
-    text += ox_emit::name_of_var(v);
-  }
-  return text;
-}
-
 }  // namespace
 
 const ormel::annot::annot_schema& annot_schema() {
@@ -139,10 +127,10 @@ const half decoders{"read_", "Ormelgen_codec_runtime.Decode.", write_reader};
 const half encoders{"write_", "Ormelgen_codec_runtime.Encode.", write_writer};
 
 std::string get_left_reader_name(const std::string& name, const std::vector<std::string>& params) {
-  return left_name(decoders, name, params);
+  return ox_emit::left_name(decoders.prefix, name, params);
 }
 std::string get_left_writer_name(const std::string& name, const std::vector<std::string>& params) {
-  return left_name(encoders, name, params);
+  return ox_emit::left_name(encoders.prefix, name, params);
 }
 
 void leaf(code_text& out, int depth, const half& h, const bs_settings& p, const jmapping& x) {
@@ -257,12 +245,11 @@ void write_ocaml_bs_impl(ox_emit::text_out& impl, code_text& code,
     bool first = true;
     for (const auto& d : defs) {
       if (!d.value) continue;
-      std::optional<std::string> poly;
-      if (ox_emit::is_poly(is_rec, d.params)) {
+      const auto poly = ox_emit::poly_type(is_rec, d.params, [&] {
         std::string type;
         append_codec_type(type, h, d.params, value_type(d));
-        poly = ox_emit::poly_type(is_rec, d.params, type);
-      }
+        return type;
+      });
       std::optional<std::string> type;
       if (ox_emit::needs_type_annot(*d.value)) type = ox_emit::get_type_constraint(origins, d);
       const auto keyword = ox_emit::get_let(is_rec, first).first;

@@ -36,11 +36,11 @@ void write_ocaml_json_writer(std::string& out, code_text& code, const json_setti
                              const std::pair<std::string, std::string>& lets, const jdef& d,
                              const std::string& value_type) {
   const auto tc = ox_emit::get_type_constraint(origins, d);
-  const auto poly = ox_emit::poly_type(
-      is_rec, d.params,
-      function_type(
-          d.params, [](const std::string& v) { return "Buffer.t -> " + v + " -> unit"; },
-          "Buffer.t -> " + value_type + " -> unit"));
+  const auto poly = ox_emit::poly_type(is_rec, d.params, [&] {
+    return function_type(
+        d.params, [](const std::string& v) { return "Buffer.t -> " + v + " -> unit"; },
+        "Buffer.t -> " + value_type + " -> unit");
+  });
   const bool annot = ox_emit::needs_type_annot(*d.value) && !poly;
   code.clear();
   const bool lambda = write_writer(code, 2, p, *d.value, annot ? std::optional(tc) : std::nullopt);
@@ -63,12 +63,12 @@ void write_ocaml_json_reader(std::string& out, code_text& code, const json_setti
                              const std::pair<std::string, std::string>& lets, const jdef& d,
                              const std::string& value_type) {
   const auto tc = ox_emit::get_type_constraint(origins, d);
-  const auto poly = ox_emit::poly_type(
-      is_rec, d.params,
-      function_type(
-          d.params,
-          [](const std::string& v) { return "Yojson.Safe.lexer_state -> Lexing.lexbuf -> " + v; },
-          "Yojson.Safe.lexer_state -> Lexing.lexbuf -> " + value_type));
+  const auto poly = ox_emit::poly_type(is_rec, d.params, [&] {
+    return function_type(
+        d.params,
+        [](const std::string& v) { return "Yojson.Safe.lexer_state -> Lexing.lexbuf -> " + v; },
+        "Yojson.Safe.lexer_state -> Lexing.lexbuf -> " + value_type);
+  });
   const bool annot = ox_emit::needs_type_annot(*d.value) && !poly;
   code.clear();
   const bool lambda = write_reader(code, 2, p, annot ? std::optional(tc) : std::nullopt, *d.value);

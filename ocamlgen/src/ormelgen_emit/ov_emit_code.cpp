@@ -191,13 +191,7 @@ std::string get_validator_name(const vmapping& node, bool paren) {
 
 std::string get_left_validator_name(const std::string& name,
                                     const std::vector<std::string>& params) {
-  // As get_validator_name writes a name applied to the parameters' variables.
-  std::string text = "validate_" + name;
-  for (const auto& p : params) {
-    text += " validate_";
-    text += ox_emit::name_of_var(p);
-  }
-  return text;
+  return ox_emit::left_name("validate_", name, params);
 }
 
 indent::nodes make_validator(const vmapping& node) {
@@ -270,12 +264,11 @@ void write_ocaml_validator(std::string& out, const ormel::expand::type_origins& 
                            const std::string& value_type) {
   const auto code = make_validator(*d.value);
   const auto name = get_left_validator_name(d.name, d.params);
-  std::optional<std::string> poly;
-  if (ox_emit::is_poly(is_rec, d.params)) {
+  const auto poly = ox_emit::poly_type(is_rec, d.params, [&] {
     std::string type;
     append_validator_type(type, d.params, value_type, " ");
-    poly = ox_emit::poly_type(is_rec, d.params, type);
-  }
+    return type;
+  });
   const bool eta = is_rec && !ox_emit::is_lambda(code);
   // A polymorphic type annotates the value already.
   const bool annot = ox_emit::needs_type_annot(*d.value) && !poly;
@@ -283,13 +276,10 @@ void write_ocaml_validator(std::string& out, const ormel::expand::type_origins& 
   const auto b = ox_emit::bind_function(eta, annot, "path",
                                         annot ? ox_emit::get_type_constraint(origins, d) : "");
   const auto keyword = ox_emit::get_let(is_rec, is_first).first;
-  // As ox_emit::write_function_def, the body printed in place one step deep.
-  out += ox_emit::def_head(keyword, name + b.params, b.type_annot, poly);
-  out += " (\n";
+  // The body printed in place one step deep.
+  ox_emit::open_function_def(out, ox_emit::def_head(keyword, name + b.params, b.type_annot, poly));
   indent::to_buffer(out, code, 2, 2);
-  out += ')';
-  out += b.application;
-  out += '\n';
+  ox_emit::close_function_def(out, b.application);
 }
 
 void make_ocaml_validate_impl(const ox_emit::settings& s, ox_emit::prepared<reprs>& p) {

@@ -163,9 +163,7 @@ std::string unfolded_type(const generated_types& unfolded, const std::vector<std
   return line;
 }
 
-std::optional<std::string> poly_type(bool is_rec, const std::vector<std::string>& params,
-                                     const std::string& type) {
-  if (!is_poly(is_rec, params)) return std::nullopt;
+std::string poly_type_text(const std::vector<std::string>& params, std::string_view type) {
   return fmt::format("{}. {}", fmt::join(ocaml::type_vars(params), " "), type);
 }
 
@@ -219,14 +217,22 @@ std::string opt_annot(const std::optional<std::string>& type, const std::string&
   return type ? "(" + expr + " : " + *type + ")" : expr;
 }
 
-void write_function_def(std::string& out, std::string_view head, std::string_view body,
-                        std::string_view application) {
+void open_function_def(std::string& out, std::string_view head) {
   out += head;
   out += " (\n";
-  out += body;
+}
+
+void close_function_def(std::string& out, std::string_view application) {
   out += ')';
   out += application;
   out += '\n';
+}
+
+void write_function_def(std::string& out, std::string_view head, std::string_view body,
+                        std::string_view application) {
+  open_function_def(out, head);
+  out += body;
+  close_function_def(out, application);
 }
 
 binding bind_function(bool eta, bool annot, const std::string& arg,
@@ -260,6 +266,18 @@ bool is_lambda(const indent::nodes& nodes) {
 }
 
 std::string name_of_var(const std::string& var) { return "_" + var; }
+
+std::string left_name(std::string_view prefix, const std::string& name,
+                      const std::vector<std::string>& params) {
+  std::string text(prefix);
+  text += name;
+  for (const auto& v : params) {
+    text += ' ';
+    text += prefix;
+    text += name_of_var(v);
+  }
+  return text;
+}
 
 std::string nth(const std::string& name, int i, int n) {
   std::string text;

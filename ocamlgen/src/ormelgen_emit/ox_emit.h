@@ -162,12 +162,14 @@ std::string unfolded_type(const generated_types& unfolded, const std::vector<std
 // OCaml gives the functions of one `let rec` one type each, so a group that uses the function
 // of a parameterized definition at other arguments than its own (polymorphic recursion) must
 // declare that function's polymorphic type. For a definition with parameters in a recursive
-// group: "'a 'b. " and the function's type; none otherwise.
+// group: "'a 'b. " and the function's type, which `make_type` makes; none otherwise, and then
+// the function's type is not made.
+std::string poly_type_text(const std::vector<std::string>& params, std::string_view type);
+template <class MakeType>
 std::optional<std::string> poly_type(bool is_rec, const std::vector<std::string>& params,
-                                     const std::string& type);
-// Whether poly_type gives a type: its text need not be made otherwise.
-inline bool is_poly(bool is_rec, const std::vector<std::string>& params) {
-  return is_rec && !params.empty();
+                                     const MakeType& make_type) {
+  if (!is_rec || params.empty()) return std::nullopt;
+  return poly_type_text(params, make_type());
 }
 
 // The start of a generated function's definition, up to its "=": the keyword and the
@@ -184,6 +186,9 @@ std::string def_head(const std::string& keyword, const std::string& lhs,
 // eta-expanded body is applied to.
 void write_function_def(std::string& out, std::string_view head, std::string_view body,
                         std::string_view application);
+// The same in two halves, for a body printed straight into the text between them.
+void open_function_def(std::string& out, std::string_view head);
+void close_function_def(std::string& out, std::string_view application);
 
 // The parameters, application and left-hand-side annotation of a function of (arg, x). In a
 // recursive group a body that is not a syntactic function is eta-expanded (`eta`); a record or
@@ -200,6 +205,10 @@ std::string insert_annot(const std::optional<std::string>& type);
 std::string opt_annot(const std::optional<std::string>& type, const std::string& expr);
 bool is_lambda(const indent::nodes& nodes);
 std::string name_of_var(const std::string& var);
+// A definition's function, `prefix` and `name`, applied to the functions of its parameters'
+// variables, each `prefix` and the variable's name: "validate_t validate__a validate__b".
+std::string left_name(std::string_view prefix, const std::string& name,
+                      const std::vector<std::string>& params);
 std::string nth(const std::string& name, int i, int n);
 std::pair<std::string, std::string> get_let(bool is_rec, bool is_first);
 
