@@ -33,21 +33,21 @@ struct expr_context {
 constexpr std::uint32_t bit(token_kind k) { return std::uint32_t{1} << static_cast<int>(k); }
 
 // An application whose name has been read but whose node is not built yet. Its argument is
-// `first`, if it takes one; two or more (written in parentheses) are `list`, as the node holds
-// them, with the depth of the deepest: most applications take none or one, which then needs no
-// list.
+// `first`, if it takes one; two or more (written in parentheses) are in `list`, the parser's
+// list for the nesting level, with the depth of the deepest: most applications take none or
+// one, which then needs no list.
 struct pending_app {
   typed first;
-  std::vector<ast::type_ptr> list;
+  std::vector<ast::type_ptr>* list = nullptr;
   int list_depth = 0;
   ast::position inst_start;
-  std::size_t size() const { return first.e ? 1 : list.size(); }
+  std::size_t size() const { return list != nullptr ? list->size() : first.e ? 1 : 0; }
 };
 
-// The items of a sum, record or tuple are gathered in a list kept for each nesting level, then
-// moved into an array of their exact size: the tree holds no spare room, and parsing does not
-// grow a new list for every construct. A deque, so that a deeper level's list does not move
-// the lists of the levels around it.
+// The items of a sum, record or tuple, and an application's arguments, are gathered in a list
+// kept for each nesting level, then moved into an array of their exact size: the tree holds no
+// spare room, and parsing does not grow a new list for every construct. A deque, so that a
+// deeper level's list does not move the lists of the levels around it.
 template <typename T>
 class gathered {
  public:
@@ -85,6 +85,7 @@ class state {
   gathered<ast::variant> variants_;
   gathered<ast::field> fields_;
   gathered<ast::cell> cells_;
+  gathered<ast::type_ptr> arguments_;
   // An annotation's sections and a section's fields, gathered the same way; annotations do
   // not nest.
   std::vector<ast::annot_section> sections_;

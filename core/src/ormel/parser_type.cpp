@@ -68,7 +68,7 @@ typed state::applications(const expr_context& ctx, ast::position start, typed cu
   for (;;) {
     if (!app) {
       if (kind() != token_kind::LIDENT) return cur;
-      app.emplace(pending_app{std::move(cur), {}, 0, start});
+      app.emplace(pending_app{std::move(cur), nullptr, 0, start});
     }
     if (kind() != token_kind::LIDENT) fail("Syntax error");
     const ast::loc inst_loc{app->inst_start, la_end()};
@@ -99,7 +99,7 @@ typed state::primary(const expr_context& ctx, std::optional<pending_app>& app) {
       return {ast::make_type(ast::Tvar{l, std::string(shift_text())}), 1};
     }
     case token_kind::LIDENT:
-      app = pending_app{{}, {}, 0, prev_end_};
+      app = pending_app{{}, nullptr, 0, prev_end_};
       return {};
     default:
       fail(ctx.missing);
@@ -115,8 +115,8 @@ typed state::build_application(pending_app& app, const ast::loc& inst_loc, ast::
   if (depth > max_type_depth) ast::error_at(l, too_deep_message());
   if (!builtin) {
     ast::shared_array<ast::type_ptr> args;
-    if (!app.list.empty()) {
-      args = std::move(app.list);
+    if (app.list != nullptr) {
+      args = std::move(*app.list);
     } else if (app.first.e) {
       ast::type_ptr* only = &app.first.e;
       args = ast::shared_array<ast::type_ptr>(std::make_move_iterator(only),
@@ -282,13 +282,13 @@ typed state::tuple(const ast::position& start, std::vector<ast::cell>&& cells, i
 
 // The rest of "(" a "," b ... ")": two or more arguments, the name follows.
 pending_app state::arguments(const ast::position& open, typed first) {
-  pending_app app{{}, {}, first.depth, open};
-  app.list.push_back(std::move(first.e));
+  pending_app app{{}, &arguments_.at(level_), first.depth, open};
+  app.list->push_back(std::move(first.e));
   while (kind() == token_kind::COMMA) {
     shift();
     typed e = type_expr(argument_ctx);
     app.list_depth = std::max(app.list_depth, e.depth);
-    app.list.push_back(std::move(e.e));
+    app.list->push_back(std::move(e.e));
   }
   if (kind() != token_kind::CL_PAREN) fail("Expecting ')'");
   shift();
