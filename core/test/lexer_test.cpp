@@ -91,6 +91,7 @@ TEST(Lexer, Tokens) {
       {"(* \"*)\" *) x", {"LIDENT x"}},
       {"(* '*)' x'", {"STRING  x"}},
       {"(* a\rb *)", {}},
+      {"(**)x(* a*b *) (*) *)y(* a **)z", {"LIDENT x", "LIDENT y", "LIDENT z"}},
   };
   for (const auto& c : cases) EXPECT_EQ(lex_all(c.in), c.out) << c.in;
 }
@@ -100,7 +101,7 @@ TEST(Lexer, Tokens) {
 TEST(Lexer, StreamsLexAsTexts) {
   const std::string straddling[] = {
       "lowercase_name'", "Upper_name", "'tvar", "\"a\\x41\\065\\\r\n  b\"", "(* (* \"*)\" *) *)",
-      "\r\n\r\n",        "'\"'",       "_x",    "\"a plain string\""};
+      "\r\n\r\n",        "'\"'",       "_x",    "\"a plain string\"",       "(* one line *)"};
   constexpr std::size_t block = 65536;
   for (const auto& token : straddling) {
     for (std::size_t pad = block - token.size() - 1; pad <= block; ++pad) {
@@ -140,7 +141,7 @@ TEST(Lexer, EofRepeatsAtTheEnd) {
 }
 
 TEST(Lexer, TokenLocations) {
-  lexbuf lb("type t\r\n  = \"a\\\n   bc\" (* x\n *) Foo \"p q\"");
+  lexbuf lb("type t\r\n  = \"a\\\n   bc\" (* x\n *) Foo \"p q\" (* z *) w");
   ormel::lexer::init_fname(lb, "s.ormel", 10);
   std::vector<std::string> spans;
   for (auto t = ormel::lexer::token(lb);; t = ormel::lexer::token(lb)) {
@@ -154,7 +155,8 @@ TEST(Lexer, TokenLocations) {
       R"(File "s.ormel", line 12, characters 2-3)",    // the closing quote, after a continuation
       R"(File "s.ormel", line 13, characters 4-7)",    // Foo, after a comment over two lines
       R"(File "s.ormel", line 13, characters 12-13)",  // the closing quote of a plain string
-      R"(File "s.ormel", line 13, characters 13-13)",  // EOF
+      R"(File "s.ormel", line 13, characters 22-23)",  // w, after a comment on one line
+      R"(File "s.ormel", line 13, characters 23-23)",  // EOF
   };
   EXPECT_EQ(spans, expected);
 }
@@ -180,6 +182,7 @@ TEST(Lexer, ErrorsAndTheirLocations) {
       {R"(" \256")", "File \"f\", line 1, characters 2-6\nInvalid escape sequence"},
       {"\"ab\ncd", "File \"f\", line 2, characters 2-2\nUnterminated string"},
       {"(* a\n (* b *) c", "File \"f\", line 2, characters 10-10\nUnterminated comment"},
+      {"x (* a *", "File \"f\", line 1, characters 8-8\nUnterminated comment"},
       {"(* \"*) *)", "File \"f\", line 1, characters 9-9\nUnterminated string"},
       {"(* \"\\q\" *)", "File \"f\", line 1, characters 4-5\nInvalid escape sequence"},
   };

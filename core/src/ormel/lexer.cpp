@@ -366,13 +366,23 @@ std::size_t name_end(const unsigned char* held, std::size_t i) {
   lb.lex_curr_p = p;
 }
 
-// Skips the blanks and line feeds at the reading offset in one pass over the held bytes, as
-// matching them one by one would: every token's match starts where the last of them ends,
-// so only the end is recorded. It stops where a match could fail (a line count at its limit,
-// held bytes reaching the largest offset) or a carriage return, always between two of the
-// matches it stands for (a blank run is one), and the one-by-one matching goes on from there.
-// Where it stops at a token that quick_token takes, it matches that token too and returns
-// true.
+// The end of the comment at held[i] when it lies wholly within the held bytes on one line and
+// holds no string, no nested comment and no star before its close: most comments, which then
+// change no position but the offset. 0 for any other, which comment() takes.
+std::size_t simple_comment_end(const unsigned char* held, std::size_t i, std::size_t size) {
+  if (held[i] != '(' || held[i + 1] != '*') return 0;
+  std::size_t j = i + 2;
+  while (j < size && is(in_comment, held[j])) ++j;
+  return j + 1 < size && held[j] == '*' && held[j + 1] == ')' ? j + 2 : 0;
+}
+
+// Skips the blanks, line feeds and simple comments at the reading offset in one pass over the
+// held bytes, as matching them one by one would: every token's match starts where the last of
+// them ends, so only the end is recorded. It stops where a match could fail (a line count at
+// its limit, held bytes reaching the largest offset), at a carriage return or another comment,
+// always between two of the matches it stands for (a blank run is one), and the one-by-one
+// matching goes on from there. Where it stops at a token that quick_token takes, it matches
+// that token too and returns true.
 bool skip_layout(lexbuf& lb, token_kind& kind, std::string_view& text) {
   ast::position p = lb.lex_curr_p;
   for (;;) {
@@ -390,6 +400,10 @@ bool skip_layout(lexbuf& lb, token_kind& kind, std::string_view& text) {
       if (const std::size_t end = quick_token(held, i, size, kind, text)) {
         quick_matched(lb, p, i, end, kind);
         return true;
+      }
+      if (const std::size_t end = simple_comment_end(held, i, size)) {
+        lb.pos = lb.base + end;
+        continue;
       }
       boundary = i;
     }
