@@ -250,6 +250,31 @@ TEST(Ast, Queries) {
   EXPECT_FALSE(is_required(field_kind::With_default));
 }
 
+// The variables are kept joined in one name, inline up to 7 bytes and shared beyond.
+TEST(Ast, TypeParamKeepsItsVariablesInOrder) {
+  const std::vector<std::vector<std::string>> lists = {{},
+                                                       {"a"},
+                                                       {"a", "b"},
+                                                       {"a", "b", "c", "d"},
+                                                       {"a", "b", "c", "d1"},
+                                                       {"key", "value"},
+                                                       {"a'", "_b", "c_2"}};
+  for (const auto& vars : lists) {
+    SCOPED_TRACE(testing::PrintToString(vars));
+    type_param pushed;
+    for (const auto& v : vars) pushed.push_back(v);
+    const type_param ranged(vars.begin(), vars.end());
+    EXPECT_EQ(pushed, ranged);
+    EXPECT_EQ(pushed.to_vector(), vars);
+    EXPECT_EQ(pushed.size(), vars.size());
+    EXPECT_EQ(pushed.empty(), vars.empty());
+    for (std::size_t i = 0; i < vars.size(); ++i) EXPECT_EQ(pushed[i], vars[i]);
+    EXPECT_THROW((void)pushed.at(vars.size()), std::out_of_range);
+  }
+  EXPECT_NE((type_param{"a", "b"}), (type_param{"ab"}));
+  EXPECT_NE((type_param{"a"}), (type_param{}));
+}
+
 // Nodes built in arenas stay whole after their arena closes, whichever of their neighbours are
 // freed: enough nodes to fill several blocks, most of them dropped, some kept from each block,
 // with an arena opened and closed inside the outer one.

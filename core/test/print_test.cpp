@@ -365,7 +365,7 @@ struct describer {
     for (const auto& item : m.body) {
       const auto& d = item.def;
       s += d.name + "(";
-      for (const auto& p : d.param) s += p + ",";
+      for (const std::string_view p : d.param) (s += p) += ",";
       s += ")" + annots(d.annot) + "=" + type(d.expr) + "\n";
     }
     return s;

@@ -61,8 +61,8 @@ inline ast::variant variant(const std::string& n, ast::type_ptr payload = nullpt
 inline ast::type_ptr sum(std::vector<ast::variant> variants, int line = 1) {
   return ast::make_type(ast::Sum{at(line), std::move(variants), {}});
 }
-inline ast::type_def def(const std::string& n, ast::type_ptr body,
-                         std::vector<std::string> params = {}, int line = 1) {
+inline ast::type_def def(const std::string& n, ast::type_ptr body, ast::type_param params = {},
+                         int line = 1) {
   return {at(line), n, std::move(params), {}, std::move(body)};
 }
 

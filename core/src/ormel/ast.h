@@ -451,7 +451,80 @@ type_ptr make_type(T&& node) {
   return std::make_shared<const type_expr>(std::forward<T>(node));
 }
 
-using type_param = std::vector<std::string>;  // variable names without the quote
+// A definition's type variables, without the quote, held as one name with a space between two
+// of them: variable names are short and hold no space, so that most lists ("a", "a b c") are
+// kept in the definition itself, without an allocation.
+class type_param {
+ public:
+  // Reads the variables in order, each seen where it stands in the list.
+  class iterator {
+   public:
+    using value_type = std::string_view;
+    using reference = std::string_view;
+    using pointer = void;
+    using difference_type = std::ptrdiff_t;
+    using iterator_category = std::forward_iterator_tag;
+
+    iterator() = default;
+    explicit iterator(std::string_view rest) : rest_(rest) {}
+    std::string_view operator*() const { return rest_.substr(0, rest_.find(' ')); }
+    iterator& operator++() {
+      const std::size_t space = rest_.find(' ');
+      rest_.remove_prefix(space == std::string_view::npos ? rest_.size() : space + 1);
+      return *this;
+    }
+    iterator operator++(int) {
+      const iterator old = *this;
+      ++*this;
+      return old;
+    }
+    // Within one list what is left to read tells where an iterator stands.
+    bool operator==(const iterator& other) const { return rest_.size() == other.rest_.size(); }
+
+   private:
+    std::string_view rest_;
+  };
+  using const_iterator = iterator;
+  using value_type = std::string_view;
+
+  type_param() = default;
+  type_param(std::initializer_list<std::string_view> vars) : type_param(vars.begin(), vars.end()) {}
+  template <typename It>
+  type_param(It first, It last) {
+    for (; first != last; ++first) push_back(std::string_view(*first));
+  }
+
+  void push_back(std::string_view var) {
+    if (empty()) {
+      joined_ = var;
+      return;
+    }
+    std::string joined(joined_.view());
+    joined += ' ';
+    joined += var;
+    joined_ = joined;
+  }
+
+  iterator begin() const { return iterator(joined_.view()); }
+  iterator end() const { return iterator(); }
+  bool empty() const { return joined_.empty(); }
+  std::size_t size() const {
+    const std::string_view all = joined_.view();
+    return all.empty() ? 0 : 1 + static_cast<std::size_t>(std::count(all.begin(), all.end(), ' '));
+  }
+  std::string_view operator[](std::size_t i) const { return *std::next(begin(), i); }
+  std::string_view at(std::size_t i) const {
+    if (i >= size()) throw std::out_of_range("type_param::at");
+    return (*this)[i];
+  }
+
+  std::vector<std::string> to_vector() const { return {begin(), end()}; }
+
+  bool operator==(const type_param&) const = default;
+
+ private:
+  ident joined_;
+};
 
 struct type_def {
   ast::loc loc;

@@ -272,7 +272,8 @@ class expander {
                           const environment& env, const std::string& name) {
     if (const auto* n = std::get_if<Name>(body.get()); n != nullptr && n->inst.name == "abstract") {
       std::vector<type_ptr> params;
-      for (const std::string& p : d.param) params.push_back(make_type(Tvar{app.l, p}));
+      for (const std::string_view p : d.param)
+        params.push_back(make_type(Tvar{app.l, std::string(p)}));
       return subst_only_args(
           env, make_type(Name{app.l, type_inst{app.l, app.name, std::move(params)}, n->annot}));
     }

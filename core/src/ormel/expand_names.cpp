@@ -29,8 +29,8 @@ std::string var_of_int(int i) {
   return i / 26 == 0 ? letter : letter + std::to_string(i / 26);
 }
 
-std::vector<std::string> vars_of_int(int n) {
-  std::vector<std::string> vars;
+ast::type_param vars_of_int(int n) {
+  ast::type_param vars;
   for (int i = 0; i < n; ++i) vars.push_back(var_of_int(i));
   return vars;
 }

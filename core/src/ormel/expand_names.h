@@ -13,7 +13,7 @@ namespace ormel::expand {
 
 // 0 is "a", 25 "z", 26 "a1", 27 "b1", 52 "a2".
 std::string var_of_int(int i);
-std::vector<std::string> vars_of_int(int n);
+ast::type_param vars_of_int(int n);
 
 // The arguments of an application with their type variables renamed to letters in order of
 // first occurrence (left to right, depth first), and each distinct variable with its letter.

@@ -88,7 +88,7 @@ ast::type_param state::type_param() {
     case token_kind::LIDENT:
       return {};
     case token_kind::TIDENT:
-      return {std::string(shift_text())};
+      return {shift_text()};
     case token_kind::OP_PAREN:
       break;
     default:
@@ -98,7 +98,7 @@ ast::type_param state::type_param() {
   ast::type_param vars;
   for (;;) {
     if (kind() != token_kind::TIDENT) fail("Syntax error");
-    vars.emplace_back(shift_text());
+    vars.push_back(shift_text());
     if (kind() == token_kind::CL_PAREN) break;
     if (kind() != token_kind::COMMA) fail("Expecting ')'");
     shift();

@@ -172,7 +172,7 @@ void print(std::string& b, const ast::type_expr& e) {
 }
 
 void print(std::string& b, const ast::type_def& d) {
-  print_tagged(b, "Type", d.loc, tuple_of(d.name, d.param, d.annot), d.expr);
+  print_tagged(b, "Type", d.loc, tuple_of(d.name, d.param.to_vector(), d.annot), d.expr);
 }
 
 }  // namespace

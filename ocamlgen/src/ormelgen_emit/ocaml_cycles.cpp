@@ -64,7 +64,7 @@ struct scope {
 std::pair<const ast::type_expr*, const scope*> resolve(const ast::type_expr* e, const scope* s) {
   while (const auto* v = std::get_if<ast::Tvar>(e)) {
     if (!s) break;
-    const auto i = std::ranges::find(s->params, v->name) - s->params.begin();
+    const auto i = std::distance(s->params.begin(), std::ranges::find(s->params, v->name));
     e = s->args.at(static_cast<std::size_t>(i)).get();
     s = s->outer;
   }
@@ -170,7 +170,7 @@ void refuse_irregular_abbreviations(target t, const module_groups& groups) {
       const auto& d = item.def;
       if (d.param.empty() || !group.contains(d.name) || !irregular_use(t, group, d)()) continue;
       std::string own;
-      for (const auto& p : d.param) own += (own.empty() ? "'" : ", '") + p;
+      for (const std::string_view p : d.param) (own += own.empty() ? "'" : ", '") += p;
       if (d.param.size() > 1) own = "(" + own + ")";
       error::error(d.loc, "Type " + d.name +
                               " is a recursive abbreviation used at other arguments than its "

@@ -543,10 +543,11 @@ std::optional<ocaml_type_def> map_def(target t, const std::optional<std::string>
   const auto& body_annot = ast::annot_of_type_expr(*d.expr);
   annots.insert(annots.end(), body_annot.begin(), body_annot.end());
   auto doc = ormel::doc::get_doc(d.loc, annots);
-  ocaml_type_def result{d.name, d.param, std::nullopt, nullptr, std::move(doc), {}, nullptr};
+  ocaml_type_def result{d.name, d.param.to_vector(), std::nullopt, nullptr, std::move(doc), {},
+                        nullptr};
   if (alias) {
-    result.alias = {{alias->first + "." + alias->second, d.param}};
-    auto rhs = map_expr(t, d.param, *d.expr);
+    result.alias = {{alias->first + "." + alias->second, result.params}};
+    auto rhs = map_expr(t, result.params, *d.expr);
     const auto* sum = std::get_if<Sum>(rhs.get());
     const auto* record = std::get_if<Record>(rhs.get());
     if ((sum && sum->kind == ocaml_sum::Classic) ||
@@ -557,7 +558,7 @@ std::optional<ocaml_type_def> map_def(target t, const std::optional<std::string>
       result.named_type = std::move(rhs);
   } else {
     if (abstract) return std::nullopt;
-    result.rhs = map_expr(t, d.param, *d.expr);
+    result.rhs = map_expr(t, result.params, *d.expr);
   }
   result.attrs = get_type_attrs(d.annot);
   return result;

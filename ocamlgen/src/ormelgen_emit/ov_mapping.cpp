@@ -172,7 +172,8 @@ class mapper {
     const auto module = abstract ? ocaml::get_ocaml_module_and_t(T, d.name, d.annot) : std::nullopt;
     if (module) {
       std::vector<vptr> args;
-      for (const auto& p : d.param) args.push_back(mp::make<reprs>(mp::Tvar<reprs>{d.loc, p}));
+      for (const std::string_view p : d.param)
+        args.push_back(mp::make<reprs>(mp::Tvar<reprs>{d.loc, std::string(p)}));
       const auto& [types_module, functions_module, type_name] = *module;
       value = mp::make<reprs>(mp::External<reprs>{
           d.loc, d.name, std::move(args), repr::External{types_module, functions_module, type_name},
@@ -182,7 +183,7 @@ class mapper {
     }
     return {d.loc,
             d.name,
-            d.param,
+            d.param.to_vector(),
             value,
             repr::Def{{predef, std::move(doc)}},
             validate_part{false}};

@@ -21,7 +21,8 @@ mapping::def<R> def_of_ormel(const ormel::ast::type_def& d, ocaml::target t,
   if (mapping::is_abstract(*d.expr)) {
     if (const auto m = ocaml::get_ocaml_module_and_t(t, d.name, d.annot)) {
       std::vector<mapping::ptr<R>> args;
-      for (const auto& p : d.param) args.push_back(mapping::make<R>(mapping::Tvar<R>{d.loc, p}));
+      for (const std::string_view p : d.param)
+        args.push_back(mapping::make<R>(mapping::Tvar<R>{d.loc, std::string(p)}));
       const auto& [types_module, functions_module, type_name] = *m;
       value = mapping::make<R>(mapping::External<R>{
           d.loc, d.name, std::move(args),
@@ -30,7 +31,8 @@ mapping::def<R> def_of_ormel(const ormel::ast::type_def& d, ocaml::target t,
   } else {
     value = mapping_of_expr(*d.expr);
   }
-  return {d.loc, d.name, d.param, value, ocaml::repr::Def{{predef, std::move(doc)}}, def_repr};
+  return {d.loc,   d.name, d.param.to_vector(), value, ocaml::repr::Def{{predef, std::move(doc)}},
+          def_repr};
 }
 
 template <class R>
