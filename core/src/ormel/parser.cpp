@@ -60,7 +60,7 @@ ast::full_module state::full_module() {
         return m;
       case token_kind::TYPE:
         if (m.body.size() == m.body.capacity()) m.body.reserve(body_capacity(m.body.size()));
-        m.body.push_back(definition());
+        definition(m.body.emplace_back().def);
         break;
       default:
         fail("Syntax error");
@@ -68,19 +68,20 @@ ast::full_module state::full_module() {
   }
 }
 
-ast::module_item state::definition() {
+// Built where it stays, the body's last item, instead of moved there: a failure leaves it half
+// read, but then the whole body is dropped.
+void state::definition(ast::type_def& d) {
   const ast::position start = la_start();
   shift();
-  ast::type_param param = type_param();
-  if (kind() != token_kind::LIDENT) fail(param.empty() ? "Expecting type name" : "Syntax error");
-  std::string name(shift_text());
-  ast::annot a = annot();
+  d.param = type_param();
+  if (kind() != token_kind::LIDENT) fail(d.param.empty() ? "Expecting type name" : "Syntax error");
+  d.name = shift_text();
+  d.annot = annot();
   if (kind() != token_kind::EQ) fail("Expecting '='");
   shift();
   static constexpr expr_context rhs{"Expecting type expression", true, 0};
-  typed e = type_expr(rhs);
-  return ast::module_item{
-      ast::type_def{span_from(start), std::move(name), std::move(param), std::move(a), e.e}};
+  d.expr = type_expr(rhs).e;
+  d.loc = span_from(start);
 }
 
 ast::type_param state::type_param() {

@@ -122,7 +122,7 @@ class state {
   ast::loc span_from(const ast::position& start) const { return {start, prev_end_}; }
 
   std::size_t body_capacity(std::size_t size) const;  // the body's room when it is full
-  ast::module_item definition();
+  void definition(ast::type_def& d);
   ast::type_param type_param();
   ast::annot annot();
   ast::annot_section asection();
