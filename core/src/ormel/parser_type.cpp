@@ -56,6 +56,7 @@ typed state::type_expr(const expr_context& ctx) {
   const ast::position start = la_start();
   std::optional<pending_app> app;
   typed first = primary(ctx, app);
+  if (!app && kind() != token_kind::LIDENT) return first;  // no name applied: no call
   return applications(ctx, start, std::move(first), app);
 }
 
@@ -68,7 +69,8 @@ typed state::applications(const expr_context& ctx, ast::position start, typed cu
   for (;;) {
     if (!app) {
       if (kind() != token_kind::LIDENT) return cur;
-      app.emplace(pending_app{std::move(cur), nullptr, 0, start});
+      app.emplace().first = std::move(cur);
+      app->inst_start = start;
     }
     if (kind() != token_kind::LIDENT) fail("Syntax error");
     const ast::loc inst_loc{app->inst_start, la_end()};
@@ -99,7 +101,7 @@ typed state::primary(const expr_context& ctx, std::optional<pending_app>& app) {
       return {ast::make_type(ast::Tvar{l, std::string(shift_text())}), 1};
     }
     case token_kind::LIDENT:
-      app = pending_app{{}, nullptr, 0, prev_end_};
+      app.emplace().inst_start = prev_end_;
       return {};
     default:
       fail(ctx.missing);
