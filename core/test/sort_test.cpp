@@ -113,8 +113,12 @@ TEST(Sort, TextIdsInByteOrder) {
 }
 
 // References told one by one, repeated and in any order, sort as the same references given
-// sorted and once each.
+// sorted and once each; ids held as views (which the sorter copies side by side) sort as the
+// same ids held as text.
 TEST(Sort, ReferencesToldOneByOne) {
+  const Make<std::string, std::string_view> view_sorter(
+      {[](const std::string& item) -> std::string_view { return item; },
+       [](const std::string_view& id) { return std::string(id); }});
   std::mt19937 random(7);
   for (int round = 0; round < 50; ++round) {
     const int n = 1 + static_cast<int>(random() % 30);
@@ -127,13 +131,13 @@ TEST(Sort, ReferencesToldOneByOne) {
       items.push_back("n" + std::to_string(random() % n));
       input.emplace_back(items.back(), refs);
     }
-    const auto told = text_sorter().sort_distinct_refs(
-        items,
-        [&](const std::string& item, const auto& use) {
-          const auto at = static_cast<std::size_t>(&item - items.data());
-          for (const auto& ref : input[at].second) use(ref), use(ref);
-        },
-        [](const std::string& item) { return item; });
+    const auto refs = [&](const std::string& item, const auto& use) {
+      const auto at = static_cast<std::size_t>(&item - items.data());
+      for (const auto& ref : input[at].second) use(ref), use(ref);
+    };
+    const auto itself = [](const std::string& item) { return item; };
+    const auto told = text_sorter().sort_distinct_refs(items, refs, itself);
+    EXPECT_EQ(show(view_sorter.sort_distinct_refs(items, refs, itself)), show(told));
     for (auto& [item, refs] : input) {
       std::sort(refs.begin(), refs.end());
       refs.erase(std::unique(refs.begin(), refs.end()), refs.end());

@@ -223,6 +223,21 @@ std::vector<Id> sorted_distinct(const std::vector<Id>& ids) {
   return sorted;
 }
 
+// Makes each of `ids` a view of a copy of its text in `text`, the copies side by side: a sort
+// reads every id many times and in no order, which views into the items would spread over
+// all of the items' memory.
+inline void gather(std::vector<std::string_view>& ids, std::string& text) {
+  std::size_t size = 0;
+  for (const std::string_view id : ids) size += id.size();
+  text.resize(size);
+  char* at = text.data();
+  for (std::string_view& id : ids) {
+    std::copy(id.begin(), id.end(), at);
+    id = {at, id.size()};
+    at += id.size();
+  }
+}
+
 template <typename Item, typename Id>
 class Make {
  public:
@@ -280,6 +295,8 @@ class Make {
     std::vector<Id> ids;
     ids.reserve(n);
     for (std::size_t i = 0; i < n; ++i) ids.push_back(p_.id(item_at(i)));
+    std::string text;
+    if constexpr (std::is_same_v<Id, std::string_view>) gather(ids, text);
     const std::vector<Id> sorted = sorted_distinct(ids);
     const rank_index<Id> rank(sorted);
 
