@@ -41,21 +41,23 @@ std::unordered_map<std::string, growing_application> growing_definitions(const m
   names.reserve(body.size());
   first_node.reserve(body.size());
   sort::rank_index<std::string_view> rank(names);
+  // The ranks of the counted definitions that have parameters, the only ones walked below:
+  // the body is not read a second time.
+  std::vector<std::size_t> walked;
   int nodes = 0;
   for (const module_item& item : body) {
     if (rank.find(item.def.name) >= 0) continue;
     names.emplace_back(item.def.name);
     rank.enter(names.size() - 1);
+    if (!item.def.param.empty()) walked.push_back(first_node.size());
     first_node.emplace_back(&item.def, nodes);
     nodes += static_cast<int>(item.def.param.size());
   }
   std::vector<edge> edges;
-  for (const module_item& item : body) {
+  for (const std::size_t at_rank : walked) {
     // Plain names rather than a structured binding, which lambdas cannot capture in C++20.
-    const auto at_rank = static_cast<std::size_t>(rank.find(item.def.name));
     const type_def* def = first_node[at_rank].first;
     const int from_node = first_node[at_rank].second;
-    if (def != &item.def || def->param.empty()) continue;
     each_node(*def->expr, [&](const type_expr& e) {
       const auto* n = std::get_if<Name>(&e);
       if (n == nullptr) return;
