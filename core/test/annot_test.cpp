@@ -117,11 +117,14 @@ TEST(AnnotEdit, SetFieldAddsSectionInFrontOrReplacesInPlace) {
   const annot a = {{"json", at(1, 0), {field("a", 1, "1"), field("x", 2, "old"), field("x", 3)}},
                    {"json", at(4, 0), {field("x", 4, "other")}}};
   const loc l = at(9, 2, 5);
-  EXPECT_EQ(ormel::annot::set_field(l, "share", "id", "0", a).front(),
-            (annot_section{"share", l, {{"id", l, "0"}}}));
+  const annot_section share{"share", l, {{"id", l, "0"}}};
+  EXPECT_EQ(ormel::annot::set_field(l, "share", "id", "0", annot{}), (annot{share}));
+  std::vector<annot_section> expected = a.to_vector();
+  expected.insert(expected.begin(), share);
+  EXPECT_EQ(ormel::annot::set_field(l, "share", "id", "0", a), expected);
 
   const annot replaced = ormel::annot::set_field(l, "json", "x", "new", a);
-  std::vector<annot_section> expected = a.to_vector();
+  expected = a.to_vector();
   expected[0].fields = {field("a", 1, "1"), {"x", l, "new"}, field("x", 3)};
   EXPECT_EQ(replaced, expected);
 

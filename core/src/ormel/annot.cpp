@@ -120,13 +120,20 @@ ast::loc get_loc_exn(const std::vector<std::string>& sections, const std::string
 
 ast::annot set_field(const ast::loc& l, const std::string& section, const std::string& field_name,
                      std::optional<std::string> value, const ast::annot& a) {
-  std::vector<ast::annot_section> result = a.to_vector();
-  const auto s =
-      std::find_if(result.begin(), result.end(), [&](const auto& x) { return x.name == section; });
-  if (s == result.end()) {
-    result.insert(result.begin(), ast::annot_section{section, l, {{field_name, l, value}}});
-    return result;
+  const auto found =
+      std::find_if(a.begin(), a.end(), [&](const auto& x) { return x.name == section; });
+  if (found == a.end()) {
+    // Built at once: every shared type written without an id comes here.
+    std::size_t fields = 1;
+    for (const auto& x : a) fields += x.fields.size();
+    ast::annot_writer w(a.size() + 1, fields);
+    w.section(section, l, 1);
+    w.field({field_name, l, std::move(value)});
+    for (const auto& x : a) w.copy(x);
+    return ast::annot(w);
   }
+  std::vector<ast::annot_section> result = a.to_vector();
+  const auto s = result.begin() + (found - a.begin());
   std::vector<ast::annot_field> fs = s->fields.to_vector();
   const auto f =
       std::find_if(fs.begin(), fs.end(), [&](const auto& x) { return x.name == field_name; });

@@ -264,14 +264,188 @@ struct annot_field {
   bool operator==(const annot_field&) const = default;
 };
 
+struct annot_section;
+
+namespace detail {
+
+// The one heap block of an annotation: this header, its sections, then the fields of all of
+// them in order. Parsing makes millions of annotations, mostly of one section with one to three
+// fields, so a section's fields are a part of the block rather than a block of their own.
+struct alignas(8) annot_storage {  // the alignment of the sections that follow
+  std::atomic<std::uint32_t> refs;
+  std::uint32_t sections;
+  std::uint32_t fields;
+};
+
+void release(annot_storage* s) noexcept;  // destroys and frees it with its last reference
+
+}  // namespace detail
+
+// Fills the block of a new annotation of the given size: sections in order, each given the next
+// `fields` of the fields, which are added in order too (before, after or between the sections).
+// Nothing after the allocation throws: the parts are moved, or copied by counting references.
+class annot_writer {
+ public:
+  annot_writer(std::size_t sections, std::size_t fields);
+  void section(ident name, const ast::loc& l, std::size_t fields);
+  void field(annot_field f);
+  void copy(const annot_section& s);  // the section and its fields, shared
+  detail::annot_storage* done() { return storage_; }
+
+ private:
+  detail::annot_storage* storage_;
+  annot_section* next_section_;
+  annot_field* next_field_;
+  annot_field* unclaimed_;  // the first field no section was given yet
+};
+
+// The fields of one section: an immutable range. Within an annotation they stand in its block,
+// which the annotation keeps; a copy taken out of it keeps the block itself.
+class annot_fields {
+ public:
+  using value_type = annot_field;
+  using const_iterator = const annot_field*;
+  using iterator = const annot_field*;
+  using size_type = std::size_t;
+
+  annot_fields() = default;
+  annot_fields(const std::vector<annot_field>& fields);
+  annot_fields(std::initializer_list<annot_field> fields);
+  // Also what a move does: a section's own fields do not hold their block, so any copy takes a
+  // hold of its own.
+  annot_fields(const annot_fields& other) noexcept
+      : annot_fields(other.data_, other.size_, other.from_) {
+    if (data_ == nullptr) return;
+    storage()->refs.fetch_add(1, std::memory_order_relaxed);
+    from_ |= holds;
+  }
+  annot_fields& operator=(annot_fields other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(from_, other.from_);
+    return *this;
+  }
+  ~annot_fields() {
+    if ((from_ & holds) != 0) detail::release(storage());
+  }
+
+  const annot_field* begin() const { return data_; }
+  const annot_field* end() const { return data_ + size_; }
+  const annot_field* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const annot_field& operator[](std::size_t i) const { return data_[i]; }
+  const annot_field& front() const { return data_[0]; }
+  const annot_field& back() const { return data_[size_ - 1]; }
+  std::vector<annot_field> to_vector() const { return {begin(), end()}; }
+
+  bool operator==(const annot_fields& other) const {
+    return std::equal(begin(), end(), other.begin(), other.end());
+  }
+  bool operator==(const std::vector<annot_field>& other) const {
+    return std::equal(begin(), end(), other.begin(), other.end());
+  }
+
+ private:
+  friend class annot_writer;
+  static constexpr std::uint32_t holds = 1;  // the low bit of from_; offsets are even
+
+  annot_fields(const annot_field* data, std::uint32_t size, std::uint32_t from)
+      : data_(data), size_(size), from_(from) {}
+  annot_fields(const annot_field* first, const annot_field* last);  // in a block of their own
+  detail::annot_storage* storage() const {
+    return reinterpret_cast<detail::annot_storage*>(
+        const_cast<char*>(reinterpret_cast<const char*>(data_)) - (from_ & ~holds));
+  }
+
+  const annot_field* data_ = nullptr;
+  std::uint32_t size_ = 0;
+  // The bytes from the block's start to data_, plus `holds` when this copy keeps the block: a
+  // section's own fields do not, or the block would keep itself.
+  std::uint32_t from_ = 0;
+};
+
 struct annot_section {
   ident name;
   ast::loc loc;
-  shared_array<annot_field> fields;
+  annot_fields fields;
   bool operator==(const annot_section&) const = default;
 };
 
-using annot = shared_array<annot_section>;
+// An annotation: an immutable range of sections, one pointer wide, shared by its copies, and
+// empty without any storage (most nodes have no annotation).
+class annot {
+ public:
+  using value_type = annot_section;
+  using const_iterator = const annot_section*;
+  using iterator = const annot_section*;
+  using size_type = std::size_t;
+
+  annot() = default;
+  annot(const std::vector<annot_section>& sections)
+      : annot(sections.data(), sections.data() + sections.size()) {}
+  explicit annot(annot_writer& filled) : storage_(filled.done()) {}
+  annot(std::initializer_list<annot_section> sections) : annot(sections.begin(), sections.end()) {}
+  annot(const annot& other) noexcept : storage_(other.storage_) {
+    if (storage_ != nullptr) storage_->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  annot(annot&& other) noexcept : storage_(std::exchange(other.storage_, nullptr)) {}
+  annot& operator=(annot other) noexcept {
+    std::swap(storage_, other.storage_);
+    return *this;
+  }
+  ~annot() {
+    if (storage_ != nullptr) detail::release(storage_);
+  }
+
+  const annot_section* begin() const { return storage_ == nullptr ? nullptr : sections(); }
+  const annot_section* end() const { return begin() + size(); }
+  const annot_section* data() const { return begin(); }
+  std::size_t size() const { return storage_ == nullptr ? 0 : storage_->sections; }
+  bool empty() const { return storage_ == nullptr; }
+  const annot_section& operator[](std::size_t i) const { return sections()[i]; }
+  const annot_section& front() const { return sections()[0]; }
+  const annot_section& back() const { return sections()[size() - 1]; }
+  std::vector<annot_section> to_vector() const { return {begin(), end()}; }
+
+  bool operator==(const annot& other) const {
+    return std::equal(begin(), end(), other.begin(), other.end());
+  }
+  bool operator==(const std::vector<annot_section>& other) const {
+    return std::equal(begin(), end(), other.begin(), other.end());
+  }
+
+ private:
+  annot(const annot_section* first, const annot_section* last);
+  const annot_section* sections() const {
+    return reinterpret_cast<const annot_section*>(storage_ + 1);
+  }
+
+  detail::annot_storage* storage_ = nullptr;  // null when empty
+};
+
+// Gathers an annotation as it is read, its vectors kept from one annotation to the next, and
+// makes it in one block.
+class annot_builder {
+ public:
+  void add_field(annot_field f) { fields_.push_back(std::move(f)); }
+  // A section of the fields added since the last section.
+  void add_section(ident name, const ast::loc& l) {
+    sections_.push_back({std::move(name), l, fields_.size() - claimed_});
+    claimed_ = fields_.size();
+  }
+  annot build();  // and starts afresh
+
+ private:
+  struct section {
+    ident name;
+    ast::loc loc;
+    std::size_t fields;
+  };
+  std::vector<section> sections_;
+  std::vector<annot_field> fields_;
+  std::size_t claimed_ = 0;  // fields that belong to a section already
+};
 
 struct type_expr;
 // Subtrees are shared between trees, never changed after they are built.

@@ -110,24 +110,22 @@ ast::type_param state::type_param() {
 
 ast::annot state::annot() {
   if (kind() != token_kind::LT) return {};
-  sections_.clear();
-  while (kind() == token_kind::LT) sections_.push_back(asection());
-  return std::move(sections_);
+  while (kind() == token_kind::LT) asection();
+  return annot_parts_.build();
 }
 
-ast::annot_section state::asection() {
+void state::asection() {
   const ast::position start = la_start();
   shift();
   if (kind() != token_kind::LIDENT) fail("Expecting lowercase identifier");
   ast::ident name(shift_text());
-  afields_.clear();
-  while (kind() == token_kind::LIDENT) afields_.push_back(afield());
+  while (kind() == token_kind::LIDENT) afield();
   if (kind() != token_kind::GT) fail("Expecting '>'");
   shift();
-  return ast::annot_section{std::move(name), span_from(start), std::move(afields_)};
+  annot_parts_.add_section(std::move(name), span_from(start));
 }
 
-ast::annot_field state::afield() {
+void state::afield() {
   const ast::position start = la_start();
   ast::annot_field f{shift_text(), {}, std::nullopt};
   if (kind() == token_kind::DOT) {
@@ -147,7 +145,7 @@ ast::annot_field state::afield() {
     f.value.emplace(shift_text());
   }
   f.loc = span_from(start);
-  return f;
+  annot_parts_.add_field(std::move(f));
 }
 
 }  // namespace detail

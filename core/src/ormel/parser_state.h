@@ -86,10 +86,7 @@ class state {
   gathered<ast::field> fields_;
   gathered<ast::cell> cells_;
   gathered<ast::type_ptr> arguments_;
-  // An annotation's sections and a section's fields, gathered the same way; annotations do
-  // not nest.
-  std::vector<ast::annot_section> sections_;
-  std::vector<ast::annot_field> afields_;
+  ast::annot_builder annot_parts_;  // of the annotation being read; annotations do not nest
 
   token_kind kind() {
     if (!ahead_) read_ahead();
@@ -125,8 +122,8 @@ class state {
   void definition(ast::type_def& d);
   ast::type_param type_param();
   ast::annot annot();
-  ast::annot_section asection();
-  ast::annot_field afield();
+  void asection();  // adds a section to annot_parts_
+  void afield();    // adds a field to annot_parts_
 
   typed type_expr(const expr_context& ctx);
   typed applications(const expr_context& ctx, ast::position start, typed cur,

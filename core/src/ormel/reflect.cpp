@@ -32,6 +32,8 @@ void print(std::string& b, const ast::ident& s);
 void print(std::string& b, const std::optional<ast::ident>& value);
 void print(std::string& b, const ast::annot_field& f);
 void print(std::string& b, const ast::annot_section& s);
+void print(std::string& b, const ast::annot_fields& fields);
+void print(std::string& b, const ast::annot& a);
 void print(std::string& b, const ast::type_expr& e);
 void print(std::string& b, const ast::type_ptr& e);
 void print(std::string& b, const ast::cell& c);
@@ -71,6 +73,10 @@ template <typename T>
 void print(std::string& b, const ast::shared_array<T>& items) {
   print_list(b, items);
 }
+
+void print(std::string& b, const ast::annot_fields& fields) { print_list(b, fields); }
+
+void print(std::string& b, const ast::annot& a) { print_list(b, a); }
 
 template <typename... T>
 void print(std::string& b, const std::tuple<T...>& parts) {
