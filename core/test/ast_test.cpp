@@ -334,4 +334,20 @@ TEST(Ast, SharedArraysOutliveTheirArena) {
   EXPECT_TRUE(ident() == "" && ident("").empty());
 }
 
+// A short name is copied in pieces that depend on its length: each length around the inline
+// limit must keep every byte, the first and the last above all, and nothing from beyond the text.
+TEST(Ast, IdentKeepsEveryLengthOfShortName) {
+  const std::string text = "abcdefghij";
+  for (std::size_t n = 0; n <= 9; ++n) {
+    const std::string_view want(text.data(), n);
+    const ident id(want);
+    const ident copy(id);
+    EXPECT_EQ(id.view(), want) << n;
+    EXPECT_EQ(copy.size(), n);
+    if (n > 0) {
+      EXPECT_NE(id, ident(std::string(want.substr(0, n - 1)) + "z")) << n;
+    }
+  }
+}
+
 }  // namespace

@@ -203,7 +203,7 @@ class ident {
   ident(std::string_view text) {
     if (text.size() < sizeof bytes_) {
       bytes_[0] = static_cast<unsigned char>(text.size() << 1 | 1);
-      std::copy(text.begin(), text.end(), bytes_.begin() + 1);
+      copy_short(text, bytes_.data() + 1);
     } else {
       new (bytes_.data()) shared_array<char>(text.begin(), text.end());
     }
@@ -244,6 +244,22 @@ class ident {
   alignas(shared_array<char>) std::array<unsigned char, sizeof(shared_array<char>)> bytes_;
 
   bool small() const { return (bytes_[0] & 1) != 0; }
+
+  // Copies up to 7 bytes with two overlapping fixed-size copies, which compile to plain loads and
+  // stores, instead of a loop over the bytes or a call to memcpy: names are built by the million.
+  static void copy_short(std::string_view text, unsigned char* to) {
+    const char* from = text.data();
+    const std::size_t n = text.size();
+    if (n >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n >= 2) {
+      std::memcpy(to, from, 2);
+      std::memcpy(to + n - 2, from + n - 2, 2);
+    } else if (n == 1) {
+      to[0] = static_cast<unsigned char>(from[0]);
+    }
+  }
   const shared_array<char>* shared() const {
     return std::launder(reinterpret_cast<const shared_array<char>*>(bytes_.data()));
   }
