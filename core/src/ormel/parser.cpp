@@ -108,8 +108,7 @@ ast::type_param state::type_param() {
   return vars;
 }
 
-ast::annot state::annot() {
-  if (kind() != token_kind::LT) return {};
+ast::annot state::annot_sections() {
   while (kind() == token_kind::LT) asection();
   return annot_parts_.build();
 }

@@ -121,7 +121,9 @@ class state {
   std::size_t body_capacity(std::size_t size) const;  // the body's room when it is full
   void definition(ast::type_def& d);
   ast::type_param type_param();
-  ast::annot annot();
+  // Most places where an annotation may stand hold none: that is seen inline, without a call.
+  ast::annot annot() { return kind() == token_kind::LT ? annot_sections() : ast::annot{}; }
+  ast::annot annot_sections();  // from the lookahead '<'
   void asection();  // adds a section to annot_parts_
   void afield();    // adds a field to annot_parts_
 
