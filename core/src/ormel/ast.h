@@ -96,17 +96,43 @@ void free_storage(void* p, bool in_arena) noexcept;
 
 }  // namespace detail
 
-// An immutable array shared by its copies: one pointer wide, empty without any storage. Tree
-// nodes hold many of these and most are empty (no annotation, no argument), so a node is much
-// smaller than with std::vector. While a node arena is open the storage comes from it.
-template <typename T>
-class shared_array {
+// The reading of an immutable array that the tree's own containers share: each gives begin(),
+// end() and size(), this gives the rest.
+template <typename Derived, typename T>
+class array_reading {
  public:
   using value_type = T;
   using const_iterator = const T*;
   using iterator = const T*;
   using size_type = std::size_t;
 
+  bool empty() const { return self().size() == 0; }
+  const T& operator[](std::size_t i) const { return self().begin()[i]; }
+  const T& at(std::size_t i) const {
+    if (i >= self().size()) throw std::out_of_range("at: no such item");
+    return (*this)[i];
+  }
+  const T& front() const { return *self().begin(); }
+  const T& back() const { return self().end()[-1]; }
+  std::vector<T> to_vector() const { return {self().begin(), self().end()}; }
+
+  friend bool operator==(const Derived& a, const Derived& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+  friend bool operator==(const Derived& a, const std::vector<T>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  const Derived& self() const { return static_cast<const Derived&>(*this); }
+};
+
+// An immutable array shared by its copies: one pointer wide, empty without any storage. Tree
+// nodes hold many of these and most are empty (no annotation, no argument), so a node is much
+// smaller than with std::vector. While a node arena is open the storage comes from it.
+template <typename T>
+class shared_array : public array_reading<shared_array<T>, T> {
+ public:
   shared_array() = default;
   shared_array(std::vector<T>&& items) : shared_array(items.size()) {
     for (T& item : items) new (end_()) T(std::move(item)), rep_->size += 1;
@@ -139,22 +165,6 @@ class shared_array {
   const T* end() const { return rep_ == nullptr ? nullptr : items() + rep_->size; }
   const T* data() const { return begin(); }
   std::size_t size() const { return rep_ == nullptr ? 0 : rep_->size; }
-  bool empty() const { return size() == 0; }
-  const T& operator[](std::size_t i) const { return items()[i]; }
-  const T& at(std::size_t i) const {
-    if (i >= size()) throw std::out_of_range("shared_array::at");
-    return items()[i];
-  }
-  const T& front() const { return items()[0]; }
-  const T& back() const { return items()[rep_->size - 1]; }
-  std::vector<T> to_vector() const { return {begin(), end()}; }
-
-  bool operator==(const shared_array& other) const {
-    return std::equal(begin(), end(), other.begin(), other.end());
-  }
-  bool operator==(const std::vector<T>& other) const {
-    return std::equal(begin(), end(), other.begin(), other.end());
-  }
 
  private:
   struct rep {
@@ -317,13 +327,8 @@ class annot_writer {
 
 // The fields of one section: an immutable range. Within an annotation they stand in its block,
 // which the annotation keeps; a copy taken out of it keeps the block itself.
-class annot_fields {
+class annot_fields : public array_reading<annot_fields, annot_field> {
  public:
-  using value_type = annot_field;
-  using const_iterator = const annot_field*;
-  using iterator = const annot_field*;
-  using size_type = std::size_t;
-
   annot_fields() = default;
   annot_fields(const std::vector<annot_field>& fields);
   annot_fields(std::initializer_list<annot_field> fields);
@@ -349,18 +354,6 @@ class annot_fields {
   const annot_field* end() const { return data_ + size_; }
   const annot_field* data() const { return data_; }
   std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  const annot_field& operator[](std::size_t i) const { return data_[i]; }
-  const annot_field& front() const { return data_[0]; }
-  const annot_field& back() const { return data_[size_ - 1]; }
-  std::vector<annot_field> to_vector() const { return {begin(), end()}; }
-
-  bool operator==(const annot_fields& other) const {
-    return std::equal(begin(), end(), other.begin(), other.end());
-  }
-  bool operator==(const std::vector<annot_field>& other) const {
-    return std::equal(begin(), end(), other.begin(), other.end());
-  }
 
  private:
   friend class annot_writer;
@@ -390,13 +383,8 @@ struct annot_section {
 
 // An annotation: an immutable range of sections, one pointer wide, shared by its copies, and
 // empty without any storage (most nodes have no annotation).
-class annot {
+class annot : public array_reading<annot, annot_section> {
  public:
-  using value_type = annot_section;
-  using const_iterator = const annot_section*;
-  using iterator = const annot_section*;
-  using size_type = std::size_t;
-
   annot() = default;
   annot(const std::vector<annot_section>& sections)
       : annot(sections.data(), sections.data() + sections.size()) {}
@@ -418,18 +406,7 @@ class annot {
   const annot_section* end() const { return begin() + size(); }
   const annot_section* data() const { return begin(); }
   std::size_t size() const { return storage_ == nullptr ? 0 : storage_->sections; }
-  bool empty() const { return storage_ == nullptr; }
-  const annot_section& operator[](std::size_t i) const { return sections()[i]; }
-  const annot_section& front() const { return sections()[0]; }
-  const annot_section& back() const { return sections()[size() - 1]; }
-  std::vector<annot_section> to_vector() const { return {begin(), end()}; }
-
-  bool operator==(const annot& other) const {
-    return std::equal(begin(), end(), other.begin(), other.end());
-  }
-  bool operator==(const std::vector<annot_section>& other) const {
-    return std::equal(begin(), end(), other.begin(), other.end());
-  }
+  bool empty() const { return storage_ == nullptr; }  // without reading the block
 
  private:
   annot(const annot_section* first, const annot_section* last);
