@@ -124,8 +124,8 @@ class state {
   // Most places where an annotation may stand hold none: that is seen inline, without a call.
   ast::annot annot() { return kind() == token_kind::LT ? annot_sections() : ast::annot{}; }
   ast::annot annot_sections();  // from the lookahead '<'
-  void asection();  // adds a section to annot_parts_
-  void afield();    // adds a field to annot_parts_
+  void asection();              // adds a section to annot_parts_
+  void afield();                // adds a field to annot_parts_
 
   typed type_expr(const expr_context& ctx);
   typed applications(const expr_context& ctx, ast::position start, typed cur,
