@@ -2,7 +2,9 @@
 
 #include <array>
 #include <set>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "ormel/annot.h"
 
@@ -37,31 +39,42 @@ void check(const section_rules& rules, annot_target target, const ast::annot& a)
   }
 }
 
+// The annotations that are not empty, with their targets, in the order of the walk. Most nodes
+// carry none, so each entry checks these instead of walking the tree once more.
+using annotated = std::vector<std::pair<annot_target, const ast::annot*>>;
+
 template <typename T>
-ast::fold_annot_fn<std::monostate, T> checker(const section_rules& rules, annot_target target) {
-  return [&rules, target](const T&, const ast::annot& a, std::monostate done) {
-    check(rules, target, a);
+ast::fold_annot_fn<std::monostate, T> collector(annotated& out, annot_target target) {
+  return [&out, target](const T&, const ast::annot& a, std::monostate done) {
+    if (!a.empty()) out.emplace_back(target, &a);
     return done;
   };
 }
 
-// One walk per entry, so the first entry with any error decides what is reported.
-void validate_section(const section_rules& rules, const ast::ast_node& node) {
+annotated annotations(const ast::ast_node& node) {
+  annotated out;
   const ast::fold_annot_fns<std::monostate> fns{
-      checker<ast::module_head>(rules, annot_target::Module_head),
-      checker<ast::type_def>(rules, annot_target::Type_def),
-      checker<ast::type_expr>(rules, annot_target::Type_expr),
-      checker<ast::variant>(rules, annot_target::Variant),
-      checker<ast::cell>(rules, annot_target::Cell),
-      checker<ast::field>(rules, annot_target::Field),
+      collector<ast::module_head>(out, annot_target::Module_head),
+      collector<ast::type_def>(out, annot_target::Type_def),
+      collector<ast::type_expr>(out, annot_target::Type_expr),
+      collector<ast::variant>(out, annot_target::Variant),
+      collector<ast::cell>(out, annot_target::Cell),
+      collector<ast::field>(out, annot_target::Field),
   };
   ast::fold_annot(fns, node, std::monostate{});
+  return out;
 }
 
 }  // namespace
 
+// Entry by entry, so the first entry with any error decides what is reported.
 void validate(const annot_schema& schema, const ast::ast_node& node) {
-  for (const auto& entry : schema) validate_section(rules_of(entry), node);
+  if (schema.empty()) return;
+  const annotated found = annotations(node);
+  for (const auto& entry : schema) {
+    const section_rules rules = rules_of(entry);
+    for (const auto& [target, a] : found) check(rules, target, *a);
+  }
 }
 
 }  // namespace ormel::annot
