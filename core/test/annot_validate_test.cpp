@@ -113,4 +113,26 @@ TEST(AnnotValidate, FirstEntryThenWalkOrderDecides) {
             1);
 }
 
+TEST(AnnotValidate, ANodeComesBeforeWhatLiesUnderIt) {
+  const annot::annot_schema schema = {{"ocaml", {}}};
+  const auto bad = [](int n) { return ann("ocaml", {{"x", n}}); };
+  const auto field_of = [&](int n) {
+    return record_of(ast::Field{line(0), "f", {}, bad(n), name("int", bad(n + 1))});
+  };
+  const struct {
+    const char* what;
+    ast::full_module m;
+    int line;
+  } cases[] = {
+      {"an argument's own annotation, then its field's",
+       module({}, {def(name("list", bad(1), {field_of(2)}))}), 1},
+      {"a field, then its type", module({}, {def(field_of(4))}), 4},
+      {"a definition, then its tree", module({}, {def(field_of(7), bad(6))}), 6},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(failing_line(schema, c.m, "Invalid or misplaced annotation <ocaml ... x... >"),
+              c.line)
+        << c.what;
+}
+
 }  // namespace
