@@ -242,13 +242,16 @@ class expander {
     const type_def& d = *written;
 
     const annot& own = annot_of_type_expr(*d.expr);
-    const type_ptr merged = map_annot(
-        [&](const annot&) {
-          std::vector<ast::annot_section> both = app.a.to_vector();
-          both.insert(both.end(), own.begin(), own.end());
-          return ormel::annot::merge(both);
-        },
-        d.expr);
+    // Two empty annotations merge into an empty one: the tree stays as it is.
+    const type_ptr merged = app.a.empty() && own.empty()
+                                ? d.expr
+                                : map_annot(
+                                      [&](const annot&) {
+                                        std::vector<ast::annot_section> both = app.a.to_vector();
+                                        both.insert(both.end(), own.begin(), own.end());
+                                        return ormel::annot::merge(both);
+                                      },
+                                      d.expr);
     const type_ptr body = set_type_expr_loc(app.l, *merged);
 
     environment letters;

@@ -37,7 +37,9 @@ ast::type_param vars_of_int(int n) {
 
 normalised normalise(const std::vector<type_ptr>& args) {
   normalised out;
-  std::unordered_map<std::string, std::string> letters(10);
+  out.args.reserve(args.size());
+  // Empty until a variable is met, which most applications hold none of.
+  std::unordered_map<std::string, std::string> letters;
   const auto assign_name = [&](const std::string& var) -> const std::string& {
     auto known = letters.find(var);
     if (known != letters.end()) return known->second;
