@@ -40,14 +40,26 @@ struct context {
 // to wildcards, as type annotations in generated code need it.
 std::string type_text(const context& c, const bmapping& m);
 
-// Names and interface text (ob_emit_names.cpp).
+// Names and interface text (ob_emit_names.cpp). A node's Biniou tag and the writer or reader of
+// a leaf (a scalar, a named or external type, a type variable) are formatted in place, where
+// the code that uses them is written: fmt::format("{}", reader_name{m, true}).
+struct biniou_tag {
+  const bmapping& m;
+};
+struct writer_name {
+  const bmapping& m;
+  bool tagged;
+  bool paren = false;
+};
+struct reader_name {
+  const bmapping& m;
+  bool tagged;
+  bool paren = false;
+};
+fmt::appender format_name(fmt::appender out, const biniou_tag& t);
+fmt::appender format_name(fmt::appender out, const writer_name& n);
+fmt::appender format_name(fmt::appender out, const reader_name& n);
 std::string get_biniou_tag(const bmapping& m);
-// The writer or reader of a leaf: a scalar, a named or external type, a type variable.
-std::string get_writer_name(bool tagged, const bmapping& m, bool paren = false);
-std::string get_reader_name(bool tagged, const bmapping& m, bool paren = false);
-// What one type argument passes: tag, untagged and tagged writer; selector and tagged reader.
-std::string get_writer_names(const bmapping& m);
-std::string get_reader_names(const bmapping& m);
 // The functions of the parameters in the type of a writer or a reader, each piece after `sep`:
 // "\n  Bi_io.node_tag ->\n  (Bi_outbuf.t -> 'a -> unit) ->\n  (Bi_outbuf.t -> 'a -> unit) ->".
 std::string writer_param_types(const std::vector<std::string>& params, const std::string& sep);
@@ -113,3 +125,25 @@ readers write_readers(code_text& untagged, code_text& tagged, code_text& body, i
 void make_ocaml_files(const ox_emit::settings& s);
 
 }  // namespace ormelgen_emit::ob_emit
+
+namespace ormelgen_emit::ob_emit::detail {
+
+template <class Name>
+struct name_formatter {
+  constexpr auto parse(fmt::format_parse_context& ctx) { return ctx.begin(); }
+  fmt::appender format(const Name& n, fmt::format_context& ctx) const {
+    return format_name(ctx.out(), n);
+  }
+};
+
+}  // namespace ormelgen_emit::ob_emit::detail
+
+template <>
+struct fmt::formatter<ormelgen_emit::ob_emit::biniou_tag>
+    : ormelgen_emit::ob_emit::detail::name_formatter<ormelgen_emit::ob_emit::biniou_tag> {};
+template <>
+struct fmt::formatter<ormelgen_emit::ob_emit::writer_name>
+    : ormelgen_emit::ob_emit::detail::name_formatter<ormelgen_emit::ob_emit::writer_name> {};
+template <>
+struct fmt::formatter<ormelgen_emit::ob_emit::reader_name>
+    : ormelgen_emit::ob_emit::detail::name_formatter<ormelgen_emit::ob_emit::reader_name> {};

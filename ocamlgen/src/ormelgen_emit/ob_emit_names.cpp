@@ -21,7 +21,7 @@ using ocaml::ocaml_int;
 namespace {
 
 // The writer suffix and the reader word of an int, or an error for pairs that cannot be written.
-std::pair<std::string, std::string> int_names(const mp::Int<reprs>& n) {
+std::pair<std::string_view, std::string_view> int_names(const mp::Int<reprs>& n) {
   const auto kind = mapping::get<repr::Int>(n.ocaml_repr).kind;
   const auto encoding = mapping::get<brepr::Int>(n.target_repr).kind;
   if (kind == ocaml_int::Int) {
@@ -44,7 +44,7 @@ std::pair<std::string, std::string> int_names(const mp::Int<reprs>& n) {
   error::error(n.loc, "Unsupported combination of OCaml/Biniou int types");
 }
 
-std::string float_name(const mp::Float<reprs>& n) {
+std::string_view float_name(const mp::Float<reprs>& n) {
   return mapping::get<brepr::Float>(n.target_repr).kind == biniou::biniou_float::Float32
              ? "float32"
              : "float64";
@@ -65,9 +65,50 @@ bool is_leaf(const bmapping& m) {
                     m.base());
 }
 
-// The name applied to the arguments' texts, in parentheses when asked and applied at all.
-std::string application(std::string head, const std::vector<mp::ptr<reprs>>& args, bool paren,
-                        std::string (*arg_names)(const bmapping&)) {
+fmt::appender put(fmt::appender out, std::string_view text) {
+  return fmt::format_to(out, FMT_COMPILE("{}"), text);
+}
+
+// How the functions of one kind are named: `before` and `after` a type's name, each scalar's
+// in `scalars`.
+struct name_form {
+  std::string_view scalars, before, after;
+  bool writer;
+};
+
+name_form form_of(const writer_name& n) {
+  return {"Bi_io.", n.tagged ? "write_" : "write_untagged_", "", true};
+}
+name_form form_of(const reader_name& n) {
+  return n.tagged ? name_form{"Ormelgen_runtime.Ob_run.", "read_", "", false}
+                  : name_form{"Ormelgen_runtime.Ob_run.", "get_", "_reader", false};
+}
+
+fmt::appender put_leaf(fmt::appender out, const bmapping& m, const name_form& form, bool paren);
+
+// What one type argument passes: tag, untagged and tagged writer; selector and tagged reader.
+fmt::appender put_arg(fmt::appender out, const bmapping& a, bool writer) {
+  if (writer) {
+    out = format_name(out, biniou_tag{a});
+    out = put(out, " ");
+    out = put_leaf(out, a, form_of(writer_name{a, false}), true);
+    out = put(out, " ");
+    return put_leaf(out, a, form_of(writer_name{a, true}), true);
+  }
+  out = put_leaf(out, a, form_of(reader_name{a, false}), true);
+  out = put(out, " ");
+  return put_leaf(out, a, form_of(reader_name{a, true}), true);
+}
+
+// A type's function, qualified by `module` when there is one, applied to the arguments' functions,
+// in parentheses when asked and applied at all.
+fmt::appender put_application(fmt::appender out, std::string_view module, std::string_view name,
+                              const std::vector<mp::ptr<reprs>>& args, const name_form& form,
+                              bool paren) {
+  const bool parens = paren && !args.empty();
+  if (parens) out = put(out, "(");
+  out = fmt::format_to(out, FMT_COMPILE("{}{}{}{}{}"), module, module.empty() ? "" : ".",
+                       form.before, name, form.after);
   for (const auto& a : args) {
     // Expansion names every composite argument of a schema type, but not those of a type
     // defined in another module, whose functions take only names.
@@ -75,24 +116,24 @@ std::string application(std::string head, const std::vector<mp::ptr<reprs>>& arg
       error::error(mp::loc_of_mapping(*a),
                    "Cannot write or read in Biniou a type argument that is not a type name or a "
                    "scalar here; define it as a type of its own");
-    head += " " + arg_names(*a);
+    out = put_arg(put(out, " "), *a, form.writer);
   }
-  return paren && !args.empty() ? "(" + head + ")" : head;
+  return parens ? put(out, ")") : out;
 }
 
-// The name of a leaf: `scalar` gives the runtime's name of a scalar from its type word,
-// `own` the function name of a named type, `var` that of a type variable.
-template <class Scalar, class Own>
-std::string leaf_name(const bmapping& m, bool paren, const Scalar& scalar, const Own& own,
-                      const std::string& var_prefix, const std::string& var_suffix,
-                      std::string (*arg_names)(const bmapping&), bool writer) {
+// The function of a leaf: a scalar's of the runtime, a named type's own, a type variable's.
+fmt::appender put_leaf(fmt::appender out, const bmapping& m, const name_form& form, bool paren) {
+  const auto scalar = [&](std::string_view word) {
+    return fmt::format_to(out, FMT_COMPILE("{}{}{}{}"), form.scalars, form.before, word,
+                          form.after);
+  };
   return std::visit(
       overloaded{
           [&](const mp::Unit<reprs>&) { return scalar("unit"); },
           [&](const mp::Bool<reprs>&) { return scalar("bool"); },
           [&](const mp::Int<reprs>& n) {
             const auto [suffix, word] = int_names(n);
-            return scalar(writer ? suffix : word);
+            return scalar(form.writer ? suffix : word);
           },
           [&](const mp::Float<reprs>& n) { return scalar(float_name(n)); },
           [&](const mp::String<reprs>&) { return scalar("string"); },
@@ -102,116 +143,116 @@ std::string leaf_name(const bmapping& m, bool paren, const Scalar& scalar, const
               error::error(n.loc,
                            "The type abstract cannot be written or read in Biniou; name a type "
                            "with <ocaml module=...> instead");
-            return application(own(n.name), n.args, paren, arg_names);
+            return put_application(out, "", n.name, n.args, form, paren);
           },
           [&](const mp::External<reprs>& n) {
             const auto& e = mapping::get<repr::External>(n.ocaml_repr);
-            return application(e.functions_module + "." + own(e.type_name), n.args, paren,
-                               arg_names);
+            return put_application(out, e.functions_module, e.type_name, n.args, form, paren);
           },
           [&](const mp::Tvar<reprs>& v) {
-            return var_prefix + ox_emit::name_of_var(v.name) + var_suffix;
+            return fmt::format_to(out, FMT_COMPILE("{}{}{}"), form.before,
+                                  ox_emit::name_of_var(v.name), form.after);
           },
-          [](const auto&) -> std::string {
+          [](const auto&) -> fmt::appender {
             throw std::logic_error("Ob_emit: a composite node has no leaf name");
           },
       },
       m.base());
 }
 
+template <class Name>
+std::string text_of(const Name& n) {
+  fmt::memory_buffer text;
+  format_name(fmt::appender(text), n);
+  return fmt::to_string(text);
+}
+
 // One of a definition's functions, `head`, applied to the functions of its type parameters,
-// which it takes as a type argument's (`get_writer_names`, `get_reader_names`).
-std::string left_name(std::string head, const std::vector<std::string>& params,
-                      std::string (*arg_names)(const bmapping&)) {
+// which it takes as a type argument's.
+std::string left_name(std::string head, const std::vector<std::string>& params, bool writer) {
+  if (params.empty()) return head;
+  fmt::memory_buffer text;
+  auto out = put(fmt::appender(text), head);
   for (const auto& p : params)
-    head += " " + arg_names(*mp::make<reprs>(mp::Tvar<reprs>{ormel::ast::dummy_loc, p}));
-  return head;
+    out =
+        put_arg(put(out, " "), *mp::make<reprs>(mp::Tvar<reprs>{ormel::ast::dummy_loc, p}), writer);
+  return fmt::to_string(text);
 }
 
 }  // namespace
 
-std::string get_biniou_tag(const bmapping& m) {
+fmt::appender format_name(fmt::appender out, const biniou_tag& t) {
   return std::visit(
       overloaded{
-          [](const mp::Unit<reprs>&) -> std::string { return "Bi_io.unit_tag"; },
-          [](const mp::Bool<reprs>&) -> std::string { return "Bi_io.bool_tag"; },
-          [](const mp::Int<reprs>& n) -> std::string {
-            static constexpr const char* tags[] = {"Bi_io.svint_tag", "Bi_io.uvint_tag",
-                                                   "Bi_io.int8_tag",  "Bi_io.int16_tag",
-                                                   "Bi_io.int32_tag", "Bi_io.int64_tag"};
-            return tags[static_cast<int>(mapping::get<brepr::Int>(n.target_repr).kind)];
+          [&](const mp::Unit<reprs>&) { return put(out, "Bi_io.unit_tag"); },
+          [&](const mp::Bool<reprs>&) { return put(out, "Bi_io.bool_tag"); },
+          [&](const mp::Int<reprs>& n) {
+            static constexpr std::string_view tags[] = {"Bi_io.svint_tag", "Bi_io.uvint_tag",
+                                                        "Bi_io.int8_tag",  "Bi_io.int16_tag",
+                                                        "Bi_io.int32_tag", "Bi_io.int64_tag"};
+            return put(out, tags[static_cast<int>(mapping::get<brepr::Int>(n.target_repr).kind)]);
           },
-          [](const mp::Float<reprs>& n) { return "Bi_io." + float_name(n) + "_tag"; },
-          [](const mp::String<reprs>&) -> std::string { return "Bi_io.string_tag"; },
-          [](const mp::Sum<reprs>&) -> std::string { return "Bi_io.variant_tag"; },
-          [](const mp::Record<reprs>&) -> std::string { return "Bi_io.record_tag"; },
-          [](const mp::Tuple<reprs>&) -> std::string { return "Bi_io.tuple_tag"; },
-          [](const mp::List<reprs>& l) -> std::string {
-            return mapping::get<brepr::List>(l.target_repr).kind == biniou::biniou_list::Table
-                       ? "Bi_io.table_tag"
-                       : "Bi_io.array_tag";
+          [&](const mp::Float<reprs>& n) {
+            return fmt::format_to(out, FMT_COMPILE("Bi_io.{}_tag"), float_name(n));
           },
-          [](const mp::Option<reprs>&) -> std::string { return "Bi_io.num_variant_tag"; },
-          [](const mp::Nullable<reprs>&) -> std::string { return "Bi_io.num_variant_tag"; },
-          [](const mp::Wrap<reprs>& w) { return get_biniou_tag(*w.elt); },
-          [](const mp::Name<reprs>& n) { return n.name + "_tag"; },
-          [](const mp::External<reprs>& n) {
+          [&](const mp::String<reprs>&) { return put(out, "Bi_io.string_tag"); },
+          [&](const mp::Sum<reprs>&) { return put(out, "Bi_io.variant_tag"); },
+          [&](const mp::Record<reprs>&) { return put(out, "Bi_io.record_tag"); },
+          [&](const mp::Tuple<reprs>&) { return put(out, "Bi_io.tuple_tag"); },
+          [&](const mp::List<reprs>& l) {
+            return put(out,
+                       mapping::get<brepr::List>(l.target_repr).kind == biniou::biniou_list::Table
+                           ? "Bi_io.table_tag"
+                           : "Bi_io.array_tag");
+          },
+          [&](const mp::Option<reprs>&) { return put(out, "Bi_io.num_variant_tag"); },
+          [&](const mp::Nullable<reprs>&) { return put(out, "Bi_io.num_variant_tag"); },
+          [&](const mp::Wrap<reprs>& w) { return format_name(out, biniou_tag{*w.elt}); },
+          [&](const mp::Name<reprs>& n) {
+            return fmt::format_to(out, FMT_COMPILE("{}_tag"), n.name);
+          },
+          [&](const mp::External<reprs>& n) {
             const auto& e = mapping::get<repr::External>(n.ocaml_repr);
-            return e.functions_module + "." + e.type_name + "_tag";
+            return fmt::format_to(out, FMT_COMPILE("{}.{}_tag"), e.functions_module, e.type_name);
           },
-          [](const mp::Tvar<reprs>& v) { return ox_emit::name_of_var(v.name) + "_tag"; },
-          [](const mp::Abstract<reprs>&) -> std::string {
+          [&](const mp::Tvar<reprs>& v) {
+            return fmt::format_to(out, FMT_COMPILE("{}_tag"), ox_emit::name_of_var(v.name));
+          },
+          [](const mp::Abstract<reprs>&) -> fmt::appender {
             throw std::logic_error("Ob_emit: abstract has no Biniou tag");
           },
       },
-      m.base());
+      t.m.base());
 }
 
-std::string get_writer_name(bool tagged, const bmapping& m, bool paren) {
-  const std::string prefix = tagged ? "write_" : "write_untagged_";
-  const auto own = [&](const std::string& n) { return prefix + n; };
-  const auto scalar = [&](const std::string& s) { return "Bi_io." + prefix + s; };
-  return leaf_name(m, paren, scalar, own, prefix, "", get_writer_names, true);
+fmt::appender format_name(fmt::appender out, const writer_name& n) {
+  return put_leaf(out, n.m, form_of(n), n.paren);
 }
 
-std::string get_reader_name(bool tagged, const bmapping& m, bool paren) {
-  const auto own = [&](const std::string& n) {
-    return tagged ? "read_" + n : "get_" + n + "_reader";
-  };
-  const auto scalar = [&](const std::string& s) {
-    return "Ormelgen_runtime.Ob_run." + (tagged ? "read_" + s : "get_" + s + "_reader");
-  };
-  return tagged ? leaf_name(m, paren, scalar, own, "read_", "", get_reader_names, false)
-                : leaf_name(m, paren, scalar, own, "get_", "_reader", get_reader_names, false);
+fmt::appender format_name(fmt::appender out, const reader_name& n) {
+  return put_leaf(out, n.m, form_of(n), n.paren);
 }
 
-std::string get_writer_names(const bmapping& m) {
-  return get_biniou_tag(m) + " " + get_writer_name(false, m, true) + " " +
-         get_writer_name(true, m, true);
-}
-
-std::string get_reader_names(const bmapping& m) {
-  return get_reader_name(false, m, true) + " " + get_reader_name(true, m, true);
-}
+std::string get_biniou_tag(const bmapping& m) { return text_of(biniou_tag{m}); }
 
 std::string get_left_writer_name(bool tagged, const std::string& name,
                                  const std::vector<std::string>& params) {
-  return left_name((tagged ? "write_" : "write_untagged_") + name, params, get_writer_names);
+  return left_name((tagged ? "write_" : "write_untagged_") + name, params, true);
 }
 
 std::string get_left_to_string_name(const std::string& name,
                                     const std::vector<std::string>& params) {
-  return left_name("string_of_" + name, params, get_writer_names);
+  return left_name("string_of_" + name, params, true);
 }
 
 std::string get_left_reader_name(bool tagged, const std::string& name,
                                  const std::vector<std::string>& params) {
-  return left_name(tagged ? "read_" + name : "get_" + name + "_reader", params, get_reader_names);
+  return left_name(tagged ? "read_" + name : "get_" + name + "_reader", params, false);
 }
 
 std::string get_left_of_string_name(const std::string& name,
                                     const std::vector<std::string>& params) {
-  return left_name(name + "_of_string", params, get_reader_names);
+  return left_name(name + "_of_string", params, false);
 }
 
 std::string type_text(const context& c, const bmapping& m) {

@@ -236,30 +236,31 @@ bool write_reader(code_text& out, int depth, const context& c, bool tagged,
     write_body(out, wrap_start(out, depth, *tag, tagged), c, version, type_annot, m);
     return true;
   }
-  return std::visit(
-      overloaded{
-          [&](const mp::List<reprs>& l) {
-            write_list_reader(out, depth, c, tagged, version, l);
-            return false;
-          },
-          [&](const mp::Wrap<reprs>& w) {
-            const auto& wrap = mapping::get<repr::Wrap>(w.ocaml_repr).wrap;
-            if (!wrap) return write_reader(out, depth, c, tagged, version, std::nullopt, *w.elt);
-            out.line(depth, tagged ? "fun ib ->" : "fun tag ib ->");
-            out.line(depth + 2, FMT_COMPILE("( {} ) (("), wrap->wrap);
-            write_reader(out, depth + 4, c, tagged, version, std::nullopt, *w.elt);
-            out.line(depth + 2, tagged ? ") ib)" : ") tag ib)");
-            return false;
-          },
-          [&](const mp::Abstract<reprs>&) -> bool {
-            throw std::logic_error("Ob_emit.make_reader: abstract");
-          },
-          [&](const auto&) {
-            out.line(depth, get_reader_name(tagged, m));
-            return false;
-          },
-      },
-      m.base());
+  return std::visit(overloaded{
+                        [&](const mp::List<reprs>& l) {
+                          write_list_reader(out, depth, c, tagged, version, l);
+                          return false;
+                        },
+                        [&](const mp::Wrap<reprs>& w) {
+                          const auto& wrap = mapping::get<repr::Wrap>(w.ocaml_repr).wrap;
+                          if (!wrap)
+                            return write_reader(out, depth, c, tagged, version, std::nullopt,
+                                                *w.elt);
+                          out.line(depth, tagged ? "fun ib ->" : "fun tag ib ->");
+                          out.line(depth + 2, FMT_COMPILE("( {} ) (("), wrap->wrap);
+                          write_reader(out, depth + 4, c, tagged, version, std::nullopt, *w.elt);
+                          out.line(depth + 2, tagged ? ") ib)" : ") tag ib)");
+                          return false;
+                        },
+                        [&](const mp::Abstract<reprs>&) -> bool {
+                          throw std::logic_error("Ob_emit.make_reader: abstract");
+                        },
+                        [&](const auto&) {
+                          out.line(depth, FMT_COMPILE("{}"), reader_name{m, tagged});
+                          return false;
+                        },
+                    },
+                    m.base());
 }
 
 }  // namespace ormelgen_emit::ob_emit

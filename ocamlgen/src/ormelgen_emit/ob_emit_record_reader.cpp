@@ -34,19 +34,21 @@ class record_study {
 
  private:
   const std::vector<field_info>& fields_;
-  std::string placeholder_;
+  std::string_view placeholder_;
   std::vector<std::optional<int>> bit_of_field_;  // by position among all fields
-  std::vector<std::string> required_names_;
+  std::vector<std::string_view> required_names_;
 };
 
 // Never read: the missing-field test runs before the record is built.
-std::string placeholder(const ocaml_version& version) {
+std::string_view placeholder(const ocaml_version& version) {
   const bool opaque = version && (version->first > 4 || (version->first == 4 && version->second >= 3));
   return opaque ? "Obj.magic (Sys.opaque_identity 0.0)" : "Obj.magic 0.0";
 }
 
 record_study::record_study(const ocaml_version& version, const std::vector<field_info>& fields)
     : fields_(fields), placeholder_(placeholder(version)) {
+  bit_of_field_.reserve(fields.size());
+  required_names_.reserve(fields.size());
   for (const auto& f : fields) {
     if (f.optional && !f.default_value)
       throw std::logic_error("Ob_emit.study_record: optional field without default");
@@ -55,14 +57,14 @@ record_study::record_study(const ocaml_version& version, const std::vector<field
       continue;
     }
     bit_of_field_.emplace_back(static_cast<int>(required_names_.size()));
-    required_names_.push_back(ormel::quote(f.field->name));
+    required_names_.push_back(f.field->name);
   }
 }
 
 void record_study::init(code_text& out, int depth) const {
   for (const auto& f : fields_)
-    out.line(depth, FMT_COMPILE("let field_{} = ref ({}) in"), f.ocaml_fname,
-             f.default_value ? *f.default_value : placeholder_);
+    out.line_of(depth, "let field_", f.ocaml_fname, " = ref (",
+                f.default_value ? std::string_view(*f.default_value) : placeholder_, ") in");
   for (std::size_t k = 0; k < (required_names_.size() + 30) / 31; ++k)
     out.line(depth, FMT_COMPILE("let bits{} = ref 0 in"), k);
 }
@@ -76,21 +78,29 @@ void record_study::set_bit(code_text& out, int depth, std::size_t position) cons
 void record_study::check_bits(code_text& out, int depth) const {
   const auto n = required_names_.size();
   if (n == 0) return;
-  std::vector<int> masks((n + 30) / 31, 0);
-  for (std::size_t j = 0; j < n; ++j) masks[j / 31] |= 1 << (j % 31);
-  std::vector<std::string> tests, words;
-  for (std::size_t k = 0; k < masks.size(); ++k) {
-    tests.push_back(fmt::format(FMT_COMPILE("!bits{} <> 0x{:x}"), k, masks[k]));
-    words.push_back(fmt::format(FMT_COMPILE("!bits{}"), k));
+  const auto words = (n + 30) / 31;
+  // The line is made here, on the stack, as its pieces are many.
+  fmt::memory_buffer text;
+  auto to = fmt::format_to(fmt::appender(text), FMT_COMPILE("if "));
+  for (std::size_t k = 0; k < words; ++k) {
+    const auto bits = k + 1 < words ? 31 : n - 31 * k;
+    const auto mask = bits == 31 ? 0x7fffffffU : (1U << bits) - 1;
+    to = fmt::format_to(to, FMT_COMPILE("{}!bits{} <> 0x{:x}"), k ? " || " : "", k, mask);
   }
-  out.line(depth,
-           FMT_COMPILE("if {} then Ormelgen_runtime.Ob_run.missing_fields [| {} |] [| {} |];"),
-           fmt::join(tests, " || "), fmt::join(words, "; "), fmt::join(required_names_, "; "));
+  to = fmt::format_to(to, FMT_COMPILE(" then Ormelgen_runtime.Ob_run.missing_fields [| "));
+  for (std::size_t k = 0; k < words; ++k)
+    to = fmt::format_to(to, FMT_COMPILE("{}!bits{}"), k ? "; " : "", k);
+  to = fmt::format_to(to, FMT_COMPILE(" |] [| "));
+  for (std::size_t j = 0; j < n; ++j)
+    to = fmt::format_to(to, FMT_COMPILE("{}{}"), j ? "; " : "", ormel::quote(required_names_[j]));
+  fmt::format_to(to, FMT_COMPILE(" |];"));
+  out.line(depth, std::string_view(text.data(), text.size()));
 }
 
 void record_study::create_record(code_text& out, int depth) const {
   out.line(depth, "{");
-  for (const auto& f : fields_) out.line(depth + 2, FMT_COMPILE("{0} = !field_{0};"), f.ocaml_fname);
+  for (const auto& f : fields_)
+    out.line_of(depth + 2, f.ocaml_fname, " = !field_", f.ocaml_fname, ";");
   out.line(depth, "}");
 }
 
@@ -108,8 +118,9 @@ void write_record_reader(code_text& out, int depth, const context& c, const ocam
   const int at = depth + 6;  // a case's code
   for (std::size_t i = 0; i < infos.size(); ++i) {
     const auto& f = infos[i];
-    out.line(depth + 4, FMT_COMPILE("| {} ->"), biniou::hash_name(f.field->name));
-    out.line(at, FMT_COMPILE("field_{} := ("), f.ocaml_fname);
+    const fmt::format_int hash(biniou::hash_name(f.field->name));
+    out.line_of(depth + 4, "| ", std::string_view(hash.data(), hash.size()), " ->");
+    out.line_of(at, "field_", f.ocaml_fname, " := (");
     const int read = f.unwrapped ? at + 4 : at + 2;
     if (f.unwrapped) out.line(at + 2, "Some (");
     const auto value =

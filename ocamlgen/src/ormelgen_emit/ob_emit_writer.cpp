@@ -45,20 +45,26 @@ std::array<std::string_view, 4> hashtag_chars(const std::string& name, bool has_
   return {char_literal(tag[0]), char_literal(tag[1]), char_literal(tag[2]), char_literal(tag[3])};
 }
 
-void write_variant_writer(code_text& out, int depth, const context& c, const std::string& prefix,
+void add_char4(code_text& out, int depth, const std::array<std::string_view, 4>& chars) {
+  out.line_of(depth, "Bi_outbuf.add_char4 ob ", chars[0], " ", chars[1], " ", chars[2], " ",
+              chars[3], ";");
+}
+
+void write_variant_writer(code_text& out, int depth, const context& c, std::string_view prefix,
                           const mp::variant_mapping<reprs>& v) {
-  const auto& cons = prefix + mapping::get<repr::Variant>(v.ocaml_repr).variant.cons;
-  if (!v.arg)
-    return out.line(depth, FMT_COMPILE("| {} -> Bi_outbuf.add_char4 ob {}"), cons,
-                    fmt::join(hashtag_chars(v.cons, false), " "));
+  const auto& cons = mapping::get<repr::Variant>(v.ocaml_repr).variant.cons;
+  if (!v.arg) {
+    const auto [c0, c1, c2, c3] = hashtag_chars(v.cons, false);
+    return out.line_of(depth, "| ", prefix, cons, " -> Bi_outbuf.add_char4 ob ", c0, " ", c1, " ",
+                       c2, " ", c3);
+  }
   // An inline record cannot leave its constructor, so no function can write or read it.
   if (std::holds_alternative<mp::Record<reprs>>(v.arg->base()))
     error::error(v.loc,
                  "Cannot write or read a variant whose argument is an inline record in Biniou "
                  "(not supported by OCaml); use a named record type instead");
-  out.line(depth, FMT_COMPILE("| {} x ->"), cons);
-  out.line(depth + 2, FMT_COMPILE("Bi_outbuf.add_char4 ob {};"),
-           fmt::join(hashtag_chars(v.cons, true), " "));
+  out.line_of(depth, "| ", prefix, cons, " x ->");
+  add_char4(out, depth + 2, hashtag_chars(v.cons, true));
   out.line(depth + 2, "(");
   write_writer(out, depth + 4, c, true, *v.arg);
   out.line(depth + 2, ") ob x");
@@ -74,31 +80,30 @@ void write_record_writer(code_text& out, int depth, const context& c,
     out.line(depth, FMT_COMPILE("let len = ref {} in"), required);
     for (const auto& f : infos) {
       if (!f.optional) continue;
-      out.line(depth, FMT_COMPILE("let x_{0} = x.{0} in"), f.ocaml_fname);
-      out.line(depth, FMT_COMPILE("if x_{} != {} then incr len;"), f.ocaml_fname,
-               *f.default_value);
+      out.line_of(depth, "let x_", f.ocaml_fname, " = x.", f.ocaml_fname, " in");
+      out.line_of(depth, "if x_", f.ocaml_fname, " != ", *f.default_value, " then incr len;");
     }
     out.line(depth, "Bi_vint.write_uvint ob !len;");
   }
   // The hashtag of a field always says that a value follows.
+  // `value` and `fname` name the value written.
   const auto app = [&](const field_info& f, const bmapping& type, std::string_view value,
-                       int at) {
-    out.line(at, FMT_COMPILE("Bi_outbuf.add_char4 ob {};"),
-             fmt::join(hashtag_chars(f.field->name, true), " "));
+                       std::string_view fname, int at) {
+    add_char4(out, at, hashtag_chars(f.field->name, true));
     out.line(at, "(");
     write_writer(out, at + 2, c, true, type);
-    out.line(at, FMT_COMPILE(") ob {};"), value);
+    out.line_of(at, ") ob ", value, fname, ";");
   };
   for (const auto& f : infos) {
     if (!f.optional) {
-      app(f, *f.field->value, "x." + f.ocaml_fname, depth);
+      app(f, *f.field->value, "x.", f.ocaml_fname, depth);
     } else if (f.unwrapped) {
-      out.line(depth, FMT_COMPILE("(match x_{} with None -> () | Some x ->"), f.ocaml_fname);
-      app(f, *ocaml::unwrap_option<reprs>(c.deref(f.field->value)), "x", depth + 2);
+      out.line_of(depth, "(match x_", f.ocaml_fname, " with None -> () | Some x ->");
+      app(f, *ocaml::unwrap_option<reprs>(c.deref(f.field->value)), "x", "", depth + 2);
       out.line(depth, ");");
     } else {
-      out.line(depth, FMT_COMPILE("if x_{} != {} then ("), f.ocaml_fname, *f.default_value);
-      app(f, *f.field->value, "x_" + f.ocaml_fname, depth + 2);
+      out.line_of(depth, "if x_", f.ocaml_fname, " != ", *f.default_value, " then (");
+      app(f, *f.field->value, "x_", f.ocaml_fname, depth + 2);
       out.line(depth, ");");
     }
   }
@@ -142,7 +147,7 @@ void write_table_writer(code_text& out, int depth, const context& c, ocaml::ocam
   for (const auto& f : record->fields) {
     out.line(depth + 2, FMT_COMPILE("Bi_io.write_hashtag ob ({}) true;"),
              biniou::hash_name(f.name));
-    out.line(depth + 2, FMT_COMPILE("Bi_io.write_tag ob {};"), get_biniou_tag(*f.value));
+    out.line(depth + 2, FMT_COMPILE("Bi_io.write_tag ob {};"), biniou_tag{*f.value});
   }
   // The row's type, so that its labels are those of the element even when a later record
   // declares the same ones.
@@ -188,7 +193,7 @@ bool write_writer(code_text& out, int depth, const context& c, bool tagged, cons
             const bool array = kind == ocaml::ocaml_list::Array;
             out.line(depth, array ? "Ormelgen_runtime.Ob_run.write_untagged_array"
                                   : "Ormelgen_runtime.Ob_run.write_untagged_list");
-            out.line(depth + 2, get_biniou_tag(*l.elt));
+            out.line(depth + 2, FMT_COMPILE("{}"), biniou_tag{*l.elt});
             out.line(depth + 2, "(");
             write_writer(out, depth + 4, c, false, *l.elt);
             out.line(depth + 2, ")");
@@ -219,7 +224,7 @@ bool write_writer(code_text& out, int depth, const context& c, bool tagged, cons
             throw std::logic_error("Ob_emit.make_writer: abstract");
           },
           [&](const auto&) {
-            out.line(depth, get_writer_name(tagged, m));
+            out.line(depth, FMT_COMPILE("{}"), writer_name{m, tagged});
             return false;
           },
       },
