@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <stdexcept>
+#include <string_view>
 
 #include "ormelgen_emit/ob_emit.h"
 #include "ormelgen_emit/overloaded.h"
@@ -16,27 +17,25 @@ namespace brepr = biniou::repr;
 
 namespace {
 
-// Node tags of the Biniou format that generated readers test themselves.
-constexpr int array_tag = 19;
-constexpr int tuple_tag = 20;
-constexpr int record_tag = 21;
-constexpr int num_variant_tag = 22;
-constexpr int variant_tag = 23;
-constexpr int table_tag = 25;
+// Node tags of the Biniou format that generated readers test themselves, as they are written.
+constexpr std::string_view array_tag = "19";
+constexpr std::string_view tuple_tag = "20";
+constexpr std::string_view record_tag = "21";
+constexpr std::string_view num_variant_tag = "22";
+constexpr std::string_view variant_tag = "23";
+constexpr std::string_view table_tag = "25";
 
 // The start of a reader of a body under the test of its tag, read here (tagged) or given by
 // the caller (untagged); the body follows at the depth this returns.
-int wrap_start(code_text& out, int depth, int tag, bool tagged) {
+int wrap_start(code_text& out, int depth, std::string_view tag, bool tagged) {
   if (tagged) {
     out.line(depth, "fun ib ->");
-    out.line(depth + 2,
-             FMT_COMPILE("if Bi_io.read_tag ib <> {} then Ormelgen_runtime.Ob_run.read_error_at ib;"),
-             tag);
+    out.line_of(depth + 2, "if Bi_io.read_tag ib <> ", tag,
+                " then Ormelgen_runtime.Ob_run.read_error_at ib;");
     return depth + 2;
   }
   out.line(depth, "fun tag ->");
-  out.line(depth + 2,
-           FMT_COMPILE("if tag <> {} then Ormelgen_runtime.Ob_run.read_error () else"), tag);
+  out.line_of(depth + 2, "if tag <> ", tag, " then Ormelgen_runtime.Ob_run.read_error () else");
   out.line(depth + 4, "fun ib ->");
   return depth + 6;
 }
@@ -149,8 +148,8 @@ void write_table_list_reader(code_text& out, int depth, const context& c, bool t
   } else {
     out.line(depth, "function");
   }
-  const auto one_case = [&](int tag, const auto& write_body) {
-    out.line(cases, FMT_COMPILE("| {} -> "), tag);
+  const auto one_case = [&](std::string_view tag, const auto& write_body) {
+    out.line_of(cases, "| ", tag, " -> ");
     if (!tagged) out.line(depth + 4, "(fun ib ->");
     write_body();
     if (!tagged) out.line(depth + 4, ")");
@@ -175,18 +174,15 @@ void write_list_reader(code_text& out, int depth, const context& c, bool tagged,
 }
 
 // The tag of the nodes read under a tag test, with their body after it.
-std::optional<int> body_tag(const bmapping& m) {
+std::optional<std::string_view> body_tag(const bmapping& m) {
+  using tag = std::optional<std::string_view>;
   return std::visit(overloaded{
-                        [](const mp::Sum<reprs>&) -> std::optional<int> { return variant_tag; },
-                        [](const mp::Record<reprs>&) -> std::optional<int> { return record_tag; },
-                        [](const mp::Tuple<reprs>&) -> std::optional<int> { return tuple_tag; },
-                        [](const mp::Option<reprs>&) -> std::optional<int> {
-                          return num_variant_tag;
-                        },
-                        [](const mp::Nullable<reprs>&) -> std::optional<int> {
-                          return num_variant_tag;
-                        },
-                        [](const auto&) -> std::optional<int> { return std::nullopt; },
+                        [](const mp::Sum<reprs>&) -> tag { return variant_tag; },
+                        [](const mp::Record<reprs>&) -> tag { return record_tag; },
+                        [](const mp::Tuple<reprs>&) -> tag { return tuple_tag; },
+                        [](const mp::Option<reprs>&) -> tag { return num_variant_tag; },
+                        [](const mp::Nullable<reprs>&) -> tag { return num_variant_tag; },
+                        [](const auto&) -> tag { return std::nullopt; },
                     },
                     m.base());
 }

@@ -4,7 +4,9 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cstddef>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -70,9 +72,12 @@ void record_study::init(code_text& out, int depth) const {
 }
 
 void record_study::set_bit(code_text& out, int depth, std::size_t position) const {
-  if (const auto bit = bit_of_field_[position])
-    out.line(depth, FMT_COMPILE("bits{0} := !bits{0} lor 0x{1:x};"), *bit / 31,
-             1 << (*bit % 31));
+  const auto bit = bit_of_field_[position];
+  if (!bit) return;
+  char word[12], mask[12];
+  const std::string_view w(word, std::to_chars(word, std::end(word), *bit / 31).ptr);
+  const std::string_view m(mask, std::to_chars(mask, std::end(mask), 1 << (*bit % 31), 16).ptr);
+  out.line_of(depth, "bits", w, " := !bits", w, " lor 0x", m, ";");
 }
 
 void record_study::check_bits(code_text& out, int depth) const {

@@ -2,10 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "ormelgen_emit/overloaded.h"
 
@@ -17,72 +19,70 @@ using ob_mapping::reprs;
 
 namespace {
 
-using name_group = std::vector<name>;
+// The first two names of a group (a record's fields, a sum's variants) that share a hash, if
+// any: the first name whose hash an earlier one has, with the earliest of those.
+template <class Parts, class Name>
+void keep_first_clash(std::optional<clash>& kept, const Parts& parts, const Name& name_of) {
+  if (kept || parts.size() < 2) return;
+  // By hash, then position: the first two of a run of equal hashes are its clash.
+  std::vector<std::pair<int, std::size_t>> hashes;
+  hashes.reserve(parts.size());
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    hashes.emplace_back(biniou::hash_name(name_of(parts[i])), i);
+  std::sort(hashes.begin(), hashes.end());
+  std::optional<std::pair<std::size_t, std::size_t>> first;
+  for (std::size_t k = 1; k < hashes.size(); ++k) {
+    const bool second_of_run = hashes[k].first == hashes[k - 1].first &&
+                               (k == 1 || hashes[k - 2].first != hashes[k].first);
+    if (second_of_run && (!first || hashes[k].second < first->second))
+      first = std::make_pair(hashes[k - 1].second, hashes[k].second);
+  }
+  if (first) {
+    const auto& a = parts[first->first];
+    const auto& b = parts[first->second];
+    kept = clash{{a.loc, name_of(a)}, {b.loc, name_of(b)}};
+  }
+}
 
-// The names of every record (field groups) and every sum (constructor groups). A group is
-// added when the walk of its record or sum is over, so that nested ones come first.
-struct collections {
-  std::vector<name_group> fields;
-  std::vector<name_group> constructors;
+// The walk keeps the first clash of a record and of a sum, each group checked once its own
+// walk is over, so that nested ones come first.
+struct walk {
+  std::optional<clash>& field_clash;
+  std::optional<clash>& constructor_clash;
+
+  void all(const std::vector<bptr>& xs) {
+    for (const auto& x : xs) expr(x);
+  }
+
+  void expr(const bptr& x) {
+    std::visit(overloaded{
+                   [&](const mp::Sum<reprs>& s) {
+                     for (const auto& v : s.variants) {
+                       if (v.arg) expr(v.arg);
+                     }
+                     keep_first_clash(constructor_clash, s.variants,
+                                      [](const auto& v) -> const std::string& { return v.cons; });
+                   },
+                   [&](const mp::Record<reprs>& r) {
+                     for (const auto& f : r.fields) expr(f.value);
+                     keep_first_clash(field_clash, r.fields,
+                                      [](const auto& f) -> const std::string& { return f.name; });
+                   },
+                   [&](const mp::Tuple<reprs>& t) {
+                     for (const auto& c : t.cells) expr(c.value);
+                   },
+                   [&](const mp::List<reprs>& l) { expr(l.elt); },
+                   [&](const mp::Option<reprs>& o) { expr(o.elt); },
+                   [&](const mp::Nullable<reprs>& n) { expr(n.elt); },
+                   [&](const mp::Wrap<reprs>& w) { expr(w.elt); },
+                   // A named type is walked where it is defined.
+                   [&](const mp::Name<reprs>& n) { all(n.args); },
+                   [&](const mp::External<reprs>& e) { all(e.args); },
+                   [](const auto&) {},
+               },
+               x->base());
+  }
 };
-
-void extract_names_from_expr(collections& acc, const bptr& x);
-
-void extract_names_from_all(collections& acc, const std::vector<bptr>& xs) {
-  for (const auto& x : xs) extract_names_from_expr(acc, x);
-}
-
-void extract_names_from_expr(collections& acc, const bptr& x) {
-  std::visit(overloaded{
-                 [&](const mp::Sum<reprs>& s) {
-                   name_group group;
-                   for (const auto& v : s.variants) {
-                     group.emplace_back(v.loc, v.cons);
-                     if (v.arg) extract_names_from_expr(acc, v.arg);
-                   }
-                   acc.constructors.push_back(std::move(group));
-                 },
-                 [&](const mp::Record<reprs>& r) {
-                   name_group group;
-                   for (const auto& f : r.fields) {
-                     group.emplace_back(f.loc, f.name);
-                     extract_names_from_expr(acc, f.value);
-                   }
-                   acc.fields.push_back(std::move(group));
-                 },
-                 [&](const mp::Tuple<reprs>& t) {
-                   for (const auto& c : t.cells) extract_names_from_expr(acc, c.value);
-                 },
-                 [&](const mp::List<reprs>& l) { extract_names_from_expr(acc, l.elt); },
-                 [&](const mp::Option<reprs>& o) { extract_names_from_expr(acc, o.elt); },
-                 [&](const mp::Nullable<reprs>& n) { extract_names_from_expr(acc, n.elt); },
-                 [&](const mp::Wrap<reprs>& w) { extract_names_from_expr(acc, w.elt); },
-                 // A named type is walked where it is defined.
-                 [&](const mp::Name<reprs>& n) { extract_names_from_all(acc, n.args); },
-                 [&](const mp::External<reprs>& e) { extract_names_from_all(acc, e.args); },
-                 [](const auto&) {},
-             },
-             x->base());
-}
-
-// The first two names of the group that share a hash, if any.
-std::optional<std::pair<const name*, const name*>> first_clash(const name_group& group) {
-  std::unordered_map<int, const name*> seen;
-  seen.reserve(100);
-  for (const auto& n : group) {
-    const auto [found, inserted] = seen.emplace(biniou::hash_name(n.second), &n);
-    if (!inserted) return std::make_pair(found->second, &n);
-  }
-  return std::nullopt;
-}
-
-// Keeps the first clash of the groups unless one is kept already.
-void keep_first_clash(std::optional<clash>& kept, const std::vector<name_group>& groups) {
-  for (const auto& g : groups) {
-    if (kept) return;
-    if (const auto c = first_clash(g)) kept = clash{*c->first, *c->second};
-  }
-}
 
 [[noreturn]] void raise(const std::string& kind, const clash& c) {
   const auto& [loc0, s0] = c.first;
@@ -99,12 +99,10 @@ Use different names.)",
 }  // namespace
 
 void hash_check::add(const std::vector<ob_mapping::bdef>& defs) {
-  collections acc;
+  walk w{field_clash_, constructor_clash_};
   for (const auto& d : defs) {
-    if (d.value) extract_names_from_expr(acc, d.value);
+    if (d.value) w.expr(d.value);
   }
-  keep_first_clash(field_clash_, acc.fields);
-  keep_first_clash(constructor_clash_, acc.constructors);
 }
 
 void hash_check::raise_first() const {
