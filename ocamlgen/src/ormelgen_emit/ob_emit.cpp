@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <exception>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,23 +90,21 @@ void write_ocaml_biniou_writer(std::string& out, const group_context& g, bool is
   if (annotated) type_annot = "Bi_outbuf.t -> " + constraint + " -> unit";
   const auto write_untagged = get_left_writer_name(false, d.name, d.params);
   const auto write = get_left_writer_name(true, d.name, d.params);
-  const auto text = std::back_inserter(out);
-  fmt::format_to(text, FMT_COMPILE("{} {}_tag = {}\n"), k1, d.name, tag);
+  append_all(out, k1, " ", d.name, "_tag = ", tag, "\n");
   ox_emit::write_function_def(
       out, ox_emit::def_head(k2, write_untagged + param, type_annot, write_type), code.view(),
       args);
-  fmt::format_to(text, FMT_COMPILE("{}\n  Bi_io.write_tag ob {};\n  {} ob x\n"),
-                 ox_emit::def_head(k2, write + " ob x", std::nullopt, write_type), tag,
-                 write_untagged);
-  fmt::format_to(
-      text, FMT_COMPILE(R"({}
-  let ob = Bi_outbuf.create len in
-  {} ob x;
-  Bi_outbuf.contents ob
-)"),
-      ox_emit::def_head(k2, get_left_to_string_name(d.name, d.params) + " ?(len = 1024) x",
-                        std::nullopt, poly(g, d, true, "?len:int -> ", " -> string")),
-      write);
+  append_all(out, ox_emit::def_head(k2, write + " ob x", std::nullopt, write_type),
+             "\n  Bi_io.write_tag ob ", tag, ";\n  ", write_untagged, " ob x\n");
+  append_all(out,
+             ox_emit::def_head(k2, get_left_to_string_name(d.name, d.params) + " ?(len = 1024) x",
+                               std::nullopt, poly(g, d, true, "?len:int -> ", " -> string")),
+             "\n"
+             "  let ob = Bi_outbuf.create len in\n"
+             "  ",
+             write,
+             " ob x;\n"
+             "  Bi_outbuf.contents ob\n");
 }
 
 void write_ocaml_biniou_reader(std::string& out, const group_context& g, bool is_first,
@@ -143,11 +140,10 @@ void write_ocaml_biniou_reader(std::string& out, const group_context& g, bool is
                untagged, r.untagged_shift, x1);
   function_def(ox_emit::def_head(k2, read + x2, std::nullopt, read_type), tagged, r.tagged_shift,
                x2);
-  fmt::format_to(std::back_inserter(out), FMT_COMPILE("{}\n  {} (Bi_inbuf.from_string ?pos s)\n"),
-                 ox_emit::def_head(k2, get_left_of_string_name(d.name, d.params) + " ?pos s",
-                                   std::nullopt,
-                                   poly(g, d, false, "?pos:int -> string -> ", "")),
-                 read);
+  append_all(out,
+             ox_emit::def_head(k2, get_left_of_string_name(d.name, d.params) + " ?pos s",
+                               std::nullopt, poly(g, d, false, "?pos:int -> string -> ", "")),
+             "\n  ", read, " (Bi_inbuf.from_string ?pos s)\n");
 }
 
 // All tags and writers of the group, then all its readers: a recursive group gives two

@@ -4,7 +4,6 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
-#include <iterator>
 #include <stdexcept>
 
 #include "ormelgen_emit/ob_emit.h"
@@ -301,44 +300,86 @@ namespace {
 void make_biniou_functions_intf(std::string& buffer, const bdef& d) {
   const auto writer_params = writer_param_types(d.params, "\n  ");
   const auto reader_params = reader_param_types(d.params, "\n  ");
-  fmt::format_to(std::back_inserter(buffer), FMT_COMPILE(R"((* Writers for type {0} *)
-
-val {0}_tag : Bi_io.node_tag
-  (** Tag used by the writers for type {{!{0}}}.
-      Readers may support more than just this tag. *)
-
-val write_untagged_{0} :{1}
-  Bi_outbuf.t -> {3} -> unit
-  (** Output an untagged biniou value of type {{!type:{0}}}. *)
-
-val write_{0} :{1}
-  Bi_outbuf.t -> {3} -> unit
-  (** Output a biniou value of type {{!type:{0}}}. *)
-
-val string_of_{0} :{1}
-  ?len:int -> {3} -> string
-  (** Serialize a value of type {{!type:{0}}} into
-      a biniou string. *)
-
-(* Readers for type {0} *)
-
-val get_{0}_reader :{2}
-  Bi_io.node_tag -> (Bi_inbuf.t -> {3})
-  (** Return a function that reads an untagged
-      biniou value of type {{!type:{0}}}. *)
-
-val read_{0} :{2}
-  Bi_inbuf.t -> {3}
-  (** Input a tagged biniou value of type {{!type:{0}}}. *)
-
-val {0}_of_string :{2}
-  ?pos:int -> string -> {3}
-  (** Deserialize a biniou value of type {{!type:{0}}}.
-      @param pos specifies the position where
-                 reading starts. Default: 0. *)
-
-)"),
-                 d.name, writer_params, reader_params, ox_emit::get_full_type_name(d));
+  const auto type = ox_emit::get_full_type_name(d);
+  append_all(buffer, "(* Writers for type ", d.name,
+             " *)\n"
+             "\n"
+             "val ",
+             d.name,
+             "_tag : Bi_io.node_tag\n"
+             "  (** Tag used by the writers for type {!",
+             d.name,
+             "}.\n"
+             "      Readers may support more than just this tag. *)\n"
+             "\n"
+             "val write_untagged_",
+             d.name, " :", writer_params,
+             "\n"
+             "  Bi_outbuf.t -> ",
+             type,
+             " -> unit\n"
+             "  (** Output an untagged biniou value of type {!type:",
+             d.name,
+             "}. *)\n"
+             "\n"
+             "val write_",
+             d.name, " :", writer_params,
+             "\n"
+             "  Bi_outbuf.t -> ",
+             type,
+             " -> unit\n"
+             "  (** Output a biniou value of type {!type:",
+             d.name,
+             "}. *)\n"
+             "\n"
+             "val string_of_",
+             d.name, " :", writer_params,
+             "\n"
+             "  ?len:int -> ",
+             type,
+             " -> string\n"
+             "  (** Serialize a value of type {!type:",
+             d.name,
+             "} into\n"
+             "      a biniou string. *)\n"
+             "\n"
+             "(* Readers for type ",
+             d.name,
+             " *)\n"
+             "\n"
+             "val get_",
+             d.name, "_reader :", reader_params,
+             "\n"
+             "  Bi_io.node_tag -> (Bi_inbuf.t -> ",
+             type,
+             ")\n"
+             "  (** Return a function that reads an untagged\n"
+             "      biniou value of type {!type:",
+             d.name,
+             "}. *)\n"
+             "\n"
+             "val read_",
+             d.name, " :", reader_params,
+             "\n"
+             "  Bi_inbuf.t -> ",
+             type,
+             "\n"
+             "  (** Input a tagged biniou value of type {!type:",
+             d.name,
+             "}. *)\n"
+             "\n"
+             "val ",
+             d.name, "_of_string :", reader_params,
+             "\n"
+             "  ?pos:int -> string -> ",
+             type,
+             "\n"
+             "  (** Deserialize a biniou value of type {!type:",
+             d.name,
+             "}.\n"
+             "      @param pos specifies the position where\n"
+             "                 reading starts. Default: 0. *)\n"
+             "\n");
 }
 
 }  // namespace
