@@ -60,6 +60,9 @@ fmt::appender format_name(fmt::appender out, const biniou_tag& t);
 fmt::appender format_name(fmt::appender out, const writer_name& n);
 fmt::appender format_name(fmt::appender out, const reader_name& n);
 std::string get_biniou_tag(const bmapping& m);
+// A leaf's writer or reader alone on a line at the depth.
+void write_leaf(code_text& out, int depth, const writer_name& n);
+void write_leaf(code_text& out, int depth, const reader_name& n);
 // The functions of the parameters in the type of a writer or a reader, each piece after `sep`:
 // "\n  Bi_io.node_tag ->\n  (Bi_outbuf.t -> 'a -> unit) ->\n  (Bi_outbuf.t -> 'a -> unit) ->".
 std::string writer_param_types(const std::vector<std::string>& params, const std::string& sep);

@@ -120,11 +120,16 @@ fmt::appender put_application(fmt::appender out, std::string_view module, std::s
   return parens ? put(out, ")") : out;
 }
 
-// The function of a leaf: a scalar's of the runtime, a named type's own, a type variable's.
-fmt::appender put_leaf(fmt::appender out, const bmapping& m, const name_form& form, bool paren) {
-  const auto scalar = [&](std::string_view word) {
-    return fmt::format_to(out, FMT_COMPILE("{}{}{}{}"), form.scalars, form.before, word,
-                          form.after);
+// The pieces of the function of a leaf that takes no arguments: a scalar, or a named or external
+// type without arguments (not abstract, which put_leaf refuses). None for the others.
+struct plain_name {
+  std::string_view module, dot, before, name, after;
+};
+
+std::optional<plain_name> plain_leaf(const bmapping& m, const name_form& form) {
+  using plain = std::optional<plain_name>;
+  const auto scalar = [&](std::string_view word) -> plain {
+    return plain_name{form.scalars, "", form.before, word, form.after};
   };
   return std::visit(
       overloaded{
@@ -136,6 +141,27 @@ fmt::appender put_leaf(fmt::appender out, const bmapping& m, const name_form& fo
           },
           [&](const mp::Float<reprs>& n) { return scalar(float_name(n)); },
           [&](const mp::String<reprs>&) { return scalar("string"); },
+          [&](const mp::Name<reprs>& n) -> plain {
+            if (!n.args.empty() || n.name == "abstract") return std::nullopt;
+            return plain_name{"", "", form.before, n.name, form.after};
+          },
+          [&](const mp::External<reprs>& n) -> plain {
+            if (!n.args.empty()) return std::nullopt;
+            const auto& e = mapping::get<repr::External>(n.ocaml_repr);
+            return plain_name{e.functions_module, ".", form.before, e.type_name, form.after};
+          },
+          [](const auto&) -> plain { return std::nullopt; },
+      },
+      m.base());
+}
+
+// The function of a leaf: a scalar's of the runtime, a named type's own, a type variable's.
+fmt::appender put_leaf(fmt::appender out, const bmapping& m, const name_form& form, bool paren) {
+  if (const auto p = plain_leaf(m, form))
+    return fmt::format_to(out, FMT_COMPILE("{}{}{}{}{}"), p->module, p->dot, p->before, p->name,
+                          p->after);
+  return std::visit(
+      overloaded{
           [&](const mp::Name<reprs>& n) {
             // abstract is an untyped JSON value, for which Biniou has no functions.
             if (n.name == "abstract")
@@ -157,6 +183,14 @@ fmt::appender put_leaf(fmt::appender out, const bmapping& m, const name_form& fo
           },
       },
       m.base());
+}
+
+// A leaf's function alone on a line: most are plain names, copied without a format.
+template <class Name>
+void write_leaf_line(code_text& out, int depth, const Name& n) {
+  if (const auto p = plain_leaf(n.m, form_of(n)))
+    return out.line_of(depth, p->module, p->dot, p->before, p->name, p->after);
+  out.line(depth, FMT_COMPILE("{}"), n);
 }
 
 template <class Name>
@@ -233,6 +267,10 @@ fmt::appender format_name(fmt::appender out, const reader_name& n) {
 }
 
 std::string get_biniou_tag(const bmapping& m) { return text_of(biniou_tag{m}); }
+
+void write_leaf(code_text& out, int depth, const writer_name& n) { write_leaf_line(out, depth, n); }
+
+void write_leaf(code_text& out, int depth, const reader_name& n) { write_leaf_line(out, depth, n); }
 
 std::string get_left_writer_name(bool tagged, const std::string& name,
                                  const std::vector<std::string>& params) {

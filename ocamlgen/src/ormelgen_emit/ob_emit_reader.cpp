@@ -252,7 +252,7 @@ bool write_reader(code_text& out, int depth, const context& c, bool tagged,
                           throw std::logic_error("Ob_emit.make_reader: abstract");
                         },
                         [&](const auto&) {
-                          out.line(depth, FMT_COMPILE("{}"), reader_name{m, tagged});
+                          write_leaf(out, depth, reader_name{m, tagged});
                           return false;
                         },
                     },

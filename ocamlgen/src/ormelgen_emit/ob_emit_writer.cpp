@@ -224,7 +224,7 @@ bool write_writer(code_text& out, int depth, const context& c, bool tagged, cons
             throw std::logic_error("Ob_emit.make_writer: abstract");
           },
           [&](const auto&) {
-            out.line(depth, FMT_COMPILE("{}"), writer_name{m, tagged});
+            write_leaf(out, depth, writer_name{m, tagged});
             return false;
           },
       },
