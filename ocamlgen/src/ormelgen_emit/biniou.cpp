@@ -13,6 +13,8 @@ using ormel::annot::annot_target;
 template <class T, std::size_t N>
 T read_repr(const std::array<std::pair<std::string_view, T>, N>& table, T default_value,
             const ormel::ast::annot& a) {
+  // Most nodes carry no annotation: no sections to name for the lookup.
+  if (a.empty()) return default_value;
   auto parse = [&](const std::string& text) -> std::optional<T> {
     for (const auto& [word, value] : table) {
       if (word == text) return value;
