@@ -45,7 +45,7 @@ void write_ocaml_json_writer(std::string& out, code_text& code, const json_setti
   code.clear();
   const bool lambda = write_writer(code, 2, p, *d.value, annot ? std::optional(tc) : std::nullopt);
   const auto b = ox_emit::bind_function(is_rec && !lambda, annot, "ob", tc);
-  const auto name = get_left_writer_name(p, d.name, d.params);
+  const auto name = get_left_writer_name(d.name, d.params);
   ox_emit::write_function_def(out,
                               ox_emit::def_head(lets.first, name + b.params, b.type_annot, poly),
                               code.view(), b.application);
@@ -54,7 +54,7 @@ void write_ocaml_json_writer(std::string& out, code_text& code, const json_setti
   {} ob x;
   Buffer.contents ob
 )"),
-                 lets.second, get_left_to_string_name(p, d.name, d.params), name);
+                 lets.second, get_left_to_string_name(d.name, d.params), name);
 }
 
 // read_t and t_of_string, eta-expanded and annotated under the writer's rules.

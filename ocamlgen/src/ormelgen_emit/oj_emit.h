@@ -64,15 +64,12 @@ bool with_adapter(code_text& out, int depth, std::string_view wrapper, const std
   return false;
 }
 
-// Names (oj_emit_names.cpp). name_f turns a type name into its function's name; type
-// variables ignore it ('a is always write__a / read__a).
-using name_fn = std::function<std::string(const std::string&)>;
-std::string get_writer_name(const json_settings& p, const jmapping& x, bool paren = false,
-                            const name_fn& name_f = {});
-std::string get_reader_name(const jmapping& x, bool paren = false, const name_fn& name_f = {});
-std::string get_left_writer_name(const json_settings& p, const std::string& name,
-                                 const std::vector<std::string>& params);
-std::string get_left_to_string_name(const json_settings& p, const std::string& name,
+// Names (oj_emit_names.cpp): a type's functions are write_ and read_ followed by its name; a
+// type variable's are write__a and read__a.
+std::string get_writer_name(const json_settings& p, const jmapping& x, bool paren = false);
+std::string get_reader_name(const jmapping& x, bool paren = false);
+std::string get_left_writer_name(const std::string& name, const std::vector<std::string>& params);
+std::string get_left_to_string_name(const std::string& name,
                                     const std::vector<std::string>& params);
 std::string get_left_reader_name(const std::string& name, const std::vector<std::string>& params);
 std::string get_left_of_string_name(const std::string& name,
@@ -94,7 +91,10 @@ std::string make_json_string(const std::string& s);
 // expression (fun ob x -> ...). The type constraint is used by the record case only.
 bool write_writer(code_text& out, int depth, const json_settings& p, const jmapping& x,
                   const std::optional<std::string>& type_constraint = std::nullopt);
-// The mapping of the value that a field's JSON holds: an optional field's without its option.
+// The mapping of the value that a field's JSON holds: an unwrapped optional field's without its
+// option.
+mapping::ptr<reprs> unwrap_f_value(const json_settings& p,
+                                   const mapping::field_mapping<reprs>& field, bool unwrapped);
 mapping::ptr<reprs> unwrap_f_value(const json_settings& p,
                                    const ox_emit::json_field_info<reprs>& field);
 

@@ -20,11 +20,14 @@ namespace {
 
 // The head applied to the arguments named by `arg`; in parentheses when asked and applied.
 template <class Arg>
-std::string application(const std::string& head, const std::vector<mp::ptr<reprs>>& args,
-                        bool paren, const Arg& arg) {
-  std::string s = head;
-  for (const auto& a : args) s += " " + arg(*a);
-  return paren && !args.empty() ? "(" + s + ")" : s;
+std::string application(std::string head, const std::vector<mp::ptr<reprs>>& args, bool paren,
+                        const Arg& arg) {
+  if (args.empty()) return head;
+  for (const auto& a : args) {
+    head += ' ';
+    head += arg(*a);
+  }
+  return paren ? "(" + head + ")" : head;
 }
 
 std::string int_writer(ocaml::ocaml_int k) {
@@ -74,10 +77,10 @@ std::string float_writer(const json_settings& p, const json::json_float& f, bool
 // argument; the composite kinds are no simple node.
 template <class Scalar>
 std::string simple_name(const mp::mapping<reprs>& x, const std::string& prefix, bool paren,
-                        const name_fn& name_f, const Scalar& scalar) {
-  const name_fn own = name_f ? name_f : [&](const std::string& n) { return prefix + n; };
+                        const Scalar& scalar) {
+  const auto own = [&](const std::string& n) { return prefix + n; };
   const auto arg = [&](const mp::mapping<reprs>& a) {
-    return simple_name(a, prefix, true, nullptr, scalar);
+    return simple_name(a, prefix, true, scalar);
   };
   return std::visit(
       overloaded{
@@ -98,9 +101,8 @@ std::string simple_name(const mp::mapping<reprs>& x, const std::string& prefix, 
 
 }  // namespace
 
-std::string get_writer_name(const json_settings& p, const jmapping& x, bool paren,
-                            const name_fn& name_f) {
-  return simple_name(x, "write_", paren, name_f,
+std::string get_writer_name(const json_settings& p, const jmapping& x, bool paren) {
+  return simple_name(x, "write_", paren,
                      overloaded{
                          [](const mp::Unit<reprs>& n, bool) {
                            repr_of<json::repr::Unit>(n.target_repr, "unit");
@@ -134,8 +136,8 @@ std::string get_writer_name(const json_settings& p, const jmapping& x, bool pare
                      });
 }
 
-std::string get_reader_name(const jmapping& x, bool paren, const name_fn& name_f) {
-  return simple_name(x, "read_", paren, name_f,
+std::string get_reader_name(const jmapping& x, bool paren) {
+  return simple_name(x, "read_", paren,
                      overloaded{
                          [](const mp::Unit<reprs>& n, bool) {
                            repr_of<json::repr::Unit>(n.target_repr, "unit");
@@ -169,35 +171,36 @@ std::string get_reader_name(const jmapping& x, bool paren, const name_fn& name_f
 
 namespace {
 
-// The type applied to its own variables, as the left-hand side of its definitions names it.
-jmapping left_name(const std::string& name, const std::vector<std::string>& params) {
-  std::vector<mp::ptr<reprs>> args;
-  for (const auto& v : params)
-    args.push_back(mp::make<reprs>(mp::Tvar<reprs>{ormel::ast::dummy_loc, v}));
-  return mp::Name<reprs>{ormel::ast::dummy_loc, name, std::move(args), std::nullopt};
+// The left-hand side of a definition's function: `head` applied to the functions of its
+// parameters' variables, each `prefix` and the variable's name ("write_t write__a").
+std::string left_name(std::string head, std::string_view prefix,
+                      const std::vector<std::string>& params) {
+  for (const auto& v : params) {
+    head += ' ';
+    head += prefix;
+    head += ox_emit::name_of_var(v);
+  }
+  return head;
 }
 
 }  // namespace
 
-std::string get_left_writer_name(const json_settings& p, const std::string& name,
-                                 const std::vector<std::string>& params) {
-  return get_writer_name(p, left_name(name, params));
+std::string get_left_writer_name(const std::string& name, const std::vector<std::string>& params) {
+  return left_name("write_" + name, "write_", params);
 }
 
-std::string get_left_to_string_name(const json_settings& p, const std::string& name,
+std::string get_left_to_string_name(const std::string& name,
                                     const std::vector<std::string>& params) {
-  return get_writer_name(p, left_name(name, params), false,
-                         [](const std::string& n) { return "string_of_" + n; });
+  return left_name("string_of_" + name, "write_", params);
 }
 
 std::string get_left_reader_name(const std::string& name, const std::vector<std::string>& params) {
-  return get_reader_name(left_name(name, params));
+  return left_name("read_" + name, "read_", params);
 }
 
 std::string get_left_of_string_name(const std::string& name,
                                     const std::vector<std::string>& params) {
-  return get_reader_name(left_name(name, params), false,
-                         [](const std::string& n) { return n + "_of_string"; });
+  return left_name(name + "_of_string", "read_", params);
 }
 
 bool is_simple(const jmapping& x) {
