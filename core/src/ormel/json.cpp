@@ -60,18 +60,21 @@ std::optional<std::int64_t> json_precision_of_string(const std::string& s) {
   return int_of_string_opt(s);
 }
 
+// Most nodes, variants and fields carry no annotation: their defaults stand, found without a
+// search.
 json_list get_json_list(const ast::annot& a) {
+  if (a.empty()) return json_list::Array;
   return annot::get_field(json_list_of_string, json_list::Array, json_section, "repr", a);
 }
 
 json_float get_json_float(const ast::annot& a) {
+  if (a.empty()) return Float{};
   const json_float form = annot::get_field(json_float_of_string, Float{}, json_section, "repr", a);
   // The integer form never looks at "precision".
   if (std::holds_alternative<Int>(form)) return form;
   return Float{annot::get_opt_field(json_precision_of_string, json_section, "precision", a)};
 }
 
-// Most variants and fields carry no annotation: their own name stands, found without a search.
 std::string get_json_cons(std::string_view default_name, const ast::annot& a) {
   if (a.empty()) return std::string(default_name);
   return annot::get_field(annot::any_text, std::string(default_name), json_section, "name", a);
@@ -91,6 +94,7 @@ json_adapter get_json_adapter(const ast::annot& a) {
 
 json_record get_json_record(const ast::annot& a) {
   json_record record;
+  if (a.empty()) return record;
   record.json_record_adapter = get_json_adapter(a);
   record.json_keep_nulls = annot::get_flag(json_section, "keep_nulls", a);
   return record;
@@ -98,6 +102,7 @@ json_record get_json_record(const ast::annot& a) {
 
 json_sum get_json_sum(const ast::annot& a) {
   json_sum sum;
+  if (a.empty()) return sum;
   sum.json_lowercase_tags = annot::get_flag(json_section, "lowercase_tags", a);
   sum.json_open_enum = annot::get_flag(json_section, "open_enum", a);
   sum.json_sum_adapter = get_json_adapter(a);

@@ -28,6 +28,19 @@ constexpr ocaml::target T = ocaml::target::Json;
 
 jptr mapping_of_expr(const ast::type_expr& e);
 
+// Appends what `make` returns, built where it is stored: the vector converts it from `made`,
+// whose conversion returns the item in the place of the new element, where a push_back would
+// move its names and slots there (a record's fields are the many items).
+template <class Make>
+struct made {
+  const Make& make;
+  operator std::invoke_result_t<Make>() const { return make(); }
+};
+template <class T, class Make>
+void append_made(std::vector<T>& items, const Make& make) {
+  items.emplace_back(made<Make>{make});
+}
+
 // The second item whose JSON name an earlier item already has fails, at that item. The names
 // are sorted with their places instead of entered into a set: a record's few field names cost
 // no allocation each, and many cost n log n. Of each run of equal names, the second is the
@@ -116,7 +129,7 @@ jptr map(const ast::Sum& s) {
   auto json_sum = json::get_json_sum(s.annot);
   std::vector<mp::variant_mapping<reprs>> variants;
   variants.reserve(s.variants.size());
-  for (const auto& v : s.variants) variants.push_back(mapping_of_variant(v));
+  for (const auto& v : s.variants) append_made(variants, [&] { return mapping_of_variant(v); });
   // The catch-all of an open enum is read and written without its name.
   const bool open_enum = json_sum.json_open_enum;
   check_unique_json_names(
@@ -137,7 +150,7 @@ jptr map(const ast::Record& r) {
   auto json_record = json::get_json_record(r.annot);
   std::vector<mp::field_mapping<reprs>> fields;
   fields.reserve(r.fields.size());
-  for (const auto& f : r.fields) fields.push_back(mapping_of_field(prefix, f));
+  for (const auto& f : r.fields) append_made(fields, [&] { return mapping_of_field(prefix, f); });
   check_unique_json_names(
       fields,
       [](const mp::field_mapping<reprs>& f) -> const std::string* {
@@ -151,7 +164,7 @@ jptr map(const ast::Record& r) {
 jptr map(const ast::Tuple& t) {
   std::vector<mp::cell_mapping<reprs>> cells;
   cells.reserve(t.cells.size());
-  for (const auto& c : t.cells) cells.push_back(mapping_of_cell(c));
+  for (const auto& c : t.cells) append_made(cells, [&] { return mapping_of_cell(c); });
   return mp::make<reprs>(
       mp::Tuple<reprs>{t.loc, std::move(cells), repr::Tuple{}, json::repr::Tuple{}});
 }
