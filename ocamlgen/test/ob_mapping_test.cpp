@@ -6,6 +6,7 @@
 
 #include "ormel/failure.h"
 #include "ormel/util.h"
+#include "ormelgen_emit/xb_emit.h"
 
 namespace {
 
@@ -145,6 +146,37 @@ TEST(ObMapping, Refusals) {
        "File \"\", line 1, characters 21-25:\nMissing value for annotation biniou.repr"},
   };
   for (const auto& [schema, message] : cases) EXPECT_EQ(failure_of(schema), message) << schema;
+}
+
+// The clash reported: records before sums; nested groups before the group that holds them; in a
+// group, the first name whose hash an earlier name has, with the earliest of those. Pairs of
+// names sharing a hash: wtfwfj and grygle, zufwjv and jsygpq, wcozsb and bojwgs, hcvikt and
+// xecyey.
+TEST(HashCheck, ReportsTheFirstClash) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"type r = { wtfwfj : int; zufwjv : int; jsygpq : int; grygle : int }",
+       "Both zufwjv and jsygpq"},
+      {"type r = { zufwjv : int; wtfwfj : int; grygle : int; jsygpq : int }",
+       "Both wtfwfj and grygle"},
+      {"type r = { wtfwfj : int; grygle : int; n : { wcozsb : int; bojwgs : int } }",
+       "Both wcozsb and bojwgs"},
+      {"type s = [ Hcvikt | Xecyey ]\ntype r = { zufwjv : int; jsygpq : int }",
+       "Both zufwjv and jsygpq"},
+      {"type s = [ A | Hcvikt | B of int | Xecyey ]", "Both Hcvikt and Xecyey"},
+      {"type r = { hcvikt : int; hcvikt2 : int; xecyey : int }", "Both hcvikt and xecyey"},
+      {"type r = { wtfwfj : int; zufwjv : int }\ntype s = [ Grygle | Jsygpq ]", "no clash"},
+  };
+  for (const auto& [schema, both] : cases) {
+    std::string message = "no clash";
+    try {
+      ormelgen_emit::xb_emit::hash_check check;
+      check.add(map_schema(schema));
+      check.raise_first();
+    } catch (const ormel::Failure& e) {
+      message = e.what();
+    }
+    EXPECT_NE(message.find(both), std::string::npos) << schema << "\n" << message;
+  }
 }
 
 }  // namespace
