@@ -89,6 +89,49 @@ TEST(StringMatch, DuplicateKeys) {
   }
 }
 
+// Kept matchers are copied only where the same keys, in the same order, come with the same
+// error code at the same depth or deeper: each call writes what a fresh matcher would.
+TEST(StringMatch, RecentMatchersWriteWhatIsMadeAfresh) {
+  struct call {
+    std::vector<std::string_view> keys;
+    int depth;
+    std::string error;
+  };
+  const std::vector<call> calls = {
+      {{"id", "name"}, 4, "-1"},
+      {{"id", "name"}, 4, "-1"},  // met twice: kept
+      {{"id", "name"}, 4, "-1"},  // copied
+      {{"id", "name"}, 8, "-1"},  // copied deeper
+      {{"id", "name"}, 2, "-1"},  // shallower: made again
+      {{"id", "name"}, 2, "-1"},
+      {{"name", "id"}, 2, "-1"},          // other order, other indices
+      {{"id", "name"}, 2, "g; -1"},       // other error code
+      {{"id", "name"}, 2, "f\n  x; -1"},  // a newline within the error code's line
+      {{"id", "name"}, 2, "f\n  x; -1"},
+      {{"id", "name"}, 6, "f\n  x; -1"},
+      {{"id", "nam"}, 2, "-1"},
+      {{"idname"}, 2, "-1"},  // the same bytes in other keys
+      {{"", "a"}, 2, "-1"},
+      {{"", "a"}, 2, "-1"},
+      {{"\xc3\xa9t\xc3\xa9", "a"}, 2, "-1"},
+      {{"id", "name"}, 2, "-1"},  // forgotten by now
+      {{"id", "name"}, 2, "-1"},
+  };
+  sm::recent_matchers recent({.exit_with = expr});
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto& [keys, depth, error_text] = calls[i];
+    ormelgen_emit::code_text error, kept, fresh;
+    error.line(0, error_text);
+    kept.line(0, "before");
+    fresh.line(0, "before");
+    recent.write(kept, depth, error, keys);
+    sm::write_ocaml_int_matcher(fresh, depth, error, keys, {.exit_with = expr});
+    EXPECT_EQ(kept.view(), fresh.view());
+    EXPECT_EQ(kept.starts, fresh.starts);
+  }
+}
+
 // Keys that share lengths and prefixes, with quotes, blanks, NUL and bytes above 127.
 const std::vector<std::string> many_keys = {"",
                                             "a",

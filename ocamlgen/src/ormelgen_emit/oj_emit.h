@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,7 @@
 #include "ormelgen_emit/code_text.h"
 #include "ormelgen_emit/oj_mapping.h"
 #include "ormelgen_emit/ox_emit.h"
+#include "ormelgen_emit/string_match.h"
 
 namespace ormelgen_emit::oj_emit {
 
@@ -38,6 +40,10 @@ struct json_settings {
   std::optional<std::string> unknown_field_handler_expr;
   bool force_defaults = false;
   std::optional<std::string> preprocess_input;
+  // The record readers' member-name matchers, shared by the readers of one output.
+  std::shared_ptr<string_match::recent_matchers> matchers =
+      std::make_shared<string_match::recent_matchers>(
+          string_match::options{.exit_with = string_match::Expr{}});
 };
 
 const ormel::annot::annot_schema& annot_schema();

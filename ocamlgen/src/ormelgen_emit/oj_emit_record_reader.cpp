@@ -79,8 +79,7 @@ void write_record_reader(code_text& out, int depth, const json_settings& p,
   out.line(at, "let f =");
   std::exception_ptr equal_keys;
   try {
-    string_match::write_ocaml_int_matcher(out, at + 2, unknown, keys,
-                                          {.exit_with = string_match::Expr{}});
+    p.matchers->write(out, at + 2, unknown, keys);
   } catch (const std::invalid_argument&) {
     equal_keys = std::current_exception();
   }

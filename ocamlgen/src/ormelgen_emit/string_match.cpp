@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 #include <stdexcept>
 
@@ -50,7 +51,12 @@ class writer {
         o_(o),
         error_(error),
         char_at_first_("String.unsafe_get " + o.string_id + " " + o.pos_id),
-        char_at_("String.unsafe_get " + o.string_id + " (" + o.pos_id + "+") {}
+        char_at_("String.unsafe_get " + o.string_id + " (" + o.pos_id + "+") {
+    // One line: written as a line, not appended as a piece.
+    const auto text = error.view();
+    if (error.line_count() == 1 && text.ends_with('\n'))
+      error_line_ = text.substr(0, text.size() - 1);
+  }
 
   // The keys of the group agree on every position before p; the tests from offset `from` of
   // tests_ on are still to be written.
@@ -82,6 +88,11 @@ class writer {
     if (k.body) return indent::to_code(out_, *k.body, depth);
     const fmt::format_int digits(k.index);
     out_.line(depth, std::string_view(digits.data(), digits.size()));
+  }
+
+  void error(int depth) {
+    if (error_line_) return out_.line(depth, *error_line_);
+    out_.append(error_, depth);
   }
 
   void append_value(std::string& s, int p) const {
@@ -128,7 +139,7 @@ class writer {
     then();
     out_.line(depth, ")");
     out_.line(depth, "else (");
-    out_.append(error_, depth + 2);
+    error(depth + 2);
     out_.line(depth, ")");
   }
 
@@ -150,33 +161,36 @@ class writer {
       from = to;
     }
     out_.line(depth + 2, "| _ -> (");
-    out_.append(error_, depth + 6);
+    error(depth + 6);
     out_.line(depth + 4, ")");
   }
 
   code_text& out_;
   const options& o_;
   const code_text& error_;
+  std::optional<std::string_view> error_line_;  // the error code when it is one line
   // The byte at the slice's start, and at an offset of it up to the offset.
   const std::string char_at_first_, char_at_;
   std::string tests_;
   std::string scratch_;  // a value or pattern being written
 };
 
-// Appends the matcher of the cases at the depth, their code and the error code written into it.
-void append_matcher(code_text& out, const code_text& error, std::span<const keyed> cases,
-                    const options& o, int depth) {
+// Appends the matcher of the keys (reordered) at the depth, their code and the error code
+// written into it.
+void append_matcher(code_text& out, const code_text& error, std::span<keyed> keys, const options& o,
+                    int depth) {
   // By length, then by bytes (compared unsigned); equal keys stay in input order, the first of
   // them named by the error.
-  std::vector<keyed> keys(cases.begin(), cases.end());
-  std::ranges::stable_sort(keys, [](const keyed& a, const keyed& b) {
-    return a.key.size() != b.key.size() ? a.key.size() < b.key.size() : a.key < b.key;
+  std::ranges::sort(keys, [](const keyed& a, const keyed& b) {
+    if (a.key.size() != b.key.size()) return a.key.size() < b.key.size();
+    const int order = a.key.compare(b.key);
+    return order != 0 ? order < 0 : a.index < b.index;
   });
   writer(out, o, error).tree(keys, length, 0, depth);
 }
 
 // Appends the factored matcher at the depth; no key: the error code.
-void append_factored(code_text& out, const code_text& error, std::span<const keyed> keys,
+void append_factored(code_text& out, const code_text& error, std::span<keyed> keys,
                      const options& o, int depth) {
   if (keys.empty()) return out.append(error, depth);
   const auto* exn = std::get_if<Exn>(&o.exit_with);
@@ -232,6 +246,48 @@ void write_ocaml_int_matcher(code_text& out, int depth, const code_text& error,
            o.pos_id, o.len_id, o.string_id);
   out.line(depth + 4, FMT_COMPILE("invalid_arg {};"), out_of_bounds);
   append_factored(out, error, keyed_keys, o, depth + 2);
+}
+
+bool recent_matchers::met::same(std::span<const std::string_view> other,
+                                std::string_view error_text) const {
+  if (other.size() != sizes.size() || error != error_text) return false;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < other.size(); ++i) {
+    if (std::string_view(keys).substr(at, sizes[i]) != other[i]) return false;
+    at += sizes[i];
+  }
+  return at == keys.size();
+}
+
+void recent_matchers::write(code_text& out, int depth, const code_text& error,
+                            std::span<const std::string_view> keys) {
+  const auto found =
+      std::ranges::find_if(met_, [&](const met& m) { return m.same(keys, error.view()); });
+  if (found != met_.end() && !found->text.starts.empty() && found->depth <= depth)
+    return out.append(found->text, depth - found->depth);
+  const auto first = out.line_count();
+  write_ocaml_int_matcher(out, depth, error, keys, o_);
+  if (found != met_.end()) {
+    // Met twice: kept as written, its bytes and its line starts from its own start.
+    const auto base = out.starts[first];
+    found->depth = depth;
+    found->text.text.clear();
+    found->text.text.append(out.text.data() + base, out.text.data() + out.text.size());
+    found->text.starts.assign(out.starts.begin() + static_cast<std::ptrdiff_t>(first),
+                              out.starts.end());
+    for (auto& start : found->text.starts) start -= base;
+    return;
+  }
+  auto& m = met_[next_];
+  next_ = (next_ + 1) % met_.size();
+  m.keys.clear();
+  m.sizes.clear();
+  for (const auto k : keys) {
+    m.keys += k;
+    m.sizes.push_back(k.size());
+  }
+  m.error = error.view();
+  m.text.clear();
 }
 
 std::pair<code, code> make_ocaml_int_mapping(const code& error_code, cases c, const options& o,

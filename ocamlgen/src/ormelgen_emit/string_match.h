@@ -16,6 +16,8 @@
 // The generated code reads the string s, the slice start pos and the slice length len (names
 // configurable); characters are read unchecked after one bounds check of the slice.
 
+#include <array>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,6 +60,30 @@ code make_ocaml_expr(bool optimized, const code& error_code, const cases& c, con
 // slice equals, else the error code (written at depth 0).
 void write_ocaml_int_matcher(code_text& out, int depth, const code_text& error,
                              std::span<const std::string_view> keys, const options& o = {});
+// Writes the substring functions of write_ocaml_int_matcher with the options given, keeping the
+// last few keys met: keys met again in order, with the same error code, at the same depth or
+// deeper, have their function copied, from the second time on, instead of made again (records
+// often share their fields). Keys met once cost no copy.
+class recent_matchers {
+ public:
+  explicit recent_matchers(options o) : o_(std::move(o)) {}
+  void write(code_text& out, int depth, const code_text& error,
+             std::span<const std::string_view> keys);
+
+ private:
+  struct met {
+    std::string keys;                // the keys one after the other
+    std::vector<std::size_t> sizes;  // and their lengths
+    std::string error;               // the error code's text
+    int depth = 0;
+    code_text text;  // the function at its depth, once met twice
+    bool same(std::span<const std::string_view> other, std::string_view error_text) const;
+  };
+  options o_;
+  std::array<met, 4> met_;
+  std::size_t next_ = 0;  // the one to replace next
+};
+
 // (substring function, index dispatch): `fun s pos len -> ...` yields the index of the key that
 // the slice equals, else runs error_code; `match i with ...` runs the code of case i, else
 // error_code2. The cases' code moves into the dispatch.
