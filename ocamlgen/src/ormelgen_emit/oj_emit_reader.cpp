@@ -28,13 +28,36 @@ void around(code_text& out, int depth, std::string_view head, const json_setting
   out.line(depth, tail);
 }
 
+// The readers of a sum's arguments, in the order of its variants: each made in the first match
+// that reads it, then written again, at the same depth, from its lines there.
+class arg_readers {
+ public:
+  template <class Make>
+  void write(code_text& out, const Make& make) {
+    if (next_ < made_.size()) {
+      const auto [first, last] = made_[next_++];
+      return out.repeat(first, last, 0);
+    }
+    const auto first = out.line_count();
+    make();
+    made_.emplace_back(first, out.line_count());
+    next_ = made_.size();
+  }
+  // The next match reads the arguments again, from the first.
+  void again() { next_ = 0; }
+
+ private:
+  std::vector<std::pair<std::size_t, std::size_t>> made_;
+  std::size_t next_ = 0;
+};
+
 // The cases of one of a sum's three matches at the depth, each body two columns deeper; the
 // catch-all of an open enum (its x is the tag read) comes last. std: the string and array
 // forms, else the angle-bracket form, where the closing ">" follows the value.
 void write_cases(code_text& out, int depth, const json_settings& p,
                  const std::optional<std::string>& type_annot, const std::string& tick,
-                 bool open_enum, bool std,
-                 const std::vector<const mp::variant_mapping<reprs>*>& vs) {
+                 bool open_enum, bool std, const std::vector<const mp::variant_mapping<reprs>*>& vs,
+                 arg_readers& args) {
   const int body = depth + 2;
   const auto close = [&] {
     if (std) return;
@@ -66,7 +89,7 @@ void write_cases(code_text& out, int depth, const json_settings& p,
       out.line(body, "Ormelgen_runtime.Oj_run.read_until_field_value p lb;");
     }
     out.line(body, "let x = (");
-    write_reader(out, body + 4, p, std::nullopt, *v->arg);
+    args.write(out, [&] { write_reader(out, body + 4, p, std::nullopt, *v->arg); });
     out.line(body + 2, ") p lb");
     out.line(body, "in");
     out.line(body, "Yojson.Safe.read_space p lb;");
@@ -96,12 +119,14 @@ bool write_sum_reader(code_text& out, int depth, const json_settings& p,
   return with_adapter(
       out, depth, "read_with_adapter", adapter_of(sum.json_sum_adapter), [&](int at) {
         const int body = at + 2;
+        arg_readers args;
         const auto match = [&](std::string_view form, std::string_view head,
                                const std::vector<const mp::variant_mapping<reprs>*>& vs, bool std) {
           out.line(body + 2, FMT_COMPILE("| `{} -> ("), form);
           out.line(body + 6, FMT_COMPILE("match {} p lb with"), head);
-          write_cases(out, body + 8, p, type_annot, tick, open_enum, std, vs);
+          write_cases(out, body + 8, p, type_annot, tick, open_enum, std, vs, args);
           out.line(body + 4, ")");
+          args.again();
         };
         out.line(at, "fun p lb ->");
         out.line(body, "Yojson.Safe.read_space p lb;");
