@@ -15,6 +15,7 @@
 
 #include "ormel/annot.h"
 #include "ormel/expand.h"
+#include "ormelgen_emit/append_all.h"
 #include "ormelgen_emit/code_text.h"
 #include "ormelgen_emit/ob_mapping.h"
 #include "ormelgen_emit/ox_emit.h"
@@ -75,17 +76,6 @@ std::string get_left_reader_name(bool tagged, const std::string& name,
                                  const std::vector<std::string>& params);
 std::string get_left_of_string_name(const std::string& name,
                                     const std::vector<std::string>& params);
-
-// Appends the pieces in turn, sized once: the definitions' texts are mostly names between
-// fixed words, which a format would copy a piece at a time through its own buffer.
-template <class... Pieces>
-void append_all(std::string& out, const Pieces&... pieces) {
-  const std::string_view views[] = {std::string_view(pieces)...};
-  std::size_t bytes = out.size();
-  for (const auto v : views) bytes += v.size();
-  out.reserve(bytes);
-  for (const auto v : views) out += v;
-}
 
 // What record writers and readers need of one field.
 struct field_info {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "ormelgen_emit/append_all.h"
+
 namespace ormelgen_emit::oj_emit {
 
 const ormel::annot::annot_schema& annot_schema() {
@@ -49,12 +51,13 @@ void write_ocaml_json_writer(std::string& out, code_text& code, const json_setti
   ox_emit::write_function_def(out,
                               ox_emit::def_head(lets.first, name + b.params, b.type_annot, poly),
                               code.view(), b.application);
-  fmt::format_to(std::back_inserter(out), FMT_COMPILE(R"({} {} ?(len = 1024) x =
-  let ob = Buffer.create len in
-  {} ob x;
-  Buffer.contents ob
-)"),
-                 lets.second, get_left_to_string_name(d.name, d.params), name);
+  append_all(out, lets.second, " ", get_left_to_string_name(d.name, d.params),
+             " ?(len = 1024) x =\n"
+             "  let ob = Buffer.create len in\n"
+             "  ",
+             name,
+             " ob x;\n"
+             "  Buffer.contents ob\n");
 }
 
 // read_t and t_of_string, eta-expanded and annotated under the writer's rules.
@@ -76,13 +79,9 @@ void write_ocaml_json_reader(std::string& out, code_text& code, const json_setti
   const auto name = get_left_reader_name(d.name, d.params);
   ox_emit::write_function_def(out, ox_emit::def_head(lets.first, name + extra, std::nullopt, poly),
                               code.view(), extra);
-  const auto text = std::back_inserter(out);
-  fmt::format_to(text, FMT_COMPILE("{} {} s =\n"), lets.second,
-                 get_left_of_string_name(d.name, d.params));
-  if (p.preprocess_input)
-    fmt::format_to(text, FMT_COMPILE("  let s = ( {} ) s in\n"), *p.preprocess_input);
-  fmt::format_to(text, FMT_COMPILE("  {} (Yojson.Safe.init_lexer ()) (Lexing.from_string s)\n"),
-                 name);
+  append_all(out, lets.second, " ", get_left_of_string_name(d.name, d.params), " s =\n");
+  if (p.preprocess_input) append_all(out, "  let s = ( ", *p.preprocess_input, " ) s in\n");
+  append_all(out, "  ", name, " (Yojson.Safe.init_lexer ()) (Lexing.from_string s)\n");
 }
 
 // A group's writers then its readers, each list one chain of bindings. Each definition's code

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "ormel/quote.h"
+#include "ormelgen_emit/append_all.h"
 #include "ormelgen_emit/oj_emit.h"
 #include "ormelgen_emit/overloaded.h"
 
@@ -264,28 +265,38 @@ void make_ocaml_json_intf(bool with_create, const mapping::deref_fn<reprs>& dere
             fmt::format(FMT_COMPILE("\n  (Yojson.Safe.lexer_state -> Lexing.lexbuf -> '{}) ->"), v);
       }
       const auto full = ox_emit::get_full_type_name(d);
-      fmt::format_to(std::back_inserter(buffer), FMT_COMPILE(R"(val write_{0} :{1}
-  Buffer.t -> {2} -> unit
-  (** Output a JSON value of type {{!type:{0}}}. *)
-
-val string_of_{0} :{1}
-  ?len:int -> {2} -> string
-  (** Serialize a value of type {{!type:{0}}}
-      into a JSON string.
-      @param len specifies the initial length
-                 of the buffer used internally.
-                 Default: 1024. *)
-
-val read_{0} :{3}
-  Yojson.Safe.lexer_state -> Lexing.lexbuf -> {2}
-  (** Input JSON data of type {{!type:{0}}}. *)
-
-val {0}_of_string :{3}
-  string -> {2}
-  (** Deserialize JSON data of type {{!type:{0}}}. *)
-
-)"),
-                     d.name, writer_params, full, reader_params);
+      append_all(buffer, "val write_", d.name, " :", writer_params, "\n  Buffer.t -> ", full,
+                 " -> unit\n"
+                 "  (** Output a JSON value of type {!type:",
+                 d.name,
+                 "}. *)\n"
+                 "\n"
+                 "val string_of_",
+                 d.name, " :", writer_params, "\n  ?len:int -> ", full,
+                 " -> string\n"
+                 "  (** Serialize a value of type {!type:",
+                 d.name,
+                 "}\n"
+                 "      into a JSON string.\n"
+                 "      @param len specifies the initial length\n"
+                 "                 of the buffer used internally.\n"
+                 "                 Default: 1024. *)\n"
+                 "\n"
+                 "val read_",
+                 d.name, " :", reader_params, "\n  Yojson.Safe.lexer_state -> Lexing.lexbuf -> ",
+                 full,
+                 "\n"
+                 "  (** Input JSON data of type {!type:",
+                 d.name,
+                 "}. *)\n"
+                 "\n"
+                 "val ",
+                 d.name, "_of_string :", reader_params, "\n  string -> ", full,
+                 "\n"
+                 "  (** Deserialize JSON data of type {!type:",
+                 d.name,
+                 "}. *)\n"
+                 "\n");
       ox_emit::maybe_write_creator_intf(with_create, deref, buffer, d);
     }
   }
