@@ -84,6 +84,24 @@ TEST(Check, VariablesSharedAndDuplicates) {
   });
 }
 
+// Past a few items the repeats are found another way: still the first repeat in writing order.
+TEST(Check, DuplicatesAmongManyItems) {
+  const auto message_of = [](const std::string& schema) {
+    const std::string text = check_text(schema);
+    return text.substr(text.find(":\n") + 2);
+  };
+  std::string fields, variants;
+  for (int i = 0; i < 20; ++i) {
+    fields += "f" + std::to_string(i) + " : int; ";
+    variants += " | V" + std::to_string(i);
+  }
+  EXPECT_EQ(check_text("type t = { " + fields + "} type u = [ W" + variants + " ]"), "");
+  EXPECT_EQ(message_of("type t = { " + fields + "f7 : int; f3 : int }"),
+            "Multiple definitions of the same field f7");
+  EXPECT_EQ(message_of("type t = [ W" + variants + " | V9 | V2 ]"),
+            "Multiple definitions of the same variant constructor V9");
+}
+
 TEST(Check, Inheritance) {
   expect_messages({
       {"type t = { inherit u } type u = [ A ]",

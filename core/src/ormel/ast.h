@@ -278,10 +278,20 @@ class ident {
   }
 };
 
-inline std::string operator+(const std::string& a, const ident& b) { return a + b.str(); }
-inline std::string operator+(const char* a, const ident& b) { return a + b.str(); }
-inline std::string operator+(const ident& a, const std::string& b) { return a.str() + b; }
-inline std::string operator+(const ident& a, const char* b) { return a.str() + b; }
+namespace detail {
+// Both parts in one string sized once, without a temporary copy of the name.
+inline std::string joined(std::string_view a, std::string_view b) {
+  std::string out;
+  out.reserve(a.size() + b.size());
+  out.append(a).append(b);
+  return out;
+}
+}  // namespace detail
+
+inline std::string operator+(const std::string& a, const ident& b) { return detail::joined(a, b); }
+inline std::string operator+(const char* a, const ident& b) { return detail::joined(a, b); }
+inline std::string operator+(const ident& a, const std::string& b) { return detail::joined(a, b); }
+inline std::string operator+(const ident& a, const char* b) { return detail::joined(a, b); }
 
 struct annot_field {
   ident name;

@@ -109,9 +109,21 @@ class checker {
 
   // The place of the first item named like an item before it, or the number of items when
   // there is none: the error is raised when the walk comes there, after the items before it
-  // have been checked. Found by sorting, in a list kept from one node to the next.
+  // have been checked. Found by comparing each with those before it among a few items, as most
+  // records and sums hold, and by sorting, in a list kept from one node to the next, among more.
   template <typename Named, typename Items>
   std::size_t first_repeat(const Items& items) {
+    if (items.size() <= few_items) {
+      for (std::size_t i = 1; i < items.size(); ++i) {
+        const auto* c = std::get_if<Named>(&items[i]);
+        if (c == nullptr) continue;
+        for (std::size_t j = 0; j < i; ++j) {
+          const auto* before = std::get_if<Named>(&items[j]);
+          if (before != nullptr && before->name == c->name) return i;
+        }
+      }
+      return items.size();
+    }
     named_.clear();
     for (std::size_t i = 0; i < items.size(); ++i)
       if (const auto* c = std::get_if<Named>(&items[i])) named_.emplace_back(c->name, i);
@@ -185,6 +197,7 @@ class checker {
       stack.push_back({*clause, {}});
   }
 
+  static constexpr std::size_t few_items = 16;
   // Names are seen where they stand, in the body or among the predefined types.
   predef::table table_;
   const predef::table predefined_;
