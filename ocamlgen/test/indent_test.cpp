@@ -84,6 +84,27 @@ TEST(CodeText, LinesWrittenAgainFromTheirFirstPlace) {
   EXPECT_EQ(out.line_count(), 8u);
 }
 
+// Indentation past one block of blanks, and lines shorter than the blanks written before them:
+// the text is exactly its lines, whatever their depth.
+TEST(CodeText, DeepLinesAreIndentedExactly) {
+  for (const int depth : {0, 1, 31, 32, 33, 64, 65, 130}) {
+    ormelgen_emit::code_text out;
+    out.line(depth, "a");
+    out.line(0, "");
+    out.line_of(depth, "b", "c");
+    out.repeat(0, 3, depth + 1);
+    const auto blanks = [](int n) { return std::string(static_cast<std::size_t>(n), ' '); };
+    const auto once = blanks(depth) + "a\n\n" + blanks(depth) + "bc\n";
+    const auto again = blanks(2 * depth + 1) + "a\n" + blanks(depth + 1) + "\n" +
+                       blanks(2 * depth + 1) + "bc\n";
+    EXPECT_EQ(out.view(), once + again) << depth;
+    ormelgen_emit::code_text deeper;
+    deeper.append(out, depth);
+    EXPECT_EQ(deeper.line_count(), 6u);
+    EXPECT_EQ(deeper.view().size(), out.view().size() + 6 * static_cast<std::size_t>(depth));
+  }
+}
+
 // Lists made in a scope live in its arena, which needs several pieces for a large tree and is
 // reused by the next scope; outside any scope they are on the heap again.
 TEST(Indent, NodesMadeInAnArenaPrintAsOnTheHeap) {

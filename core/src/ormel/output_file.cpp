@@ -89,10 +89,14 @@ void write_all(const std::vector<std::pair<std::string, std::string>>& files) {
   replace_all(all);
 }
 
-void print_stdout(const std::string& text) {
+void print_stdout(std::initializer_list<std::string_view> pieces) {
   errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+  const auto failed = [] {
     throw std::system_error(errno, std::generic_category(), "standard output");
+  };
+  for (const auto text : pieces)
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) failed();
+  if (std::fflush(stdout) != 0) failed();
 }
 
 }  // namespace ormel::output_file

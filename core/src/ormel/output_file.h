@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -80,8 +81,10 @@ class staged_text {
 // New files get the permissions 0666 less the process's file-creation mask.
 void write_all(const std::vector<std::pair<std::string, std::string>>& files);
 
-// Writes the text on standard output and flushes it; a failed write is a system error, so
-// that output lost on a full disk or a closed pipe is not reported as success.
-void print_stdout(const std::string& text);
+// Writes the pieces in turn on standard output and flushes them; a failed write is a system
+// error, so that output lost on a full disk or a closed pipe is not reported as success. A
+// large text goes in its pieces, never copied into one.
+void print_stdout(std::initializer_list<std::string_view> pieces);
+inline void print_stdout(std::string_view text) { print_stdout({text}); }
 
 }  // namespace ormel::output_file

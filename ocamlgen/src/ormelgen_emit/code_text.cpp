@@ -1,8 +1,20 @@
 #include "ormelgen_emit/code_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ormelgen_emit {
+
+void code_text::grow(std::size_t size) {
+  if (size + blank_block > text.capacity())
+    text.reserve(std::max(size + blank_block, 2 * text.capacity()));
+  if (starts.size() == starts.capacity()) starts.reserve(std::max<std::size_t>(64, 2 * starts.size()));
+}
+
+void code_text::fill_more_blanks(char* at, std::size_t count) {
+  for (std::size_t done = blank_block; done < count; done += blank_block)
+    std::memcpy(at + done, blank_text, blank_block);
+}
 
 void code_text::lines(int depth, std::string_view whole) {
   while (!whole.empty()) {
@@ -20,7 +32,7 @@ void code_text::copy_lines(const char* base, std::size_t from, std::span<const s
     std::memcpy(out, base + from, next - from);
     out += next - from;
     starts.push_back(static_cast<std::size_t>(out - text.data()));
-    std::memset(out, ' ', blanks);
+    fill_blanks(out, blanks);
     out += blanks;
     from = next;
   }
@@ -31,7 +43,9 @@ void code_text::append(const code_text& piece, int extra) {
   const auto blanks = static_cast<std::size_t>(extra);
   const auto base = text.size();
   // Sized once: the piece and the blanks of each of its lines.
-  text.resize(base + piece.text.size() + blanks * piece.starts.size());
+  const auto size = base + piece.text.size() + blanks * piece.starts.size();
+  grow(size);
+  text.resize(size);
   starts.reserve(starts.size() + piece.starts.size());
   copy_lines(piece.text.data(), 0, piece.starts, piece.text.size(), blanks, base);
 }
@@ -43,6 +57,7 @@ void code_text::repeat(std::size_t first, std::size_t last, int extra) {
   const auto from = starts[first];
   const auto end = last == starts.size() ? size : starts[last];
   const auto count = last - first;
+  grow(size + (end - from) + blanks * count);
   text.resize(size + (end - from) + blanks * count);
   // Reserved first: the starts copied from are read while new ones are added.
   starts.reserve(starts.size() + count);

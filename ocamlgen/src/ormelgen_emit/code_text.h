@@ -66,15 +66,33 @@ struct code_text {
   void copy_lines(const char* base, std::size_t from, std::span<const std::size_t> at,
                   std::size_t end, std::size_t blanks, std::size_t to);
   // Starts a line at the depth, with room for `bytes` more after its indentation: where they go.
+  // Every line of every function starts here: its common path makes no call.
   char* start(int depth, std::size_t bytes) {
     const auto at = text.size();
     const auto blanks = static_cast<std::size_t>(depth);
+    const auto end = at + blanks + bytes;
+    if (end + blank_block > text.capacity() || starts.size() == starts.capacity()) [[unlikely]]
+      grow(end);
     starts.push_back(at);
-    text.resize(at + blanks + bytes);
+    text.resize(end);
     char* p = text.data() + at;
-    std::memset(p, ' ', blanks);
+    fill_blanks(p, blanks);
     return p + blanks;
   }
+  // Makes room for a text of `size` bytes, the blanks that may be written past it and one more
+  // line start.
+  void grow(std::size_t size);
+  // Writes `count` blanks, a whole block of them first: what is written after the blanks covers
+  // the excess, for which the text always has room (`grow`). Nearly all indentation fits the
+  // block, which a call to memset would cost several times over.
+  static constexpr std::size_t blank_block = 32;
+  static void fill_blanks(char* at, std::size_t count) {
+    std::memcpy(at, blank_text, blank_block);
+    if (count > blank_block) [[unlikely]]
+      fill_more_blanks(at, count);
+  }
+  static void fill_more_blanks(char* at, std::size_t count);
+  static constexpr char blank_text[blank_block + 1] = "                                ";
 };
 
 }  // namespace ormelgen_emit

@@ -344,8 +344,8 @@ void write_ocaml(ocaml_files& files, text_ahead& intf, text_out& impl,
                  const std::function<void()>& make) {
   make();
   if (files.to_stdout()) {
-    print_stdout("struct\n" + std::move(impl).finish() + "\nend :\nsig\n" +
-                 std::move(intf).finish() + "\nend\n");
+    const auto impl_text = std::move(impl).finish();
+    print_stdout({"struct\n", impl_text, "\nend :\nsig\n", std::move(intf).finish(), "\nend\n"});
     return;
   }
   std::move(impl).finish();
