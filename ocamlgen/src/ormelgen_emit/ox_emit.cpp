@@ -38,10 +38,14 @@ ocaml::module_groups sort_body(const ormel::ast::module_body& body, bool all_rec
 
 std::string preamble(const settings& s, const std::string& typedefs) {
   std::string buffer;
-  buffer.reserve(1000);
+  // Sized once: the type definitions are the whole schema printed.
+  buffer.reserve(1000 + (s.with_typedefs ? typedefs.size() : 0));
   buffer += header(s.input_file) + "\n";
   write_opens(buffer, s.opens);
-  if (s.with_typedefs) buffer += typedefs + "\n";
+  if (s.with_typedefs) {
+    buffer += typedefs;
+    buffer += '\n';
+  }
   if (s.with_typedefs && s.with_fundefs) buffer += "\n";
   return buffer;
 }
