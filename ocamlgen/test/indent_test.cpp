@@ -95,8 +95,8 @@ TEST(CodeText, DeepLinesAreIndentedExactly) {
     out.repeat(0, 3, depth + 1);
     const auto blanks = [](int n) { return std::string(static_cast<std::size_t>(n), ' '); };
     const auto once = blanks(depth) + "a\n\n" + blanks(depth) + "bc\n";
-    const auto again = blanks(2 * depth + 1) + "a\n" + blanks(depth + 1) + "\n" +
-                       blanks(2 * depth + 1) + "bc\n";
+    const auto again =
+        blanks(2 * depth + 1) + "a\n" + blanks(depth + 1) + "\n" + blanks(2 * depth + 1) + "bc\n";
     EXPECT_EQ(out.view(), once + again) << depth;
     ormelgen_emit::code_text deeper;
     deeper.append(out, depth);

@@ -8,7 +8,8 @@ namespace ormelgen_emit {
 void code_text::grow(std::size_t size) {
   if (size + blank_block > text.capacity())
     text.reserve(std::max(size + blank_block, 2 * text.capacity()));
-  if (starts.size() == starts.capacity()) starts.reserve(std::max<std::size_t>(64, 2 * starts.size()));
+  if (starts.size() == starts.capacity())
+    starts.reserve(std::max<std::size_t>(64, 2 * starts.size()));
 }
 
 void code_text::fill_more_blanks(char* at, std::size_t count) {
