@@ -28,9 +28,10 @@ void around(code_text& out, int depth, std::string_view head, const json_setting
   out.line(depth, tail);
 }
 
-// The readers of a sum's arguments, in the order of its variants: each made in the first match
-// that reads it, then written again, at the same depth, from its lines there.
-class arg_readers {
+// Readers read in several matches of one reader at the same depth (a sum's arguments, in the
+// order of its variants; an option's element): each made in the first match that reads it, then
+// written again from its lines there.
+class made_once {
  public:
   template <class Make>
   void write(code_text& out, const Make& make) {
@@ -57,7 +58,7 @@ class arg_readers {
 void write_cases(code_text& out, int depth, const json_settings& p,
                  const std::optional<std::string>& type_annot, const std::string& tick,
                  bool open_enum, bool std, const std::vector<const mp::variant_mapping<reprs>*>& vs,
-                 arg_readers& args) {
+                 made_once& args) {
   const int body = depth + 2;
   const auto close = [&] {
     if (std) return;
@@ -119,7 +120,7 @@ bool write_sum_reader(code_text& out, int depth, const json_settings& p,
   return with_adapter(
       out, depth, "read_with_adapter", adapter_of(sum.json_sum_adapter), [&](int at) {
         const int body = at + 2;
-        arg_readers args;
+        made_once args;
         const auto match = [&](std::string_view form, std::string_view head,
                                const std::vector<const mp::variant_mapping<reprs>*>& vs, bool std) {
           out.line(body + 2, FMT_COMPILE("| `{} -> ("), form);
@@ -143,16 +144,11 @@ bool write_sum_reader(code_text& out, int depth, const json_settings& p,
 void write_option_reader(code_text& out, int depth, const json_settings& p,
                          const mp::Option<reprs>& o) {
   const int body = depth + 2;
-  std::optional<std::pair<std::size_t, std::size_t>> elt;  // the lines of its first place
+  made_once elt;
   // The argument, the closing token, the value, and the other tags.
   const auto some = [&](std::string_view closing) {
-    if (elt) {
-      out.repeat(elt->first, elt->second, 0);
-    } else {
-      const auto first = out.line_count();
-      write_reader(out, body + 14, p, std::nullopt, *o.elt);
-      elt = {first, out.line_count()};
-    }
+    elt.write(out, [&] { write_reader(out, body + 14, p, std::nullopt, *o.elt); });
+    elt.again();
     out.line(body + 12, ") p lb");
     out.line(body + 10, "in");
     out.line(body + 10, "Yojson.Safe.read_space p lb;");
