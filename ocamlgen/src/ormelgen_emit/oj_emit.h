@@ -97,10 +97,7 @@ std::string make_json_string(const std::string& s);
 // expression (fun ob x -> ...). The type constraint is used by the record case only.
 bool write_writer(code_text& out, int depth, const json_settings& p, const jmapping& x,
                   const std::optional<std::string>& type_constraint = std::nullopt);
-// The mapping of the value that a field's JSON holds: an unwrapped optional field's without its
-// option.
-mapping::ptr<reprs> unwrap_f_value(const json_settings& p,
-                                   const mapping::field_mapping<reprs>& field, bool unwrapped);
+// The mapping of the value that a field's JSON holds: an optional field's without its option.
 mapping::ptr<reprs> unwrap_f_value(const json_settings& p,
                                    const ox_emit::json_field_info<reprs>& field);
 

@@ -83,12 +83,12 @@ bool write_sum_writer(code_text& out, int depth, const json_settings& p, const m
 // The key line of a field: `Buffer.add_string ob "\"name\":";`. A name of printable ASCII
 // without quote or backslash is the same in JSON and in an OCaml literal but for its quotes,
 // so it is copied as it is instead of escaped twice.
-void write_key(code_text& out, int depth, const std::string& json_fname) {
+void write_key(code_text& out, int depth, std::string_view json_fname) {
   const bool plain = std::all_of(json_fname.begin(), json_fname.end(), [](unsigned char c) {
     return c >= 32 && c <= 126 && c != '"' && c != '\\';
   });
   if (plain) return out.line_of(depth, R"(Buffer.add_string ob "\")", json_fname, R"(\":";)");
-  auto key = make_json_string(json_fname);
+  auto key = make_json_string(std::string(json_fname));
   key += ':';
   out.line_of(depth, "Buffer.add_string ob ", ormel::quote(key), ";");
 }
@@ -96,46 +96,40 @@ void write_key(code_text& out, int depth, const std::string& json_fname) {
 // One field at the depth: its key and value, after a comma unless it is the first field
 // written. `x` is how the record's fields are reached ("x." or "x#").
 void write_field_writer(code_text& out, int depth, const json_settings& p,
-                        const mp::field_mapping<reprs>& f,
-                        const std::optional<std::string>& default_value, std::string_view x) {
-  const auto& fname = mapping::get<repr::Field>(f.ocaml_repr).field.fname;
-  const auto& json_field = mapping::get<json::repr::Field>(f.target_repr).field;
-  const bool optional = f.kind != ormel::ast::field_kind::Required;
+                        const ox_emit::json_field_info<reprs>& f, std::string_view x) {
   // The value is written in two pieces: x and the field's access, or x alone.
   const auto app = [&](std::string_view value, std::string_view field, int at) {
-    const auto writer = unwrap_f_value(p, f, json_field.json_unwrapped);
+    const auto writer = unwrap_f_value(p, f);
     out.line(at, "if !is_first then");
     out.line(at + 2, "is_first := false");
     out.line(at, "else");
     out.line(at + 2, "Buffer.add_char ob ',';");
-    write_key(out, at, json_field.json_fname);
+    write_key(out, at, f.json_fname);
     in_parens(out, at, "(", p, *writer);
     out.line_of(at + 2, "ob ", value, field, ";");
   };
-  if (optional) x = "x.";
-  if (json_field.json_unwrapped) {
-    out.line_of(depth, "(match ", x, fname, " with None -> () | Some x ->");
+  if (f.optional) x = "x.";
+  if (f.unwrapped) {
+    out.line_of(depth, "(match ", x, f.ocaml_fname, " with None -> () | Some x ->");
     app("x", "", depth + 2);
     out.line(depth, ");");
-  } else if (optional && !p.force_defaults) {
-    out.line_of(depth, "if ", x, fname, " <> ", default_value.value_or(""), " then (");
-    app(x, fname, depth + 2);
+  } else if (f.optional && !p.force_defaults) {
+    out.line_of(depth, "if ", x, f.ocaml_fname, " <> ", f.default_value.value_or(""), " then (");
+    app(x, f.ocaml_fname, depth + 2);
     out.line(depth, ");");
   } else {
-    app(x, fname, depth);
+    app(x, f.ocaml_fname, depth);
   }
 }
 
-// Every field's default is found before any field is written, so that a missing one fails
-// first.
 bool write_record_writer(code_text& out, int depth, const json_settings& p,
                          const mp::Record<reprs>& r,
                          const std::optional<std::string>& type_constraint) {
   const auto kind = repr_of<repr::Record>(r.ocaml_repr, "a record").kind;
   const auto& record = repr_of<json::repr::Record>(r.target_repr, "a record").record;
-  std::vector<std::optional<std::string>> defaults;
-  defaults.reserve(r.fields.size());
-  for (const auto& f : r.fields) defaults.push_back(ox_emit::default_value(f, p.deref));
+  // Every field's default is found before any field is written, so that a missing one fails
+  // first.
+  const auto fields = ox_emit::get_fields(p.deref, r.fields);
   const std::string_view x = kind == ocaml::ocaml_record::Record ? "x." : "x#";
   return with_adapter(out, depth, "write_with_adapter", adapter_of(record.json_record_adapter),
                       [&](int at) {
@@ -145,8 +139,7 @@ bool write_record_writer(code_text& out, int depth, const json_settings& p,
                           out.line(at, "fun ob x ->");
                         out.line(at + 2, "Buffer.add_char ob '{';");
                         out.line(at + 2, "let is_first = ref true in");
-                        for (std::size_t i = 0; i < r.fields.size(); ++i)
-                          write_field_writer(out, at + 2, p, r.fields[i], defaults[i], x);
+                        for (const auto& f : fields) write_field_writer(out, at + 2, p, f, x);
                         out.line(at + 2, "Buffer.add_char ob '}';");
                         return true;
                       });
@@ -186,15 +179,10 @@ void write_list_writer(code_text& out, int depth, const json_settings& p,
 
 }  // namespace
 
-mp::ptr<reprs> unwrap_f_value(const json_settings& p, const mp::field_mapping<reprs>& field,
-                              bool unwrapped) {
-  if (!unwrapped) return field.value;
-  return ocaml::unwrap_option<reprs>(p.deref(field.value));
-}
-
 mp::ptr<reprs> unwrap_f_value(const json_settings& p,
                               const ox_emit::json_field_info<reprs>& field) {
-  return unwrap_f_value(p, *field.field, field.unwrapped);
+  if (!field.unwrapped) return field.field->value;
+  return ocaml::unwrap_option<reprs>(p.deref(field.field->value));
 }
 
 bool write_writer(code_text& out, int depth, const json_settings& p, const jmapping& x,

@@ -77,8 +77,9 @@ bool is_string(const mapping::deref_fn<R>& deref, const mapping::ptr<R>& m);
 template <class R>
 struct json_field_info {
   const mapping::field_mapping<R>* field;
-  std::string ocaml_fname;
-  std::string json_fname;
+  // The field's names, read in its mapping, as `field` is.
+  std::string_view ocaml_fname;
+  std::string_view json_fname;
   std::optional<std::string> default_value;
   bool optional;
   bool unwrapped;
