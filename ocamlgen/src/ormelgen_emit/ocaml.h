@@ -191,8 +191,12 @@ struct ocaml_expr : std::variant<Sum, Record, Tuple, Name, Tvar, Alias> {
   using std::variant<Sum, Record, Tuple, Name, Tvar, Alias>::variant;
 };
 
+// How a name applied to one argument that is a name or a variable is made: as that
+// application, whose names and variables the analyses of types read, or, for printing only,
+// as one name of its text.
+enum class names { Applied, Joined };
 expr_ptr map_expr(target t, const std::vector<std::string>& type_params,
-                  const ormel::ast::type_expr& e);
+                  const ormel::ast::type_expr& e, names how = names::Applied);
 
 // Type definitions by name: their parameters and their OCaml type.
 using type_table =

@@ -9,11 +9,42 @@ namespace ast = ormel::ast;
 
 namespace {
 
-expr_ptr make(ocaml_expr e) { return std::make_shared<const ocaml_expr>(std::move(e)); }
+// The nodes are made mutable, so that an application can take over its argument's node; and
+// in the blocks of a node arena while one is open.
+using node = std::shared_ptr<ocaml_expr>;
+node make(ocaml_expr e) {
+  if (ast::node_arena::open())
+    return std::allocate_shared<ocaml_expr>(ast::detail::node_allocator<ocaml_expr>{},
+                                            std::move(e));
+  return std::make_shared<ocaml_expr>(std::move(e));
+}
+
+node map(target t, const std::vector<std::string>& type_params, const ast::type_expr& e, names how);
+
+// `name` applied to one argument. Joined, an argument that is a name without arguments or a
+// variable becomes a name of the application's text ("string list"): the engine lays both
+// out alike, as neither can break, and the node of the argument is the only one made.
+node apply(std::string name, node arg, names how) {
+  if (how == names::Joined) {
+    if (auto* n = std::get_if<Name>(arg.get()); n && n->args.empty()) {
+      n->name += ' ';
+      n->name += name;
+      return arg;
+    }
+    if (const auto* v = std::get_if<Tvar>(arg.get())) {
+      auto text = "'" + v->name + " " + name;
+      *arg = Name{std::move(text), {}};
+      return arg;
+    }
+  }
+  std::vector<expr_ptr> args;
+  args.push_back(std::move(arg));
+  return make(Name{std::move(name), std::move(args)});
+}
 
 // OCaml writes a record only as a type definition or a classic variant's argument, and a
 // classic sum only as a type definition: anywhere else the schema's type has no OCaml form.
-expr_ptr map_inner(target t, const ast::type_expr& e, bool record_allowed) {
+node map_inner(target t, const ast::type_expr& e, bool record_allowed, names how) {
   if (const auto* r = std::get_if<ast::Record>(&e);
       r && !record_allowed && get_ocaml_record(t, r->annot) == ocaml_record::Record)
     error::error(r->loc,
@@ -24,10 +55,10 @@ expr_ptr map_inner(target t, const ast::type_expr& e, bool record_allowed) {
     error::error(s->loc,
                  "Classic variants are only allowed as type definitions (not valid in OCaml); "
                  "use a named type or a polymorphic variant instead");
-  return map_expr(t, {}, e);
+  return map(t, {}, e, how);
 }
 
-ocaml_variant_expr map_variant(ocaml_sum kind, target t, const ast::variant& v) {
+ocaml_variant_expr map_variant(ocaml_sum kind, target t, const ast::variant& v, names how) {
   const auto* variant = std::get_if<ast::Variant>(&v);
   if (!variant) detail::broken("inherit clause in a sum");
   if (kind == ocaml_sum::Poly && variant->payload &&
@@ -36,11 +67,11 @@ ocaml_variant_expr map_variant(ocaml_sum kind, target t, const ast::variant& v) 
                  "Inline records are not allowed in polymorphic variants (not valid in OCaml)");
   auto cons = get_ocaml_cons(t, variant->name, variant->annot);
   auto doc = ormel::doc::get_doc(variant->loc, variant->annot);
-  return {std::move(cons), variant->payload ? map_inner(t, *variant->payload, true) : nullptr,
+  return {std::move(cons), variant->payload ? map_inner(t, *variant->payload, true, how) : nullptr,
           std::move(doc)};
 }
 
-ocaml_field_expr map_field(target t, const std::string& prefix, const ast::field& f) {
+ocaml_field_expr map_field(target t, const std::string& prefix, const ast::field& f, names how) {
   const auto* field = std::get_if<ast::Field>(&f);
   if (!field) detail::broken("inherit clause in a record");
   // Most records have no prefix: the name is then copied once, not joined to an empty one.
@@ -52,7 +83,7 @@ ocaml_field_expr map_field(target t, const std::string& prefix, const ast::field
   auto text = name == field->name ? std::move(name) : name + " (*ormel " + field->name + " *)";
   const bool is_mutable = get_ocaml_mutable(t, field->annot);
   auto doc = ormel::doc::get_doc(field->loc, field->annot);
-  return {std::move(text), is_mutable, map_inner(t, *field->type, false), std::move(doc)};
+  return {std::move(text), is_mutable, map_inner(t, *field->type, false, how), std::move(doc)};
 }
 
 std::string name_text(target t, const ast::Name& n) {
@@ -62,17 +93,16 @@ std::string name_text(target t, const ast::Name& n) {
   return name.str();
 }
 
-}  // namespace
-
-expr_ptr map_expr(target t, const std::vector<std::string>& type_params, const ast::type_expr& e) {
-  auto element = [&](const ast::type_ptr& inner) { return map_inner(t, *inner, false); };
+node map(target t, const std::vector<std::string>& type_params, const ast::type_expr& e,
+         names how) {
+  auto element = [&](const ast::type_ptr& inner) { return map_inner(t, *inner, false, how); };
   return std::visit(
       overloaded{
           [&](const ast::Sum& s) {
             const auto kind = get_ocaml_sum(t, s.annot);
             std::vector<ocaml_variant_expr> variants;
             variants.reserve(s.variants.size());
-            for (const auto& v : s.variants) variants.push_back(map_variant(kind, t, v));
+            for (const auto& v : s.variants) variants.push_back(map_variant(kind, t, v, how));
             return make(Sum{kind, std::move(variants)});
           },
           [&](const ast::Record& r) {
@@ -81,7 +111,7 @@ expr_ptr map_expr(target t, const std::vector<std::string>& type_params, const a
             if (r.fields.empty()) error::error(r.loc, "Empty record (not valid in OCaml)");
             std::vector<ocaml_field_expr> fields;
             fields.reserve(r.fields.size());
-            for (const auto& f : r.fields) fields.push_back(map_field(t, prefix, f));
+            for (const auto& f : r.fields) fields.push_back(map_field(t, prefix, f, how));
             return make(Record{kind, std::move(fields)});
           },
           [&](const ast::Tuple& tu) {
@@ -91,15 +121,12 @@ expr_ptr map_expr(target t, const std::vector<std::string>& type_params, const a
             return make(Tuple{std::move(elements)});
           },
           [&](const ast::List& l) {
-            return make(Name{ocaml_list_type(get_ocaml_list(t, l.annot)), {element(l.type)}});
+            auto name = ocaml_list_type(get_ocaml_list(t, l.annot));
+            return apply(std::move(name), element(l.type), how);
           },
-          [&](const ast::Option& o) {
-            return make(Name{"option", {element(o.type)}});
-          },
-          [&](const ast::Nullable& n) {
-            return make(Name{"option", {element(n.type)}});
-          },
-          [&](const ast::Shared&) -> expr_ptr { throw ormel::Failure("Sharing is not supported"); },
+          [&](const ast::Option& o) { return apply("option", element(o.type), how); },
+          [&](const ast::Nullable& n) { return apply("option", element(n.type), how); },
+          [&](const ast::Shared&) -> node { throw ormel::Failure("Sharing is not supported"); },
           [&](const ast::Wrap& w) {
             if (const auto wrap = get_ocaml_wrap(type_params, t, w.loc, w.annot))
               return make(Name{wrap->t, {}});
@@ -107,6 +134,8 @@ expr_ptr map_expr(target t, const std::vector<std::string>& type_params, const a
           },
           [&](const ast::Name& n) {
             auto text = name_text(t, n);
+            if (n.inst.args.size() == 1)
+              return apply(std::move(text), element(n.inst.args[0]), how);
             std::vector<expr_ptr> args;
             args.reserve(n.inst.args.size());
             for (const auto& a : n.inst.args) args.push_back(element(a));
@@ -115,6 +144,13 @@ expr_ptr map_expr(target t, const std::vector<std::string>& type_params, const a
           [&](const ast::Tvar& v) { return make(Tvar{v.name}); },
       },
       static_cast<const ast::type_expr_variant&>(e));
+}
+
+}  // namespace
+
+expr_ptr map_expr(target t, const std::vector<std::string>& type_params, const ast::type_expr& e,
+                  names how) {
+  return map(t, type_params, e, how);
 }
 
 }  // namespace ormelgen_emit::ocaml

@@ -523,7 +523,7 @@ bool defined_elsewhere(target t, const ast::type_def& d) {
 }
 
 std::optional<ocaml_type_def> map_def(target t, const std::optional<std::string>& type_aliases,
-                                      const ast::type_def& d) {
+                                      const ast::type_def& d, names how) {
   if (is_ocaml_keyword(d.name))
     error::error(d.loc, "\"" + d.name + "\" cannot be used as type name (reserved OCaml keyword)");
   const bool predef = get_ocaml_predef(t, d.annot);
@@ -547,7 +547,7 @@ std::optional<ocaml_type_def> map_def(target t, const std::optional<std::string>
                         nullptr};
   if (alias) {
     result.alias = {{alias->first + "." + alias->second, result.params}};
-    auto rhs = map_expr(t, result.params, *d.expr);
+    auto rhs = map_expr(t, result.params, *d.expr, how);
     const auto* sum = std::get_if<Sum>(rhs.get());
     const auto* record = std::get_if<Record>(rhs.get());
     if ((sum && sum->kind == ocaml_sum::Classic) ||
@@ -558,7 +558,7 @@ std::optional<ocaml_type_def> map_def(target t, const std::optional<std::string>
       result.named_type = std::move(rhs);
   } else {
     if (abstract) return std::nullopt;
-    result.rhs = map_expr(t, result.params, *d.expr);
+    result.rhs = map_expr(t, result.params, *d.expr, how);
   }
   result.attrs = get_type_attrs(d.annot);
   return result;
@@ -680,7 +680,7 @@ std::unordered_set<std::string> repeated_abbreviations(target t, const std::stri
   type_table table;
   for (const auto& [is_rec, items] : groups)
     for (const auto& item : items)
-      if (auto d = map_def(t, type_aliases, item.def))
+      if (auto d = map_def(t, type_aliases, item.def, names::Applied))
         if (auto type = d->named_type ? d->named_type : d->rhs)
           table.emplace(d->name, std::pair{std::move(d->params), std::move(type)});
   return find_phantom_abbreviations(table).acyclic;
@@ -705,12 +705,17 @@ void for_each_module_node(const pp_convs& convs, target t,
                           const ast::module_head& head, const module_groups& groups,
                           const std::function<void(const module_node&)>& take) {
   refuse_cyclic_abbreviations(t, groups);
+  // A definition's nodes live until it is printed: they are packed into blocks.
+  const ast::node_arena arena;
   if (auto doc = ormel::doc::get_doc(head.loc, head.annot)) take({&*doc, nullptr, false, {}});
   const auto repeated = type_aliases ? repeated_abbreviations(t, *type_aliases, groups)
                                      : std::unordered_set<std::string>{};
   for (const auto& [is_rec, items] : groups) {
     auto defs = list::filter_map(
-        [&](const ast::module_item& item) { return map_def(t, type_aliases, item.def); }, items);
+        [&](const ast::module_item& item) {
+          return map_def(t, type_aliases, item.def, names::Joined);
+        },
+        items);
     for (std::size_t i = 0; i < defs.size(); ++i) {
       if (defs[i].named_type && repeated.contains(defs[i].name)) {
         defs[i].alias.reset();
