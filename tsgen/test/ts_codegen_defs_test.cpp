@@ -178,6 +178,48 @@ TEST(File, TypesTypeScriptWouldLose) {
   }
 }
 
+// Records and sums of many items, whose names are looked up in a table: the first item whose
+// JSON name repeats an earlier one is refused, with the first item of that name.
+TEST(File, RepeatedJsonNamesInLongRecordsAndSums) {
+  struct Case {
+    std::vector<std::pair<int, int>> renamed;  // item, the item whose name it takes as JSON name
+    std::string first, second;                 // the items reported; none when kept
+  };
+  const std::vector<Case> cases = {
+      {{}, "", ""},
+      {{{10, 2}}, "i2", "i10"},
+      {{{30, 3}}, "i3", "i30"},
+      {{{30, 3}, {25, 20}}, "i20", "i25"},
+      {{{39, 17}, {38, 16}}, "i16", "i38"},
+  };
+  for (const auto& c : cases) {
+    std::vector<ast::field> fields;
+    std::vector<ast::variant> variants;
+    for (int i = 0; i < 40; ++i) {
+      const auto n = "i" + std::to_string(i);
+      auto json = n;
+      for (const auto& [item, original] : c.renamed)
+        if (item == i) json = "i" + std::to_string(original);
+      fields.push_back(field(n, Required, name("int"), annot("json", "name", json), 2));
+      variants.push_back(ast::Variant{at(2), n, annot("json", "name", json), nullptr});
+    }
+    const auto message = [&](const std::string& items) {
+      if (c.first.empty()) return std::string();
+      return "File \"t.ormel\", line 2, characters 0-1:\n" + items + " " + c.first + " and " +
+             c.second + " have the same JSON name " + c.first;
+    };
+    for (const auto& [body, what] : {std::pair{record(std::move(fields)), "fields"},
+                                     std::pair{sum(std::move(variants)), "variants"}}) {
+      auto translator = make_translator();
+      const auto e = init_env(translator);
+      const ast::module_body items{{def("t", body)}};
+      const auto ignore = [](const indent::t&) {};
+      EXPECT_EQ(error_of([&] { make_file(e, translator, "t.ormel", items, ignore); }),
+                message(what));
+    }
+  }
+}
+
 TEST_F(Defs, RecordFunctions) {
   EXPECT_EQ(functions(def("point", record({field("x", Required, name("float")),
                                            field("y", Required, name("float"))}))),

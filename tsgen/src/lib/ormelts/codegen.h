@@ -9,6 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -27,6 +30,52 @@ void run_file(const std::string& path);
 
 // The functions below are the generator's own, open to its tests.
 
+// --- Text
+
+// A piece of text that appends itself, such as the reader of a type expression: nested pieces
+// then copy nothing, where returning strings would copy the whole text below each level of
+// nesting once per level (quadratic in the depth of nested tuples).
+template <typename T>
+concept appends_itself = std::invocable<const T&, std::string&>;
+
+// Appends the pieces in their order: fixed words, names, counts and pieces that append
+// themselves, which run (and may fail) in that order.
+template <typename... Pieces>
+void append(std::string& out, const Pieces&... pieces) {
+  const auto one = [&out]<typename Piece>(const Piece& piece) {
+    if constexpr (appends_itself<Piece>) {
+      piece(out);
+    } else if constexpr (std::is_integral_v<Piece>) {
+      const fmt::format_int digits(piece);
+      out.append(digits.data(), digits.size());
+    } else {
+      out.append(std::string_view(piece));
+    }
+  };
+  (one(pieces), ...);
+}
+
+// The room a piece takes: its size when known, else as much as a usual reader or type.
+template <typename Piece>
+std::size_t room_for(const Piece& piece) {
+  if constexpr (appends_itself<Piece>) {
+    return 48;
+  } else if constexpr (std::is_integral_v<Piece>) {
+    return 4;
+  } else {
+    return std::string_view(piece).size();
+  }
+}
+
+// The pieces as one string, sized once in most cases.
+template <typename... Pieces>
+std::string concat(const Pieces&... pieces) {
+  std::string out;
+  out.reserve((room_for(pieces) + ... + 0));
+  append(out, pieces...);
+  return out;
+}
+
 // --- Naming and type translation
 
 // The naming context of one input file: translation through the file's name translator.
@@ -40,6 +89,10 @@ ormel::unique_name::t make_translator();
 
 // foo_bar -> FooBar, _foo__bar -> FooBar, x_1_y -> X1Y, 9lives -> 9lives.
 std::string to_camel_case(std::string_view name);
+struct camel_case {
+  std::string_view name;
+  void operator()(std::string& out) const;
+};
 std::string trans(ormel::unique_name::t& translator, const std::string& name);
 std::string type_name(const env& e, const std::string& name);
 // Reader and writer names are never translated.
@@ -50,6 +103,11 @@ enum class quote { Single, Double };
 std::string escape_string_content(quote q, std::string_view text);
 std::string single_esc(std::string_view text);
 std::string double_esc(std::string_view text);
+// The text escaped for a literal between single quotes, appended in place.
+struct single_escaped {
+  std::string_view text;
+  void operator()(std::string& out) const;
+};
 // The kind literal of a sum case: 'Name', escaped.
 std::string string_of_case_name(std::string_view name);
 // Schema names may hold quotes (foo') and camel case may leave nothing or a leading digit.
@@ -70,22 +128,20 @@ using list_kind = std::variant<Array_list, Array_dict, Object_dict, Object_list>
 
 list_kind assoc_kind(const ast::loc& l, const ast::type_expr& element, const ast::annot& a);
 
-// A piece of text that writes itself when formatted with "{}", straight into the text around
-// it: nested pieces then copy nothing, where returning strings would copy the whole text below
-// each level of nesting once per level (quadratic in the depth of nested tuples).
-template <typename T>
-concept written_in_place = requires(const T& piece, fmt::format_context::iterator out) {
-  { piece.write(out) } -> std::same_as<fmt::format_context::iterator>;
-};
-
 // Looks through wraps at the top; refuses shared types and type variables there.
 ast::type_ptr unwrap(const ast::type_ptr& e);
 std::string type_name_of_expr(const env& e, const ast::type_expr& t);
-// The TypeScript type of a tuple, such as [Int, string[]], written in place.
+// The TypeScript type of a type expression, appended in place.
+struct type_of {
+  const env& e;
+  const ast::type_expr& t;
+  void operator()(std::string& out) const;
+};
+// The TypeScript type of a tuple, such as [Int, string[]], appended in place.
 struct tuple_type {
   const env& e;
   const ast::shared_array<ast::cell>& cells;
-  fmt::format_context::iterator write(fmt::format_context::iterator out) const;
+  void operator()(std::string& out) const;
 };
 
 // The implicit default of a field with default, by its type; none when there is no obvious one.
@@ -106,6 +162,20 @@ std::vector<std::reference_wrapper<const ast::Variant>> flatten_variants(
     const ast::shared_array<ast::variant>& variants);
 std::vector<std::reference_wrapper<const ast::Field>> record_fields(
     const ast::shared_array<ast::field>& fields);
+// Names met one after another, each looked for among those before it: two fields of a record,
+// or two cases of a sum, with one JSON name are refused. A few names are compared one by one,
+// more through a table, so that thousands of fields are not compared in quadratic time.
+class seen_names {
+ public:
+  explicit seen_names(std::size_t count) { names_.reserve(count); }
+  // The index of the earlier name equal to `name`, if any; otherwise `name` is kept (as a view:
+  // its text must outlive this) and counted.
+  std::optional<std::size_t> add(std::string_view name);
+
+ private:
+  std::vector<std::string_view> names_;
+  std::unordered_map<std::string_view, std::size_t> table_;  // filled from the first long list
+};
 // The TypeScript property of a record field: its name through the translator. Refused when
 // TypeScript cannot declare it or when an object literal would not keep it (__proto__).
 std::string member_name(ormel::unique_name::t& translator, const ast::Field& f);
@@ -124,8 +194,17 @@ indent::t make_type_def(const env& e, ormel::unique_name::t& translator, const a
 
 std::string json_reader(const env& e, const ast::type_expr& t);
 std::string json_writer(const env& e, const ast::type_expr& t);
-std::string tuple_reader(const env& e, const ast::shared_array<ast::cell>& cells);
-std::string tuple_writer(const env& e, const ast::shared_array<ast::cell>& cells);
+// The same expressions, appended in place.
+struct reader_of {
+  const env& e;
+  const ast::type_expr& t;
+  void operator()(std::string& out) const;
+};
+struct writer_of {
+  const env& e;
+  const ast::type_expr& t;
+  void operator()(std::string& out) const;
+};
 
 // --- Bodies of the reader and writer of a definition (records, sums, and the rest)
 
@@ -154,11 +233,3 @@ void make_file(const env& e, ormel::unique_name::t& translator, const std::strin
                const ast::module_body& items, const std::function<void(const indent::t&)>& print);
 
 }  // namespace ormelts::codegen
-
-template <ormelts::codegen::written_in_place T>
-struct fmt::formatter<T> {
-  constexpr auto parse(format_parse_context& ctx) { return ctx.begin(); }
-  format_context::iterator format(const T& piece, format_context& ctx) const {
-    return piece.write(ctx.out());
-  }
-};

@@ -26,8 +26,7 @@ env init_env(ormel::unique_name::t& translator) {
   return env{[&translator](const std::string& name) { return trans(translator, name); }};
 }
 
-std::string to_camel_case(std::string_view name) {
-  std::string out;
+void camel_case::operator()(std::string& out) const {
   bool capitalize = true;
   for (const char c : name) {
     if (c == '_') {
@@ -38,8 +37,9 @@ std::string to_camel_case(std::string_view name) {
     out.push_back(lower && capitalize ? static_cast<char>(c - 'a' + 'A') : c);
     capitalize = false;
   }
-  return out;
 }
+
+std::string to_camel_case(std::string_view name) { return concat(camel_case{name}); }
 
 std::string trans(ormel::unique_name::t& translator, const std::string& name) {
   return ormel::unique_name::translate(translator, name);
@@ -50,38 +50,65 @@ std::string type_name(const env& e, const std::string& name) {
 }
 
 std::string reader_name(const env&, const std::string& name) {
-  return "read" + to_camel_case(name);
+  return concat("read", camel_case{name});
 }
 
 std::string writer_name(const env&, const std::string& name) {
-  return "write" + to_camel_case(name);
+  return concat("write", camel_case{name});
 }
+
+namespace {
+
+// How a character is written in the literal when it cannot stand as itself; empty otherwise.
+std::string_view escape_of(quote q, char c) {
+  switch (c) {
+    case '\\':
+      return "\\\\";
+    case '\n':
+      return "\\n";
+    case '\r':
+      // A bare carriage return would end the literal's line and break the module.
+      return "\\r";
+    case '\'':
+      return q == quote::Single ? "\\'" : "";
+    case '"':
+      return q == quote::Double ? "\\\"" : "";
+    default:
+      return "";
+  }
+}
+
+// Runs of characters that stand as themselves are copied whole.
+void append_escaped(std::string& out, quote q, std::string_view text) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto escape = escape_of(q, text[i]);
+    if (escape.empty()) continue;
+    out.append(text.substr(run, i - run)).append(escape);
+    run = i + 1;
+  }
+  out.append(text.substr(run));
+}
+
+}  // namespace
 
 std::string escape_string_content(quote q, std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      // A bare carriage return would end the literal's line and break the module.
-      out += "\\r";
-    } else if ((c == '\'' && q == quote::Single) || (c == '"' && q == quote::Double)) {
-      out.push_back('\\');
-      out.push_back(c);
-    } else {
-      out.push_back(c);
-    }
-  }
+  append_escaped(out, q, text);
   return out;
 }
 
 std::string single_esc(std::string_view text) { return escape_string_content(quote::Single, text); }
 std::string double_esc(std::string_view text) { return escape_string_content(quote::Double, text); }
 
-std::string string_of_case_name(std::string_view name) { return "'" + single_esc(name) + "'"; }
+void single_escaped::operator()(std::string& out) const {
+  append_escaped(out, quote::Single, text);
+}
+
+std::string string_of_case_name(std::string_view name) {
+  return concat("'", single_escaped{name}, "'");
+}
 
 bool is_ts_identifier(std::string_view name) {
   const auto letter = [](char c) {

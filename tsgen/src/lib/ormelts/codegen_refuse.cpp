@@ -40,17 +40,14 @@ void refuse_option_of_itself(const definitions& defs, const ast::type_def& def) 
 }
 
 // int option nullable: None and null are the same TypeScript value, so one of them is lost.
-void refuse_nullable_options(const definitions& defs, const ast::type_def& def) {
-  ast::visit_handlers handlers;
-  handlers.type_expr = [&](const ast::visit_cont<ast::type_expr>& walk, const ast::type_expr& t) {
-    if (const auto* nullable = std::get_if<ast::Nullable>(&t);
-        nullable &&
-        std::holds_alternative<ast::Option>(ormel::deref::deref(defs, *nullable->type)))
-      ast::error_at(nullable->loc, "a nullable option is not supported by ormelts: None and null "
-                                   "would be the same TypeScript value");
-    walk(t);
-  };
-  ast::visit(std::move(handlers))(&def);
+void refuse_nullable_options(const definitions& defs, const ast::type_expr& t) {
+  if (const auto* nullable = std::get_if<ast::Nullable>(&t);
+      nullable && std::holds_alternative<ast::Option>(ormel::deref::deref(defs, *nullable->type)))
+    ast::error_at(nullable->loc,
+                  "a nullable option is not supported by ormelts: None and null "
+                  "would be the same TypeScript value");
+  ast::for_each_child(t,
+                      [&](const ast::type_expr& child) { refuse_nullable_options(defs, child); });
 }
 
 }  // namespace
@@ -59,7 +56,7 @@ void refuse_lossy_types(const ast::module_body& items) {
   const auto defs = ormel::deref::definitions_of(items);
   for (const auto& item : items) {
     refuse_option_of_itself(defs, item.def);
-    refuse_nullable_options(defs, item.def);
+    refuse_nullable_options(defs, *item.def.expr);
   }
 }
 

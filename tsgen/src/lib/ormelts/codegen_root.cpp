@@ -12,81 +12,93 @@ namespace ormelts::codegen {
 using indent::Block;
 using indent::Inline;
 using indent::Line;
+using indent::nodes;
 
 namespace {
 
-// An empty or blank text would leave the default argument out and the module would not parse.
-std::string default_text(const ast::Field& f) {
-  auto text = get_ts_default(*f.type, f.annot);
-  if (!text || text->find_first_not_of(" \t\r\n") == std::string::npos)
-    ast::error_at(f.loc, "a default field value must be specified with <ts default=\"...\">");
-  return *text;
-}
+// The default value of a field with default, appended in place. An empty or blank text would
+// leave the default argument out and the module would not parse.
+struct default_of {
+  const ast::Field& f;
+  void operator()(std::string& out) const {
+    const auto text = get_ts_default(*f.type, f.annot);
+    if (!text || text->find_first_not_of(" \t\r\n") == std::string::npos)
+      ast::error_at(f.loc, "a default field value must be specified with <ts default=\"...\">");
+    out += *text;
+  }
+};
 
 // x_: _ormel_read_required_field('Point', 'x', _ormel_read_float, _ormel_member(x, 'x'), x),
-Line read_field(const env& e, ormel::unique_name::t& translator, const std::string& type,
-                const ast::Field& f) {
+// `type` is the record's type name escaped, `json_name` the field's JSON name.
+Line read_field(const env& e, ormel::unique_name::t& translator, std::string_view type,
+                const ast::Field& f, std::string_view json_name) {
   const auto ts_name = member_name(translator, f);
-  const auto json = single_esc(json_member_name(f));
+  const single_escaped json{json_name};
   const auto value_type = unwrap_field_type(f.loc, f.name, f.kind, f.type);
-  const auto reader = json_reader(e, *value_type);
+  const reader_of reader{e, *value_type};
   switch (f.kind) {
     case ast::field_kind::Required:
-      return {fmt::format("{}: _ormel_read_required_field('{}', '{}', {}, _ormel_member(x, '{}'), "
-                          "x),",
-                          ts_name, single_esc(type), json, reader, json)};
+      return {concat(ts_name, ": _ormel_read_required_field('", type, "', '", json, "', ", reader,
+                     ", _ormel_member(x, '", json, "'), x),")};
     case ast::field_kind::Optional:
-      return {fmt::format("{}: _ormel_read_optional_field({}, _ormel_member(x, '{}'), x),", ts_name,
-                          reader, json)};
+      return {concat(ts_name, ": _ormel_read_optional_field(", reader, ", _ormel_member(x, '", json,
+                     "'), x),")};
     case ast::field_kind::With_default:
       break;
   }
-  return {fmt::format("{}: _ormel_read_field_with_default({}, {}, _ormel_member(x, '{}'), x),",
-                      ts_name, reader, default_text(f), json)};
+  return {concat(ts_name, ": _ormel_read_field_with_default(", reader, ", ", default_of{f},
+                 ", _ormel_member(x, '", json, "'), x),")};
 }
 
 // 'x': _ormel_write_required_field('Point', 'x', _ormel_write_float, _ormel_member(x, 'x_'), x),
-Line write_field(const env& e, ormel::unique_name::t& translator, const std::string& type,
-                 const ast::Field& f) {
+Line write_field(const env& e, ormel::unique_name::t& translator, std::string_view type,
+                 const ast::Field& f, std::string_view json_name) {
   const auto ts_name = member_name(translator, f);
-  const auto json = "'" + single_esc(json_member_name(f)) + "'";
+  const single_escaped json{json_name};
   const auto value_type = unwrap_field_type(f.loc, f.name, f.kind, f.type);
-  const auto writer = json_writer(e, *value_type);
+  const writer_of writer{e, *value_type};
   switch (f.kind) {
     case ast::field_kind::Required:
-      return {fmt::format("{}: _ormel_write_required_field('{}', '{}', {}, _ormel_member(x, '{}'), "
-                          "x),",
-                          json, single_esc(type), single_esc(f.name), writer, ts_name)};
+      return {concat("'", json, "': _ormel_write_required_field('", type, "', '",
+                     single_escaped{f.name}, "', ", writer, ", _ormel_member(x, '", ts_name,
+                     "'), x),")};
     case ast::field_kind::Optional:
-      return {fmt::format("{}: _ormel_write_optional_field({}, _ormel_member(x, '{}'), x),", json,
-                          writer, ts_name)};
+      return {concat("'", json, "': _ormel_write_optional_field(", writer, ", _ormel_member(x, '",
+                     ts_name, "'), x),")};
     case ast::field_kind::With_default:
       break;
   }
-  return {fmt::format("{}: _ormel_write_field_with_default({}, {}, _ormel_member(x, '{}'), x),",
-                      json, writer, default_text(f), ts_name)};
+  return {concat("'", json, "': _ormel_write_field_with_default(", writer, ", ", default_of{f},
+                 ", _ormel_member(x, '", ts_name, "'), x),")};
 }
 
-// The writer's object literal would name one member twice, which TypeScript refuses.
-void refuse_shared_json_names(const std::vector<std::reference_wrapper<const ast::Field>>& fields) {
-  std::unordered_map<std::string, std::string> field_of;
+// The fields' JSON names in order. The writer's object literal would name one member twice,
+// which TypeScript refuses.
+std::vector<std::string> json_member_names(
+    const std::vector<std::reference_wrapper<const ast::Field>>& fields) {
+  std::vector<std::string> names;
+  names.reserve(fields.size());  // `seen` keeps views of them
+  seen_names seen(fields.size());
   for (const ast::Field& f : fields) {
-    const auto [first, fresh] = field_of.emplace(json_member_name(f), f.name);
-    if (!fresh)
-      ast::error_at(f.loc, fmt::format("fields {} and {} have the same JSON name {}", first->second,
-                                       f.name, first->first));
+    const auto& json = names.emplace_back(json_member_name(f));
+    if (const auto first = seen.add(json))
+      ast::error_at(f.loc, fmt::format("fields {} and {} have the same JSON name {}",
+                                       fields[*first].get().name, f.name, json));
   }
+  return names;
 }
 
 // `check` refuses what is no object (null, an array, a string) before any member is looked up.
+// A line is made by make_line(field, its JSON name).
 template <typename Make_line>
 std::vector<indent::t> record_body(const ast::Record& record, std::string check,
                                    Make_line make_line) {
   const auto fields = record_fields(record.fields);
-  refuse_shared_json_names(fields);
+  const auto json_names = json_member_names(fields);
   std::vector<indent::t> lines;
   lines.reserve(fields.size());
-  for (const ast::Field& f : fields) lines.push_back(make_line(f));
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    lines.push_back(make_line(fields[i].get(), json_names[i]));
   // Moved in one by one: a braced list would copy every line.
   std::vector<indent::t> body;
   body.push_back(Line{std::move(check)});
@@ -96,14 +108,14 @@ std::vector<indent::t> record_body(const ast::Record& record, std::string check,
   return body;
 }
 
-// Rejects the value; built afresh for each switch.
-indent::t fallback(const std::string& type) {
-  return Block{{Line{"default:"},
-                Block{{Line{fmt::format("_ormel_bad_json('{}', x, context)", single_esc(type))},
-                       Line{"throw new Error('impossible')"}}}}};
+// The default case, which rejects the value: `call` is the support function that says why,
+// `type` the escaped type name.
+std::vector<indent::t> default_case(std::string_view call, std::string_view type) {
+  return nodes(Line{"default:"}, Block{nodes(Line{concat(call, "('", type, "', x, context)")},
+                                             Line{"throw new Error('impossible')"})});
 }
 
-std::vector<indent::t> sum_reader(const env& e, const std::string& type, const ast::Sum& sum) {
+std::vector<indent::t> sum_reader(const env& e, std::string_view type, const ast::Sum& sum) {
   std::vector<indent::t> bare, with_payload;
   for (const ast::Variant& c : flatten_variants(sum.variants)) {
     auto& cases = c.payload ? with_payload : bare;
@@ -111,71 +123,72 @@ std::vector<indent::t> sum_reader(const env& e, const std::string& type, const a
   }
   const bool has_bare = !bare.empty();
   const bool has_payload = !with_payload.empty();
-  std::vector<indent::t> strings{Line{"switch (x) {"}, Block{std::move(bare)}, fallback(type),
-                                 Line{"}"}};
-  std::vector<indent::t> arrays{Line{"_ormel_check_json_tuple(2, x, context)"},
-                                Line{"switch (x[0]) {"}, Block{std::move(with_payload)},
-                                fallback(type), Line{"}"}};
+  auto strings = nodes(Line{"switch (x) {"}, Block{std::move(bare)},
+                       Block{default_case("_ormel_bad_json", type)}, Line{"}"});
+  auto arrays = nodes(Line{"_ormel_check_json_tuple(2, x, context)"}, Line{"switch (x[0]) {"},
+                      Block{std::move(with_payload)}, Block{default_case("_ormel_bad_json", type)},
+                      Line{"}"});
   if (!has_payload) return strings;
   if (!has_bare) return arrays;
-  return {Line{"if (typeof x === 'string') {"},
-          Block{std::move(strings)},
-          Line{"}"},
-          Line{"else {"},
-          Block{std::move(arrays)},
-          Line{"}"}};
+  return nodes(Line{"if (typeof x === 'string') {"}, Block{std::move(strings)}, Line{"}"},
+               Line{"else {"}, Block{std::move(arrays)}, Line{"}"});
 }
 
 // A kind that the sum does not have is refused rather than written as nothing.
-std::vector<indent::t> sum_writer(const env& e, const std::string& type, const ast::Sum& sum) {
+std::vector<indent::t> sum_writer(const env& e, std::string_view type, const ast::Sum& sum) {
   std::vector<indent::t> cases;
   for (const ast::Variant& c : flatten_variants(sum.variants)) cases.push_back(write_case(e, c));
-  cases.push_back(
-      Inline{{Line{"default:"},
-              Block{{Line{fmt::format("_ormel_bad_ts('{}', x, context)", single_esc(type))},
-                     Line{"throw new Error('impossible')"}}}}});
+  cases.push_back(Inline{default_case("_ormel_bad_ts", type)});
   // x?.kind: null, too, is refused by the default case rather than by the platform.
-  return {Line{"switch (x?.kind) {"}, Block{std::move(cases)}, Line{"}"}};
+  return nodes(Line{"switch (x?.kind) {"}, Block{std::move(cases)}, Line{"}"});
 }
 
 }  // namespace
 
 std::vector<indent::t> read_case(const env& e, const ast::Variant& c) {
-  const auto kind = single_esc(c.name);
-  const Line label{"case '" + single_esc(ormel::json::get_json_cons(c.name, c.annot)) + "':"};
-  if (!c.payload) return {label, Block{{Line{"return { kind: '" + kind + "' }"}}}};
-  return {label, Block{{Line{fmt::format("return {{ kind: '{}', value: {}(x[1], x) }}", kind,
-                                         json_reader(e, *c.payload))}}}};
+  const single_escaped kind{c.name};
+  auto label =
+      Line{concat("case '", single_escaped{ormel::json::get_json_cons(c.name, c.annot)}, "':")};
+  if (!c.payload)
+    return nodes(std::move(label), Block{nodes(Line{concat("return { kind: '", kind, "' }")})});
+  return nodes(std::move(label),
+               Block{nodes(Line{concat("return { kind: '", kind,
+                                       "', value: ", reader_of{e, *c.payload}, "(x[1], x) }")})});
 }
 
 indent::t write_case(const env& e, const ast::Variant& c) {
-  const Line label{"case '" + single_esc(c.name) + "':"};
-  const auto json = single_esc(ormel::json::get_json_cons(c.name, c.annot));
-  if (!c.payload) return Inline{{label, Block{{Line{"return '" + json + "'"}}}}};
-  return Inline{{label, Block{{Line{fmt::format("return ['{}', {}(x.value, x)]", json,
-                                                json_writer(e, *c.payload))}}}}};
+  auto label = Line{concat("case '", single_escaped{c.name}, "':")};
+  const auto json_name = ormel::json::get_json_cons(c.name, c.annot);
+  const single_escaped json{json_name};
+  if (!c.payload)
+    return Inline{nodes(std::move(label), Block{nodes(Line{concat("return '", json, "'")})})};
+  return Inline{nodes(std::move(label),
+                      Block{nodes(Line{concat("return ['", json, "', ", writer_of{e, *c.payload},
+                                              "(x.value, x)]")})})};
 }
 
 std::vector<indent::t> read_root_expr(const env& e, ormel::unique_name::t& translator,
                                       const std::string& ts_type_name, const ast::type_expr& t) {
+  const auto type = single_esc(ts_type_name);
   if (const auto* record = std::get_if<ast::Record>(&t))
-    return record_body(
-        *record,
-        fmt::format("_ormel_check_json_object('{}', x, context)", single_esc(ts_type_name)),
-        [&](const ast::Field& f) { return read_field(e, translator, ts_type_name, f); });
-  if (const auto* sum = std::get_if<ast::Sum>(&t)) return sum_reader(e, ts_type_name, *sum);
-  return {Line{"return " + json_reader(e, t) + "(x, context);"}};
+    return record_body(*record, concat("_ormel_check_json_object('", type, "', x, context)"),
+                       [&](const ast::Field& f, std::string_view json) {
+                         return read_field(e, translator, type, f, json);
+                       });
+  if (const auto* sum = std::get_if<ast::Sum>(&t)) return sum_reader(e, type, *sum);
+  return nodes(Line{concat("return ", reader_of{e, t}, "(x, context);")});
 }
 
 std::vector<indent::t> write_root_expr(const env& e, ormel::unique_name::t& translator,
                                        const std::string& ts_type_name, const ast::type_expr& t) {
+  const auto type = single_esc(ts_type_name);
   if (const auto* record = std::get_if<ast::Record>(&t))
-    return record_body(
-        *record,
-        fmt::format("_ormel_check_ts_object('{}', x, context)", single_esc(ts_type_name)),
-        [&](const ast::Field& f) { return write_field(e, translator, ts_type_name, f); });
-  if (const auto* sum = std::get_if<ast::Sum>(&t)) return sum_writer(e, ts_type_name, *sum);
-  return {Line{"return " + json_writer(e, t) + "(x, context);"}};
+    return record_body(*record, concat("_ormel_check_ts_object('", type, "', x, context)"),
+                       [&](const ast::Field& f, std::string_view json) {
+                         return write_field(e, translator, type, f, json);
+                       });
+  if (const auto* sum = std::get_if<ast::Sum>(&t)) return sum_writer(e, type, *sum);
+  return nodes(Line{concat("return ", writer_of{e, t}, "(x, context);")});
 }
 
 }  // namespace ormelts::codegen

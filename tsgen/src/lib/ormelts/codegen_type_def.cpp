@@ -13,6 +13,7 @@ namespace ormelts::codegen {
 using indent::Block;
 using indent::Inline;
 using indent::Line;
+using indent::nodes;
 
 namespace {
 
@@ -28,55 +29,58 @@ std::string comment_safe(std::string text) {
   return text;
 }
 
-indent::t case_type(const env& e, const ast::Variant& c) {
-  const auto json_name = ormel::json::get_json_cons(c.name, c.annot);
+indent::t case_type(const env& e, const ast::Variant& c, std::string_view json_name) {
   const auto comment =
       json_name == c.name ? "" : " /* JSON: \"" + comment_safe(double_esc(json_name)) + "\" */";
   const auto kind = string_of_case_name(c.name) + comment;
-  if (!c.payload) return Inline{{Line{"| { kind: " + kind + " }"}}};
-  return Inline{
-      {Line{"| { kind: " + kind + "; value: " + type_name_of_expr(e, *c.payload) + " }"}}};
+  if (!c.payload) return Inline{nodes(Line{concat("| { kind: ", kind, " }")})};
+  return Inline{nodes(Line{concat("| { kind: ", kind, "; value: ", type_of{e, *c.payload}, " }")})};
 }
 
 // Two cases with one JSON name would be read back as one of them (as the OCaml readers, the
 // generator refuses them even where the payload would tell them apart).
-void refuse_shared_json_names(
+std::vector<std::string> json_case_names(
     const std::vector<std::reference_wrapper<const ast::Variant>>& cases) {
-  std::unordered_map<std::string, std::string> case_of;
+  std::vector<std::string> names;
+  names.reserve(cases.size());  // `seen` keeps views of them
+  seen_names seen(cases.size());
   for (const ast::Variant& c : cases) {
-    const auto json = ormel::json::get_json_cons(c.name, c.annot);
-    const auto [first, fresh] = case_of.emplace(json, c.name);
-    if (!fresh)
+    const auto& json = names.emplace_back(ormel::json::get_json_cons(c.name, c.annot));
+    if (const auto first = seen.add(json))
       ast::error_at(c.loc, fmt::format("variants {} and {} have the same JSON name {}",
-                                       first->second, c.name, json));
+                                       cases[*first].get().name, c.name, json));
   }
+  return names;
 }
 
 indent::t sum_type(const env& e, const std::string& name, const ast::Sum& sum) {
   const auto flat = flatten_variants(sum.variants);
-  refuse_shared_json_names(flat);
+  const auto json_names = json_case_names(flat);
   std::vector<indent::t> cases;
-  for (const ast::Variant& c : flat) cases.push_back(case_type(e, c));
+  cases.reserve(flat.size());
+  for (std::size_t i = 0; i < flat.size(); ++i)
+    cases.push_back(case_type(e, flat[i], json_names[i]));
   // "export type T =" with no case would not parse; an object whose kind can have no value
   // has no value either, and the writer's switch on x.kind still type-checks.
-  if (cases.empty()) return Inline{{Line{"export type " + name + " = { kind: never }"}}};
-  return Inline{{Line{"export type " + name + " ="}, Inline{std::move(cases)}}};
+  if (cases.empty()) return Inline{nodes(Line{concat("export type ", name, " = { kind: never }")})};
+  return Inline{nodes(Line{concat("export type ", name, " =")}, Inline{std::move(cases)})};
 }
 
 indent::t field_def(const env& e, ormel::unique_name::t& translator, const ast::Field& f) {
   const auto member = member_name(translator, f);
   const auto value_type = unwrap_field_type(f.loc, f.name, f.kind, f.type);
-  const auto type_text = type_name_of_expr(e, *value_type);
   const auto optional = f.kind == ast::field_kind::Optional ? "?" : "";
-  return Inline{{Line{member + optional + ": " + type_text + ";"}}};
+  return Inline{nodes(Line{concat(member, optional, ": ", type_of{e, *value_type}, ";")})};
 }
 
 indent::t record_type(const env& e, ormel::unique_name::t& translator, const std::string& name,
                       const ast::Record& record) {
+  const auto plain = record_fields(record.fields);
   std::vector<indent::t> fields;
-  for (const ast::Field& f : record_fields(record.fields))
-    fields.push_back(field_def(e, translator, f));
-  return Inline{{Line{"export type " + name + " = {"}, Block{std::move(fields)}, Line{"}"}}};
+  fields.reserve(plain.size());
+  for (const ast::Field& f : plain) fields.push_back(field_def(e, translator, f));
+  return Inline{
+      nodes(Line{concat("export type ", name, " = {")}, Block{std::move(fields)}, Line{"}"})};
 }
 
 }  // namespace
@@ -106,6 +110,21 @@ std::vector<std::reference_wrapper<const ast::Variant>> flatten_variants(
 std::vector<std::reference_wrapper<const ast::Field>> record_fields(
     const ast::shared_array<ast::field>& fields) {
   return plain_items<ast::Field>(fields);
+}
+
+std::optional<std::size_t> seen_names::add(std::string_view name) {
+  constexpr std::size_t few = 16;
+  if (names_.size() < few) {
+    for (std::size_t i = 0; i < names_.size(); ++i)
+      if (names_[i] == name) return i;
+  } else {
+    if (table_.empty())
+      for (std::size_t i = 0; i < names_.size(); ++i) table_.emplace(names_[i], i);
+    const auto [first, fresh] = table_.emplace(name, names_.size());
+    if (!fresh) return first->second;
+  }
+  names_.push_back(name);
+  return std::nullopt;
 }
 
 void reserve_good_type_names(ormel::unique_name::t& translator, const ast::module_body& items) {
@@ -139,7 +158,7 @@ indent::t make_type_def(const env& e, ormel::unique_name::t& translator, const a
   if (const auto* record = std::get_if<ast::Record>(body.get()))
     return record_type(e, translator, name, *record);
   if (const auto* sum = std::get_if<ast::Sum>(body.get())) return sum_type(e, name, *sum);
-  return Inline{{Line{"export type " + name + " = " + type_name_of_expr(e, *def.expr)}}};
+  return Inline{nodes(Line{concat("export type ", name, " = ", type_of{e, *def.expr})})};
 }
 
 }  // namespace ormelts::codegen

@@ -47,16 +47,8 @@ ast::type_ptr unwrap(const ast::type_ptr& e) {
 
 namespace {
 
-using iterator = fmt::format_context::iterator;
-
-// The TypeScript type of a type expression, written in place.
-struct type_of {
-  const env& e;
-  const ast::type_expr& t;
-  iterator write(iterator out) const;
-};
-
-std::optional<std::string> predefined_type_name(const std::string& name) {
+// The TypeScript type of a predefined name; none for the others.
+std::optional<std::string_view> predefined_type_name(std::string_view name) {
   if (name == "string") return "string";
   if (name == "float") return "number";
   if (name == "bool") return "boolean";
@@ -66,57 +58,56 @@ std::optional<std::string> predefined_type_name(const std::string& name) {
   return std::nullopt;
 }
 
-iterator list_type_name(iterator out, const env& e, const ast::List& list) {
-  return std::visit(ast::overloaded{
-                        [&](const Array_dict& d) {
-                          // The value's text first, so that its errors come before the key's.
-                          const auto value = fmt::format("{}", type_of{e, *d.value});
-                          return fmt::format_to(out, "Map<{}, {}>", type_of{e, *d.key}, value);
-                        },
-                        [&](const Object_dict& d) {
-                          return fmt::format_to(out, "Map<string, {}>", type_of{e, *d.value});
-                        },
-                        [&](const auto&) {
-                          return fmt::format_to(out, "{}[]", type_of{e, *list.type});
-                        },
-                    },
-                    assoc_kind(list.loc, *list.type, list.annot));
+void list_type_name(std::string& out, const env& e, const ast::List& list) {
+  std::visit(ast::overloaded{
+                 [&](const Array_dict& d) {
+                   // The value's text first, so that its errors come before the key's.
+                   const auto value = concat(type_of{e, *d.value});
+                   append(out, "Map<", type_of{e, *d.key}, ", ", value, ">");
+                 },
+                 [&](const Object_dict& d) {
+                   append(out, "Map<string, ", type_of{e, *d.value}, ">");
+                 },
+                 [&](const auto&) {
+                   append(out, type_of{e, *list.type}, "[]");
+                 },
+             },
+             assoc_kind(list.loc, *list.type, list.annot));
 }
 
-iterator type_name_of(iterator out, const env& e, const ast::type_expr& t) {
-  return std::visit(
-      ast::overloaded{
-          [](const ast::Sum& s) -> iterator { not_implemented(s.loc, "inline sum types"); },
-          [](const ast::Record& r) -> iterator { not_implemented(r.loc, "inline records"); },
-          [&](const ast::Tuple& tu) {
-            return fmt::format_to(out, "{}", tuple_type{e, tu.cells});
-          },
-          [&](const ast::List& l) { return list_type_name(out, e, l); },
-          [&](const ast::Option& o) {
-            return fmt::format_to(out, "Option<{}>", type_of{e, *o.type});
-          },
-          [&](const ast::Nullable& n) {
-            return fmt::format_to(out, "({} | null)", type_of{e, *n.type});
-          },
-          [](const ast::Shared& s) -> iterator { not_implemented(s.loc, "shared"); },
-          [](const ast::Wrap&) -> iterator { todo("wrap"); },
-          [&](const ast::Name& n) -> iterator {
-            if (!n.inst.args.empty()) not_implemented(n.loc, "parametrized types");
-            if (auto predefined = predefined_type_name(n.inst.name.str()))
-              return fmt::format_to(out, "{}", *predefined);
-            return fmt::format_to(out, "{}", type_name(e, n.inst.name.str()));
-          },
-          [](const ast::Tvar& v) -> iterator { not_implemented(v.loc, "type variables"); },
-      },
-      static_cast<const ast::type_expr_variant&>(t));
+void type_name_of(std::string& out, const env& e, const ast::type_expr& t) {
+  std::visit(ast::overloaded{
+                 [](const ast::Sum& s) { not_implemented(s.loc, "inline sum types"); },
+                 [](const ast::Record& r) { not_implemented(r.loc, "inline records"); },
+                 [&](const ast::Tuple& tu) {
+                   tuple_type{e, tu.cells}(out);
+                 },
+                 [&](const ast::List& l) { list_type_name(out, e, l); },
+                 [&](const ast::Option& o) {
+                   append(out, "Option<", type_of{e, *o.type}, ">");
+                 },
+                 [&](const ast::Nullable& n) {
+                   append(out, "(", type_of{e, *n.type}, " | null)");
+                 },
+                 [](const ast::Shared& s) { not_implemented(s.loc, "shared"); },
+                 [](const ast::Wrap&) { todo("wrap"); },
+                 [&](const ast::Name& n) {
+                   if (!n.inst.args.empty()) not_implemented(n.loc, "parametrized types");
+                   if (const auto predefined = predefined_type_name(n.inst.name.view()))
+                     return append(out, *predefined);
+                   append(out, type_name(e, n.inst.name.str()));
+                 },
+                 [](const ast::Tvar& v) { not_implemented(v.loc, "type variables"); },
+             },
+             static_cast<const ast::type_expr_variant&>(t));
 }
-
-iterator type_of::write(iterator out) const { return type_name_of(out, e, t); }
 
 }  // namespace
 
+void type_of::operator()(std::string& out) const { type_name_of(out, e, t); }
+
 std::string type_name_of_expr(const env& e, const ast::type_expr& t) {
-  return fmt::format("{}", type_of{e, t});
+  return concat(type_of{e, t});
 }
 
 std::optional<std::string> get_default_default(const ast::type_expr& t) {
@@ -154,11 +145,11 @@ ast::type_ptr unwrap_field_type(const ast::loc& l, std::string_view field_name,
                        "' should be of the form 'xxx option'");
 }
 
-fmt::format_context::iterator tuple_type::write(fmt::format_context::iterator out) const {
-  out = fmt::format_to(out, "[");
+void tuple_type::operator()(std::string& out) const {
+  out.push_back('[');
   for (std::size_t i = 0; i < cells.size(); ++i)
-    out = fmt::format_to(out, "{}{}", i > 0 ? ", " : "", type_of{e, *cells[i].type});
-  return fmt::format_to(out, "]");
+    append(out, i > 0 ? ", " : "", type_of{e, *cells[i].type});
+  out.push_back(']');
 }
 
 }  // namespace ormelts::codegen

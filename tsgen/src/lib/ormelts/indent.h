@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -30,6 +31,16 @@ struct Inline {
 struct t : std::variant<Line, Block, Inline> {
   using std::variant<Line, Block, Inline>::variant;
 };
+
+// The nodes moved into a vector in their order: a braced list would copy each of them, with
+// everything below it.
+template <typename... Nodes>
+std::vector<t> nodes(Nodes&&... each) {
+  std::vector<t> all;
+  all.reserve(sizeof...(each));
+  (all.emplace_back(std::forward<Nodes>(each)), ...);
+  return all;
+}
 
 // True for the empty line and for groups whose children are all empty.
 bool is_empty_node(const t& node);
