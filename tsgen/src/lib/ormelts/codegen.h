@@ -55,23 +55,25 @@ void append(std::string& out, const Pieces&... pieces) {
   (one(pieces), ...);
 }
 
-// The room a piece takes: its size when known, else as much as a usual reader or type.
+// The size of a piece when it is known before it is appended.
 template <typename Piece>
-std::size_t room_for(const Piece& piece) {
-  if constexpr (appends_itself<Piece>) {
-    return 48;
-  } else if constexpr (std::is_integral_v<Piece>) {
-    return 4;
+std::size_t known_size(const Piece& piece) {
+  if constexpr (appends_itself<Piece> || std::is_integral_v<Piece>) {
+    return 0;
   } else {
     return std::string_view(piece).size();
   }
 }
 
-// The pieces as one string, sized once in most cases.
+// The pieces as one string, sized once in most cases. A text whose fixed words and names
+// outgrow the string's inline room takes a block anyway, made large enough for them and a
+// usual reader or type in each piece that appends itself; a shorter one stays inline.
 template <typename... Pieces>
 std::string concat(const Pieces&... pieces) {
   std::string out;
-  out.reserve((room_for(pieces) + ... + 0));
+  const std::size_t known = (known_size(pieces) + ... + 0);
+  constexpr std::size_t unknown = (std::size_t{appends_itself<Pieces>} + ... + 0);
+  out.reserve(known > out.capacity() ? known + 48 * unknown : known);
   append(out, pieces...);
   return out;
 }

@@ -2,7 +2,7 @@
 // over their cases, anything else by one call of its reader or writer expression.
 #include <fmt/format.h>
 
-#include <unordered_map>
+#include <algorithm>
 
 #include "ormel/json.h"
 #include "ormelts/codegen.h"
@@ -116,8 +116,13 @@ std::vector<indent::t> default_case(std::string_view call, std::string_view type
 }
 
 std::vector<indent::t> sum_reader(const env& e, std::string_view type, const ast::Sum& sum) {
+  const auto cases = flatten_variants(sum.variants);
+  const auto payloads = std::count_if(cases.begin(), cases.end(),
+                                      [](const ast::Variant& c) { return c.payload != nullptr; });
   std::vector<indent::t> bare, with_payload;
-  for (const ast::Variant& c : flatten_variants(sum.variants)) {
+  bare.reserve(2 * (cases.size() - payloads));  // a label and a block each
+  with_payload.reserve(2 * payloads);
+  for (const ast::Variant& c : cases) {
     auto& cases = c.payload ? with_payload : bare;
     for (auto& node : read_case(e, c)) cases.push_back(std::move(node));
   }
@@ -136,8 +141,10 @@ std::vector<indent::t> sum_reader(const env& e, std::string_view type, const ast
 
 // A kind that the sum does not have is refused rather than written as nothing.
 std::vector<indent::t> sum_writer(const env& e, std::string_view type, const ast::Sum& sum) {
+  const auto variants = flatten_variants(sum.variants);
   std::vector<indent::t> cases;
-  for (const ast::Variant& c : flatten_variants(sum.variants)) cases.push_back(write_case(e, c));
+  cases.reserve(variants.size() + 1);
+  for (const ast::Variant& c : variants) cases.push_back(write_case(e, c));
   cases.push_back(Inline{default_case("_ormel_bad_ts", type)});
   // x?.kind: null, too, is refused by the default case rather than by the platform.
   return nodes(Line{"switch (x?.kind) {"}, Block{std::move(cases)}, Line{"}"});

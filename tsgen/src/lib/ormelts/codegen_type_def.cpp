@@ -33,8 +33,8 @@ indent::t case_type(const env& e, const ast::Variant& c, std::string_view json_n
   const auto comment =
       json_name == c.name ? "" : " /* JSON: \"" + comment_safe(double_esc(json_name)) + "\" */";
   const auto kind = string_of_case_name(c.name) + comment;
-  if (!c.payload) return Inline{nodes(Line{concat("| { kind: ", kind, " }")})};
-  return Inline{nodes(Line{concat("| { kind: ", kind, "; value: ", type_of{e, *c.payload}, " }")})};
+  if (!c.payload) return Line{concat("| { kind: ", kind, " }")};
+  return Line{concat("| { kind: ", kind, "; value: ", type_of{e, *c.payload}, " }")};
 }
 
 // Two cases with one JSON name would be read back as one of them (as the OCaml readers, the
@@ -62,7 +62,7 @@ indent::t sum_type(const env& e, const std::string& name, const ast::Sum& sum) {
     cases.push_back(case_type(e, flat[i], json_names[i]));
   // "export type T =" with no case would not parse; an object whose kind can have no value
   // has no value either, and the writer's switch on x.kind still type-checks.
-  if (cases.empty()) return Inline{nodes(Line{concat("export type ", name, " = { kind: never }")})};
+  if (cases.empty()) return Line{concat("export type ", name, " = { kind: never }")};
   return Inline{nodes(Line{concat("export type ", name, " =")}, Inline{std::move(cases)})};
 }
 
@@ -70,7 +70,7 @@ indent::t field_def(const env& e, ormel::unique_name::t& translator, const ast::
   const auto member = member_name(translator, f);
   const auto value_type = unwrap_field_type(f.loc, f.name, f.kind, f.type);
   const auto optional = f.kind == ast::field_kind::Optional ? "?" : "";
-  return Inline{nodes(Line{concat(member, optional, ": ", type_of{e, *value_type}, ";")})};
+  return Line{concat(member, optional, ": ", type_of{e, *value_type}, ";")};
 }
 
 indent::t record_type(const env& e, ormel::unique_name::t& translator, const std::string& name,
@@ -158,7 +158,7 @@ indent::t make_type_def(const env& e, ormel::unique_name::t& translator, const a
   if (const auto* record = std::get_if<ast::Record>(body.get()))
     return record_type(e, translator, name, *record);
   if (const auto* sum = std::get_if<ast::Sum>(body.get())) return sum_type(e, name, *sum);
-  return Inline{nodes(Line{concat("export type ", name, " = ", type_of{e, *def.expr})})};
+  return Line{concat("export type ", name, " = ", type_of{e, *def.expr})};
 }
 
 }  // namespace ormelts::codegen
