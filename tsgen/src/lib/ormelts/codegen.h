@@ -38,6 +38,16 @@ void run_file(const std::string& path);
 template <typename T>
 concept appends_itself = std::invocable<const T&, std::string&>;
 
+// The text of a fixed word or name; a string literal's size is known without reading it.
+template <typename Piece>
+std::string_view text_of(const Piece& piece) {
+  if constexpr (std::is_array_v<Piece>) {
+    return {piece, std::extent_v<Piece> - 1};
+  } else {
+    return std::string_view(piece);
+  }
+}
+
 // Appends the pieces in their order: fixed words, names, counts and pieces that append
 // themselves, which run (and may fail) in that order.
 template <typename... Pieces>
@@ -49,7 +59,7 @@ void append(std::string& out, const Pieces&... pieces) {
       const fmt::format_int digits(piece);
       out.append(digits.data(), digits.size());
     } else {
-      out.append(std::string_view(piece));
+      out.append(text_of(piece));
     }
   };
   (one(pieces), ...);
@@ -61,7 +71,7 @@ std::size_t known_size(const Piece& piece) {
   if constexpr (appends_itself<Piece> || std::is_integral_v<Piece>) {
     return 0;
   } else {
-    return std::string_view(piece).size();
+    return text_of(piece).size();
   }
 }
 
@@ -210,10 +220,25 @@ struct writer_of {
 
 // --- Bodies of the reader and writer of a definition (records, sums, and the rest)
 
-std::vector<indent::t> read_root_expr(const env& e, ormel::unique_name::t& translator,
-                                      const std::string& ts_type_name, const ast::type_expr& t);
-std::vector<indent::t> write_root_expr(const env& e, ormel::unique_name::t& translator,
-                                       const std::string& ts_type_name, const ast::type_expr& t);
+// A record field as both functions name it: its TypeScript member and its JSON name.
+struct named_field {
+  const ast::Field& field;
+  std::string member, json;
+};
+// What the writer and the reader of a definition both name, found once for both: the type name
+// escaped for a literal and, for a record, its plain fields. Refuses two fields with one JSON
+// name, and names that TypeScript cannot hold.
+struct root_names {
+  std::string type;
+  std::vector<named_field> fields;
+};
+root_names name_root(ormel::unique_name::t& translator, const std::string& ts_type_name,
+                     const ast::type_expr& t);
+
+std::vector<indent::t> read_root_expr(const env& e, const root_names& names,
+                                      const ast::type_expr& t);
+std::vector<indent::t> write_root_expr(const env& e, const root_names& names,
+                                       const ast::type_expr& t);
 std::vector<indent::t> read_case(const env& e, const ast::Variant& c);
 indent::t write_case(const env& e, const ast::Variant& c);
 

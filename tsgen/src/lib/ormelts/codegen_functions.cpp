@@ -22,13 +22,14 @@ indent::t make_functions(const env& e, ormel::unique_name::t& translator,
   if (!def.param.empty()) not_implemented(def.loc, "parametrized type");
   const auto type = type_name(e, def.name);
   const auto body = unwrap(def.expr);
+  const auto names = name_root(translator, type, *body);
   // The writer is built first, so that its errors are the ones reported.
   auto writer = function_nodes(concat("export function ", writer_name(e, def.name), "(x: ", type,
                                       ", context: any = x): any {"),
-                               write_root_expr(e, translator, type, *body));
+                               write_root_expr(e, names, *body));
   auto reader = function_nodes(concat("export function ", reader_name(e, def.name),
                                       "(x: any, context: any = x): ", type, " {"),
-                               read_root_expr(e, translator, type, *body));
+                               read_root_expr(e, names, *body));
   return Inline{nodes(std::move(writer), Line{""}, std::move(reader))};
 }
 

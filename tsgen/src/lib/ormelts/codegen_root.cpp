@@ -29,10 +29,9 @@ struct default_of {
 };
 
 // x_: _ormel_read_required_field('Point', 'x', _ormel_read_float, _ormel_member(x, 'x'), x),
-// `type` is the record's type name escaped, `json_name` the field's JSON name.
-Line read_field(const env& e, ormel::unique_name::t& translator, std::string_view type,
-                const ast::Field& f, std::string_view json_name) {
-  const auto ts_name = member_name(translator, f);
+// `type` is the record's type name escaped.
+Line read_field(const env& e, std::string_view type, const named_field& named) {
+  const auto& [f, ts_name, json_name] = named;
   const single_escaped json{json_name};
   const auto value_type = unwrap_field_type(f.loc, f.name, f.kind, f.type);
   const reader_of reader{e, *value_type};
@@ -51,9 +50,8 @@ Line read_field(const env& e, ormel::unique_name::t& translator, std::string_vie
 }
 
 // 'x': _ormel_write_required_field('Point', 'x', _ormel_write_float, _ormel_member(x, 'x_'), x),
-Line write_field(const env& e, ormel::unique_name::t& translator, std::string_view type,
-                 const ast::Field& f, std::string_view json_name) {
-  const auto ts_name = member_name(translator, f);
+Line write_field(const env& e, std::string_view type, const named_field& named) {
+  const auto& [f, ts_name, json_name] = named;
   const single_escaped json{json_name};
   const auto value_type = unwrap_field_type(f.loc, f.name, f.kind, f.type);
   const writer_of writer{e, *value_type};
@@ -72,40 +70,32 @@ Line write_field(const env& e, ormel::unique_name::t& translator, std::string_vi
                  ", _ormel_member(x, '", ts_name, "'), x),")};
 }
 
-// The fields' JSON names in order. The writer's object literal would name one member twice,
-// which TypeScript refuses.
-std::vector<std::string> json_member_names(
-    const std::vector<std::reference_wrapper<const ast::Field>>& fields) {
-  std::vector<std::string> names;
-  names.reserve(fields.size());  // `seen` keeps views of them
+// The JSON names first, as the writer's object literal would name one member twice, which
+// TypeScript refuses; then the members.
+std::vector<named_field> name_fields(ormel::unique_name::t& translator,
+                                     const ast::shared_array<ast::field>& record) {
+  const auto fields = record_fields(record);
+  std::vector<named_field> named;
+  named.reserve(fields.size());  // `seen` keeps views of the JSON names
   seen_names seen(fields.size());
   for (const ast::Field& f : fields) {
-    const auto& json = names.emplace_back(json_member_name(f));
+    const auto& json = named.emplace_back(f, std::string(), json_member_name(f)).json;
     if (const auto first = seen.add(json))
       ast::error_at(f.loc, fmt::format("fields {} and {} have the same JSON name {}",
-                                       fields[*first].get().name, f.name, json));
+                                       named[*first].field.name, f.name, json));
   }
-  return names;
+  for (auto& each : named) each.member = member_name(translator, each.field);
+  return named;
 }
 
 // `check` refuses what is no object (null, an array, a string) before any member is looked up.
-// A line is made by make_line(field, its JSON name).
 template <typename Make_line>
-std::vector<indent::t> record_body(const ast::Record& record, std::string check,
+std::vector<indent::t> record_body(const std::vector<named_field>& fields, std::string check,
                                    Make_line make_line) {
-  const auto fields = record_fields(record.fields);
-  const auto json_names = json_member_names(fields);
   std::vector<indent::t> lines;
   lines.reserve(fields.size());
-  for (std::size_t i = 0; i < fields.size(); ++i)
-    lines.push_back(make_line(fields[i].get(), json_names[i]));
-  // Moved in one by one: a braced list would copy every line.
-  std::vector<indent::t> body;
-  body.push_back(Line{std::move(check)});
-  body.push_back(Line{"return {"});
-  body.push_back(Block{std::move(lines)});
-  body.push_back(Line{"};"});
-  return body;
+  for (const auto& f : fields) lines.push_back(make_line(f));
+  return nodes(Line{std::move(check)}, Line{"return {"}, Block{std::move(lines)}, Line{"};"});
 }
 
 // The default case, which rejects the value: `call` is the support function that says why,
@@ -174,26 +164,30 @@ indent::t write_case(const env& e, const ast::Variant& c) {
                                               "(x.value, x)]")})})};
 }
 
-std::vector<indent::t> read_root_expr(const env& e, ormel::unique_name::t& translator,
-                                      const std::string& ts_type_name, const ast::type_expr& t) {
-  const auto type = single_esc(ts_type_name);
+root_names name_root(ormel::unique_name::t& translator, const std::string& ts_type_name,
+                     const ast::type_expr& t) {
+  root_names names{single_esc(ts_type_name), {}};
   if (const auto* record = std::get_if<ast::Record>(&t))
-    return record_body(*record, concat("_ormel_check_json_object('", type, "', x, context)"),
-                       [&](const ast::Field& f, std::string_view json) {
-                         return read_field(e, translator, type, f, json);
-                       });
+    names.fields = name_fields(translator, record->fields);
+  return names;
+}
+
+std::vector<indent::t> read_root_expr(const env& e, const root_names& names,
+                                      const ast::type_expr& t) {
+  const auto& type = names.type;
+  if (std::holds_alternative<ast::Record>(t))
+    return record_body(names.fields, concat("_ormel_check_json_object('", type, "', x, context)"),
+                       [&](const named_field& f) { return read_field(e, type, f); });
   if (const auto* sum = std::get_if<ast::Sum>(&t)) return sum_reader(e, type, *sum);
   return nodes(Line{concat("return ", reader_of{e, t}, "(x, context);")});
 }
 
-std::vector<indent::t> write_root_expr(const env& e, ormel::unique_name::t& translator,
-                                       const std::string& ts_type_name, const ast::type_expr& t) {
-  const auto type = single_esc(ts_type_name);
-  if (const auto* record = std::get_if<ast::Record>(&t))
-    return record_body(*record, concat("_ormel_check_ts_object('", type, "', x, context)"),
-                       [&](const ast::Field& f, std::string_view json) {
-                         return write_field(e, translator, type, f, json);
-                       });
+std::vector<indent::t> write_root_expr(const env& e, const root_names& names,
+                                       const ast::type_expr& t) {
+  const auto& type = names.type;
+  if (std::holds_alternative<ast::Record>(t))
+    return record_body(names.fields, concat("_ormel_check_ts_object('", type, "', x, context)"),
+                       [&](const named_field& f) { return write_field(e, type, f); });
   if (const auto* sum = std::get_if<ast::Sum>(&t)) return sum_writer(e, type, *sum);
   return nodes(Line{concat("return ", writer_of{e, t}, "(x, context);")});
 }

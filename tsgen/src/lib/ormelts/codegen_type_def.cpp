@@ -132,6 +132,7 @@ void reserve_good_type_names(ormel::unique_name::t& translator, const ast::modul
   // name, a name that hides a type the module uses (the support library declares Int and
   // Option and uses the standard Map), a name that is no identifier.
   std::unordered_map<std::string, std::string> first_of;
+  first_of.reserve(items.size());
   for (const auto& item : items) {
     const auto& def = item.def;
     const auto camel = to_camel_case(def.name);
