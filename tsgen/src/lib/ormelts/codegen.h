@@ -186,7 +186,7 @@ class seen_names {
 
  private:
   std::vector<std::string_view> names_;
-  std::unordered_map<std::string_view, std::size_t> table_;  // filled from the first long list
+  std::unordered_map<std::string_view, std::size_t> table_;  // filled once past a few names
 };
 // The TypeScript property of a record field: its name through the translator. Refused when
 // TypeScript cannot declare it or when an object literal would not keep it (__proto__).
@@ -226,12 +226,12 @@ struct named_field {
   std::string member, json;
 };
 // What the writer and the reader of a definition both name, found once for both: the type name
-// escaped for a literal and, for a record, its plain fields. Refuses two fields with one JSON
-// name, and names that TypeScript cannot hold.
+// escaped for a literal and, for a record, its plain fields.
 struct root_names {
   std::string type;
   std::vector<named_field> fields;
 };
+// Refuses two fields with one JSON name, and members that TypeScript cannot hold.
 root_names name_root(ormel::unique_name::t& translator, const std::string& ts_type_name,
                      const ast::type_expr& t);
 
