@@ -169,8 +169,6 @@ void interface_functions(const ox_emit::settings& s, const ocaml::module_groups&
   const auto tops = std::make_shared<mp::deref_table<reprs>>();
   const auto deref = mp::deref_over<reprs>(tops);
   xb_emit::hash_check clashes;
-  // Without record creators nothing of a group's mapping outlives it.
-  const auto arena = ox_emit::node_arena_if(!s.with_create);
   for (const auto& [is_rec, items] : groups) {
     const auto defs = ob_mapping::defs_of_ormel_module(items);
     clashes.add(defs);

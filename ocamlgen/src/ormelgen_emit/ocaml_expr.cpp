@@ -9,14 +9,11 @@ namespace ast = ormel::ast;
 
 namespace {
 
-// The nodes are made mutable, so that an application can take over its argument's node; and
-// in the blocks of a node arena while one is open.
+// The nodes are made mutable, so that an application can take over its argument's node.
 using node = std::shared_ptr<ocaml_expr>;
-node make(ocaml_expr e) {
-  if (ast::node_arena::open())
-    return std::allocate_shared<ocaml_expr>(ast::detail::node_allocator<ocaml_expr>{},
-                                            std::move(e));
-  return std::make_shared<ocaml_expr>(std::move(e));
+template <class Node>
+node make(Node&& n) {
+  return std::make_shared<ocaml_expr>(std::forward<Node>(n));
 }
 
 node map(target t, const std::vector<std::string>& type_params, const ast::type_expr& e, names how);

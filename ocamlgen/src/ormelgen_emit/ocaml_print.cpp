@@ -705,8 +705,6 @@ void for_each_module_node(const pp_convs& convs, target t,
                           const ast::module_head& head, const module_groups& groups,
                           const std::function<void(const module_node&)>& take) {
   refuse_cyclic_abbreviations(t, groups);
-  // A definition's nodes live until it is printed: they are packed into blocks.
-  const ast::node_arena arena;
   if (auto doc = ormel::doc::get_doc(head.loc, head.annot)) take({&*doc, nullptr, false, {}});
   const auto repeated = type_aliases ? repeated_abbreviations(t, *type_aliases, groups)
                                      : std::unordered_set<std::string>{};

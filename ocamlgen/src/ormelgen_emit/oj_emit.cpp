@@ -112,8 +112,6 @@ void interface_functions(const ox_emit::settings& s, const ocaml::module_groups&
                          ocaml::target t, ox_emit::text_ahead& text, const intf_writer& write) {
   const auto tops = std::make_shared<mapping::deref_table<reprs>>();
   const auto deref = mapping::deref_over<reprs>(tops);
-  // Without record creators nothing of a group's mapping outlives it.
-  const auto arena = ox_emit::node_arena_if(!s.with_create);
   for (const auto& [is_rec, items] : groups) {
     std::vector<jdef_group> defs;
     defs.emplace_back(is_rec, oj_mapping::defs_of_ormel_module(items, t));

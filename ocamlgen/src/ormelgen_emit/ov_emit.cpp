@@ -55,8 +55,6 @@ void interface_functions(const ox_emit::settings& s, const ocaml::module_groups&
                          ox_emit::text_ahead& text) {
   const auto tops = std::make_shared<mapping::deref_table<reprs>>();
   const auto deref = mapping::deref_over<reprs>(tops);
-  // Without record creators nothing of a group's mapping outlives it.
-  const auto arena = ox_emit::node_arena_if(!s.with_create);
   ov_mapping::for_each_group(groups, [&](bool, std::vector<vdef>&& defs) {
     if (!s.with_fundefs) return;
     if (s.with_create) mapping::add_tops(*tops, defs);

@@ -36,11 +36,6 @@ ocaml::module_groups sort_body(const ormel::ast::module_body& body, bool all_rec
   return groups;
 }
 
-std::optional<ormel::ast::node_arena> node_arena_if(bool open) {
-  if (!open) return std::nullopt;
-  return std::optional<ormel::ast::node_arena>(std::in_place);
-}
-
 std::string preamble(const settings& s, const std::string& typedefs) {
   std::string buffer;
   // Sized once: the type definitions are the whole schema printed.

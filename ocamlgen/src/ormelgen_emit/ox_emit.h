@@ -57,10 +57,6 @@ ocaml::module_groups sort_body(const ormel::ast::module_body& body, bool all_rec
 // the type definitions (when `with_typedefs`) and the blank lines before the functions.
 std::string preamble(const settings& s, const std::string& typedefs);
 
-// A node arena, open while the result lives, when `open`: for mappings made a group at a time
-// of which nothing outlives its group, so that the blocks go as the groups are dropped.
-std::optional<ormel::ast::node_arena> node_arena_if(bool open);
-
 // A definition through the target's own mapping function; an abstract body becomes an
 // External node when the definition names its module, else the value stays empty.
 template <class R, class MapExpr>

@@ -216,8 +216,6 @@ void write_groups(const settings& s, ocaml::target t, prepared<R>& p,
     value_type = make_value_type(t, p.origins, all);
     for (auto& [is_rec, defs] : all) take(is_rec, std::exchange(defs, {}));
   } else {
-    // Without functions the groups are mapped for their failures only.
-    const auto arena = node_arena_if(!s.with_fundefs);
     map_groups(std::move(p.trees),
                [&](bool is_rec, std::vector<mapping::def<R>>&& defs) { take(is_rec, defs); });
   }
