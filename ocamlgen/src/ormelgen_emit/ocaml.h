@@ -125,7 +125,9 @@ ocaml_list get_ocaml_list(target t, const annot& a);
 ocaml_int get_ocaml_int(target t, const annot& a);
 std::optional<std::string> get_ocaml_default(target t, const annot& a);
 std::string get_ocaml_cons(target t, std::string_view default_name, const annot& a);
-std::string get_ocaml_fname(target t, std::string default_name, const annot& a);
+// A record field's OCaml name: its annotated name, else the record's prefix and its own name.
+std::string get_ocaml_fname(target t, const std::string& prefix, std::string_view name,
+                            const annot& a);
 bool get_ocaml_mutable(target t, const annot& a);
 bool get_ocaml_predef(target t, const annot& a);
 std::optional<ocaml_wrap> get_ocaml_wrap(const std::vector<std::string>& type_params, target t,

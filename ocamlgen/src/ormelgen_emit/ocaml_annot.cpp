@@ -190,8 +190,14 @@ std::string get_ocaml_cons(target t, std::string_view default_name, const annot&
   return string_field(t, "name", a).value_or(std::string(default_name));
 }
 
-std::string get_ocaml_fname(target t, std::string default_name, const annot& a) {
-  return string_field(t, "name", a).value_or(std::move(default_name));
+std::string get_ocaml_fname(target t, const std::string& prefix, std::string_view name,
+                            const annot& a) {
+  if (auto given = string_field(t, "name", a)) return std::move(*given);
+  // Most records have no prefix: the name is then copied once, not joined to an empty one.
+  if (prefix.empty()) return std::string(name);
+  std::string joined = prefix;
+  joined += name;
+  return joined;
 }
 
 bool get_ocaml_mutable(target t, const annot& a) {

@@ -71,9 +71,7 @@ ocaml_variant_expr map_variant(ocaml_sum kind, target t, const ast::variant& v, 
 ocaml_field_expr map_field(target t, const std::string& prefix, const ast::field& f, names how) {
   const auto* field = std::get_if<ast::Field>(&f);
   if (!field) detail::broken("inherit clause in a record");
-  // Most records have no prefix: the name is then copied once, not joined to an empty one.
-  auto name =
-      get_ocaml_fname(t, prefix.empty() ? field->name.str() : prefix + field->name, field->annot);
+  auto name = get_ocaml_fname(t, prefix, field->name, field->annot);
   if (is_ocaml_keyword(name))
     error::error(field->loc,
                  "\"" + name + "\" cannot be used as field name (reserved OCaml keyword)");

@@ -106,7 +106,7 @@ mp::field_mapping<reprs> mapping_of_field(const std::string& prefix, const ast::
   auto json_fname = json::get_json_fname(field->name, field->annot);
   auto doc = ormel::doc::get_doc(field->loc, field->annot);
   const bool is_mutable = ocaml::get_ocaml_mutable(T, field->annot);
-  auto fname = ocaml::get_ocaml_fname(T, prefix + field->name, field->annot);
+  auto fname = ocaml::get_ocaml_fname(T, prefix, field->name, field->annot);
   auto value = mapping_of_expr(*field->type);
   return {field->loc,
           std::string(field->name),

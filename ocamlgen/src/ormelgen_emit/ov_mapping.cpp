@@ -331,7 +331,7 @@ class mapper {
     auto value = mapping_of_expr(*field->type);
     below = below || value.fails;
     auto default_value = ox_mapping::analyze_field(T, field->loc, field->kind, field->annot).first;
-    auto fname = ocaml::get_ocaml_fname(T, prefix + field->name, field->annot);
+    auto fname = ocaml::get_ocaml_fname(T, prefix, field->name, field->annot);
     const bool is_mutable = ocaml::get_ocaml_mutable(T, field->annot);
     ocaml::ocaml_field of{std::move(default_value), std::move(fname),
                           ormel::doc::get_doc(field->loc, field->annot), is_mutable};
