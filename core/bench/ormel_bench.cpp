@@ -12,8 +12,7 @@
 #include <iterator>
 #include <string>
 
-#include "ormel/lexer.h"
-#include "ormel/parser.h"
+#include "ormel/parse_file.h"
 
 namespace {
 
@@ -79,13 +78,10 @@ double read_seconds(const std::string& path) {
   return elapsed.count();
 }
 
-// Lexing and parsing the file as the loader does, reading it block by block.
+// Reading, lexing and parsing the file as the loader does.
 double parse_seconds(const std::string& path) {
   const auto start = std::chrono::steady_clock::now();
-  std::ifstream in(path, std::ios::binary);
-  ormel::lexer::lexbuf lb(in, path);
-  ormel::lexer::init_fname(lb, path, 1);
-  const auto m = ormel::parser::full_module(ormel::lexer::token, lb);
+  const auto m = ormel::parser::parse_file(path, path, 1);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   if (m.body.empty()) std::abort();
   return elapsed.count();

@@ -424,15 +424,16 @@ bool refill(lexbuf& lb) {
   // Blocks of the size of a stream buffer's: one read call each.
   constexpr std::size_t block = 65536;
   if (lb.in == nullptr) return false;
-  lb.text.erase(0, lb.pos - lb.base);
+  lb.own.erase(0, lb.pos - lb.base);
   lb.base = lb.pos;
-  const std::size_t held = lb.text.size();
-  lb.text.resize(held + block);
+  const std::size_t held = lb.own.size();
+  lb.own.resize(held + block);
   // A stream reports a failed read as the end of its input; errno tells the two apart.
   errno = 0;
-  lb.in->read(lb.text.data() + held, static_cast<std::streamsize>(block));
+  lb.in->read(lb.own.data() + held, static_cast<std::streamsize>(block));
   const auto got = static_cast<std::size_t>(lb.in->gcount());
-  lb.text.resize(held + got);
+  lb.own.resize(held + got);
+  lb.text = lb.own;
   if (got < block && (lb.in->bad() || errno != 0))
     throw std::system_error(errno != 0 ? errno : EIO, std::generic_category(), lb.source);
   if (got == 0) lb.in = nullptr;

@@ -17,12 +17,23 @@ namespace ormel::lexer {
 // where it ends. A stream's bytes before the current match are dropped at each refill, so an
 // endless input stops at its first error instead of filling memory.
 struct lexbuf {
-  explicit lexbuf(std::string input) : text(std::move(input)) {}
+  explicit lexbuf(std::string input) : own(std::move(input)), text(own) {}
   // Reads `in`, which must outlive the buffer; a read error is a std::system_error that
   // names `source`.
-  lexbuf(std::istream& in, std::string source) : in(&in), source(std::move(source)) {}
+  lexbuf(std::istream& in, std::string source) : text(own), in(&in), source(std::move(source)) {}
+  // Reads `whole`, which must outlive the buffer, from `start` on (its offset and line): a
+  // part of a text lexed on its own, with the positions that lexing the whole gives there.
+  lexbuf(const std::string& whole, const ast::position& start)
+      : text(whole),
+        pos(static_cast<std::size_t>(start.pos_cnum)),
+        lex_start_p(start),
+        lex_curr_p(start) {}
+  lexbuf(const lexbuf&) = delete;
+  lexbuf& operator=(const lexbuf&) = delete;
 
-  std::string text;  // the bytes held, from input offset `base`
+  std::string own;  // the bytes read or given, unless the buffer reads another's text
+  // The bytes held, from input offset `base`; a 0 byte follows them (a std::string's).
+  std::string_view text;
   std::size_t base = 0;
   std::size_t pos = 0;         // reading offset in the input
   std::istream* in = nullptr;  // where more bytes come from; none for a text

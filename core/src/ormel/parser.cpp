@@ -11,6 +11,13 @@ namespace ormel::parser {
 namespace detail {
 
 state::state(const token_fn& next_token, lexer::lexbuf& lb)
+    : state(next_token, lb, [&lb] {
+        const std::size_t held = lb.text.size() - (lb.pos - lb.base);
+        const std::streamsize more = lb.in != nullptr ? lb.in->rdbuf()->in_avail() : 0;
+        return held + static_cast<std::size_t>(std::max<std::streamsize>(more, 0));
+      }()) {}
+
+state::state(const token_fn& next_token, lexer::lexbuf& lb, std::size_t expected_size)
     : next_token_(next_token),
       direct_([&next_token] {
         const auto* f = next_token.target<token (*)(lexer::lexbuf&)>();
@@ -18,11 +25,7 @@ state::state(const token_fn& next_token, lexer::lexbuf& lb)
       }()),
       lb_(lb),
       start_offset_(lb.pos),
-      expected_size_([&lb] {
-        const std::size_t held = lb.text.size() - (lb.pos - lb.base);
-        const std::streamsize more = lb.in != nullptr ? lb.in->rdbuf()->in_avail() : 0;
-        return held + static_cast<std::size_t>(std::max<std::streamsize>(more, 0));
-      }()),
+      expected_size_(expected_size),
       prev_end_(lb.lex_curr_p) {}
 
 // Each growth of the body moves every item into fresh memory, and doubling alone touched about
@@ -50,17 +53,27 @@ void state::fail(const std::string& message) {
 }
 
 ast::full_module state::full_module() {
+  ast::full_module m{head(), {}};
+  definitions(m.body, std::string::npos);
+  return m;
+}
+
+ast::module_head state::head() {
   const ast::position start = kind() == token_kind::LT ? la_start() : prev_end_;
-  ast::annot head = annot();
-  ast::full_module m{ast::module_head{span_from(start), std::move(head)}, {}};
+  ast::annot a = annot();
+  return {span_from(start), std::move(a)};
+}
+
+bool state::definitions(ast::module_body& body, std::size_t end) {
   for (;;) {
     switch (kind()) {
       case token_kind::EOF_:
         shift();
-        return m;
+        return false;
       case token_kind::TYPE:
-        if (m.body.size() == m.body.capacity()) m.body.reserve(body_capacity(m.body.size()));
-        definition(m.body.emplace_back().def);
+        if (next_start() >= end) return true;
+        if (body.size() == body.capacity()) body.reserve(body_capacity(body.size()));
+        definition(body.emplace_back().def);
         break;
       default:
         fail("Syntax error");

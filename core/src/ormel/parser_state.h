@@ -65,8 +65,20 @@ class gathered {
 class state {
  public:
   state(const token_fn& next_token, lexer::lexbuf& lb);
+  // For a part of the input, of `expected_size` bytes from the buffer's reading offset.
+  state(const token_fn& next_token, lexer::lexbuf& lb, std::size_t expected_size);
 
   ast::full_module full_module();
+  ast::module_head head();
+  // Adds to `body` the definitions that start before offset `end`. True when it stops at a
+  // definition that starts at `end` or later (at next_start()), false at the end of the input.
+  bool definitions(ast::module_body& body, std::size_t end);
+  std::size_t next_start() const { return static_cast<std::size_t>(la_start().pos_cnum); }
+  // Shared types written without an id take theirs later, in order, through take_ids(): for a
+  // part of the input parsed before the parts ahead of it are.
+  void defer_ids() { defer_ids_ = true; }
+  // Takes the next ids for the shared types read so far; with `write`, writes them in place.
+  void take_ids(bool write);
 
  private:
   const token_fn& next_token_;
@@ -87,6 +99,8 @@ class state {
   gathered<ast::cell> cells_;
   gathered<ast::type_ptr> arguments_;
   ast::annot_builder annot_parts_;  // of the annotation being read; annotations do not nest
+  bool defer_ids_ = false;
+  std::vector<ast::ident*> deferred_ids_;  // where the ids not taken yet belong
 
   token_kind kind() {
     if (!ahead_) read_ahead();

@@ -47,7 +47,24 @@ typed bounded(ast::type_ptr e, int depth) {
   return {std::move(e), depth};
 }
 
+// The id that set_field has just given a shared type, to be written in place once it is known:
+// the annotation's block is new, and the parser's alone until the tree is returned.
+ast::ident& share_id(const ast::annot& a) {
+  const auto s = std::find_if(a.begin(), a.end(), [](const auto& x) { return x.name == "share"; });
+  const auto f = std::find_if(s->fields.begin(), s->fields.end(),
+                              [](const auto& x) { return x.name == "id"; });
+  return const_cast<ast::ident&>(*f->value);
+}
+
 }  // namespace
+
+void state::take_ids(bool write) {
+  for (ast::ident* id : deferred_ids_) {
+    std::string taken = annot::create_id();
+    if (write) *id = ast::ident(taken);
+  }
+  deferred_ids_.clear();
+}
 
 typed state::type_expr(const expr_context& ctx) {
   const nesting guard(level_);
@@ -131,7 +148,8 @@ typed state::build_application(pending_app& app, const ast::loc& inst_loc, ast::
   // A shared type keeps an id written in the schema; otherwise it takes the next one. Most
   // have no annotation at all, which needs no search.
   if (name == "shared" && (a.empty() || !annot::has_field({"share"}, "id", a))) {
-    a = annot::set_field(l, "share", "id", annot::create_id(), a);
+    a = annot::set_field(l, "share", "id", defer_ids_ ? std::string() : annot::create_id(), a);
+    if (defer_ids_) deferred_ids_.push_back(&share_id(a));
   }
   return {type_map::make_builtin(name, l, std::move(app.first.e), a), depth};
 }

@@ -9,6 +9,7 @@
 
 #include "ormel/check.h"
 #include "ormel/inherit.h"
+#include "ormel/parse_file.h"
 #include "ormel/parser.h"
 
 namespace ormel::util {
@@ -50,11 +51,8 @@ bool is_scalar(std::string_view name) {
   }
 }
 
-}  // namespace
-
-loaded read_lexbuf(lexer::lexbuf& lb, const load_options& options) {
-  lexer::init_fname(lb, options.pos_fname.value_or(""), options.pos_lnum);
-  ast::full_module m = parser::full_module(lexer::token, lb);
+// The passes after parsing, in order.
+loaded passes(ast::full_module m, const load_options& options) {
   const std::vector<bool> inherits = check::check(m.body);
   if (options.inherit_fields || options.inherit_variants)
     m.body = inherit::expand_module_body(std::move(m.body), options.inherit_fields,
@@ -67,6 +65,13 @@ loaded read_lexbuf(lexer::lexbuf& lb, const load_options& options) {
   return {std::move(m), std::move(origins)};
 }
 
+}  // namespace
+
+loaded read_lexbuf(lexer::lexbuf& lb, const load_options& options) {
+  lexer::init_fname(lb, options.pos_fname.value_or(""), options.pos_lnum);
+  return passes(parser::full_module(lexer::token, lb), options);
+}
+
 loaded read_channel(std::istream& in, const load_options& options) {
   const bool is_stdin = &in == &std::cin;
   lexer::lexbuf lb(in, is_stdin ? "<stdin>" : "input");
@@ -74,10 +79,8 @@ loaded read_channel(std::istream& in, const load_options& options) {
 }
 
 loaded load_file(const std::string& path, const load_options& options) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::system_error(errno, std::generic_category(), path);
-  lexer::lexbuf lb(in, path);
-  return read_lexbuf(lb, with_fname(options, path));
+  return passes(parser::parse_file(path, options.pos_fname.value_or(path), options.pos_lnum),
+                options);
 }
 
 loaded load_string(const std::string& text, const load_options& options) {
