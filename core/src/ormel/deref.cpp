@@ -4,15 +4,19 @@
 
 namespace ormel::deref {
 
-definitions definitions_of(const ast::module_body& body) {
-  definitions defs;
-  for (const auto& item : body)
-    if (item.def.param.empty()) defs.emplace(item.def.name, item.def.expr);
-  return defs;
+const ast::type_expr* definitions::find(std::string_view name) const {
+  if (!filled_) {
+    by_name_.reserve(body_.size());
+    for (const auto& item : body_)
+      if (item.def.param.empty()) by_name_.try_emplace(item.def.name, item.def.expr.get());
+    filled_ = true;
+  }
+  const auto found = by_name_.find(name);
+  return found == by_name_.end() ? nullptr : found->second;
 }
 
 const ast::type_expr& deref(const definitions& defs, const ast::type_expr& t) {
-  std::set<std::string> seen;
+  std::set<std::string_view> seen;
   const ast::type_expr* at = &t;
   for (;;) {
     if (const auto* wrap = std::get_if<ast::Wrap>(at)) {
@@ -20,10 +24,11 @@ const ast::type_expr& deref(const definitions& defs, const ast::type_expr& t) {
       continue;
     }
     const auto* name = std::get_if<ast::Name>(at);
-    if (!name || !name->inst.args.empty() || !seen.insert(name->inst.name.str()).second) return *at;
-    const auto def = defs.find(name->inst.name.str());
-    if (def == defs.end()) return *at;
-    at = def->second.get();
+    if (!name || !name->inst.args.empty() || !seen.insert(name->inst.name.view()).second)
+      return *at;
+    const auto* def = defs.find(name->inst.name);
+    if (!def) return *at;
+    at = def;
   }
 }
 

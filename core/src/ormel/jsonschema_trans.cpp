@@ -171,7 +171,7 @@ std::string join_descriptions(const std::vector<std::optional<std::string>>& tex
 
 translated_module trans_full_module(bool additional_properties, const std::string& src_name,
                                     const std::string& root_type, const ast::full_module& m) {
-  const auto defs = deref::definitions_of(m.body);
+  const deref::definitions defs(m.body);
   const context cx{additional_properties, root_type, defs};
   std::vector<json_schema_def> roots, others;
   for (const auto& item : m.body) {

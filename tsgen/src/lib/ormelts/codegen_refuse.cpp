@@ -15,7 +15,7 @@ using ormel::deref::definitions;
 
 // type o = o option: TypeScript's alias Option<O> (or (O | null), or O) refers to itself.
 void refuse_option_of_itself(const definitions& defs, const ast::type_def& def) {
-  std::set<std::string> seen;
+  std::set<std::string_view> seen;
   const ast::type_expr* at = def.expr.get();
   for (;;) {
     if (const auto* wrap = std::get_if<ast::Wrap>(at)) {
@@ -30,9 +30,9 @@ void refuse_option_of_itself(const definitions& defs, const ast::type_def& def) 
         ast::error_at(def.loc, fmt::format("type {} is an alias, option or nullable of itself, "
                                            "which TypeScript cannot declare",
                                            def.name));
-      const auto next = defs.find(name->inst.name.str());
-      if (next == defs.end() || !seen.insert(name->inst.name.str()).second) return;
-      at = next->second.get();
+      const auto* next = defs.find(name->inst.name);
+      if (!next || !seen.insert(name->inst.name.view()).second) return;
+      at = next;
     } else {
       return;
     }
@@ -53,7 +53,7 @@ void refuse_nullable_options(const definitions& defs, const ast::type_expr& t) {
 }  // namespace
 
 void refuse_lossy_types(const ast::module_body& items) {
-  const auto defs = ormel::deref::definitions_of(items);
+  const definitions defs(items);
   for (const auto& item : items) {
     refuse_option_of_itself(defs, item.def);
     refuse_nullable_options(defs, *item.def.expr);

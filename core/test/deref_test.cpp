@@ -1,0 +1,37 @@
+#include "ormel/deref.h"
+
+#include <gtest/gtest.h>
+
+#include "ormel/print.h"
+#include "ormel/util.h"
+
+namespace {
+
+// What the body of definition `a` stands for, as schema text.
+std::string deref_of_a(const std::string& schema) {
+  const auto loaded = ormel::util::load_string(schema);
+  const auto& body = loaded.first.body;
+  const ormel::deref::definitions defs(body);
+  const auto* a = defs.find("a");
+  if (!a) return "no a";
+  return ormel::print::string_of_type_expr(ormel::deref::deref(defs, *a));
+}
+
+TEST(Deref, LooksThroughAliasesAndWrapsAndStopsElsewhere) {
+  const struct {
+    const char* schema;
+    const char* expected;
+  } cases[] = {
+      {"type a = b\ntype b = c wrap\ntype c = int", "int"},
+      {"type a = b list\ntype b = int", "b list"},
+      {"type a = string", "string"},
+      // A name with arguments is not looked through, nor is a definition with parameters.
+      {"type a = int p\ntype 'x p = 'x list", "int p"},
+      {"type 'x a = int", "no a"},
+      // A cycle of aliases stops at the first name met twice.
+      {"type a = b\ntype b = a", "b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(deref_of_a(c.schema), c.expected) << c.schema;
+}
+
+}  // namespace
