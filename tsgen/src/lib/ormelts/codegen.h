@@ -231,7 +231,8 @@ struct root_names {
   std::string type;
   std::vector<named_field> fields;
 };
-// Refuses two fields with one JSON name, and members that TypeScript cannot hold.
+// Refuses two fields with one JSON name. The members are only translated: make_type_def has
+// refused those that TypeScript cannot hold.
 root_names name_root(ormel::unique_name::t& translator, const std::string& ts_type_name,
                      const ast::type_expr& t);
 

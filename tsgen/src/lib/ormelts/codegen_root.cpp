@@ -84,7 +84,8 @@ std::vector<named_field> name_fields(ormel::unique_name::t& translator,
       ast::error_at(f.loc, fmt::format("fields {} and {} have the same JSON name {}",
                                        named[*first].field.name, f.name, json));
   }
-  for (auto& each : named) each.member = member_name(translator, each.field);
+  // The types pass has already refused the members that TypeScript cannot hold.
+  for (auto& each : named) each.member = trans(translator, std::string(each.field.name));
   return named;
 }
 
