@@ -21,9 +21,10 @@ struct lexbuf {
   // Reads `in`, which must outlive the buffer; a read error is a std::system_error that
   // names `source`.
   lexbuf(std::istream& in, std::string source) : text(own), in(&in), source(std::move(source)) {}
-  // Reads `whole`, which must outlive the buffer, from `start` on (its offset and line): a
-  // part of a text lexed on its own, with the positions that lexing the whole gives there.
-  lexbuf(const std::string& whole, const ast::position& start)
+  // Reads `whole`, which must outlive the buffer and be followed by a 0 byte, from `start` on
+  // (its offset and line): a part of a text lexed on its own, with the positions that lexing
+  // the whole gives there.
+  lexbuf(std::string_view whole, const ast::position& start)
       : text(whole),
         pos(static_cast<std::size_t>(start.pos_cnum)),
         lex_start_p(start),

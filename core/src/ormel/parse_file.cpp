@@ -6,9 +6,12 @@
 // the first error reported is the first in the text.
 #include "ormel/parse_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <exception>
 #include <fstream>
@@ -37,9 +40,9 @@ const token_fn& lexer_tokens() {
 }
 
 // The start of the first line at or after `from` that begins with "type" and a blank.
-std::size_t definition_line(const std::string& text, std::size_t from) {
+std::size_t definition_line(std::string_view text, std::size_t from) {
   for (std::size_t i = from - 1; (i = text.find("\ntype", i)) != no_end; ++i) {
-    const char c = text[i + 5];  // the string's closing 0 byte at the end
+    const char c = text.data()[i + 5];  // the 0 byte after the text at its end
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') return i + 1;
   }
   return no_end;
@@ -65,7 +68,7 @@ std::size_t part_count(std::size_t size, const split_options& split) {
 }
 
 // Near equal parts, cut where a line begins with "type"; fewer when such lines are rare.
-std::vector<part> cut(const std::string& text, std::size_t count) {
+std::vector<part> cut(std::string_view text, std::size_t count) {
   std::vector<part> parts(1);
   for (std::size_t k = 1; k < count; ++k) {
     const std::size_t from = std::max(text.size() / count * k, parts.back().start + 1);
@@ -94,7 +97,7 @@ void on_threads(std::size_t count, const F& f) {
 
 // Parses every part from its start, at the position that lexing the text from `first` gives
 // there; an error is kept for the check.
-void parse_parts(const std::string& text, std::vector<part>& parts, const ast::position& first) {
+void parse_parts(std::string_view text, std::vector<part>& parts, const ast::position& first) {
   on_threads(parts.size(), [&](std::size_t k) {
     part& p = parts[k];
     const std::size_t end = std::min(p.end, text.size());
@@ -183,9 +186,8 @@ std::string read_whole(std::istream& in, const std::string& path, std::size_t si
   }
 }
 
-}  // namespace
-
-ast::full_module parse_text(const std::string& text, const std::string& fname, std::int64_t lnum,
+// parse_text of a text followed by a 0 byte.
+ast::full_module parse_view(std::string_view text, const std::string& fname, std::int64_t lnum,
                             const split_options& split) {
   lexer::lexbuf whole(text, ast::position{});
   lexer::init_fname(whole, fname, lnum);
@@ -197,11 +199,53 @@ ast::full_module parse_text(const std::string& text, const std::string& fname, s
   return joined(parts);
 }
 
+struct descriptor {
+  const int fd;
+  ~descriptor() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+// The file's `size` bytes, read in `count` slices at once, and a 0 byte after them; none when
+// the file does not hold exactly that many bytes (it changed) or fails to be read.
+std::unique_ptr<char[]> read_in_slices(const std::string& path, std::size_t size,
+                                       std::size_t count) {
+  const descriptor file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) return nullptr;
+  auto text = std::make_unique_for_overwrite<char[]>(size + 1);
+  std::atomic<bool> complete = true;
+  on_threads(count, [&](std::size_t k) {
+    std::size_t at = size / count * k;
+    const std::size_t end = k + 1 == count ? size : size / count * (k + 1);
+    while (at < end) {
+      const ssize_t got = pread(file.fd, text.get() + at, end - at, static_cast<off_t>(at));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        complete = false;
+        return;
+      }
+      at += static_cast<std::size_t>(got);
+    }
+  });
+  char more = 0;
+  if (!complete || pread(file.fd, &more, 1, static_cast<off_t>(size)) != 0) return nullptr;
+  text[size] = '\0';
+  return text;
+}
+
+}  // namespace
+
+ast::full_module parse_text(const std::string& text, const std::string& fname, std::int64_t lnum,
+                            const split_options& split) {
+  return parse_view(text, fname, lnum, split);
+}
+
 ast::full_module parse_file(const std::string& path, const std::string& fname, std::int64_t lnum,
                             const split_options& split) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::system_error(errno, std::generic_category(), path);
-  // A file too small for parts is read as a stream, holding no more of it at once than today.
+  // A file too small for parts is read as a stream, holding no more of it at once than the lexer
+  // needs.
   struct stat st {};
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
       part_count(static_cast<std::size_t>(st.st_size), split) < 2) {
@@ -209,7 +253,12 @@ ast::full_module parse_file(const std::string& path, const std::string& fname, s
     lexer::init_fname(lb, fname, lnum);
     return full_module(lexer_tokens(), lb);
   }
-  return parse_text(read_whole(in, path, static_cast<std::size_t>(st.st_size)), fname, lnum, split);
+  // Read through a descriptor of its own, on several threads; a file that changes meanwhile
+  // is read again, whole, from the stream.
+  const auto size = static_cast<std::size_t>(st.st_size);
+  if (const auto text = read_in_slices(path, size, part_count(size, split)))
+    return parse_view({text.get(), size}, fname, lnum, split);
+  return parse_text(read_whole(in, path, size), fname, lnum, split);
 }
 
 }  // namespace ormel::parser
