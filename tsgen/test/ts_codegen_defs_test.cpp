@@ -86,11 +86,21 @@ TEST_F(Defs, RefusedDefinitions) {
 }
 
 TEST_F(Defs, TypeNamesThatMeetInCamelCase) {
-  EXPECT_EQ(error_of([&] {
-              types({def("foo_bar", name("int")), def("foo__bar", name("int"), {}, 2)});
-            }),
-            "File \"t.ormel\", line 2, characters 0-1:\n"
-            "type names foo_bar and foo__bar are both FooBar in TypeScript");
+  const std::string loc = "File \"t.ormel\", line 2, characters 0-1:\n";
+  const auto alias = [](const std::string& n, int line = 1) {
+    return def(n, name("int"), {}, line);
+  };
+  const std::vector<std::pair<std::vector<ast::type_def>, std::string>> cases = {
+      {{alias("foo_bar"), alias("foo__bar", 2)},
+       loc + "type names foo_bar and foo__bar are both FooBar in TypeScript"},
+      // The first of the name is named, however far back, and the first repeat is refused.
+      {{alias("a_b"), alias("c"), alias("foo_bar"), alias("_a_b", 2), alias("foo__bar")},
+       loc + "type names a_b and _a_b are both AB in TypeScript"},
+  };
+  for (const auto& [defs, message] : cases) {
+    translator = make_translator();  // the naming context refers to it, so it stays in place
+    EXPECT_EQ(error_of([&] { types(defs); }), message) << message;
+  }
 }
 
 // Names that would give a module that does not compile, or an object that loses a member.

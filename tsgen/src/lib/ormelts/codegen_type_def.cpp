@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include <stdexcept>
-#include <unordered_map>
 
 #include "ormel/json.h"
+#include "ormel/sort.h"
 #include "ormelts/codegen.h"
 
 namespace ormelts::codegen {
@@ -131,11 +131,14 @@ void reserve_good_type_names(ormel::unique_name::t& translator, const ast::modul
   // Each refusal below stands for a module that would not compile: two declarations of one
   // name, a name that hides a type the module uses (the support library declares Int and
   // Option and uses the standard Map), a name that is no identifier.
-  std::unordered_map<std::string, std::string> first_of;
+  std::vector<std::string> camels;
+  camels.reserve(items.size());
+  // The item that first has each name in camel case.
+  ormel::sort::rank_index<std::string> first_of(camels);
   first_of.reserve(items.size());
-  for (const auto& item : items) {
-    const auto& def = item.def;
-    const auto camel = to_camel_case(def.name);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const auto& def = items[i].def;
+    const auto& camel = camels.emplace_back(to_camel_case(def.name));
     if (!is_ts_identifier(camel))
       ast::error_at(def.loc, fmt::format("type name {} is \"{}\" in TypeScript, which is not an "
                                          "identifier",
@@ -144,10 +147,12 @@ void reserve_good_type_names(ormel::unique_name::t& translator, const ast::modul
       ast::error_at(def.loc, fmt::format("type name {} is {} in TypeScript, a type that the "
                                          "support library uses",
                                          def.name, camel));
-    const auto [first, fresh] = first_of.emplace(camel, def.name);
-    if (!fresh && first->second != def.name)
+    if (const int first = first_of.find(camel); first < 0)
+      first_of.enter(i);
+    else if (const auto& first_name = items[static_cast<std::size_t>(first)].def.name;
+             first_name != def.name)
       ast::error_at(def.loc, fmt::format("type names {} and {} are both {} in TypeScript",
-                                         first->second, def.name, camel));
+                                         first_name, def.name, camel));
     trans(translator, camel);
   }
 }
