@@ -123,12 +123,11 @@ bool is_ts_identifier(std::string_view name) {
 namespace {
 
 // An object literal's member named __proto__ sets the prototype instead: the value is lost.
-void refuse_prototype_member(const ast::Field& f, const std::string& what,
-                             const std::string& member) {
+void refuse_prototype_member(const ast::Field& f, std::string_view what, std::string_view member) {
   if (member == "__proto__")
-    ast::error_at(f.loc, what +
-                             " __proto__ would set the prototype of a JavaScript object "
-                             "instead of a member");
+    ast::error_at(f.loc, concat(what,
+                                " __proto__ would set the prototype of a JavaScript object "
+                                "instead of a member"));
 }
 
 }  // namespace
