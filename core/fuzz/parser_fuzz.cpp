@@ -40,12 +40,13 @@ std::string outcome(const Parse& parse) {
     return std::string("failure: ") + e.what();
   }
   std::string out;
-  for (std::size_t i = 0; i < printed.size(); ++i) {
-    out += printed[i];
-    if (printed.compare(i, 4, "id=\"") != 0) continue;
+  for (std::size_t i = 0; i < printed.size();) {
+    if (printed.compare(i, 4, "id=\"") != 0) {
+      out += printed[i++];
+      continue;
+    }
     out += "id=\"";
     for (i += 4; i < printed.size() && std::isdigit(static_cast<unsigned char>(printed[i]));) ++i;
-    --i;
   }
   return out;
 }
