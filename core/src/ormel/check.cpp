@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ormel/predef.h"
+#include "ormel/seen_names.h"
 #include "ormel/type_map.h"
 
 namespace ormel::check {
@@ -109,29 +110,14 @@ class checker {
 
   // The place of the first item named like an item before it, or the number of items when
   // there is none: the error is raised when the walk comes there, after the items before it
-  // have been checked. Found by comparing each with those before it among a few items, as most
-  // records and sums hold, and by sorting, in a list kept from one node to the next, among more.
+  // have been checked.
   template <typename Named, typename Items>
   std::size_t first_repeat(const Items& items) {
-    if (items.size() <= few_items) {
-      for (std::size_t i = 1; i < items.size(); ++i) {
-        const auto* c = std::get_if<Named>(&items[i]);
-        if (c == nullptr) continue;
-        for (std::size_t j = 0; j < i; ++j) {
-          const auto* before = std::get_if<Named>(&items[j]);
-          if (before != nullptr && before->name == c->name) return i;
-        }
-      }
-      return items.size();
-    }
-    named_.clear();
+    seen_.clear();
     for (std::size_t i = 0; i < items.size(); ++i)
-      if (const auto* c = std::get_if<Named>(&items[i])) named_.emplace_back(c->name, i);
-    std::sort(named_.begin(), named_.end());
-    std::size_t first = items.size();
-    for (std::size_t i = 1; i < named_.size(); ++i)
-      if (named_[i].first == named_[i - 1].first) first = std::min(first, named_[i].second);
-    return first;
+      if (const auto* c = std::get_if<Named>(&items[i]); c != nullptr && seen_.add(c->name.view()))
+        return i;
+    return items.size();
   }
 
   template <typename Item>
@@ -197,13 +183,12 @@ class checker {
       stack.push_back({*clause, {}});
   }
 
-  static constexpr std::size_t few_items = 16;
   // Names are seen where they stand, in the body or among the predefined types.
   predef::table table_;
   const predef::table predefined_;
   const type_param* bound_ = nullptr;
   bool inherits_ = false;  // in the tree being checked
-  std::vector<std::pair<std::string_view, std::size_t>> named_;
+  seen_names seen_;        // the names of the items of one record or sum, kept for the next
   std::unordered_set<std::string_view> followed_by_sums_, followed_by_records_;
 };
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "ormel/ast.h"
+#include "ormel/seen_names.h"
 #include "ormel/unique_name.h"
 #include "ormelts/indent.h"
 
@@ -174,20 +174,6 @@ std::vector<std::reference_wrapper<const ast::Variant>> flatten_variants(
     const ast::shared_array<ast::variant>& variants);
 std::vector<std::reference_wrapper<const ast::Field>> record_fields(
     const ast::shared_array<ast::field>& fields);
-// Names met one after another, each looked for among those before it: two fields of a record,
-// or two cases of a sum, with one JSON name are refused. A few names are compared one by one,
-// more through a table, so that thousands of fields are not compared in quadratic time.
-class seen_names {
- public:
-  explicit seen_names(std::size_t count) { names_.reserve(count); }
-  // The index of the earlier name equal to `name`, if any; otherwise `name` is kept (as a view:
-  // its text must outlive this) and counted.
-  std::optional<std::size_t> add(std::string_view name);
-
- private:
-  std::vector<std::string_view> names_;
-  std::unordered_map<std::string_view, std::size_t> table_;  // filled once past a few names
-};
 // The TypeScript property of a record field: its name through the translator. Refused when
 // TypeScript cannot declare it or when an object literal would not keep it (__proto__).
 std::string member_name(ormel::unique_name::t& translator, const ast::Field& f);

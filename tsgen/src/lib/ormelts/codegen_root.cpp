@@ -77,7 +77,7 @@ std::vector<named_field> name_fields(ormel::unique_name::t& translator,
   const auto fields = record_fields(record);
   std::vector<named_field> named;
   named.reserve(fields.size());  // `seen` keeps views of the JSON names
-  seen_names seen(fields.size());
+  ormel::seen_names seen(fields.size());
   for (const ast::Field& f : fields) {
     const auto& json = named.emplace_back(f, std::string(), json_member_name(f)).json;
     if (const auto first = seen.add(json))

@@ -43,7 +43,7 @@ std::vector<std::string> json_case_names(
     const std::vector<std::reference_wrapper<const ast::Variant>>& cases) {
   std::vector<std::string> names;
   names.reserve(cases.size());  // `seen` keeps views of them
-  seen_names seen(cases.size());
+  ormel::seen_names seen(cases.size());
   for (const ast::Variant& c : cases) {
     const auto& json = names.emplace_back(ormel::json::get_json_cons(c.name, c.annot));
     if (const auto first = seen.add(json))
@@ -110,21 +110,6 @@ std::vector<std::reference_wrapper<const ast::Variant>> flatten_variants(
 std::vector<std::reference_wrapper<const ast::Field>> record_fields(
     const ast::shared_array<ast::field>& fields) {
   return plain_items<ast::Field>(fields);
-}
-
-std::optional<std::size_t> seen_names::add(std::string_view name) {
-  constexpr std::size_t few = 16;
-  if (names_.size() < few) {
-    for (std::size_t i = 0; i < names_.size(); ++i)
-      if (names_[i] == name) return i;
-  } else {
-    if (table_.empty())
-      for (std::size_t i = 0; i < names_.size(); ++i) table_.emplace(names_[i], i);
-    const auto [first, fresh] = table_.emplace(name, names_.size());
-    if (!fresh) return first->second;
-  }
-  names_.push_back(name);
-  return std::nullopt;
 }
 
 void reserve_good_type_names(ormel::unique_name::t& translator, const ast::module_body& items) {
