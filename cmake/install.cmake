@@ -1,5 +1,6 @@
 # What `cmake --install` puts under the prefix: the two programs, the core library with its
-# public headers, a CMake package (`find_package(ormel)`, target `ormel::ormel`) and `ormel.pc`.
+# public headers, a CMake package (`find_package(ormel)`, target `ormel::ormel`), `ormel.pc`
+# and the licence.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -9,6 +10,7 @@ set(ormel_includedir ${CMAKE_INSTALL_INCLUDEDIR}/ormel)
 set(ormel_cmakedir ${CMAKE_INSTALL_LIBDIR}/cmake/ormel)
 
 install(TARGETS ormelgen ormelts)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(TARGETS ormel EXPORT ormel_targets INCLUDES DESTINATION ${ormel_includedir})
 
 # Every header of the core library but those that only its own sources include.

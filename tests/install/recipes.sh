@@ -1,9 +1,10 @@
 #!/bin/sh
 # Usage: recipes.sh BUILD_DIR SOURCE_DIR RUNTIME_DUNE_BUILD_DIR WORK_DIR
 # Installs the programs with `cmake --install` and the runtime with `dune install` into one
-# fresh prefix, then follows the README's recipes with what landed there only: the dune rules
-# (their modules built under dune's development warnings and run), the Makefile and the npm
-# script. The recipes are read from the README itself, so that what it shows is what runs.
+# fresh prefix, checks that each runtime package brought the licence, then follows the
+# README's recipes with what landed there only: the dune rules (their modules built under
+# dune's development warnings and run), the Makefile and the npm script. The recipes are
+# read from the README itself, so that what it shows is what runs.
 set -eu
 build=$1
 source=$2
@@ -23,6 +24,10 @@ fail() {
   echo "$*" >&2
   exit 1
 }
+for package in ormelgen_runtime ormelgen; do
+  cmp -s "$source/LICENSE" "$prefix/doc/$package/LICENSE" ||
+    fail "dune install: no licence for $package"
+done
 # The README's code block of the given language.
 recipe() {
   awk -v fence="\`\`\`$1" '$0 == fence { on = 1; next } on && $0 == "```" { exit } on' \

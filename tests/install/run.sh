@@ -1,8 +1,8 @@
 #!/bin/sh
 # Usage: run.sh BUILD_DIR SOURCE_DIR VERSION WORK_DIR
 # Installs the build into a fresh prefix under WORK_DIR with `cmake --install`, as a user
-# would, and then uses what landed there only: the two programs print VERSION; a small C++
-# program is built against the core library through its CMake package and through pkg-config
+# would, and then uses what landed there only: the two programs print VERSION and the licence
+# is there; a small C++ program is built against the core library through its CMake package and through pkg-config
 # and run over a schema; the installed headers compile on their own include path. Last, a
 # parent project adds the source tree with add_subdirectory while GoogleTest and nlohmann-json
 # cannot be found, and gets no tests.
@@ -28,6 +28,7 @@ same() { # what, expected, actual
 
 same "ormelgen -version" "$version" "$("$prefix/bin/ormelgen" -version)"
 same "ormelts --version" "$version" "$("$prefix/bin/ormelts" --version)"
+cmp -s "$source/LICENSE" "$prefix/share/doc/ormel/LICENSE" || fail "the licence is not installed"
 
 pcdir=$(dirname "$(find "$prefix" -name ormel.pc)")
 libdir=$(dirname "$pcdir")
