@@ -1,9 +1,10 @@
 #!/bin/sh
 # Usage: run.sh BUILD_DIR SOURCE_DIR VERSION WORK_DIR
 # Installs the build into a fresh prefix under WORK_DIR with `cmake --install`, as a user
-# would, and then uses what landed there only: the two programs print VERSION and the licence
-# is there; a small C++ program is built against the core library through its CMake package and through pkg-config
-# and run over a schema; the installed headers compile on their own include path. Last, a
+# would, and then uses what landed there only: the two programs print VERSION; the licence is
+# there; a small C++ program is built against the core library through its CMake package and
+# through pkg-config and run over a schema, and another exports the shipped example as JSON
+# Schema; the installed headers compile on their own include path. Last, a
 # parent project adds the source tree with add_subdirectory while GoogleTest and nlohmann-json
 # cannot be found, and gets no tests.
 set -eu
@@ -61,6 +62,9 @@ cmake --build "$work/cmake-build" >/dev/null
 ldd "$work/cmake-build/show_schema" | grep -q "$libdir/libormel.so" ||
   fail "find_package: show_schema does not load the installed libormel.so"
 check_program "find_package" "$work/cmake-build/show_schema"
+# The example's annotations stand where the export's own validation allows them.
+"$work/cmake-build/export_schema" "$source/examples/example.ormel" canvas >/dev/null ||
+  fail "export_schema: the example does not pass the JSON Schema export"
 
 PKG_CONFIG_PATH=$pcdir
 export PKG_CONFIG_PATH
