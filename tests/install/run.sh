@@ -56,8 +56,12 @@ check_program() { # how it was built, program
   same "$1: fail_syntax.ormel error" "$expected_err" "$err"
 }
 
+# fmt hidden: the package must not ask for what no installed header needs.
+! grep -rq '#include <fmt/' "$prefix/include/ormel" ||
+  fail "an installed header includes fmt, which the CMake package does not ask for"
 cmake -S "$here/consumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" \
-  -DCMAKE_CXX_COMPILER="$cxx" -DORMEL_VERSION="$version" >/dev/null
+  -DCMAKE_CXX_COMPILER="$cxx" -DORMEL_VERSION="$version" -DCMAKE_DISABLE_FIND_PACKAGE_fmt=ON \
+  >/dev/null
 cmake --build "$work/cmake-build" >/dev/null
 ldd "$work/cmake-build/show_schema" | grep -q "$libdir/libormel.so" ||
   fail "find_package: show_schema does not load the installed libormel.so"

@@ -54,6 +54,9 @@ std::string next_id(std::int64_t& counter);
 
 }  // namespace detail
 
+// The lookups below fail with a located ormel::Failure on a field written twice under one
+// section, a value missing where one is needed, or a value that the parse function refuses.
+
 bool has_section(const std::string& section, const ast::annot& a);
 
 bool has_field(const std::vector<std::string>& sections, const std::string& field_name,

@@ -35,7 +35,9 @@ struct load_options {
 };
 
 // The module head as parsed with the body as the passes left it, and the origins of the
-// generated names (empty unless expanded). The first failure of a pass escapes unchanged.
+// generated names (empty unless expanded). The first failure of a pass escapes unchanged: an
+// ast::Ormel_error from the parser, the checks, the expansion and the annotation validation,
+// an ormel::Failure from the inheritance (see ormel/failure.h).
 using loaded = std::pair<ast::full_module, type_origins>;
 
 loaded read_lexbuf(lexer::lexbuf& lb, const load_options& options = {});
