@@ -76,6 +76,11 @@ same "pkg-config --modversion ormel" "$version" "$(pkg-config --modversion ormel
 # shellcheck disable=SC2046
 "$cxx" -std=c++20 -o "$work/show_schema_pc" "$here/consumer/show_schema.cpp" \
   $(pkg-config --cflags --libs ormel)
+# The README's rpath, then the loader path, for a prefix that the loader does not search.
+# shellcheck disable=SC2046
+"$cxx" -std=c++20 -o "$work/show_schema_rpath" "$here/consumer/show_schema.cpp" \
+  $(pkg-config --cflags --libs ormel) -Wl,-rpath,"$(pkg-config --variable=libdir ormel)"
+check_program "pkg-config with rpath" "$work/show_schema_rpath"
 LD_LIBRARY_PATH=$libdir
 export LD_LIBRARY_PATH
 check_program "pkg-config" "$work/show_schema_pc"
