@@ -18,7 +18,7 @@ using annot_printer = std::function<easy_format::node_ptr(const ast::annot_secti
 easy_format::node_ptr default_annot(const ast::annot_section& section);
 
 // The whole module: every head section and every definition on a line of its own, the text
-// starting and ending with a newline (the empty module is the empty text).
+// starting and ending with a newline (the empty module is the empty text). Only `printer` throws.
 easy_format::node_ptr format(const ast::full_module& m,
                              const annot_printer& printer = default_annot);
 
