@@ -2,15 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "ormel/lexer.h"
+#include "ormel/parser.h"
 #include "ormel/print.h"
-#include "ormel/util.h"
 
 namespace {
 
-// What the body of definition `a` stands for, as schema text.
+// What the body of definition `a` stands for, as schema text. The schema is only parsed: the
+// loader refuses a cycle of aliases, at which deref must still stop.
 std::string deref_of_a(const std::string& schema) {
-  const auto loaded = ormel::util::load_string(schema);
-  const auto& body = loaded.first.body;
+  ormel::lexer::lexbuf lb(schema);
+  const auto body = ormel::parser::full_module(ormel::lexer::token, lb).body;
   const ormel::deref::definitions defs(body);
   const auto* a = defs.find("a");
   if (!a) return "no a";

@@ -1,5 +1,6 @@
 #include "ormel/util.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -168,6 +169,55 @@ TEST(Loader, DeeplyNestedExpressions) {
   EXPECT_EQ(error_of([&] { ormel::util::load_string(options + " }", every_pass); }),
             "File \"\", line 1, characters 9-7013:\n"
             "Type expression nested more than 1000 levels deep");
+}
+
+}  // namespace
+
+namespace {
+
+// A cycle of aliases stands for no type: it is named as such at the reference that closes it,
+// the definitions followed in source order, whatever passes are asked for. A cycle that
+// applies a type to a growing argument is named for that.
+TEST(Loader, CyclesOfAliasesAreNamed) {
+  const std::string cyclic = "Cyclic type definition";
+  const std::string growing =
+      "File \"\", line 1, characters 12-24:\nCannot expand type r: this application passes one "
+      "of its parameters on inside a larger argument, so every expansion makes a larger one and "
+      "the expansion never ends";
+  const struct {
+    std::string schema, error;
+  } cases[] = {
+      {"type a = a", "File \"\", line 1, characters 8-10:\n" + cyclic},
+      {"type a = b\ntype b = a", "File \"\", line 2, characters 8-10:\n" + cyclic},
+      {"type x = a\ntype a = b\ntype b = c\ntype c = b",
+       "File \"\", line 4, characters 8-10:\n" + cyclic},
+      {"type 'x a = 'x b\ntype 'x b = 'x a", "File \"\", line 2, characters 12-16:\n" + cyclic},
+      {"type 'a r = { a : 'a } r", growing},
+      // Recursion through a record or a built-in constructor is no cycle of aliases.
+      {"type a = b\ntype b = { x : a }", ""},
+      {"type l = l list\ntype o = p\ntype p = o option", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(error_of([&] { ormel::util::load_string(c.schema); }), c.error) << c.schema;
+    EXPECT_EQ(error_of([&] { ormel::util::load_string(c.schema, every_pass); }), c.error)
+        << c.schema;
+  }
+}
+
+// Parameterized aliases that each apply the one before to a pair of their parameter: an
+// inherit clause that reaches the last link would splice a tree that doubles with every link.
+// The inheritance is bounded as the expansion is, and refused at once; without a clause the
+// chain is not followed at all.
+TEST(Loader, InheritanceThroughGrowingAliasesIsBounded) {
+  std::string chain = "type 'a t0 = { v : 'a }\n";
+  for (int i = 1; i < 40; ++i) chain += fmt::format("type 'a t{} = ('a * 'a) t{}\n", i, i - 1);
+  const load_options inherit{.inherit_fields = true, .inherit_variants = true};
+  EXPECT_EQ(ormel::util::load_string(chain, inherit).first.body.size(), 40u);
+  EXPECT_EQ(
+      error_of([&] { ormel::util::load_string(chain + "type r = { inherit int t39 }", inherit); }),
+      "File \"\", line 15, characters 14-27:\nCannot expand this application of type t13: "
+      "its expansion makes more than 26100 type expressions (100 for each type expression "
+      "of the schema, and 10000 more)");
 }
 
 }  // namespace

@@ -267,6 +267,32 @@ TEST_F(CommandLine, FailedWriteKeepsThePreviousFiles) {
   }
 }
 
+// A run ended by SIGTERM or SIGINT while it writes (here as soon as a temporary file is there)
+// leaves the previous pair of files byte for byte, and no temporary file.
+TEST_F(CommandLine, RunEndedBySignalKeepsThePreviousFiles) {
+  std::string schema;
+  for (int i = 0; i < 40000; ++i)
+    schema += "type r" + std::to_string(i) + " = { a : int; ?b : string option; ~c : int list }\n";
+  og_test::write_file(dir_ / "big.ormel", schema);
+  for (const std::string signal : {"TERM", "INT"}) {
+    SCOPED_TRACE(signal);
+    og_test::write_file(dir_ / "big_v.mli", "old interface\n");
+    og_test::write_file(dir_ / "big_v.ml", "old implementation\n");
+    const auto before = listing(dir_);
+    // A background job of a shell would ignore SIGINT.
+    const auto r = run_shell(dir_,
+                             "env --default-signal=INT \"$0\" -v big.ormel & job=$!\n"
+                             "until ls | grep -q '[.]tmp'; do sleep 0.002; done\n"
+                             "kill -" +
+                                 signal + " $job; wait $job; echo $?");
+    EXPECT_EQ(r.out, signal == "TERM" ? "143\n" : "130\n");
+    // Compared as truth values: a failure would print megabytes of generated code.
+    EXPECT_TRUE(og_test::read_file(dir_ / "big_v.mli") == "old interface\n");
+    EXPECT_TRUE(og_test::read_file(dir_ / "big_v.ml") == "old implementation\n");
+    EXPECT_EQ(listing(dir_), before);
+  }
+}
+
 // A large output goes to its files while it is made, yet which error a run reports does not
 // depend on the output's size: a schema error that a mode finds while writing its code, after a
 // write failed (here at the file-size limit), is still the one reported; without one, the
@@ -354,7 +380,8 @@ TEST_F(CommandLine, ReportsTheFailureOfTheEarliestStep) {
   const std::string no_default_err =
       "File \"s.ormel\", line 1, characters 11-17:\nMissing default field value\n";
   const std::string inline_record =
-      no_default + "type v = [ A of { x : int <ocaml validator=\"f\"> } ] <ocaml repr=\"classic\">\n";
+      no_default +
+      "type v = [ A of { x : int <ocaml validator=\"f\"> } ] <ocaml repr=\"classic\">\n";
   const std::string inline_record_at = "File \"s.ormel\", line 3, characters 11-49:\n";
   const std::string table_of_ints = no_default + "type z = int list <biniou repr=\"table\">\n";
   const std::string clash = "type r = { aaazaa : int; cctakw : int }\n";

@@ -156,6 +156,15 @@ let skip_bytes ib n = consume ib n (fun _ _ _ -> ())
 (* A count of bytes, elements, fields, rows or columns. *)
 let read_count ib = read_length max_int ib
 
+(* Rows without columns hold no bytes: nothing but their count bounds the
+   work and memory of reading them. *)
+let max_empty_table_rows = 100_000
+
+let read_column_count row_num ib =
+  let col_num = read_count ib in
+  if col_num = 0 && row_num > max_empty_table_rows then read_error_at ib;
+  col_num
+
 (* What is left to skip, innermost first. Skipping keeps this list rather
    than the call stack, so that no depth of nesting in the input can exhaust
    the stack. *)

@@ -63,6 +63,16 @@ val array_init2 : int -> 'a -> (int -> 'a -> 'b) -> 'b array
 
 val list_iter2 : ('a -> 'b -> unit) -> 'a -> 'b list -> unit
 
+val max_empty_table_rows : int
+(** The most rows that a table without columns may hold: its rows hold no
+    bytes, so that a few bytes could claim billions of them. *)
+
+val read_column_count : int -> Bi_inbuf.t -> int
+(** [read_column_count row_num ib] reads the column count of a table of
+    [row_num] rows; a table without columns of more than
+    {!max_empty_table_rows} rows raises [Error], before any row is read. The
+    generated writers never write such a table, as every record has a field. *)
+
 val read_list_value : (Bi_io.node_tag -> Bi_inbuf.t -> 'a) -> Bi_inbuf.t -> 'a list
 (** The content of an array, after its tag, as a list. *)
 

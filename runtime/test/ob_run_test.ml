@@ -160,6 +160,10 @@ let () =
       ( "init2 over a claim of 2^40 columns",
         read (fun ib -> Ob_run.array_init2 (1 lsl 40) ib (fun _ ib -> Bi_io.read_field_hashtag ib)) show_array "\x80\x00\x00\x01",
         "exception Bi_inbuf.End_of_input" );
+      (* Rows without columns hold no bytes: only their count bounds them. *)
+      ("columns of an empty table at the row limit", read (Ob_run.read_column_count Ob_run.max_empty_table_rows) string_of_int "\x00", "0");
+      ("columns of an empty table past the row limit", read (Ob_run.read_column_count (Ob_run.max_empty_table_rows + 1)) string_of_int "\x00", error "Read error (1)");
+      ("columns of a large table", read (Ob_run.read_column_count max_int) string_of_int "\x02", "2");
       ( "array_iter2",
         (fun () ->
           let ob = Buffer.create 8 in

@@ -67,9 +67,7 @@ class expander {
   expander(module_body body, const std::string& prefix, bool keep_parametrized, bool debug_names)
       : body_(std::move(body)),
         growing_(growing_definitions(body_)),
-        // Each definition is at least one type expression; the exact limit is counted only
-        // when the work passes this one, which real schemas never do.
-        work_limit_(work_floor + work_per_node * body_.size()),
+        budget_(body_.size()),
         prefix_(prefix),
         keep_parametrized_(keep_parametrized),
         debug_names_(debug_names) {
@@ -108,29 +106,25 @@ class expander {
   void expand_def(std::size_t i) {
     type_def& def = body_[i].def;
     refuse_if_growing(def.name);
-    const std::size_t work_before = work_, created_before = created_work_;
+    const std::size_t work_before = budget_.work(), created_before = created_work_;
     type_ptr expanded = subst({}, def.expr);
     if (!def.param.empty()) {
       kept_.emplace_back(i, std::move(expanded));
     } else {
       entries_[first_written_ + i].written_def = nullptr;
       def.expr = std::move(expanded);
-      replaced_size_ += (work_ - work_before) - (created_work_ - created_before);
+      replaced_size_ += (budget_.work() - work_before) - (created_work_ - created_before);
     }
   }
 
-  // Whether the work is within the limit, once the limit is counted exactly: the trees already
-  // replaced by their expansion by the sizes they had, the others as they stand.
-  bool within_exact_limit() {
-    if (!limit_is_exact_) {
-      limit_is_exact_ = true;
-      std::size_t nodes = replaced_size_;
-      for (std::size_t i = 0; i < body_.size(); ++i)
-        if (entries_[first_written_ + i].written_def != nullptr)
-          nodes += tree_size(*body_[i].def.expr);
-      work_limit_ = work_floor + work_per_node * nodes;
-    }
-    return work_ <= work_limit_;
+  // The type expressions of the schema: the trees already replaced by their expansion by the
+  // sizes they had, the others as they stand.
+  std::size_t written_size() const {
+    std::size_t nodes = replaced_size_;
+    for (std::size_t i = 0; i < body_.size(); ++i)
+      if (entries_[first_written_ + i].written_def != nullptr)
+        nodes += tree_size(*body_[i].def.expr);
+    return nodes;
   }
 
   // The body without the definitions that are not returned, then the generated ones returned:
@@ -168,7 +162,7 @@ class expander {
 
   type_ptr subst(const environment& env, const type_ptr& x) {
     const nesting guard(depth_);
-    if (++work_ > work_limit_ && !within_exact_limit()) refuse_work(*x);
+    if (!budget_.spend([this] { return written_size(); })) refuse_work(*x);
     return std::visit([&](const auto& node) { return subst_node(env, x, node); }, *x);
   }
 
@@ -226,7 +220,7 @@ class expander {
     // The outermost application is the one that a work limit names.
     if (!outermost_) {
       outermost_ = &app;
-      work_at_outermost_ = work_;
+      work_at_outermost_ = budget_.work();
     }
     const auto arity = static_cast<int>(norm.vars.size());
     std::string name_of_def = generated_name(key, arity);
@@ -266,7 +260,7 @@ class expander {
     created.def = type_def{app.l, name, vars_of_int(arity), d.annot, std::move(expanded)};
     if (outermost_ == &app) {
       outermost_ = nullptr;
-      created_work_ += work_ - work_at_outermost_;
+      created_work_ += budget_.work() - work_at_outermost_;
     }
     return name;
   }
@@ -319,28 +313,14 @@ class expander {
   // Checked before the definition is expanded, so that it fails at once.
   void refuse_if_growing(const std::string& name) const {
     if (growing_.empty()) return;
-    const auto g = growing_.find(name);
-    if (g == growing_.end()) return;
-    const growing_application& at = g->second;
-    error_at(at.loc,
-             at.applied == at.def
-                 ? fmt::format("Cannot expand type {}: this application passes one of its "
-                               "parameters on inside a larger argument, so every expansion "
-                               "makes a larger one and the expansion never ends",
-                               at.def)
-                 : fmt::format("Cannot expand type {}: this application of {} passes one of its "
-                               "parameters on inside a larger argument, and {} leads back to {}, "
-                               "so every expansion makes a larger one and the expansion never ends",
-                               at.def, at.applied, at.applied, at.def));
+    if (const auto g = growing_.find(name); g != growing_.end()) refuse_growing(g->second);
   }
 
   [[noreturn]] void refuse_work(const type_expr& x) const {
-    const loc& l = outermost_ != nullptr ? outermost_->l : loc_of_type_expr(x);
-    const std::string what =
-        outermost_ != nullptr ? "this application of type " + outermost_->name : "this type";
-    error_at(l, fmt::format("Cannot expand {}: its expansion makes more than {} type expressions "
-                            "({} for each type expression of the schema, and {} more)",
-                            what, work_limit_, work_per_node, work_floor));
+    if (outermost_ == nullptr)
+      expand::refuse_work(loc_of_type_expr(x), "this type", budget_.limit());
+    expand::refuse_work(outermost_->l, "this application of type " + outermost_->name,
+                        budget_.limit());
   }
 
   // Only a name made of the prefix and a number can be taken from a generated definition.
@@ -404,9 +384,7 @@ class expander {
   sort::rank_index<std::string_view> table_{names_};
   int depth_ = 0;
   const std::unordered_map<std::string, growing_application> growing_;
-  std::size_t work_limit_;
-  bool limit_is_exact_ = false;
-  std::size_t work_ = 0;
+  work_budget budget_;
   std::size_t replaced_size_ = 0;  // type expressions of the trees replaced by their expansion
   std::size_t created_work_ = 0;   // the work done creating definitions
   const application* outermost_ = nullptr;

@@ -1,5 +1,7 @@
 #include "ormel/expand_limits.h"
 
+#include <fmt/format.h>
+
 #include <string_view>
 #include <vector>
 
@@ -102,6 +104,25 @@ std::unordered_map<std::string, growing_application> growing_definitions(const m
       growing.emplace(*owner[static_cast<std::size_t>(n)], at);
   }
   return growing;
+}
+
+void refuse_growing(const growing_application& at) {
+  error_at(at.loc,
+           at.applied == at.def
+               ? fmt::format("Cannot expand type {}: this application passes one of its "
+                             "parameters on inside a larger argument, so every expansion "
+                             "makes a larger one and the expansion never ends",
+                             at.def)
+               : fmt::format("Cannot expand type {}: this application of {} passes one of its "
+                             "parameters on inside a larger argument, and {} leads back to {}, "
+                             "so every expansion makes a larger one and the expansion never ends",
+                             at.def, at.applied, at.applied, at.def));
+}
+
+void refuse_work(const loc& l, const std::string& what, std::size_t limit) {
+  error_at(l, fmt::format("Cannot expand {}: its expansion makes more than {} type expressions "
+                          "({} for each type expression of the schema, and {} more)",
+                          what, limit, work_per_node, work_floor));
 }
 
 std::size_t tree_size(const type_expr& root) {

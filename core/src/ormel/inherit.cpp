@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "ormel/expand_limits.h"
 #include "ormel/failure.h"
 #include "ormel/nesting.h"
 #include "ormel/parser.h"
@@ -51,7 +52,11 @@ std::vector<Item> keep_last_defined(std::vector<Item> items) {
 class expander {
  public:
   expander(const module_body& body, bool inherit_fields, bool inherit_variants)
-      : table_(body.size()), fields_(inherit_fields), variants_(inherit_variants) {
+      : body_(body),
+        table_(body.size()),
+        fields_(inherit_fields),
+        variants_(inherit_variants),
+        budget_(body.size()) {
     for (const module_item& item : body)
       table_.enter({item.def.name, static_cast<int>(item.def.param.size()), &item.def});
   }
@@ -61,6 +66,7 @@ class expander {
   // its definition. Unchanged subtrees are shared, not copied.
   type_ptr subst(bool deref, const type_ptr& e) {
     const nesting guard = deeper(e);
+    spend(*e);
     return std::visit([&](const auto& node) { return rebuild(deref, e, node); }, *e);
   }
 
@@ -84,30 +90,46 @@ class expander {
   // definitions that clauses lead to are expanded first, last link first, and every link is
   // then met already expanded. A failure is left for the ordered pass. Definitions are told by
   // their place in the body (its names are distinct); a name of none, predefined or undefined,
-  // leads nowhere further.
+  // leads nowhere further. An alias that no clause reaches is not followed: its definition may
+  // stand for no finite type, which the expansion refuses with its cause.
   void expand_targets_first(const module_body& body, const std::vector<bool>* inherits) {
     std::vector<std::string_view> names;
     names.reserve(body.size());
     for (const module_item& item : body) names.push_back(item.def.name);
     const sort::rank_index<std::string_view> rank(names);
-    // The targets of each definition in one list, from `starts[d]` up to `starts[d + 1]`.
+    // The targets of each definition in one list, from `starts[d]` up to `starts[d + 1]`; an
+    // alias's own target comes first.
     std::vector<std::string_view> targets;
     std::vector<std::size_t> starts{0};
     starts.reserve(body.size() + 1);
-    std::vector<bool> reached(body.size(), false);
+    std::vector<bool> is_alias(body.size(), false), reached(body.size(), false);
+    std::vector<std::size_t> reached_by_clause;
     for (std::size_t i = 0; i < body.size(); ++i) {
       const type_def& def = body[i].def;
+      is_alias[i] = std::holds_alternative<Name>(*def.expr);
       if (inherits != nullptr && !(*inherits)[i]) {
         // Without a clause, only an alias leads anywhere.
-        if (const auto* n = std::get_if<Name>(def.expr.get()))
-          targets.push_back(n->inst.name.view());
+        if (is_alias[i]) targets.push_back(std::get<Name>(*def.expr).inst.name.view());
       } else if (collect_targets(*def.expr, true, targets)) {
         with_clauses_.insert(&def);
       }
-      for (std::size_t t = starts.back(); t < targets.size(); ++t)
-        if (const int d = rank.find(targets[t]); d >= 0)
+      for (std::size_t t = starts.back() + (is_alias[i] ? 1 : 0); t < targets.size(); ++t)
+        if (const int d = rank.find(targets[t]); d >= 0 && !reached[static_cast<std::size_t>(d)]) {
           reached[static_cast<std::size_t>(d)] = true;
+          reached_by_clause.push_back(static_cast<std::size_t>(d));
+        }
       starts.push_back(targets.size());
+    }
+    // A reached alias leads on to its target.
+    while (!reached_by_clause.empty()) {
+      const std::size_t d = reached_by_clause.back();
+      reached_by_clause.pop_back();
+      if (!is_alias[d]) continue;
+      if (const int t = rank.find(targets[starts[d]]);
+          t >= 0 && !reached[static_cast<std::size_t>(t)]) {
+        reached[static_cast<std::size_t>(t)] = true;
+        reached_by_clause.push_back(static_cast<std::size_t>(t));
+      }
     }
     std::vector<bool> seen(body.size(), false);
     std::unordered_set<std::string_view> seen_elsewhere;
@@ -148,6 +170,22 @@ class expander {
     if (depth_ == parser::max_type_depth)
       error_at(loc_of_type_expr(*e), parser::too_deep_message());
     return nesting(depth_);
+  }
+
+  // Splicing what clauses lead to, through parameterized aliases that each apply the one
+  // before to a larger argument, can make a tree that doubles with every link: the work is
+  // bounded as the expansion's is, and refused at the outermost application followed.
+  void spend(const type_expr& e) {
+    if (budget_.spend([this] {
+          std::size_t nodes = 0;
+          for (const module_item& item : body_) nodes += expand::tree_size(*item.def.expr);
+          return nodes;
+        }))
+      return;
+    if (outermost_ == nullptr)
+      expand::refuse_work(loc_of_type_expr(e), "this type", budget_.limit());
+    expand::refuse_work(outermost_->loc, "this application of type " + outermost_->inst.name.str(),
+                        budget_.limit());
   }
 
   type_ptr rebuild(bool, const type_ptr& e, const Sum& n) {
@@ -196,7 +234,13 @@ class expander {
       return type_map::make_builtin(inst.name, n.loc, subst(false, inst.args[0]), n.annot);
     std::vector<type_ptr> args;
     for (const type_ptr& arg : inst.args) args.push_back(subst(false, arg));
-    if (deref) return follow(inst.name.str(), args);
+    if (deref) {
+      if (outermost_ != nullptr) return follow(inst.name.str(), args);
+      outermost_ = &n;
+      type_ptr followed = follow(inst.name.str(), args);
+      outermost_ = nullptr;
+      return followed;
+    }
     if (args == inst.args) return e;
     return make_type(Name{n.loc, type_inst{n.inst_loc(), inst.name, std::move(args)}, n.annot});
   }
@@ -232,6 +276,7 @@ class expander {
   // that stay in the tree: those stay as they were written.
   type_ptr replace_vars(const substitution& s, const type_ptr& e) {
     const nesting guard = deeper(e);
+    spend(*e);
     if (const auto* v = std::get_if<Tvar>(e.get())) {
       for (const auto& [name, replacement] : s)
         if (name == v->name) return replacement;
@@ -306,9 +351,12 @@ class expander {
     }
   }
 
+  const module_body& body_;
   predef::table table_;  // names seen in the body, which outlives the expander
   bool fields_, variants_;
   int depth_ = 0;
+  expand::work_budget budget_;
+  const Name* outermost_ = nullptr;  // the outermost application being followed
   // Each definition that clauses reached, expanded with its parameters in place, or the
   // message with which its expansion failed: it fails the same way wherever it is reached.
   std::unordered_map<std::string, type_ptr> expanded_;

@@ -1,9 +1,12 @@
 #include "ormel/output_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <system_error>
@@ -17,6 +20,71 @@ namespace {
   throw std::system_error(error, std::generic_category(), path);
 }
 
+// The signals that end a run and can be caught (SIGKILL cannot): on each, the temporary files
+// not yet renamed are removed before the run ends as the signal says.
+constexpr int ending_signals[] = {SIGHUP, SIGINT, SIGTERM};
+
+// The temporary files not yet renamed. Changed only while the ending signals are blocked, so
+// that the handler never reads it half changed.
+std::vector<const char*>& temporaries() {
+  static std::vector<const char*> paths;
+  return paths;
+}
+
+extern "C" void remove_temporaries(int signal) {
+  for (const char* path : temporaries()) ::unlink(path);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+// Blocks the ending signals for as long as it lives.
+class signals_blocked {
+ public:
+  signals_blocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : ending_signals) sigaddset(&set, s);
+    pthread_sigmask(SIG_BLOCK, &set, &before_);
+  }
+  signals_blocked(const signals_blocked&) = delete;
+  signals_blocked& operator=(const signals_blocked&) = delete;
+  ~signals_blocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+ private:
+  sigset_t before_;
+};
+
+// Installs the handler once, for each ending signal whose action is still the default: a run
+// started with a signal ignored keeps ignoring it, and a program that links the library and
+// handles a signal itself keeps its handler.
+void handle_ending_signals() {
+  [[maybe_unused]] static const bool installed = [] {
+    struct sigaction action {};
+    action.sa_handler = remove_temporaries;
+    sigemptyset(&action.sa_mask);
+    for (const int s : ending_signals) sigaddset(&action.sa_mask, s);
+    for (const int s : ending_signals) {
+      struct sigaction before {};
+      if (sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_DFL &&
+          (before.sa_flags & SA_SIGINFO) == 0)
+        sigaction(s, &action, nullptr);
+    }
+    return true;
+  }();
+}
+
+void remember(const char* temporary) {
+  handle_ending_signals();
+  const signals_blocked blocked;
+  temporaries().push_back(temporary);
+}
+
+void forget(const char* temporary) {
+  const signals_blocked blocked;
+  auto& paths = temporaries();
+  paths.erase(std::remove(paths.begin(), paths.end(), temporary), paths.end());
+}
+
 }  // namespace
 
 staged_file::staged_file(std::string path) : path_(std::move(path)) {
@@ -24,14 +92,20 @@ staged_file::staged_file(std::string path) : path_(std::move(path)) {
     temporary_ = path_ + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
     // Created new, never through a file or link already there.
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0) return;
+    if (fd_ >= 0) {
+      remember(temporary_.c_str());
+      return;
+    }
     if (errno != EEXIST || attempt >= 100) fail(errno, path_);
   }
 }
 
 staged_file::~staged_file() {
   if (fd_ >= 0) ::close(fd_);
-  if (!renamed_) std::remove(temporary_.c_str());
+  if (!renamed_) {
+    std::remove(temporary_.c_str());
+    forget(temporary_.c_str());
+  }
 }
 
 void staged_file::write(std::string_view text) {
@@ -53,6 +127,7 @@ void replace_all(const std::vector<staged_file*>& files) {
   for (auto* f : files) {
     if (std::rename(f->temporary_.c_str(), f->path_.c_str()) != 0) fail(errno, f->path_);
     f->renamed_ = true;
+    forget(f->temporary_.c_str());
   }
 }
 

@@ -14,8 +14,9 @@ namespace ormel::output_file {
 
 // The future content of `path`, written in pieces to a new temporary file in the path's folder
 // (permissions 0666 less the process's file-creation mask). Until `replace_all` renames it,
-// `path` keeps what it held; a staged file dropped before that removes its temporary. A failure
-// is a std::system_error that names the path.
+// `path` keeps what it held; a staged file dropped before that removes its temporary, and so
+// does a run ended by SIGHUP, SIGINT or SIGTERM (where the signal's action was the default;
+// SIGKILL cannot be caught). A failure is a std::system_error that names the path.
 class staged_file {
  public:
   explicit staged_file(std::string path);

@@ -54,6 +54,7 @@ bool is_scalar(std::string_view name) {
 // The passes after parsing, in order.
 loaded passes(ast::full_module m, const load_options& options) {
   const std::vector<bool> inherits = check::check(m.body);
+  check::refuse_alias_cycles(m.body);
   if (options.inherit_fields || options.inherit_variants)
     m.body = inherit::expand_module_body(std::move(m.body), options.inherit_fields,
                                          options.inherit_variants, &inherits);

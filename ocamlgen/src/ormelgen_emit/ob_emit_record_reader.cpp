@@ -43,7 +43,8 @@ class record_study {
 
 // Never read: the missing-field test runs before the record is built.
 std::string_view placeholder(const ocaml_version& version) {
-  const bool opaque = version && (version->first > 4 || (version->first == 4 && version->second >= 3));
+  const bool opaque =
+      version && (version->first > 4 || (version->first == 4 && version->second >= 3));
   return opaque ? "Obj.magic (Sys.opaque_identity 0.0)" : "Obj.magic 0.0";
 }
 
@@ -161,7 +162,8 @@ void write_table_reader(code_text& out, int depth, const context& c, const ocaml
   out.line(depth, FMT_COMPILE("if row_num = 0 then {}"), array ? "[| |]" : "[ ]");
   out.line(depth, "else");
   const int rows = depth + 2;
-  out.line(rows, "let col_num = Bi_vint.read_uvint ib in");
+  // Rows without columns hold no bytes: their count is bounded before any is read.
+  out.line(rows, "let col_num = Ormelgen_runtime.Ob_run.read_column_count row_num ib in");
   study.init(out, rows);
   out.line(rows, "let readers =");
   out.line(rows + 2, "Ormelgen_runtime.Ob_run.array_init2 col_num ib (");

@@ -125,7 +125,7 @@ let get_rows_reader = (
         let row_num = Bi_vint.read_uvint ib in
         if row_num = 0 then [ ]
         else
-          let col_num = Bi_vint.read_uvint ib in
+          let col_num = Ormelgen_runtime.Ob_run.read_column_count row_num ib in
           let field_id = ref (Obj.magic (Sys.opaque_identity 0.0)) in
           let field_label = ref (None) in
           let field_score = ref (Obj.magic (Sys.opaque_identity 0.0)) in
@@ -523,7 +523,7 @@ let read_scalars_table = (
         let row_num = Bi_vint.read_uvint ib in
         if row_num = 0 then [| |]
         else
-          let col_num = Bi_vint.read_uvint ib in
+          let col_num = Ormelgen_runtime.Ob_run.read_column_count row_num ib in
           let field_u = ref (Obj.magic (Sys.opaque_identity 0.0)) in
           let field_b = ref (Obj.magic (Sys.opaque_identity 0.0)) in
           let field_c = ref (Obj.magic (Sys.opaque_identity 0.0)) in

@@ -184,3 +184,24 @@ let () =
   Printf.printf "2^40 rows claimed in %i bytes: %s, under 1 MB allocated: %b\n"
     (String.length claim) result (allocated < 1e6);
   truncations "rows" B.rows_of_string t
+
+(* Rows without columns hold no bytes: a table of them is read up to a bounded row count, and
+   7 bytes claiming 2^32 - 1 such rows are refused before any row is read. *)
+let () =
+  let empty_rows n =
+    let ob = Bi_outbuf.create 16 in
+    Bi_io.write_tag ob Bi_io.table_tag;
+    Bi_vint.write_uvint ob n;
+    Bi_vint.write_uvint ob 0;
+    Bi_outbuf.contents ob
+  in
+  let limit = Ormelgen_runtime.Ob_run.max_empty_table_rows in
+  report "rows without columns up to the limit"
+    (B.roptl_of_string (empty_rows limit) = List.init limit (fun _ -> { Data_t.a = None; b = false }));
+  Printf.printf "one row more: %s\n" (outcome (fun () -> B.roptl_of_string (empty_rows (limit + 1))));
+  let claim = "\x19\xff\xff\xff\xff\x0f\x00" in
+  let start = Sys.time () in
+  let result = outcome (fun () -> B.roptl_of_string claim) in
+  Printf.printf "2^32 - 1 rows without columns in %i bytes: %s, at once: %b\n"
+    (String.length claim) result (Sys.time () -. start < 0.1);
+  roundtrip "roptl" B.string_of_roptl B.roptl_of_string [ { Data_t.a = Some 1; b = true }; { Data_t.a = None; b = false } ]
