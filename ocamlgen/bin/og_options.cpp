@@ -163,8 +163,9 @@ std::vector<arg::entry> option_table(options& o) {
          o.unknown_field_handler_expr.set("unknown field handler", s);
        }),
        R"(FUNCTION
-          Call the given function of type (string -> unit)
-          for every unknown JSON field found in the input
+          Call the given function of type (string -> string -> unit)
+          with the location of the record type and the name
+          of every unknown JSON field found in the input
           instead of simply skipping them.
           See also -j-strict-fields.)"},
       {"-validate", unit(mode(output_mode::Validate)), R"(

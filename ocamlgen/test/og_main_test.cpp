@@ -128,23 +128,23 @@ TEST_F(CommandLine, OutputsErrorsAndStatuses) {
       // The type module alone, both texts on standard output.
       {{"-t", "-o", "-", "foo.ormel"},
        0,
-       "struct\n(* Auto-generated from \"foo.ormel\" *)\n[@@@ocaml.warning \"-27-32-33-35-39\"]\n\n"
+       "struct\n(* Auto-generated from \"foo.ormel\" *)\n[@@@ocaml.warning \"-27-30-32-33-35-39\"]\n\n"
        "type t = int\n\nend :\nsig\n(* Auto-generated from \"foo.ormel\" *)\n"
-       "[@@@ocaml.warning \"-27-32-33-35-39\"]\n\ntype t = int\n\nend\n",
+       "[@@@ocaml.warning \"-27-30-32-33-35-39\"]\n\ntype t = int\n\nend\n",
        ""},
       // Modes of the serializer generators end cleanly until they exist.
       // -j-std alone selects the legacy JSON mode: types, functions and creators in one module.
       {{"-j-std", "-o", "-", "foo.ormel"},
        0,
-       "struct\n(* Auto-generated from \"foo.ormel\" *)\n[@@@ocaml.warning \"-27-32-33-35-39\"]\n\n"
+       "struct\n(* Auto-generated from \"foo.ormel\" *)\n[@@@ocaml.warning \"-27-30-32-33-35-39\"]\n\n"
        "type t = int\n\n"
        "let write_t = (\n  Yojson.Safe.write_int\n)\n"
        "let string_of_t ?(len = 1024) x =\n  let ob = Buffer.create len in\n  write_t ob x;\n"
        "  Buffer.contents ob\n"
        "let read_t = (\n  Ormelgen_runtime.Oj_run.read_int\n)\n"
-       "let t_of_string s =\n  read_t (Yojson.Safe.init_lexer ()) (Lexing.from_string s)\n"
+       "let t_of_string s =\n  Ormelgen_runtime.Oj_run.of_string read_t s\n"
        "\nend :\nsig\n(* Auto-generated from \"foo.ormel\" *)\n"
-       "[@@@ocaml.warning \"-27-32-33-35-39\"]\n\ntype t = int\n\n"
+       "[@@@ocaml.warning \"-27-30-32-33-35-39\"]\n\ntype t = int\n\n"
        "val write_t :\n  Buffer.t -> t -> unit\n  (** Output a JSON value of type {!type:t}. *)\n\n"
        "val string_of_t :\n  ?len:int -> t -> string\n  (** Serialize a value of type {!type:t}\n"
        "      into a JSON string.\n      @param len specifies the initial length\n"
@@ -157,10 +157,10 @@ TEST_F(CommandLine, OutputsErrorsAndStatuses) {
       // The BuckleScript codecs, both texts on standard output.
       {{"-bs", "-o", "-", "foo.ormel"},
        0,
-       "struct\n(* Auto-generated from \"foo.ormel\" *)\n[@@@ocaml.warning \"-27-32-33-35-39\"]\n\n"
+       "struct\n(* Auto-generated from \"foo.ormel\" *)\n[@@@ocaml.warning \"-27-30-32-33-35-39\"]\n\n"
        "type t = T.t\n\nlet write_t = (\n  Ormelgen_codec_runtime.Encode.int\n)\n"
        "let read_t = (\n  Ormelgen_codec_runtime.Decode.int\n)\n\nend :\nsig\n"
-       "(* Auto-generated from \"foo.ormel\" *)\n[@@@ocaml.warning \"-27-32-33-35-39\"]\n\n"
+       "(* Auto-generated from \"foo.ormel\" *)\n[@@@ocaml.warning \"-27-30-32-33-35-39\"]\n\n"
        "type t = T.t\n\nval read_t :  t Ormelgen_codec_runtime.Decode.t\n\n"
        "val write_t :  t Ormelgen_codec_runtime.Encode.t\n\n\nend\n",
        ""},
@@ -437,7 +437,7 @@ TEST_F(CommandLine, WritesBothFilesWholeAndTruncatesOldOnes) {
   const auto r = run({"-v", "sub/a b.ormel"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto header =
-      "(* Auto-generated from \"a b.ormel\" *)\n[@@@ocaml.warning \"-27-32-33-35-39\"]\n";
+      "(* Auto-generated from \"a b.ormel\" *)\n[@@@ocaml.warning \"-27-30-32-33-35-39\"]\n";
   const auto ml = og_test::read_file(dir_ / "sub" / "a b_v.ml");
   const auto mli = og_test::read_file(dir_ / "sub" / "a b_v.mli");
   EXPECT_TRUE(ml.starts_with(header)) << ml;

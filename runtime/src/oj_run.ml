@@ -2,10 +2,12 @@ exception Error of string
 
 let error msg = raise (Error msg)
 
-let error_at (p : Yojson.Safe.lexer_state) msg =
+let located (p : Yojson.Safe.lexer_state) msg =
   match p.fname with
-  | Some fname -> error (Printf.sprintf "File %s, line %i:\n%s" fname p.lnum msg)
-  | None -> error (Printf.sprintf "Line %i:\n%s" p.lnum msg)
+  | Some fname -> Printf.sprintf "File %s, line %i:\n%s" fname p.lnum msg
+  | None -> Printf.sprintf "Line %i:\n%s" p.lnum msg
+
+let error_at p msg = error (located p msg)
 
 let iter_sep iter write ob xs =
   let first = ref true in
@@ -63,6 +65,22 @@ let write_std_option write ob = function
 let write_nullable write ob = function
   | None -> Buffer.add_string ob "null"
   | Some x -> write ob x
+
+(* Rounding to fewer digits can carry a finite value past the largest float: max_float at 3
+   digits is 1.8e+308, which reads back as infinity. Such a value is written in full; below
+   1e308 no rounding can overflow. *)
+let write_prec full rounded prec ob x =
+  if
+    Float.abs x >= 1e308 && Float.is_finite x
+    && not (Float.is_finite (float_of_string (Printf.sprintf "%.*g" prec x)))
+  then full ob x
+  else rounded prec ob x
+
+let write_float_prec prec ob x =
+  write_prec Yojson.Safe.write_float Yojson.Safe.write_float_prec prec ob x
+
+let write_std_float_prec prec ob x =
+  write_prec Yojson.Safe.write_std_float Yojson.Safe.write_std_float_prec prec ob x
 
 let write_int8 ob c = Yojson.Safe.write_int ob (Char.code c)
 let write_int32 ob x = Buffer.add_string ob (Int32.to_string x)
@@ -226,13 +244,28 @@ let read_bool p lb =
   else if take_word lb "false" then false
   else Yojson.Safe.read_bool p lb
 
-(* The closing quote of a string without escapes, or -1. *)
+(* UTF-8 has no code for U+D800 to U+DFFF: yojson refuses an escaped high surrogate without its
+   low half, but decodes a lone escaped low surrogate to the bytes ED B0..BF xx, which are not
+   UTF-8, so that a text written from the value would not be JSON. Both halves are refused
+   alike, also as raw bytes. *)
+let rec surrogate_at s i =
+  match String.index_from_opt s i '\xed' with
+  | None -> false
+  | Some j -> (j + 1 < String.length s && s.[j + 1] >= '\xa0') || surrogate_at s (j + 1)
+
+let refuse_surrogates p s =
+  if surrogate_at s 0 then
+    raise (Yojson.Json_error (located p "Lone surrogate (U+D800 to U+DFFF) in a JSON string"));
+  s
+
+(* The closing quote of a string without escapes, or -1. The lead byte of a surrogate's
+   encoding also leaves the string to the checked path. *)
 let rec closing_quote buf len i =
   if i >= len then -1
   else
     match Bytes.unsafe_get buf i with
     | '"' -> i
-    | '\\' -> -1
+    | '\\' | '\xed' -> -1
     | _ -> closing_quote buf len (i + 1)
 
 (* A string without escapes is copied out in one piece. *)
@@ -240,7 +273,7 @@ let read_string p lb =
   skip_blanks p lb;
   let buf = lb.lex_buffer and start = lb.lex_curr_pos in
   let stop = if next_is lb '"' then closing_quote buf lb.lex_buffer_len (start + 1) else -1 in
-  if stop < 0 then Yojson.Safe.read_string p lb
+  if stop < 0 then refuse_surrogates p (Yojson.Safe.read_string p lb)
   else (
     take lb (stop + 1);
     Bytes.sub_string buf (start + 1) (stop - start - 1))
@@ -249,7 +282,26 @@ let read_null p lb = after_space Yojson.Safe.read_null p lb
 let read_int8 p lb = after_space Yojson.Safe.read_int8 p lb
 let read_int32 p lb = after_space Yojson.Safe.read_int32 p lb
 let read_int64 p lb = after_space Yojson.Safe.read_int64 p lb
-let read_json p lb = after_space Yojson.Safe.read_json p lb
+(* The strings of an untyped value, member names included, under the rule of [read_string]. *)
+let rec check_tree p (x : Yojson.Safe.t) =
+  match x with
+  | `String s -> ignore (refuse_surrogates p s)
+  | `List l | `Tuple l -> List.iter (check_tree p) l
+  | `Assoc l ->
+      List.iter
+        (fun (k, v) ->
+          ignore (refuse_surrogates p k);
+          check_tree p v)
+        l
+  | `Variant (k, v) -> (
+      ignore (refuse_surrogates p k);
+      match v with Some v -> check_tree p v | None -> ())
+  | `Null | `Bool _ | `Int _ | `Intlit _ | `Float _ -> ()
+
+let read_json p lb =
+  let x = after_space Yojson.Safe.read_json p lb in
+  check_tree p x;
+  x
 
 (* The bracket that ends an array, the comma between two elements. *)
 let read_array_end lb =
@@ -308,6 +360,17 @@ let read_assoc_list read_key read_value p lb =
 
 let read_assoc_array read_key read_value p lb =
   array_of_rev_list (read_assoc_rev read_key read_value p lb)
+
+let read_end p lb =
+  Yojson.Safe.read_space p lb;
+  if not (Yojson.Safe.read_eof lb) then
+    raise (Yojson.Json_error "Junk after end of JSON value")
+
+let of_string read s =
+  let p = Yojson.Safe.init_lexer () and lb = Lexing.from_string s in
+  let x = read p lb in
+  read_end p lb;
+  x
 
 let read_until_field_value p lb =
   skip_blanks p lb;

@@ -31,6 +31,11 @@ val write_std_option : (Buffer.t -> 'a -> unit) -> Buffer.t -> 'a option -> unit
 (** ["None"] or [["Some",v]]. *)
 
 val write_nullable : (Buffer.t -> 'a -> unit) -> Buffer.t -> 'a option -> unit
+val write_float_prec : int -> Buffer.t -> float -> unit
+val write_std_float_prec : int -> Buffer.t -> float -> unit
+(** Yojson's writers of floats rounded to [int] significant digits, except that a finite value
+    that rounding would make infinite is written in full. *)
+
 val write_int8 : Buffer.t -> char -> unit
 val write_int32 : Buffer.t -> int32 -> unit
 
@@ -44,7 +49,11 @@ val read_int8 : Yojson.Safe.lexer_state -> Lexing.lexbuf -> char
 val read_int32 : Yojson.Safe.lexer_state -> Lexing.lexbuf -> int32
 val read_int64 : Yojson.Safe.lexer_state -> Lexing.lexbuf -> int64
 val read_string : Yojson.Safe.lexer_state -> Lexing.lexbuf -> string
+(** Also raises [Yojson.Json_error] for a surrogate (U+D800 to U+DFFF) without its other half,
+    which has no UTF-8 form. *)
+
 val read_json : Yojson.Safe.lexer_state -> Lexing.lexbuf -> Yojson.Safe.t
+(** Its strings and member names under the rule of [read_string]. *)
 
 val read_array :
   (Yojson.Safe.lexer_state -> Lexing.lexbuf -> 'a) ->
@@ -59,6 +68,12 @@ val read_assoc_array :
   (Yojson.Safe.lexer_state -> Lexing.lexbuf -> 'a) ->
   (Yojson.Safe.lexer_state -> Lexing.lexbuf -> 'b) ->
   Yojson.Safe.lexer_state -> Lexing.lexbuf -> ('a * 'b) array
+
+val read_end : Yojson.Safe.lexer_state -> Lexing.lexbuf -> unit
+(** Raises [Yojson.Json_error] when anything but blanks is left. *)
+
+val of_string : (Yojson.Safe.lexer_state -> Lexing.lexbuf -> 'a) -> string -> 'a
+(** Reads a whole text: one value, then nothing but blanks. *)
 
 val read_until_field_value : Yojson.Safe.lexer_state -> Lexing.lexbuf -> unit
 (** Reads the colon after a member name and the blanks around it. *)

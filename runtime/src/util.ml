@@ -39,16 +39,11 @@ module Biniou = struct
 end
 
 module Json = struct
-  let finish p lb =
-    Yojson.Safe.read_space p lb;
-    if not (Yojson.Safe.read_eof lb) then
-      raise (Yojson.Json_error "Junk after end of JSON value")
-
   let from_lexbuf ?(stream = false) read p lb =
     Yojson.Safe.read_space p lb;
     if Yojson.Safe.read_eof lb then raise Yojson.End_of_input;
     let x = read p lb in
-    if not stream then finish p lb;
+    if not stream then Oj_run.read_end p lb;
     x
 
   let from_string ?buf ?fname ?lnum read s =

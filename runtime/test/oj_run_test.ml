@@ -61,6 +61,23 @@ let () =
       ("nan", f nan, {|exception Ormelgen_runtime.Oj_run.Error("Cannot convert NaN into a JSON int")|});
     ]
 
+(* Rounding never makes a finite float infinite; elsewhere the writers are yojson's. *)
+let () =
+  let prec w x = write (w 3) x in
+  let plain = Oj_run.write_float_prec and std = Oj_run.write_std_float_prec in
+  Check.table "float with precision"
+    [
+      ("rounded", prec plain 3.14159, "3.14");
+      ("std rounded", prec std (-2.71828), "-2.72");
+      ("max_float in full", prec plain max_float, "1.7976931348623157e+308");
+      ("std -max_float in full", prec std (-.max_float), "-1.7976931348623157e+308");
+      ("large but rounds finite", prec std 1.2e308, "1.2e+308");
+      ("infinity stays yojson's", prec plain infinity, "Infinity");
+      ( "std infinity refused as yojson does",
+        (fun () -> match prec std infinity () with s -> s | exception Yojson.Json_error _ -> "Json_error"),
+        "Json_error" );
+    ]
+
 let read ?fname ?(lnum = 1) reader show text () =
   let p = Yojson.Safe.init_lexer ?fname ~lnum () in
   show (reader p (Lexing.from_string text))
@@ -120,6 +137,28 @@ let () =
       ( "malformed list",
         Check.json_error (read (Oj_run.read_list Oj_run.read_int) Check.ints "[1,,2]"),
         "Json_error" );
+    ]
+
+(* A surrogate without its other half has no UTF-8 form: refused like yojson refuses a lone
+   high one, wherever a string is read. *)
+let () =
+  let str = read Oj_run.read_string String.escaped and tree = read Oj_run.read_json json in
+  let of_string = Oj_run.of_string Oj_run.read_int in
+  Check.table "not JSON"
+    [
+      ("lone low surrogate", Check.json_error (str {|"\udc00"|}), "Json_error");
+      ("lone high surrogate", Check.json_error (str {|"a\ud800"|}), "Json_error");
+      ("low then high", Check.json_error (str {|"\udfff\ud800"|}), "Json_error");
+      ("raw surrogate bytes", Check.json_error (str "\"\xed\xb0\x80\""), "Json_error");
+      ("pair", str {|"\ud83d\ude00"|}, "\\240\\159\\152\\128");
+      ("U+D7FF", str {|"\ud7ff"|}, "\\237\\159\\191");
+      ("U+E000", str {|"\ue000"|}, "\\238\\128\\128");
+      ("in a tree", Check.json_error (tree {|{"a":["\udc00"]}|}), "Json_error");
+      ("in a member name", Check.json_error (tree {|{"\udc00":1}|}), "Json_error");
+      ("whole text", (fun () -> string_of_int (of_string " 12 \n")), "12");
+      ("junk after the value", Check.json_error (fun () -> string_of_int (of_string "12 x")), "Json_error");
+      ("second value", Check.json_error (fun () -> string_of_int (of_string "1 2")), "Json_error");
+      ("empty text", Check.json_error (fun () -> string_of_int (of_string "")), "Json_error");
     ]
 
 let error_text msg = Printf.sprintf "exception Ormelgen_runtime.Oj_run.Error(%S)" msg

@@ -63,6 +63,12 @@ ocaml_variant_expr map_variant(ocaml_sum kind, target t, const ast::variant& v, 
     error::error(variant->loc,
                  "Inline records are not allowed in polymorphic variants (not valid in OCaml)");
   auto cons = get_ocaml_cons(t, variant->name, variant->annot);
+  // Generated code builds and matches options with the bare constructors, which such a
+  // definition would take over.
+  if (kind == ocaml_sum::Classic && (cons == "None" || cons == "Some"))
+    error::error(variant->loc, "The classic variant " + cons +
+                                   " would hide the option constructor of the same name in the "
+                                   "generated OCaml; use another name or a polymorphic variant");
   auto doc = ormel::doc::get_doc(variant->loc, variant->annot);
   return {std::move(cons), variant->payload ? map_inner(t, *variant->payload, true, how) : nullptr,
           std::move(doc)};

@@ -81,7 +81,8 @@ void write_ocaml_json_reader(std::string& out, code_text& code, const json_setti
                               code.view(), extra);
   append_all(out, lets.second, " ", get_left_of_string_name(d.name, d.params), " s =\n");
   if (p.preprocess_input) append_all(out, "  let s = ( ", *p.preprocess_input, " ) s in\n");
-  append_all(out, "  ", name, " (Yojson.Safe.init_lexer ()) (Lexing.from_string s)\n");
+  const auto reader = d.params.empty() ? name : "(" + name + ")";
+  append_all(out, "  Ormelgen_runtime.Oj_run.of_string ", reader, " s\n");
 }
 
 // A group's writers then its readers, each list one chain of bindings. Each definition's code

@@ -63,14 +63,15 @@ std::string int_reader(ocaml::ocaml_int k) {
   throw std::logic_error("Oj_emit: int kind");
 }
 
-// A writer with a precision is an application, so it is parenthesised as an argument.
+// A writer with a precision is an application, so it is parenthesised as an argument. It is the
+// runtime's, which never rounds a finite value to infinity.
 std::string float_writer(const json_settings& p, const json::json_float& f, bool paren) {
   if (std::holds_alternative<json::Int>(f)) return "Ormelgen_runtime.Oj_run.write_float_as_int";
   const auto std_prefix = p.std_json ? "std_" : "";
   const auto& precision = std::get<json::Float>(f).precision;
   if (!precision) return fmt::format(FMT_COMPILE("Yojson.Safe.write_{}float"), std_prefix);
-  const auto s =
-      fmt::format(FMT_COMPILE("Yojson.Safe.write_{}float_prec {}"), std_prefix, *precision);
+  const auto s = fmt::format(FMT_COMPILE("Ormelgen_runtime.Oj_run.write_{}float_prec {}"),
+                             std_prefix, *precision);
   return paren ? "(" + s + ")" : s;
 }
 

@@ -15,11 +15,21 @@ namespace ormelgen_emit::oj_emit {
 
 namespace {
 
+// Whether the JSON of a value can be null: a unit, nullable or untyped value, wrapped or not.
+bool admits_null(const json_settings& p, const mapping::ptr<reprs>& x) {
+  const auto& base = mapping::unwrap(p.deref, x)->base();
+  return std::holds_alternative<mapping::Unit<reprs>>(base) ||
+         std::holds_alternative<mapping::Nullable<reprs>>(base) ||
+         std::holds_alternative<mapping::Abstract<reprs>>(base);
+}
+
 // Reads the member's value into the field's temporary, at the depth. A null in an optional or
-// with-default member leaves the temporary as it is, unless the record keeps nulls.
+// with-default member leaves the temporary as it is, unless the record keeps nulls or the null
+// is the value's own (the writer writes Some () of a unit option as null: it must come back).
 void write_field_case(code_text& out, int depth, const json_settings& p,
                       const ox_emit::json_field_info<reprs>& f, bool keep_nulls) {
-  const bool skip_null = f.optional && !keep_nulls;
+  const auto value_mapping = unwrap_f_value(p, f);
+  const bool skip_null = f.optional && !keep_nulls && !admits_null(p, value_mapping);
   const bool some = !f.optional || f.unwrapped;
   const int assign = skip_null ? depth + 2 : depth;
   const int value = some ? assign + 4 : assign + 2;
@@ -27,7 +37,7 @@ void write_field_case(code_text& out, int depth, const json_settings& p,
   out.line_of(assign, "field_", f.ocaml_fname, " := (");
   if (some) out.line(assign + 2, "Some (");
   out.line(value, "(");
-  write_reader(out, value + 2, p, std::nullopt, *unwrap_f_value(p, f));
+  write_reader(out, value + 2, p, std::nullopt, *value_mapping);
   out.line(value, ") p lb");
   if (some) out.line(assign + 2, ")");
   out.line(assign, ");");

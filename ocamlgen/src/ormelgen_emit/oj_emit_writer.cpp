@@ -63,21 +63,31 @@ void write_variant_writer(code_text& out, int depth, const json_settings& p,
   out.line(depth + 2, FMT_COMPILE("Buffer.add_char ob {}"), ormel::quote_char(closing));
 }
 
-bool write_sum_writer(code_text& out, int depth, const json_settings& p, const mp::Sum<reprs>& s) {
+// `fun ob (x : t) ->` where a type is given, else `fun ob x ->`.
+void write_fun_line(code_text& out, int depth, const std::optional<std::string>& type_constraint) {
+  if (type_constraint) return out.line(depth, FMT_COMPILE("fun ob (x : {}) ->"), *type_constraint);
+  out.line(depth, "fun ob x ->");
+}
+
+// A classic sum's writer needs its type only inside an adapter: there the annotation of the
+// definition does not reach the match, whose constructors would otherwise be the last ones
+// defined under those names.
+bool write_sum_writer(code_text& out, int depth, const json_settings& p, const mp::Sum<reprs>& s,
+                      const std::optional<std::string>& type_constraint) {
   const auto tick = ocaml::tick(repr_of<repr::Sum>(s.ocaml_repr, "a sum").kind);
   const auto& sum = repr_of<json::repr::Sum>(s.target_repr, "a sum").sum;
-  return with_adapter(out, depth, "write_with_adapter", adapter_of(sum.json_sum_adapter),
-                      [&](int at) {
-                        out.line(at, "fun ob x ->");
-                        out.line(at + 2, "match x with");
-                        for (const auto& v : s.variants)
-                          write_variant_writer(out, at + 4, p, tick, sum.json_open_enum, v);
-                        // A sum without variants has no value to write; the case keeps the match
-                        // well-formed, and its type keeps string_of_ from sequencing a statement
-                        // that never returns (warning 21).
-                        if (s.variants.empty()) out.line(at + 4, "| _ -> (assert false : unit)");
-                        return true;
-                      });
+  const auto* adapter = adapter_of(sum.json_sum_adapter);
+  return with_adapter(out, depth, "write_with_adapter", adapter, [&](int at) {
+    write_fun_line(out, at, adapter ? type_constraint : std::nullopt);
+    out.line(at + 2, "match x with");
+    for (const auto& v : s.variants)
+      write_variant_writer(out, at + 4, p, tick, sum.json_open_enum, v);
+    // A sum without variants has no value to write; the case keeps the match
+    // well-formed, and its type keeps string_of_ from sequencing a statement
+    // that never returns (warning 21).
+    if (s.variants.empty()) out.line(at + 4, "| _ -> (assert false : unit)");
+    return true;
+  });
 }
 
 // The key line of a field: `Buffer.add_string ob "\"name\":";`. A name of printable ASCII
@@ -133,10 +143,7 @@ bool write_record_writer(code_text& out, int depth, const json_settings& p,
   const std::string_view x = kind == ocaml::ocaml_record::Record ? "x." : "x#";
   return with_adapter(out, depth, "write_with_adapter", adapter_of(record.json_record_adapter),
                       [&](int at) {
-                        if (type_constraint)
-                          out.line(at, FMT_COMPILE("fun ob (x : {}) ->"), *type_constraint);
-                        else
-                          out.line(at, "fun ob x ->");
+                        write_fun_line(out, at, type_constraint);
                         out.line(at + 2, "Buffer.add_char ob '{';");
                         out.line(at + 2, "let is_first = ref true in");
                         for (const auto& f : fields) write_field_writer(out, at + 2, p, f, x);
@@ -188,7 +195,9 @@ mp::ptr<reprs> unwrap_f_value(const json_settings& p,
 bool write_writer(code_text& out, int depth, const json_settings& p, const jmapping& x,
                   const std::optional<std::string>& type_constraint) {
   return std::visit(overloaded{
-                        [&](const mp::Sum<reprs>& s) { return write_sum_writer(out, depth, p, s); },
+                        [&](const mp::Sum<reprs>& s) {
+                          return write_sum_writer(out, depth, p, s, type_constraint);
+                        },
                         [&](const mp::Record<reprs>& r) {
                           return write_record_writer(out, depth, p, r, type_constraint);
                         },

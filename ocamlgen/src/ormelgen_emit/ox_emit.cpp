@@ -362,13 +362,14 @@ void write_opens(std::string& buffer, const std::vector<std::string>& modules) {
   buffer += "\n";
 }
 
+// Warning 30 is off since records of one recursive group may share labels, as schemas allow.
 std::string header(const std::optional<std::string>& input_file) {
   std::string name = "stdin";
   if (input_file) {
     const auto slash = input_file->find_last_of('/');
     name = ormel::quote(slash == std::string::npos ? *input_file : input_file->substr(slash + 1));
   }
-  return "(* Auto-generated from " + name + " *)\n[@@@ocaml.warning \"-27-32-33-35-39\"]";
+  return "(* Auto-generated from " + name + " *)\n[@@@ocaml.warning \"-27-30-32-33-35-39\"]";
 }
 
 }  // namespace ormelgen_emit::ox_emit

@@ -1,5 +1,6 @@
 // Reads every vector with the reader of ormelts and writes it back; prints the texts that do
-// not come back byte for byte, and a count. Usage: node contract_test.js VECTORS
+// not come back byte for byte, and those of the vectors marked ! that are not refused (by
+// JSON.parse or by the reader), and a count. Usage: node contract_test.js VECTORS
 import * as c from './contract'
 
 declare const require: any
@@ -13,6 +14,8 @@ const roundTrip: { [name: string]: (x: any) => any } = {
   nul: (x) => c.writeNul(c.readNul(x)),
   pair: (x) => c.writePair(c.readPair(x)),
   drawing: (x) => c.writeDrawing(c.readDrawing(x)),
+  nulls: (x) => c.writeNulls(c.readNulls(x)),
+  rounded: (x) => c.writeRounded(c.readRounded(x)),
 }
 
 let count = 0
@@ -22,6 +25,17 @@ for (const line of lines) {
   const space = line.indexOf(' ')
   const name = line.slice(0, space)
   const text = line.slice(space + 1)
+  count++
+  if (name[0] === '!') {
+    let read: string | undefined
+    try {
+      read = JSON.stringify(roundTrip[name.slice(1)](JSON.parse(text)))
+    } catch (e) {
+      if (!(e instanceof Error) || e instanceof TypeError) read = `exception ${e}`
+    }
+    if (read !== undefined) console.log(`${name.slice(1)} ${text}\n  was read, as ${read}`)
+    continue
+  }
   let back: string
   try {
     back = JSON.stringify(roundTrip[name](JSON.parse(text)))
@@ -29,6 +43,5 @@ for (const line of lines) {
     back = `exception ${e}`
   }
   if (back !== text) console.log(`${name} ${text}\n  came back as ${back}`)
-  count++
 }
 console.log(`${count} vectors`)

@@ -1,5 +1,6 @@
 (* Reads every vector with the reader of -j -j-std and writes it back; prints the texts that do
-   not come back byte for byte, and a count. Usage: main VECTORS *)
+   not come back byte for byte, and those of the vectors marked ! that are not refused, and a
+   count. Usage: main VECTORS *)
 
 let round_trip = function
   | "color" -> fun s -> Contract_j.string_of_color (Contract_j.color_of_string s)
@@ -9,6 +10,8 @@ let round_trip = function
   | "nul" -> fun s -> Contract_j.string_of_nul (Contract_j.nul_of_string s)
   | "pair" -> fun s -> Contract_j.string_of_pair (Contract_j.pair_of_string s)
   | "drawing" -> fun s -> Contract_j.string_of_drawing (Contract_j.drawing_of_string s)
+  | "nulls" -> fun s -> Contract_j.string_of_nulls (Contract_j.nulls_of_string s)
+  | "rounded" -> fun s -> Contract_j.string_of_rounded (Contract_j.rounded_of_string s)
   | name -> failwith ("no type " ^ name)
 
 let () =
@@ -21,8 +24,15 @@ let () =
          let space = String.index line ' ' in
          let name = String.sub line 0 space in
          let text = String.sub line (space + 1) (String.length line - space - 1) in
-         let back = try round_trip name text with e -> "exception " ^ Printexc.to_string e in
-         if back <> text then Printf.printf "%s %s\n  came back as %s\n" name text back;
+         if name.[0] = '!' then (
+           let name = String.sub name 1 (String.length name - 1) in
+           match round_trip name text with
+           | back -> Printf.printf "%s %s\n  was read, as %s\n" name text back
+           | exception Yojson.Json_error _ -> ())
+         else begin
+           let back = try round_trip name text with e -> "exception " ^ Printexc.to_string e in
+           if back <> text then Printf.printf "%s %s\n  came back as %s\n" name text back
+         end;
          incr count
        end
      done

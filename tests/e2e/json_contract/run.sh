@@ -2,7 +2,7 @@
 # One JSON across the system: the OCaml of ormelgen -j -j-std (with -j-defaults, as ormelts
 # always writes fields with defaults) and the TypeScript of ormelts
 # each read every text of vectors.txt and must write it back byte for byte, so that each
-# accepts what the other writes. Both programs must print the same count and nothing else.
+# accepts what the other writes, and both must refuse the texts marked ! (not JSON). Both programs must print the same count and nothing else.
 # Every vector must also validate against the JSON Schema that the core library exports.
 # Usage: run.sh ORMELGEN ORMELTS PROBE TSC OCAMLPATH WORK_DIR
 set -eu
@@ -23,7 +23,7 @@ ocamlfind ocamlopt -package ormelgen_runtime -linkpkg contract_t.mli contract_t.
   contract_j.mli contract_j.ml main.ml -o main
 "$ormelts" contract.ormel
 "$tsc" --strict --target ES2017 --module commonjs --outDir js contract.ts contract_test.ts
-expected="$(grep -c '^[a-z]' "$here/vectors.txt") vectors"
+expected="$(grep -c '^[a-z!]' "$here/vectors.txt") vectors"
 ./main "$here/vectors.txt" > ocaml.txt
 node js/contract_test.js "$here/vectors.txt" > ts.txt
 echo "$expected" > expected.txt

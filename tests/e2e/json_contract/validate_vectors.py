@@ -18,7 +18,8 @@ def main():
     failures = 0
     for line in open(vectors, encoding="utf-8"):
         line = line.rstrip("\n")
-        if not line or line.startswith("#"):
+        # Texts that the readers refuse are no values to describe.
+        if not line or line.startswith("#") or line.startswith("!"):
             continue
         name, text = line.split(" ", 1)
         for draft, validator in VALIDATORS.items():

@@ -245,6 +245,28 @@ check('own context', (() => {
   try { s.readShape(7); return false } catch (e) { return String(e).includes("Occurs in '7'") }
 })(), 'context is not the value')
 
+// Values that JSON.parse reads, nested deeper than the readers' stack reaches: the library's
+// own error says how deep the readers went, never the platform's RangeError.
+const nested = (n: number) => JSON.parse('['.repeat(n) + ']'.repeat(n))
+const tree = (n: number) => {
+  let v: any = 'Leaf'
+  for (let i = 0; i < n; i++) v = ['Node', [v, i, 'Leaf']]
+  return v
+}
+const tooDeep = /^JSON value nested too deeply to read: the stack ran out [0-9]+ levels of recursive types deep$/
+for (const [what, read] of [['lists', () => s.readNest(nested(200000))],
+                            ['sum', () => s.readTree(tree(200000))]] as [string, () => any][]) {
+  try {
+    read()
+    check(`deep ${what}`, false, 'returned')
+  } catch (e) {
+    const text = e instanceof Error && !(e instanceof RangeError) ? e.message : `${e}`
+    check(`deep ${what}`, tooDeep.test(text), `threw ${text}`)
+  }
+}
+check('nested a thousand deep', JSON.stringify(s.writeNest(s.readNest(nested(1000))))
+      === '['.repeat(1000) + ']'.repeat(1000), 'not read back')
+
 console.log(`${passed} passed, ${failed} failed`)
 if (failed > 0)
   throw new Error(`${failed} end-to-end checks failed`)

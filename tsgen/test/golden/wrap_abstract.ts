@@ -101,7 +101,7 @@ export function readHolder(x: any, context: any = x): Holder {
   _ormel_check_json_object('Holder', x, context)
   return {
     value: _ormel_read_required_field('Holder', 'value', readAnyJson, _ormel_member(x, 'value'), x),
-    unit_value: _ormel_read_field_with_default(_ormel_read_unit, null, _ormel_member(x, 'unit_value'), x),
+    unit_value: _ormel_read_field_admitting_null(_ormel_read_unit, null, _ormel_member(x, 'unit_value'), x),
   };
 }
 
@@ -145,6 +145,23 @@ function _ormel_bad_ts(expected_type: string, ts_value: any, context: any) {
   throw new Error(`incompatible TypeScript value where`
                   + ` type '${expected_type}' was expected: '${value_str}'.`
                   + ` Occurs in '${JSON.stringify(context)}'.`)
+}
+
+// Thrown for a JSON value nested deeper than the readers' stack reaches; each reader of a
+// recursive type that it passes on its way out counts one more level.
+class _ormel_too_deep_error extends Error {
+  levels = 0
+}
+
+function _ormel_too_deep(e: any): any {
+  if (e instanceof RangeError)
+    e = new _ormel_too_deep_error()
+  if (e instanceof _ormel_too_deep_error) {
+    e.levels++
+    e.message = `JSON value nested too deeply to read: the stack ran out`
+                + ` ${e.levels} levels of recursive types deep`
+  }
+  return e
 }
 
 function _ormel_check_json_tuple(len: Int, x: any, context: any) {
@@ -206,8 +223,12 @@ function _ormel_read_float(x: any, context: any): number {
   throw new Error('impossible')
 }
 
+// A surrogate without its other half is no character and has no UTF-8 form: such a string is
+// refused, as the OCaml readers refuse it.
+const _ormel_lone_surrogate = /[\ud800-\udbff](?![\udc00-\udfff])|(?:^|[^\ud800-\udbff])[\udc00-\udfff]/
+
 function _ormel_read_string(x: any, context: any): string {
-  if (typeof x === 'string')
+  if (typeof x === 'string' && !_ormel_lone_surrogate.test(x))
     return x
   _ormel_bad_json('string', x, context)
   throw new Error('impossible')
@@ -241,6 +262,18 @@ function _ormel_read_field_with_default<T>(read_elt: (x: any, context: any) => T
                                            x: any,
                                            context: any): T {
   if (x === undefined || x === null)
+    return default_
+  else
+    return read_elt(x, context)
+}
+
+// A member of a unit, nullable or untyped field, whose null is a value of its own: only an
+// absent member takes the default (undefined for an optional field).
+function _ormel_read_field_admitting_null<T, D>(read_elt: (x: any, context: any) => T,
+                                                default_: D,
+                                                x: any,
+                                                context: any): T | D {
+  if (x === undefined)
     return default_
   else
     return read_elt(x, context)

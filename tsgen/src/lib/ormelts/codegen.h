@@ -7,6 +7,7 @@
 #include <concepts>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "ormel/ast.h"
+#include "ormel/deref.h"
 #include "ormel/seen_names.h"
 #include "ormel/unique_name.h"
 #include "ormelts/indent.h"
@@ -90,9 +92,13 @@ std::string concat(const Pieces&... pieces) {
 
 // --- Naming and type translation
 
-// The naming context of one input file: translation through the file's name translator.
+// The naming context of one input file: translation through the file's name translator, and
+// the file's definitions once they are known (for what a field's type stands for).
 struct env {
   std::function<std::string(const std::string&)> translate_variable;
+  const ormel::deref::definitions* defs = nullptr;
+  // The names of the definitions that use themselves, directly or through others.
+  const std::set<std::string, std::less<>>* recursive = nullptr;
 };
 
 env init_env(ormel::unique_name::t& translator);

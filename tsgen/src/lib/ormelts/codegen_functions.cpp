@@ -27,9 +27,15 @@ indent::t make_functions(const env& e, ormel::unique_name::t& translator,
   auto writer = function_nodes(concat("export function ", writer_name(e, def.name), "(x: ", type,
                                       ", context: any = x): any {"),
                                write_root_expr(e, names, *body));
+  auto read_body = read_root_expr(e, names, *body);
+  // A recursive type's reader goes one call deeper per level of the value: past the platform's
+  // stack, its RangeError becomes the support library's error, which says how deep it went.
+  if (e.recursive && e.recursive->contains(def.name))
+    read_body = nodes(Line{"try {"}, Block{std::move(read_body)}, Line{"}"}, Line{"catch (e) {"},
+                      Block{nodes(Line{"throw _ormel_too_deep(e)"})}, Line{"}"});
   auto reader = function_nodes(concat("export function ", reader_name(e, def.name),
                                       "(x: any, context: any = x): ", type, " {"),
-                               read_root_expr(e, names, *body));
+                               std::move(read_body));
   return Inline{nodes(std::move(writer), Line{""}, std::move(reader))};
 }
 

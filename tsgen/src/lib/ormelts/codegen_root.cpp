@@ -28,6 +28,13 @@ struct default_of {
   }
 };
 
+// Names of a definition are looked through only when the file's definitions are known.
+const ormel::deref::definitions& no_definitions() {
+  static const ast::module_body none;
+  static const ormel::deref::definitions defs(none);
+  return defs;
+}
+
 // x_: _ormel_read_required_field('Point', 'x', _ormel_read_float, _ormel_member(x, 'x'), x),
 // `type` is the record's type name escaped.
 Line read_field(const env& e, std::string_view type, const named_field& named) {
@@ -35,18 +42,26 @@ Line read_field(const env& e, std::string_view type, const named_field& named) {
   const single_escaped json{json_name};
   const auto value_type = unwrap_field_type(f.loc, f.name, f.kind, f.type);
   const reader_of reader{e, *value_type};
+  // Where null is a value of the field's type, only an absent member is absent or defaulted.
+  const bool own_null = e.defs ? ormel::deref::admits_null(*e.defs, *value_type)
+                               : ormel::deref::admits_null(no_definitions(), *value_type);
   switch (f.kind) {
     case ast::field_kind::Required:
       return {concat(ts_name, ": _ormel_read_required_field('", type, "', '", json, "', ", reader,
                      ", _ormel_member(x, '", json, "'), x),")};
     case ast::field_kind::Optional:
+      if (own_null)
+        return {concat(ts_name, ": _ormel_read_field_admitting_null(", reader,
+                       ", undefined, _ormel_member(x, '", json, "'), x),")};
       return {concat(ts_name, ": _ormel_read_optional_field(", reader, ", _ormel_member(x, '", json,
                      "'), x),")};
     case ast::field_kind::With_default:
       break;
   }
-  return {concat(ts_name, ": _ormel_read_field_with_default(", reader, ", ", default_of{f},
-                 ", _ormel_member(x, '", json, "'), x),")};
+  return {
+      concat(ts_name,
+             own_null ? ": _ormel_read_field_admitting_null(" : ": _ormel_read_field_with_default(",
+             reader, ", ", default_of{f}, ", _ormel_member(x, '", json, "'), x),")};
 }
 
 // 'x': _ormel_write_required_field('Point', 'x', _ormel_write_float, _ormel_member(x, 'x_'), x),
