@@ -5,6 +5,7 @@
 #include "ormel/lexer.h"
 #include "ormel/parser.h"
 #include "ormel/print.h"
+#include "ormel/util.h"
 
 namespace {
 
