@@ -38,14 +38,16 @@ bsc_compile() {
 }
 
 # A folder with the codec library compiled in it (the code bsc writes requires modules beside
-# it), the README's Ormelgen_runtime and Yojson for -t modules, and the given stubs as Stubs.
+# it), the README's Ormelgen_runtime and Yojson for -t modules, and the given modules.
 new_dir() {
   mkdir -p "$work/$1"
   cp "$work"/codec/*.cm* "$work"/codec/*.js "$work/$1"
   cd "$work/$1"
-  cp "$here/ormelgen_runtime.ml" "$here/yojson.ml" .
-  cp "$2" stubs.ml
-  bsc_compile ormelgen_runtime.ml yojson.ml stubs.ml
+  shift
+  cp "$here/ormelgen_runtime.ml" "$here/yojson.ml" "$@" .
+  # The copies, by their names alone.
+  for f in "$@"; do set -- "$@" "${f##*/}"; shift; done
+  bsc_compile ormelgen_runtime.ml yojson.ml "$@"
 }
 
 cd "$work/codec"
@@ -64,7 +66,7 @@ compile_schema() {
   # shellcheck disable=SC2086
   "$ormelgen" -t -open Stubs $2 "$base.ormel"
   # shellcheck disable=SC2086
-  if ! "$ormelgen" -bs -open Stubs $2 "$base.ormel" 2> refusal.txt; then
+  if ! "$ormelgen" -bs -open "$bs_opens" $2 "$base.ormel" 2> refusal.txt; then
     grep -q "^TODO: make reader\|^open_enum is not supported\|in -bs mode" refusal.txt || { cat refusal.txt; exit 1; }
     refused=$((refused + 1))
     return
@@ -76,7 +78,9 @@ compile_schema() {
   compiled=$((compiled + 1))
 }
 
-new_dir golden "$here/stubs.ml"
+stub_modules=$root/tests/e2e/ocaml/bucklescript/stub_modules.ml
+new_dir golden "$stub_modules" "$here/stubs.ml"
+bs_opens=Stubs
 # Of the end-to-end schemas, all but rt.ormel, which names an adapter of the native runtime.
 for path in "$golden"/*.ormel "$root"/tests/e2e/ocaml/*/*.ormel \
   "$root"/tests/e2e/json_contract/contract.ormel "$here"/shared.ormel; do
@@ -86,7 +90,8 @@ for path in "$golden"/*.ormel "$root"/tests/e2e/ocaml/*/*.ormel \
   compile_schema "$path" "$rec"
 done
 
-new_dir random "$here/random_stubs.ml"
+new_dir random "$here/random/stubs.ml" "$root/tests/e2e/ocaml/random_schemas/stubs_bs.ml"
+bs_opens=Stubs,Stubs_bs
 python3 "$root/tests/e2e/ocaml/random_schemas/random_schemas.py" 1 "$random_count" .
 for schema in s*.ormel; do
   compile_schema "$schema" ""
@@ -94,7 +99,7 @@ for schema in s*.ormel; do
 done
 
 echo "== JSON texts"
-new_dir shared "$here/stubs.ml"
+new_dir shared "$stub_modules" "$here/stubs.ml"
 cp "$here/shared.ormel" "$here/texts.txt" "$here/native_main.ml" "$here/bs_main.ml" .
 "$ormelgen" -t shared.ormel
 "$ormelgen" -bs shared.ormel
