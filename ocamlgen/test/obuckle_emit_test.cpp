@@ -51,6 +51,13 @@ TEST(ObuckleEmit, EachHalfRefusesWhatWouldNotCompile) {
        R"(type t = (string wrap <ocaml module="K"> * int) list <ocaml repr="array"> <json repr="object">)",
        wrapped_key},
       {"inline record", R"(type t = [ A of { x : int } ] <ocaml repr="classic">)", inline_record},
+      {"empty classic sum", R"(type t = [ ] <ocaml repr="classic">)",
+       "An empty sum with <ocaml repr=\"classic\"> cannot be read or written in -bs mode: its "
+       "OCaml type (type t = |) needs OCaml 4.07, and BuckleScript is OCaml 4.06; an empty "
+       "polymorphic variant ([ ]) can"},
+      {"JSON name not UTF-8", "type t = { x <json name=\"caf\xe9\"> : int }",
+       "The JSON name \"caf\\233\" is not UTF-8 text, which -bs mode needs: BuckleScript "
+       "strings are Unicode text"},
       {"key wrapped without an OCaml wrap",
        R"(type t = (string wrap * int) list <json repr="object">)", "no failure"},
   };
@@ -69,6 +76,26 @@ TEST(ObuckleEmit, EachHalfRefusesWhatWouldNotCompile) {
     EXPECT_EQ(half(bs::write_reader), r.message);
     EXPECT_EQ(half(bs::write_writer), r.message);
   }
+}
+
+// bsc reads the bytes of "..." as one character each, and {js|...|js} as UTF-8.
+TEST(ObuckleEmit, JsonNamesAreLiteralsOfTheSameTextForBothCompilers) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"x", R"("x")"},
+      {"", R"("")"},
+      {"full \"name\"\t\\", R"("full \"name\"\t\\")"},
+      {"\xc3\xa9", "{js|\xc3\xa9|js}"},
+      {"Caf\xc3\xa9", "(\"Caf\" ^ {js|\xc3\xa9|js})"},
+      {"na\xc3\xafve \"q\"", "(\"na\" ^ {js|\xc3\xaf|js} ^ \"ve \\\"q\\\"\")"},
+      {"\xe2\x82\xac\xf0\x9f\x98\x80|js}", "({js|\xe2\x82\xac\xf0\x9f\x98\x80|js} ^ \"|js}\")"},
+  };
+  for (const auto& [name, literal] : rows) EXPECT_EQ(bs::json_name_literal({}, name), literal);
+  // Bytes that are no UTF-8: a stray continuation, a cut sequence, an overlong form, a
+  // surrogate, a code point past U+10FFFF.
+  for (const std::string name : {"\x80", "\xc3", "\xe2\x82", "\xc0\xaf", "\xed\xa0\x80",
+                                 "\xf4\x90\x80\x80", "\xf8\x88\x80\x80\x80"})
+    EXPECT_NE(ormelgen_test::failure_of([&] { bs::json_name_literal({}, name); }), "no failure")
+        << name;
 }
 
 // The codecs of a group are made with names dereferenced through the tops of the bodies of

@@ -1,7 +1,7 @@
 (** Decoders for the code that ormelgen -bs writes: functions from a JSON
     tree to an OCaml value, failing with [Decode_error]. *)
 
-type json = Yojson.Safe.t
+type json = Codec_json.t
 type 'a t = json -> 'a
 
 exception Decode_error of string

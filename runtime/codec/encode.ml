@@ -1,4 +1,4 @@
-type json = Yojson.Safe.t
+type json = Codec_json.t
 type 'a t = 'a -> json
 type field = (string * json) option
 

@@ -1,7 +1,7 @@
 (** Encoders for the code that ormelgen -bs writes: functions from an OCaml
     value to a JSON tree. *)
 
-type json = Yojson.Safe.t
+type json = Codec_json.t
 type 'a t = 'a -> json
 
 type field

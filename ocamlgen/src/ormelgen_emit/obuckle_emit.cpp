@@ -4,13 +4,17 @@
 
 #include <fmt/compile.h>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
 #include <memory>
 #include <stdexcept>
 
 #include "ormel/failure.h"
+#include "ormel/quote.h"
+#include "ormelgen_emit/error.h"
 #include "ormelgen_emit/oj_emit.h"
 #include "ormelgen_emit/overloaded.h"
 
@@ -189,6 +193,61 @@ const std::string& json_cons(const mp::variant_mapping<reprs>& v) {
   return mapping::get<ormel::json::repr::Variant>(v.target_repr).variant.json_cons;
 }
 
+namespace {
+
+// The length of the UTF-8 sequence of a non-ASCII character at the start of `text`, 0 when
+// there is none (a stray byte, a cut, overlong or surrogate sequence, or one past U+10FFFF).
+size_t utf8_sequence(std::string_view text) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char b0 = byte(0);
+  const size_t n = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 ? 2 : 0;
+  if (n == 0 || b0 > 0xF4 || text.size() < n) return 0;
+  for (size_t i = 1; i < n; ++i)
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+  const unsigned char b1 = byte(1);
+  if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 > 0x9F) || (b0 == 0xF0 && b1 < 0x90) ||
+      (b0 == 0xF4 && b1 > 0x8F))
+    return 0;
+  return n;
+}
+
+bool is_ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+}  // namespace
+
+std::string json_name_literal(const ormel::ast::loc& l, std::string_view name) {
+  std::vector<std::string> parts;
+  for (size_t i = 0; i < name.size();) {
+    size_t end = i;
+    if (is_ascii(name[i])) {
+      while (end < name.size() && is_ascii(name[end])) ++end;
+      parts.push_back(ormel::quote(name.substr(i, end - i)));
+    } else {
+      while (end < name.size() && !is_ascii(name[end])) {
+        const auto n = utf8_sequence(name.substr(end));
+        if (n == 0)
+          error::error(l, fmt::format("The JSON name {} is not UTF-8 text, which -bs mode needs: "
+                                      "BuckleScript strings are Unicode text",
+                                      ormel::quote(name)));
+        end += n;
+      }
+      parts.push_back(fmt::format("{{js|{}|js}}", name.substr(i, end - i)));
+    }
+    i = end;
+  }
+  if (parts.empty()) return ormel::quote(name);
+  if (parts.size() == 1) return parts.front();
+  return fmt::format("({})", fmt::join(parts, " ^ "));
+}
+
+void check_not_empty_classic(const mp::Sum<reprs>& sum) {
+  if (sum.variants.empty() && sum_tick(sum).empty())
+    error::error(sum.loc,
+                 "An empty sum with <ocaml repr=\"classic\"> cannot be read or written in -bs "
+                 "mode: its OCaml type (type t = |) needs OCaml 4.07, and BuckleScript is OCaml "
+                 "4.06; an empty polymorphic variant ([ ]) can");
+}
+
 void check_not_open_enum(const ormel::json::json_sum& s) {
   if (s.json_open_enum) throw ormel::Failure("open_enum is not supported in bucklescript mode");
 }
@@ -233,6 +292,52 @@ namespace {
 
 using value_type_fn = std::function<std::string(const jdef&)>;
 
+// bsc's OCaml 4.06 cannot generalize a type variable under a recursive type alias in a
+// function's polymorphic type ('a 'b. ... ([ `Node of 't list | `Leaf of 'a ] as 't) ...),
+// which a phantom abbreviation on a cycle is written as.
+void check_poly_value_type(const jdef& d, std::string_view value) {
+  if (value.find(" as '") == std::string_view::npos) return;
+  error::error(d.loc, fmt::format("This type cannot be read or written in -bs mode: its codecs "
+                                  "need the polymorphic type {}, whose recursive type alias "
+                                  "BuckleScript (OCaml 4.06) cannot generalize",
+                                  value));
+}
+
+bool is_ident_char(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '\'';
+}
+
+// OCaml gives the functions of one `let rec` one type each, so a codec of a parameterized
+// definition in a recursive group declares its polymorphic type. OCaml 4.06 (bsc) does not
+// generalize a variable of 'a. ... that the row of a polymorphic variant matched in the body
+// meets, but it does a locally abstract type: type a b. a Encode.t -> b Encode.t -> (a, b) t
+// Encode.t, the parameters' variables in `type` losing their quote.
+std::string locally_abstract(const std::vector<std::string>& params, std::string_view type) {
+  std::string out = fmt::format("type {}. ", fmt::join(params, " "));
+  for (size_t i = 0; i < type.size(); ++i) {
+    const bool var_start = type[i] == '\'' && (i == 0 || !is_ident_char(type[i - 1]));
+    size_t end = i + 1;
+    while (var_start && end < type.size() && is_ident_char(type[end])) ++end;
+    if (var_start &&
+        std::find(params.begin(), params.end(), type.substr(i + 1, end - i - 1)) != params.end()) {
+      out.append(type.substr(i + 1, end - i - 1));
+      i = end - 1;
+      continue;
+    }
+    out += type[i];
+  }
+  return out;
+}
+
+// The type of a record or classic sum in its codec. Under a polymorphic type a named type
+// variable of the body would be, for OCaml 4.06, one of the whole definition, less general than
+// the annotation's: the parameters are left to inference, as in (t : _ box).
+std::string body_type(const ormel::expand::type_origins& origins, const jdef& d, bool poly) {
+  if (!poly || origins.find(d.name) != origins.end())
+    return ox_emit::get_type_constraint(origins, d);
+  return ocaml::type_application(std::vector<std::string>(d.params.size(), "_"), d.name);
+}
+
 // All writers of a group, then all its readers, one binding per definition that has a value:
 // the first opens it, the others join it. In a recursive group a codec is eta-expanded:
 // let rec write_t js = ( ... ) js; a polymorphic type, when given, is declared before the
@@ -245,13 +350,16 @@ void write_ocaml_bs_impl(ox_emit::text_out& impl, code_text& code,
     bool first = true;
     for (const auto& d : defs) {
       if (!d.value) continue;
-      const auto poly = ox_emit::poly_type(is_rec, d.params, [&] {
+      std::optional<std::string> poly;
+      if (is_rec && !d.params.empty()) {
+        const auto value = value_type(d);
+        check_poly_value_type(d, value);
         std::string type;
-        append_codec_type(type, h, d.params, value_type(d));
-        return type;
-      });
+        append_codec_type(type, h, d.params, value);
+        poly = locally_abstract(d.params, type);
+      }
       std::optional<std::string> type;
-      if (ox_emit::needs_type_annot(*d.value)) type = ox_emit::get_type_constraint(origins, d);
+      if (ox_emit::needs_type_annot(*d.value)) type = body_type(origins, d, poly.has_value());
       const auto keyword = ox_emit::get_let(is_rec, first).first;
       code.clear();
       h.codec(code, 2, type, p, *d.value);

@@ -59,6 +59,14 @@ void check_variant_arg(const mapping::variant_mapping<reprs>& v);
 std::string sum_tick(const mapping::Sum<reprs>& sum);
 const std::string& ocaml_cons(const mapping::variant_mapping<reprs>& v);
 const std::string& json_cons(const mapping::variant_mapping<reprs>& v);
+// A JSON name as an OCaml string literal that both compilers read as the same text. bsc reads
+// the bytes of "..." one character each, so the non-ASCII parts go in {js|...|js}, which it
+// reads as UTF-8 (and native OCaml as the same bytes): the name Cafe with an acute e is written
+// ("Caf" ^ {js|...|js}), the two bytes of the accented letter between the bars.
+// A name that is not UTF-8 has no such text: a located error.
+std::string json_name_literal(const ormel::ast::loc& l, std::string_view name);
+// Fails for a classic sum without variants, whose type (type t = |) OCaml 4.06 lacks.
+void check_not_empty_classic(const mapping::Sum<reprs>& sum);
 // Fails for a sum with <json open_enum>.
 void check_not_open_enum(const ormel::json::json_sum& s);
 

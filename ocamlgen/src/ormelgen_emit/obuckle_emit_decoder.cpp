@@ -4,7 +4,6 @@
 #include <fmt/format.h>
 
 #include "ormel/failure.h"
-#include "ormel/quote.h"
 #include "ormelgen_emit/obuckle_emit.h"
 #include "ormelgen_emit/overloaded.h"
 
@@ -19,6 +18,7 @@ namespace {
 void write_sum_reader(code_text& out, int depth, const std::optional<std::string>& type,
                       const bs_settings& p, const mp::Sum<reprs>& s) {
   check_not_open_enum(mapping::get<json::repr::Sum>(s.target_repr).sum);
+  check_not_empty_classic(s);
   const auto tick = sum_tick(s);
   const auto constraint = type.value_or("_");
   out.line_of(depth, decoders.module, "enum");
@@ -30,7 +30,7 @@ void write_sum_reader(code_text& out, int depth, const std::optional<std::string
     if (!first) out.line(depth + 2, ";");
     first = false;
     out.line(depth + 4, "(");
-    out.line(depth + 4, ormel::quote(json_cons(v)));
+    out.line(depth + 4, json_name_literal(v.loc, json_cons(v)));
     out.line(depth + 4, ",");
     if (!v.arg) {
       if (type)
@@ -74,7 +74,7 @@ void write_record_reader(code_text& out, int depth, const std::optional<std::str
   out.line(depth, "(");
   out.line(depth + 2, "({");
   for (const auto& f : ox_emit::get_fields<reprs>(p.deref, fields)) {
-    const auto name = ormel::quote(f.json_fname);
+    const auto name = json_name_literal(f.field->loc, f.json_fname);
     const auto value = unwrap_f_value(f, p);
     out.line_of(depth + 6, f.ocaml_fname, " =");
     out.line_of(depth + 8, decode, "decode");
@@ -119,7 +119,14 @@ void write_reader(code_text& out, int depth, const std::optional<std::string>& t
                   out.line(at, ")");
                 });
           },
-          [&](const mp::Tuple<reprs>& t) { tuple(out, depth, decoders, p, t); },
+          [&](const mp::Tuple<reprs>& t) {
+            if (!t.cells.empty()) return tuple(out, depth, decoders, p, t);
+            // The empty tuple as -j reads it: an array, whose elements are not read.
+            out.line(
+                depth,
+                FMT_COMPILE("{0}map (fun (_ : unit list) -> ()) ({0}list ({0}make (fun _ -> ())))"),
+                decoders.module);
+          },
           [&](const mp::List<reprs>& l) { write_list_reader(out, depth, p, l); },
           [&](const mp::Option<reprs>& o) {
             unary(out, depth, decoders, "option_as_constr", p, *o.elt);

@@ -3,7 +3,6 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
-#include "ormel/quote.h"
 #include "ormelgen_emit/obuckle_emit.h"
 #include "ormelgen_emit/overloaded.h"
 
@@ -65,7 +64,7 @@ void write_record_writer(code_text& out, int depth, const bs_settings& p,
     out.line(depth + 8, "(");
     write_writer(out, depth + 8, std::nullopt, p, *value);
     out.line(depth + 8, ")");
-    out.line_of(depth + 6, "~name:", ormel::quote(f.json_fname));
+    out.line_of(depth + 6, "~name:", json_name_literal(f.field->loc, f.json_fname));
     out.line_of(depth + 6, "t.", f.ocaml_fname);
   }
   out.line(depth + 2, "]");
@@ -75,13 +74,14 @@ void write_record_writer(code_text& out, int depth, const bs_settings& p,
 void write_sum_writer(code_text& out, int depth, const std::optional<std::string>& type,
                       const bs_settings& p, const mp::Sum<reprs>& sum) {
   check_not_open_enum(mapping::get<json::repr::Sum>(sum.target_repr).sum);
+  check_not_empty_classic(sum);
   const auto tick = sum_tick(sum);
   out.line(depth, FMT_COMPILE("{}make (fun (x : {}) -> match x with"), encoders.module,
            type.value_or("_"));
   for (const auto& v : sum.variants) {
     check_variant_arg(v);
     // The JSON name as an OCaml string literal, as the decoder matches it.
-    const auto name = ormel::quote(json_cons(v));
+    const auto name = json_name_literal(v.loc, json_cons(v));
     if (!v.arg) {
       out.line(depth + 2, FMT_COMPILE("| {}{} ->"), tick, ocaml_cons(v));
       out.line(depth + 2, FMT_COMPILE("{}constr0 {}"), encoders.module, name);
@@ -125,7 +125,12 @@ void write_writer(code_text& out, int depth, const std::optional<std::string>& t
                   out.line(at, ")");
                 });
           },
-          [&](const mp::Tuple<reprs>& t) { tuple(out, depth, encoders, p, t); },
+          [&](const mp::Tuple<reprs>& t) {
+            if (!t.cells.empty()) return tuple(out, depth, encoders, p, t);
+            // The empty tuple, of OCaml type unit, as -j writes it: [].
+            out.line(depth, FMT_COMPILE("{0}contramap (fun () -> []) ({0}list {0}unit)"),
+                     encoders.module);
+          },
           [&](const mp::List<reprs>& l) { write_list_writer(out, depth, type, p, l); },
           [&](const mp::Option<reprs>& o) {
             unary(out, depth, encoders, "option_as_constr", p, *o.elt);

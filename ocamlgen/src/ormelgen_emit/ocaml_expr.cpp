@@ -122,7 +122,12 @@ node map(target t, const std::vector<std::string>& type_params, const ast::type_
             return make(Tuple{std::move(elements)});
           },
           [&](const ast::List& l) {
-            auto name = ocaml_list_type(get_ocaml_list(t, l.annot));
+            const auto kind = get_ocaml_list(t, l.annot);
+            // A BuckleScript build has no native runtime library: its -bs module says array,
+            // the type that Ormelgen_runtime.Util.ocaml_array of the -t module stands for.
+            auto name = t == target::Bucklescript && kind == ocaml_list::Array
+                            ? std::string("array")
+                            : ocaml_list_type(kind);
             return apply(std::move(name), element(l.type), how);
           },
           [&](const ast::Option& o) { return apply("option", element(o.type), how); },

@@ -21,11 +21,12 @@ compile() {
 }
 # The stand-in is private to the tests, so it is compiled here from its sources, under the
 # module path that generated code names.
-cp "$codec"/decode.mli "$codec"/decode.ml "$codec"/encode.mli "$codec"/encode.ml .
+cp "$codec"/codec_json.ml "$codec"/decode.mli "$codec"/decode.ml "$codec"/encode.mli \
+  "$codec"/encode.ml .
 printf 'module Decode = Decode\nmodule Encode = Encode\n' > ormelgen_codec_runtime.ml
-compile -c decode.mli decode.ml encode.mli encode.ml ormelgen_codec_runtime.ml
-cp "$here"/stubs.ml .
-compile -c stubs.ml
+compile -c codec_json.ml decode.mli decode.ml encode.mli encode.ml ormelgen_codec_runtime.ml
+cp "$here"/stub_modules.ml "$here"/stubs.ml .
+compile -c stub_modules.ml stubs.ml
 for path in "$golden"/*.ormel; do
   name=${path##*/}
   name=${name%.ormel}
@@ -43,7 +44,7 @@ cp "$here"/roundtrip.ormel "$here"/main.ml "$here"/expected.txt .
 "$ormelgen" -t -open Stubs roundtrip.ormel
 "$ormelgen" -bs -open Stubs roundtrip.ormel
 "$ormelgen" -j -j-std -open Stubs roundtrip.ormel
-compile -linkpkg decode.cmx encode.cmx ormelgen_codec_runtime.cmx stubs.cmx \
+compile -linkpkg codec_json.cmx decode.cmx encode.cmx ormelgen_codec_runtime.cmx stub_modules.cmx stubs.cmx \
   roundtrip_t.mli roundtrip_t.ml roundtrip_bs.mli roundtrip_bs.ml roundtrip_j.mli roundtrip_j.ml \
   main.ml -o main
 ./main > actual.txt

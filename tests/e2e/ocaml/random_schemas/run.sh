@@ -30,10 +30,11 @@ case " $* " in
   *" -bs "*)
     # The stand-in is private to the tests: compiled here, under the module path that -bs
     # code names.
-    cp "$codec"/decode.mli "$codec"/decode.ml "$codec"/encode.mli "$codec"/encode.ml .
+    cp "$codec"/codec_json.ml "$codec"/decode.mli "$codec"/decode.ml "$codec"/encode.mli \
+      "$codec"/encode.ml .
     printf 'module Decode = Decode\nmodule Encode = Encode\n' > ormelgen_codec_runtime.ml
     # shellcheck disable=SC2086
-    ocamlfind ocamlopt $flags -c decode.mli decode.ml encode.mli encode.ml \
+    ocamlfind ocamlopt $flags -c codec_json.ml decode.mli decode.ml encode.mli encode.ml \
       ormelgen_codec_runtime.ml stubs_bs.ml
     ;;
 esac
