@@ -43,8 +43,7 @@ Line read_field(const env& e, std::string_view type, const named_field& named) {
   const auto value_type = unwrap_field_type(f.loc, f.name, f.kind, f.type);
   const reader_of reader{e, *value_type};
   // Where null is a value of the field's type, only an absent member is absent or defaulted.
-  const bool own_null = e.defs ? ormel::deref::admits_null(*e.defs, *value_type)
-                               : ormel::deref::admits_null(no_definitions(), *value_type);
+  const bool own_null = ormel::deref::admits_null(e.defs ? *e.defs : no_definitions(), *value_type);
   switch (f.kind) {
     case ast::field_kind::Required:
       return {concat(ts_name, ": _ormel_read_required_field('", type, "', '", json, "', ", reader,
