@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ormelgen_emit/string_match.h"
+#include "ormelgen_emit/string_match/string_match.h"
 
 namespace sm = ormelgen_emit::string_match;
 

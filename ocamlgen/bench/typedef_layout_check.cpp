@@ -10,7 +10,7 @@
 
 #include "easy_format/easy_format.h"
 #include "ormel/util.h"
-#include "ormelgen_emit/ocaml.h"
+#include "ormelgen_emit/typedefs/ocaml.h"
 
 namespace ocaml = ormelgen_emit::ocaml;
 

@@ -10,11 +10,11 @@
 #include "arg.h"
 #include "og_options.h"
 #include "ormel/failure.h"
-#include "ormelgen_emit/ob_emit.h"
-#include "ormelgen_emit/obuckle_emit.h"
-#include "ormelgen_emit/oj_emit.h"
-#include "ormelgen_emit/ov_emit.h"
-#include "ormelgen_emit/version.h"
+#include "ormelgen_emit/biniou/ob_emit.h"
+#include "ormelgen_emit/bucklescript/obuckle_emit.h"
+#include "ormelgen_emit/json/oj_emit.h"
+#include "ormelgen_emit/validate/ov_emit.h"
+#include "ormelgen_emit/common/version.h"
 
 namespace og_main {
 

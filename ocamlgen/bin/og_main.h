@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ormelgen_emit/ox_emit.h"
+#include "ormelgen_emit/common/ox_emit.h"
 
 namespace og_main {
 

@@ -3,8 +3,8 @@
 #include <regex>
 
 #include "og_main.h"
-#include "ormelgen_emit/ox_emit.h"
-#include "ormelgen_emit/version.h"
+#include "ormelgen_emit/common/ox_emit.h"
+#include "ormelgen_emit/common/version.h"
 
 namespace og_main {
 

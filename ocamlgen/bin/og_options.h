@@ -10,7 +10,7 @@
 #include "arg.h"
 #include "ormel/failure.h"
 #include "ormel/quote.h"
-#include "ormelgen_emit/ocaml.h"
+#include "ormelgen_emit/typedefs/ocaml.h"
 
 namespace og_main {
 

@@ -9,7 +9,7 @@
 #include "ormel/ast.h"
 #include "ormel/failure.h"
 #include "ormel/quote.h"
-#include "ormelgen_emit/ox_emit.h"
+#include "ormelgen_emit/common/ox_emit.h"
 
 namespace {
 

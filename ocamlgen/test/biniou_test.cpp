@@ -1,6 +1,6 @@
 // The Biniou name hash and hashtag bytes: known vectors, and the Biniou library itself as an
 // oracle over every single byte and a spread of longer names.
-#include "ormelgen_emit/biniou.h"
+#include "ormelgen_emit/biniou/biniou.h"
 
 #include <gtest/gtest.h>
 

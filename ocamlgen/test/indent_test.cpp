@@ -1,5 +1,5 @@
 // Printing of layout trees and the located generation errors.
-#include "ormelgen_emit/indent.h"
+#include "ormelgen_emit/common/indent.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "ormel/failure.h"
-#include "ormelgen_emit/error.h"
+#include "ormelgen_emit/common/error.h"
 
 namespace {
 

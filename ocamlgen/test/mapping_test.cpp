@@ -1,5 +1,5 @@
 // Substitution of type variables, dereferencing of names and the recognition of abstract.
-#include "ormelgen_emit/mapping.h"
+#include "ormelgen_emit/common/mapping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The Biniou mapping: which OCaml and Biniou representations each node gets, where the
 // annotations are looked up, and what it refuses.
-#include "ormelgen_emit/ob_mapping.h"
+#include "ormelgen_emit/biniou/ob_mapping.h"
 
 #include <gtest/gtest.h>
 
 #include "ormel/failure.h"
 #include "ormel/util.h"
-#include "ormelgen_emit/xb_emit.h"
+#include "ormelgen_emit/biniou/hash_clash_check.h"
 
 namespace {
 

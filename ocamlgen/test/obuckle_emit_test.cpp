@@ -1,12 +1,12 @@
 // The codecs of -bs: each half refuses on its own what would not compile, so that neither
 // relies on the other running first.
-#include "ormelgen_emit/obuckle_emit.h"
+#include "ormelgen_emit/bucklescript/obuckle_emit.h"
 
 #include <gtest/gtest.h>
 
 #include "failure_message.h"
 #include "ormel/util.h"
-#include "ormelgen_emit/oj_emit.h"
+#include "ormelgen_emit/json/oj_emit.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The OCaml annotation readers of each target, the representation's small operations and
 // the pieces that record fields give their create_ functions.
-#include "ormelgen_emit/ocaml.h"
+#include "ormelgen_emit/typedefs/ocaml.h"
 
 #include <gtest/gtest.h>
 
 #include "failure_message.h"
 #include "ormel/util.h"
-#include "ormelgen_emit/biniou.h"
-#include "ormelgen_emit/ov_mapping.h"
-#include "ormelgen_emit/ox_emit.h"
+#include "ormelgen_emit/biniou/biniou.h"
+#include "ormelgen_emit/validate/ov_mapping.h"
+#include "ormelgen_emit/common/ox_emit.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The JSON writers' code for record fields: each field's key line is the OCaml literal of its
 // JSON text, however the name is spelled.
-#include "ormelgen_emit/oj_emit.h"
+#include "ormelgen_emit/json/oj_emit.h"
 
 #include <gtest/gtest.h>
 

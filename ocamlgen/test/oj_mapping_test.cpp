@@ -1,6 +1,6 @@
 // The JSON view of schemas: what each annotation sets on its node, under both JSON targets,
 // and the located errors with the order in which several are reported.
-#include "ormelgen_emit/oj_mapping.h"
+#include "ormelgen_emit/json/oj_mapping.h"
 
 #include <gtest/gtest.h>
 

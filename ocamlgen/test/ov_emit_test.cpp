@@ -1,5 +1,5 @@
 // Validator expressions of names, externals and scalars, where parentheses matter.
-#include "ormelgen_emit/ov_emit.h"
+#include "ormelgen_emit/validate/ov_emit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Which nodes of a schema have something to check below them, and the validator texts that
 // annotations ask for.
-#include "ormelgen_emit/ov_mapping.h"
+#include "ormelgen_emit/validate/ov_mapping.h"
 
 #include <gtest/gtest.h>
 
 #include "ormel/failure.h"
 #include "ormel/util.h"
-#include "ormelgen_emit/validate.h"
+#include "ormelgen_emit/validate/validate.h"
 
 namespace {
 

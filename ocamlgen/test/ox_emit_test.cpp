@@ -1,6 +1,6 @@
 // The shared emitter pieces: definitions from schema items, field defaults and analysis,
 // JSON object keys, generated-text fragments, record creators and the output writer.
-#include "ormelgen_emit/ox_emit.h"
+#include "ormelgen_emit/common/ox_emit.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "failure_message.h"
 #include "ormel/failure.h"
 #include "ormel/util.h"
-#include "ormelgen_emit/ov_mapping.h"
-#include "ormelgen_emit/ox_mapping.h"
+#include "ormelgen_emit/validate/ov_mapping.h"
+#include "ormelgen_emit/common/ox_mapping.h"
 #include "run_program.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "easy_format/easy_format.h"
 #include "ormel/quote.h"
 #include "ormel/util.h"
-#include "ormelgen_emit/ocaml.h"
-#include "ormelgen_emit/overloaded.h"
+#include "ormelgen_emit/typedefs/ocaml.h"
+#include "ormelgen_emit/common/overloaded.h"
 #include "run_program.h"
 
 namespace {

@@ -1,0 +1,51 @@
+// The JSON view of a schema, shared by -j and -bs: definition groups whose mapping nodes carry
+// the OCaml representation and the JSON one (names, adapters, open enums, list and float forms).
+#pragma once
+
+// What each node becomes:
+//   sum, record, tuple, list, option, nullable, wrap  ->  the like-named kind, both slots filled
+//   unit, bool, int, float, string, abstract          ->  the like-named scalar kind
+//   any other type name                               ->  Name, both slots empty (see deref)
+//   type variable                                     ->  Tvar
+//   `type t = abstract` with an OCaml module          ->  External; without one, no value
+// Expression-level OCaml annotations (names, defaults, wraps, reprs) are read from "ocaml_json"
+// then "ocaml" whatever the target; only the definition-level ones ("predef", "module", "from",
+// "t") follow the target, so that -bs reads "ocaml_bs" there.
+//
+// Refused, each with a located error: shared types; an open enum without exactly one
+// string catch-all case; two variants of one sum, or two fields of one record, with the same
+// JSON name (one of them could never be read back). Annotation errors of the lookups pass
+// through; the first error in reading order wins.
+
+#include <vector>
+
+#include "ormel/json.h"
+#include "ormelgen_emit/common/mapping.h"
+#include "ormelgen_emit/typedefs/ocaml.h"
+#include "ormelgen_emit/common/ox_mapping.h"
+
+namespace ormelgen_emit::oj_mapping {
+
+struct reprs {
+  using ocaml = ocaml::repr::t;
+  using target = ormel::json::json_repr;
+  using ocaml_parts = ox_mapping::ocaml_parts;
+  using target_parts = mapping::parts<ormel::json::repr::Field, ormel::json::repr::Cell,
+                                      ormel::json::repr::Variant, ormel::json::repr::Def>;
+};
+
+using jmapping = mapping::mapping<reprs>;
+using jptr = mapping::ptr<reprs>;
+using jdef = mapping::def<reprs>;
+using jdef_group = mapping::def_group<reprs>;
+
+// One group per input group, in order, definitions in item order. The target must be Json or
+// Bucklescript (std::invalid_argument otherwise, even for no groups).
+std::vector<jdef_group> defs_of_ormel_modules(const ocaml::module_groups& groups, ocaml::target t);
+// The same, taking the groups: each group's trees go once it is mapped.
+std::vector<jdef_group> defs_of_ormel_modules(ocaml::module_groups&& groups, ocaml::target t);
+// The definitions of one group, in item order; its nodes come from the heap, so that a caller
+// can drop each group's mapping once it is used.
+std::vector<jdef> defs_of_ormel_module(const ormel::ast::module_body& items, ocaml::target t);
+
+}  // namespace ormelgen_emit::oj_mapping

@@ -1,0 +1,309 @@
+#include "ormelgen_emit/string_match/string_match.h"
+
+#include <fmt/compile.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <span>
+#include <stdexcept>
+
+#include "ormel/quote.h"
+
+namespace ormelgen_emit::string_match {
+
+namespace {
+
+using indent::block;
+using indent::inline_;
+using indent::line;
+using indent::seq;
+
+// A key and the code to run when the string equals it: its case's code, or, without one, its
+// index.
+struct keyed {
+  std::string_view key;
+  const code* body;
+  std::size_t index;
+};
+
+// The position tested: the length (-1), or the byte at that offset of the slice.
+constexpr int length = -1;
+
+unsigned char byte_at(std::string_view s, std::size_t i) {
+  return static_cast<unsigned char>(s[i]);
+}
+
+void append_number(std::string& s, std::size_t n) {
+  const fmt::format_int digits(n);
+  s.append(digits.data(), digits.size());
+}
+
+// Writes the decision tree straight from the keys sorted by length then bytes: a position where
+// the remaining keys all agree becomes one more test of the pending conjunction, one where they
+// diverge a match over the runs of equal values. Tests and patterns are appended as text, not
+// formatted: they are most of the matcher.
+class writer {
+ public:
+  writer(code_text& out, const options& o, const code_text& error)
+      : out_(out),
+        o_(o),
+        error_(error),
+        char_at_first_("String.unsafe_get " + o.string_id + " " + o.pos_id),
+        char_at_("String.unsafe_get " + o.string_id + " (" + o.pos_id + "+") {
+    // One line: written as a line, not appended as a piece.
+    const auto text = error.view();
+    if (error.line_count() == 1 && text.ends_with('\n'))
+      error_line_ = text.substr(0, text.size() - 1);
+  }
+
+  // The keys of the group agree on every position before p; the tests from offset `from` of
+  // tests_ on are still to be written.
+  void tree(std::span<const keyed> group, int p, std::size_t from, int depth) {
+    const auto key = group.front().key;
+    if (group.size() == 1) {
+      if (p == length) add_test(from, p, key.size());
+      for (auto i = static_cast<std::size_t>(std::max(p, 0)); i < key.size(); ++i)
+        add_test(from, static_cast<int>(i), byte_at(key, i));
+      if (tests_.size() == from) return body(group.front(), depth);
+      return conditional(from, depth, [&] { body(group.front(), depth + 2); });
+    }
+    if (p != length && static_cast<std::size_t>(p) >= key.size())
+      throw std::invalid_argument("String_match.make_tree: duplicate key " + ormel::quote(key));
+    const auto value_at = [p](const keyed& k) {
+      return p == length ? k.key.size() : std::size_t{byte_at(k.key, static_cast<std::size_t>(p))};
+    };
+    // Sorted: the group agrees at p when its first and last keys do.
+    if (value_at(group.back()) == value_at(group.front())) {
+      add_test(from, p, value_at(group.front()));
+      return tree(group, p + 1, from, depth);
+    }
+    if (tests_.size() == from) return match(group, p, value_at, depth);
+    conditional(from, depth, [&] { match(group, p, value_at, depth + 2); });
+  }
+
+ private:
+  void body(const keyed& k, int depth) {
+    if (k.body) return indent::to_code(out_, *k.body, depth);
+    const fmt::format_int digits(k.index);
+    out_.line(depth, std::string_view(digits.data(), digits.size()));
+  }
+
+  void error(int depth) {
+    if (error_line_) return out_.line(depth, *error_line_);
+    out_.append(error_, depth);
+  }
+
+  void append_value(std::string& s, int p) const {
+    if (p == length) {
+      s += o_.len_id;
+    } else if (p == 0) {
+      s += char_at_first_;
+    } else {
+      s += char_at_;
+      append_number(s, static_cast<std::size_t>(p));
+      s += ')';
+    }
+  }
+
+  static void append_pattern(std::string& s, int p, std::size_t v) {
+    if (p == length)
+      append_number(s, v);
+    else
+      s += quoted_chars()[v];
+  }
+
+  // Each byte as an OCaml character literal.
+  static const std::array<std::string, 256>& quoted_chars() {
+    static const auto quoted = [] {
+      std::array<std::string, 256> all;
+      for (std::size_t c = 0; c < all.size(); ++c) all[c] = ormel::quote_char(static_cast<char>(c));
+      return all;
+    }();
+    return quoted;
+  }
+
+  void add_test(std::size_t from, int p, std::size_t v) {
+    if (tests_.size() > from) tests_ += " && ";
+    append_value(tests_, p);
+    tests_ += " = ";
+    append_pattern(tests_, p, v);
+  }
+
+  // `if <the pending tests> then ( <then> ) else ( <error> )`.
+  template <class Then>
+  void conditional(std::size_t from, int depth, const Then& then) {
+    out_.line_of(depth, "if ", std::string_view(tests_).substr(from), " then (");
+    tests_.resize(from);
+    then();
+    out_.line(depth, ")");
+    out_.line(depth, "else (");
+    error(depth + 2);
+    out_.line(depth, ")");
+  }
+
+  // A match over the runs of the group's values at p, each branch a tree of its own.
+  template <class Value>
+  void match(std::span<const keyed> group, int p, const Value& value_at, int depth) {
+    scratch_.clear();
+    append_value(scratch_, p);
+    out_.line_of(depth, "match ", scratch_, " with");
+    for (auto from = group.begin(); from != group.end();) {
+      const auto value = value_at(*from);
+      const auto to =
+          std::find_if(from, group.end(), [&](const keyed& k) { return value_at(k) != value; });
+      scratch_.clear();
+      append_pattern(scratch_, p, value);
+      out_.line_of(depth + 2, "| ", scratch_, " -> (");
+      tree({from, to}, p + 1, tests_.size(), depth + 6);
+      out_.line(depth + 4, ")");
+      from = to;
+    }
+    out_.line(depth + 2, "| _ -> (");
+    error(depth + 6);
+    out_.line(depth + 4, ")");
+  }
+
+  code_text& out_;
+  const options& o_;
+  const code_text& error_;
+  std::optional<std::string_view> error_line_;  // the error code when it is one line
+  // The byte at the slice's start, and at an offset of it up to the offset.
+  const std::string char_at_first_, char_at_;
+  std::string tests_;
+  std::string scratch_;  // a value or pattern being written
+};
+
+// Appends the matcher of the keys (reordered) at the depth, their code and the error code
+// written into it.
+void append_matcher(code_text& out, const code_text& error, std::span<keyed> keys, const options& o,
+                    int depth) {
+  // By length, then by bytes (compared unsigned); equal keys stay in input order, the first of
+  // them named by the error.
+  std::ranges::sort(keys, [](const keyed& a, const keyed& b) {
+    if (a.key.size() != b.key.size()) return a.key.size() < b.key.size();
+    const int order = a.key.compare(b.key);
+    return order != 0 ? order < 0 : a.index < b.index;
+  });
+  writer(out, o, error).tree(keys, length, 0, depth);
+}
+
+// Appends the factored matcher at the depth; no key: the error code.
+void append_factored(code_text& out, const code_text& error, std::span<keyed> keys,
+                     const options& o, int depth) {
+  if (keys.empty()) return out.append(error, depth);
+  const auto* exn = std::get_if<Exn>(&o.exit_with);
+  if (!exn) return append_matcher(out, error, keys, o, depth);
+  out.line(depth, "try");
+  code_text raise;
+  raise.line(0, FMT_COMPILE("raise ({})"), exn->name);
+  append_matcher(out, raise, keys, o, depth + 2);
+  out.line(depth, FMT_COMPILE("with {} -> ("), exn->name);
+  out.append(error, depth + 4);
+  out.line(depth + 2, ")");
+}
+
+code_text code_of(const code& nodes) {
+  code_text text;
+  indent::to_code(text, nodes, 0);
+  return text;
+}
+
+}  // namespace
+
+code make_ocaml_expr_factored(const code& error_code, const cases& c, const options& o) {
+  if (c.empty()) return error_code;
+  std::vector<keyed> keys;
+  keys.reserve(c.size());
+  for (std::size_t i = 0; i < c.size(); ++i) keys.push_back({c[i].first, &c[i].second, i});
+  code_text out;
+  append_factored(out, code_of(error_code), keys, o, 0);
+  return indent::of_code(out);
+}
+
+code make_ocaml_expr_naive(const code& error_code, const cases& c, const std::string& string_id) {
+  indent::nodes entries;
+  for (const auto& [key, body] : c)
+    entries.push_back(inline_(seq(line(FMT_COMPILE("| {} ->"), ormel::quote(key)), block(body))));
+  return seq(line(FMT_COMPILE("match {} with"), string_id),
+             block(seq(inline_(std::move(entries)), line("| _ ->"), block(error_code))));
+}
+
+code make_ocaml_expr(bool optimized, const code& error_code, const cases& c, const options& o) {
+  if (optimized) return make_ocaml_expr_factored(error_code, c, o);
+  return make_ocaml_expr_naive(error_code, c, o.string_id);
+}
+
+void write_ocaml_int_matcher(code_text& out, int depth, const code_text& error,
+                             std::span<const std::string_view> keys, const options& o) {
+  static const auto out_of_bounds = ormel::quote("out-of-bounds substring position or length");
+  std::vector<keyed> keyed_keys;
+  keyed_keys.reserve(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) keyed_keys.push_back({keys[i], nullptr, i});
+  out.line(depth, FMT_COMPILE("fun {} {} {} ->"), o.string_id, o.pos_id, o.len_id);
+  out.line(depth + 2, FMT_COMPILE("if {0} < 0 || {1} < 0 || {0} + {1} > String.length {2} then"),
+           o.pos_id, o.len_id, o.string_id);
+  out.line(depth + 4, FMT_COMPILE("invalid_arg {};"), out_of_bounds);
+  append_factored(out, error, keyed_keys, o, depth + 2);
+}
+
+bool recent_matchers::met::same(std::span<const std::string_view> other,
+                                std::string_view error_text) const {
+  if (other.size() != sizes.size() || error != error_text) return false;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < other.size(); ++i) {
+    if (std::string_view(keys).substr(at, sizes[i]) != other[i]) return false;
+    at += sizes[i];
+  }
+  return at == keys.size();
+}
+
+void recent_matchers::write(code_text& out, int depth, const code_text& error,
+                            std::span<const std::string_view> keys) {
+  const auto found =
+      std::ranges::find_if(met_, [&](const met& m) { return m.same(keys, error.view()); });
+  if (found != met_.end() && !found->text.starts.empty() && found->depth <= depth)
+    return out.append(found->text, depth - found->depth);
+  const auto first = out.line_count();
+  write_ocaml_int_matcher(out, depth, error, keys, o_);
+  if (found != met_.end()) {
+    // Met twice: kept as written, its bytes and its line starts from its own start.
+    const auto base = out.starts[first];
+    found->depth = depth;
+    found->text.text.clear();
+    found->text.text.append(out.text.data() + base, out.text.data() + out.text.size());
+    found->text.starts.assign(out.starts.begin() + static_cast<std::ptrdiff_t>(first),
+                              out.starts.end());
+    for (auto& start : found->text.starts) start -= base;
+    return;
+  }
+  auto& m = met_[next_];
+  next_ = (next_ + 1) % met_.size();
+  m.keys.clear();
+  m.sizes.clear();
+  for (const auto k : keys) {
+    m.keys += k;
+    m.sizes.push_back(k.size());
+  }
+  m.error = error.view();
+  m.text.clear();
+}
+
+std::pair<code, code> make_ocaml_int_mapping(const code& error_code, cases c, const options& o,
+                                             const code& error_code2, const std::string& int_id) {
+  std::vector<std::string_view> keys;
+  keys.reserve(c.size());
+  for (const auto& [key, body] : c) keys.push_back(key);
+  code_text substring;
+  write_ocaml_int_matcher(substring, 0, code_of(error_code), keys, o);
+  indent::nodes entries;
+  for (std::size_t i = 0; i < c.size(); ++i)
+    entries.push_back(inline_(seq(line(FMT_COMPILE("| {} ->"), i), block(std::move(c[i].second)))));
+  auto dispatch = seq(line(FMT_COMPILE("match {} with"), int_id),
+                      block(seq(inline_(std::move(entries)), line("| _ -> ("),
+                                block(seq(block(error_code2), line(")"))))));
+  return {indent::of_code(substring), std::move(dispatch)};
+}
+
+}  // namespace ormelgen_emit::string_match

@@ -1,0 +1,94 @@
+// Generated OCaml that tells which of a fixed set of keys a string slice equals: a decision
+// tree that tests the length, then only the characters that tell the remaining keys apart.
+#pragma once
+
+// Keys abc, abd and wxyz (indices 0, 1, 2) give, as the substring function of
+// make_ocaml_int_mapping with the error code -1:
+//   match len with
+//     | 3 -> (
+//         if String.unsafe_get s pos = 'a' && String.unsafe_get s (pos+1) = 'b' then (
+//           match String.unsafe_get s (pos+2) with
+//             | 'c' -> ( 0 ) | 'd' -> ( 1 ) | _ -> ( -1 )
+//         ) else ( -1 )
+//       )
+//     | 4 -> ( if ... 'w' && ... 'z' then ( 2 ) else ( -1 ) )
+//     | _ -> ( -1 )
+// The generated code reads the string s, the slice start pos and the slice length len (names
+// configurable); characters are read unchecked after one bounds check of the slice.
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "ormelgen_emit/common/indent.h"
+
+namespace ormelgen_emit::string_match {
+
+using code = indent::nodes;
+// (key, code to run when the string equals the key); their order fixes the indices.
+using cases = std::vector<std::pair<std::string, code>>;
+
+// Where a failed test goes: raise the exception (caught once around the whole matcher, whose
+// handler runs the error code), or run the error code written out at every failing point.
+struct Exn {
+  std::string name;
+};
+struct Expr {};
+using exit_with = std::variant<Exn, Expr>;
+
+struct options {
+  std::string string_id = "s";
+  std::string pos_id = "pos";
+  std::string len_id = "len";
+  string_match::exit_with exit_with = Exn{"Exit"};
+};
+
+// The decision tree, written as text. Fails with std::invalid_argument
+// "String_match.make_tree: duplicate key %S" on equal keys (the first of them in input order).
+code make_ocaml_expr_factored(const code& error_code, const cases& c, const options& o = {});
+// One match of the whole string against the keys as string literals.
+code make_ocaml_expr_naive(const code& error_code, const cases& c,
+                           const std::string& string_id = "s");
+code make_ocaml_expr(bool optimized, const code& error_code, const cases& c, const options& o = {});
+
+// The substring function `fun s pos len -> ...` at the depth: the index of the key that the
+// slice equals, else the error code (written at depth 0).
+void write_ocaml_int_matcher(code_text& out, int depth, const code_text& error,
+                             std::span<const std::string_view> keys, const options& o = {});
+// Writes the substring functions of write_ocaml_int_matcher with the options given, keeping the
+// last few keys met: keys met again in order, with the same error code, at the same depth or
+// deeper, have their function copied, from the second time on, instead of made again (records
+// often share their fields). Keys met once cost no copy.
+class recent_matchers {
+ public:
+  explicit recent_matchers(options o) : o_(std::move(o)) {}
+  void write(code_text& out, int depth, const code_text& error,
+             std::span<const std::string_view> keys);
+
+ private:
+  struct met {
+    std::string keys;                // the keys one after the other
+    std::vector<std::size_t> sizes;  // and their lengths
+    std::string error;               // the error code's text
+    int depth = 0;
+    code_text text;  // the function at its depth, once met twice
+    bool same(std::span<const std::string_view> other, std::string_view error_text) const;
+  };
+  options o_;
+  std::array<met, 4> met_;
+  std::size_t next_ = 0;  // the one to replace next
+};
+
+// (substring function, index dispatch): `fun s pos len -> ...` yields the index of the key that
+// the slice equals, else runs error_code; `match i with ...` runs the code of case i, else
+// error_code2. The cases' code moves into the dispatch.
+std::pair<code, code> make_ocaml_int_mapping(
+    const code& error_code, cases c, const options& o = {},
+    const code& error_code2 = {indent::line("assert false")}, const std::string& int_id = "i");
+
+}  // namespace ormelgen_emit::string_match
