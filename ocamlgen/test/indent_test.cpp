@@ -105,6 +105,44 @@ TEST(CodeText, DeepLinesAreIndentedExactly) {
   }
 }
 
+// A template is written as laid out in the source, less the indentation its lines share; a hole
+// of code is written at its column, however deep the template itself stands.
+TEST(CodeText, TemplatesIndentTheirNestedCode) {
+  ormelgen_emit::code_text out;
+  const std::string name = "f";
+  const auto cases = [&](std::string_view arm) {
+    out.emit(R"(
+      | $arm$ ->
+        $$$arm$
+    )",
+             {{"arm", arm}});
+  };
+  out.emit(R"(
+    let $name$ x =
+      match x with
+        $cases$
+
+    $maybe$
+    $empty$ $empty$
+    (* $empty$ *)
+  )",
+           {{"name", name},
+            {"cases",
+             [&] {
+               cases("A");
+               out.emit("$nested$", {{"nested", [&] { cases("B"); }}});
+             }},
+            {"maybe", ""},
+            {"empty", std::string_view()}});
+  EXPECT_EQ(out.view(),
+            "let f x =\n  match x with\n    | A ->\n      $A\n    | B ->\n      $B\n\n(*  *)\n");
+  EXPECT_EQ(out.indent, 0);
+  for (const std::string_view bad : {"$missing$", "a $code$", "$open"}) {
+    ormelgen_emit::code_text o;
+    EXPECT_THROW(o.emit(bad, {{"code", [] {}}}), std::logic_error) << bad;
+  }
+}
+
 // Lists made in a scope live in its arena, which needs several pieces for a large tree and is
 // reused by the next scope; outside any scope they are on the heap again.
 TEST(Indent, NodesMadeInAnArenaPrintAsOnTheHeap) {

@@ -1,13 +1,17 @@
-// Generated code written as text at its depths from the margin: the one text writer of the
-// emitters' functions, where a piece of code can be written again deeper.
+// Generated code written as text from templates: raw string literals whose `$name$` holes take
+// names or nested code, each nested piece indented at its hole by the writer itself.
 #pragma once
 
 #include <fmt/format.h>
 
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace ormelgen_emit {
@@ -18,6 +22,37 @@ namespace ormelgen_emit {
 struct code_text {
   fmt::memory_buffer text;
   std::vector<std::size_t> starts;
+  // The column at which the lines of the next template start.
+  int indent = 0;
+
+  // What fills a hole: text, written as it stands, or a piece of code that the function writes
+  // (through this writer) at the hole's column. The function is called while the hole is
+  // filled: it must outlive the call of `emit` only.
+  class hole {
+   public:
+    hole(std::string_view name, std::string_view text) : name_(name), text_(text) {}
+    hole(std::string_view name, const std::string& text) : hole(name, std::string_view(text)) {}
+    hole(std::string_view name, const char* text) : hole(name, std::string_view(text)) {}
+    template <class F>
+    requires std::is_invocable_r_v<void, F&> hole(std::string_view name, F&& write)
+        : name_(name),
+          code_(const_cast<void*>(static_cast<const void*>(&write))),
+          call_([](void* f) { (*static_cast<std::remove_reference_t<F>*>(f))(); }) {}
+
+   private:
+    friend struct code_text;
+    std::string_view name_;
+    std::string_view text_;
+    void* code_ = nullptr;
+    void (*call_)(void*) = nullptr;
+  };
+
+  // Writes the template at the current indentation. The template is a raw string literal laid
+  // out as the code it writes: a first empty line and the blanks before the closing quote are
+  // left out, and so is the indentation all its lines share. `$name$` is the hole of that name
+  // (`$$` a dollar sign). A hole of code stands alone on its line. A line whose holes all came
+  // out empty, with nothing else on it, is left out: that is how a template says "maybe".
+  void emit(std::string_view tmpl, std::initializer_list<hole> holes = {});
 
   void line(int depth, std::string_view line) {
     char* at = start(depth, line.size() + 1);
@@ -35,14 +70,7 @@ struct code_text {
   template <class... Pieces>
   requires(sizeof...(Pieces) > 1) void line_of(int depth, const Pieces&... pieces) {
     const std::string_view views[] = {std::string_view(pieces)...};
-    std::size_t bytes = 1;
-    for (const auto v : views) bytes += v.size();
-    char* at = start(depth, bytes);
-    for (const auto v : views) {
-      std::memcpy(at, v.data(), v.size());
-      at += v.size();
-    }
-    *at = '\n';
+    line_of_pieces(depth, views);
   }
   // Each line of the text (whole lines, indented from the depth; the last one's newline may be
   // missing).
@@ -58,6 +86,7 @@ struct code_text {
   void clear() {
     text.clear();
     starts.clear();
+    indent = 0;
   }
 
  private:
@@ -93,6 +122,9 @@ struct code_text {
   }
   static void fill_more_blanks(char* at, std::size_t count);
   static constexpr char blank_text[blank_block + 1] = "                                ";
+  // The line at the column, made of the pieces.
+  void line_of_pieces(int depth, std::span<const std::string_view> pieces);
+  void emit_line(std::string_view line, int column, std::initializer_list<hole> holes);
 };
 
 }  // namespace ormelgen_emit
