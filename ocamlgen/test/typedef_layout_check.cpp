@@ -1,7 +1,8 @@
 // typedef_layout_check [SCHEMAS] [SEED]: prints random schemas' OCaml type definitions both
 // ways, direct where the printer can and through the layout engine, and reports every
 // definition where the two differ (none expected). Lengths are drawn around the margin and the
-// field column edges, where the direct layouts are decided. Run by hand: too slow for a test.
+// field column edges, where the direct layouts are decided. The tests run a few seeds; run it by
+// hand with more schemas after changing either printer.
 #include <fmt/format.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "easy_format/easy_format.h"
+#include "ormel/failure.h"
 #include "ormel/util.h"
 #include "ormelgen_emit/typedefs/ocaml.h"
 
@@ -121,6 +123,19 @@ class schema_maker {
   int defs_ = 0;
 };
 
+const std::string failure = "failure: ";
+
+// The printed module, or the located error that refuses it (a field named "of" in OCaml): both
+// printers must refuse the same schemas with the same message.
+template <typename Print>
+std::string outcome(const Print& print) {
+  try {
+    return print();
+  } catch (const ormel::Failure& e) {
+    return failure + e.what();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,27 +147,34 @@ int main(int argc, char** argv) {
       {ocaml::Deriving_conv{{"show"}}, std::nullopt},
   };
   schema_maker maker(seed);
-  int checked = 0, refused = 0, differences = 0;
+  int invalid = 0, checked = 0, refused = 0, differences = 0;
   for (int i = 0; i < schemas; ++i) {
     const auto text = maker.schema();
+    // Random names may clash (two fields named "f"): the loader refuses such a schema.
+    ormel::ast::full_module m;
+    try {
+      m = ormel::util::load_string(text).first;
+    } catch (const ormel::ast::Ormel_error&) {
+      ++invalid;
+      continue;
+    }
+    ocaml::module_groups groups;
+    for (auto& g : ormel::util::tsort(m.body)) groups.emplace_back(g.is_cycle, std::move(g.items));
     for (const auto& [convs, aliases] : settings) {
-      try {
-        const auto m = ormel::util::load_string(text).first;
-        ocaml::module_groups groups;
-        for (auto& g : ormel::util::tsort(m.body))
-          groups.emplace_back(g.is_cycle, std::move(g.items));
-        const auto engine = easy_format::pretty::to_string(
+      const auto engine = outcome([&] {
+        return easy_format::pretty::to_string(
             *ocaml::document_of_ormel(convs, ocaml::target::Validate, aliases, m.head, groups));
-        const auto direct =
-            ocaml::ocaml_of_ormel(convs, ocaml::target::Validate, aliases, m.head, groups);
-        ++checked;
-        if (direct != engine && ++differences <= 5)
-          fmt::print("difference in\n{}\nengine:\n{}\ndirect:\n{}\n\n", text, engine, direct);
-      } catch (const std::exception&) {
-        ++refused;
-      }
+      });
+      const auto direct = outcome([&] {
+        return ocaml::ocaml_of_ormel(convs, ocaml::target::Validate, aliases, m.head, groups);
+      });
+      ++checked;
+      if (engine.starts_with(failure)) ++refused;
+      if (direct != engine && ++differences <= 5)
+        fmt::print("difference in\n{}\nengine:\n{}\ndirect:\n{}\n\n", text, engine, direct);
     }
   }
-  fmt::print("{} modules compared ({} refused), {} differences\n", checked, refused, differences);
+  fmt::print("{} schemas refused by the loader; {} modules compared ({} refused), {} differences\n",
+             invalid, checked, refused, differences);
   return differences == 0 ? 0 : 1;
 }
