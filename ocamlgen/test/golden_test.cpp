@@ -1,6 +1,6 @@
 // Golden texts of ormelgen: `golden/<group>/<case>.ormel` run as `ormelgen ARGS` (see
-// core/test/golden_case.h for the layout). `ocamlgen/test/regen-goldens` rewrites the
-// expected texts from the current output, so that an intended change shows as a diff.
+// core/test/golden_case.h for the layout). `scripts/regen-goldens` rewrites the expected texts
+// from the current output, so that an intended change shows as a diff.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,10 +19,11 @@ TEST(OrmelgenGolden, EveryCaseMatches) {
     SCOPED_TRACE(c.input.string());
     const auto result = ormel_test::run_probe(ORMELGEN, c);
     const auto& actual = c.expect_failure ? result.err : result.out;
-    if (regenerating()) std::ofstream(c.expected, std::ios::binary) << actual;
-    const auto expected = ormel_test::read_file(c.expected);
-    EXPECT_EQ(result.status, c.expect_failure ? 1 : 0) << result.err;
-    EXPECT_EQ(actual, expected);
+    const int status = c.expect_failure ? 1 : 0;
+    if (regenerating() && result.status == status)
+      std::ofstream(c.expected, std::ios::binary) << actual;
+    EXPECT_EQ(result.status, status) << result.err;
+    EXPECT_EQ(actual, ormel_test::read_file(c.expected));
   }
 }
 

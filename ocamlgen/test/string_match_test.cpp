@@ -1,6 +1,6 @@
 // The generated key matchers: goldens of the printed code (data/string_match/, rewritten by
-// regen-goldens), the duplicate-key failure, and an OCaml program that runs the matchers for
-// many keys against List.assoc.
+// scripts/regen-goldens), the duplicate-key failure, and an OCaml program that runs the matchers
+// for many keys against List.assoc.
 #include "ormelgen_emit/string_match/string_match.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Golden files of ormelts: each golden/<case>.ormel is run in a scratch directory and must
 // write golden/<case>.ts, or, for fail_<case>.ormel, exit with status 1 and print
-// golden/fail_<case>.err. After an intended change, tsgen/test/regen-goldens BUILD_DIR
-// rewrites the expected files from the program's current output.
+// golden/fail_<case>.err. After an intended change, scripts/regen-goldens rewrites the
+// expected files from the program's current output.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,8 +31,9 @@ TEST_P(Golden, MatchesExpectedOutput) {
   const auto r = run_ormelts(dir.path(), {input.filename().string()});
   const auto output = dir.path() / fs::path(input.filename()).replace_extension(".ts");
   const auto actual = failing ? r.err : fs::exists(output) ? read_file(output) : "";
-  EXPECT_EQ(r.status, failing ? 1 : 0) << r.err;
-  if (std::getenv("ORMELTS_REGEN_GOLDENS")) write_file(expected_path, actual);
+  const int status = failing ? 1 : 0;
+  EXPECT_EQ(r.status, status) << r.err;
+  if (std::getenv("ORMELTS_REGEN_GOLDENS") && r.status == status) write_file(expected_path, actual);
   EXPECT_EQ(actual, read_file(expected_path));
   if (failing) {
     EXPECT_FALSE(fs::exists(output));
