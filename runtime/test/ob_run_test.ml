@@ -38,6 +38,34 @@ let () =
       ("empty input", read Ob_run.read_int string_of_int "", "exception Bi_inbuf.End_of_input");
     ]
 
+(* Strings read through a channel buffer of 16 bytes: a string that the buffer
+   holds whole, one that spans refills, and one cut short by the end of the
+   input. *)
+let () =
+  let through_channel reader show data () =
+    let path = Filename.temp_file "ob_run_test" ".bin" in
+    let oc = open_out_bin path in
+    output_string oc data;
+    close_out oc;
+    let ic = open_in_bin path in
+    Fun.protect ~finally:(fun () -> close_in ic; Sys.remove path) (fun () ->
+        show (reader (Bi_inbuf.from_channel ~len:16 ic)))
+  in
+  let strings l = tree (`Array (Some (Bi_io.string_tag, Array.of_list (List.map (fun s -> `String s) l)))) in
+  let lengths l = String.concat " " (List.map (fun s -> string_of_int (String.length s)) l) in
+  let long = String.init 40 (fun i -> Char.chr (65 + (i mod 26))) in
+  Check.table "strings over a channel"
+    [
+      ("short", through_channel Ob_run.read_string Fun.id (tree (`String "abc")), "abc");
+      ("across refills", through_channel Ob_run.read_string Fun.id (tree (`String long)), long);
+      ( "list of short and long",
+        through_channel (Ob_run.read_list Ob_run.get_string_reader) lengths (strings [ "ab"; long; "c"; long; "" ]),
+        "2 40 1 40 0" );
+      ( "truncated",
+        through_channel Ob_run.read_string Fun.id (String.sub (tree (`String long)) 0 30),
+        "exception Bi_inbuf.End_of_input" );
+    ]
+
 let () =
   let select get show tag data () = show (get tag (Bi_inbuf.from_string data)) in
   Check.table "untagged selectors"
