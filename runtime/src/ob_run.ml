@@ -148,15 +148,27 @@ let read_array_value get_reader ib =
     let read = get_reader (Bi_io.read_tag ib) in
     array_init2 n ib (fun _ ib -> read ib)
 
-(* A list is built straight from the elements read: an array in between would
-   cost a second copy of every element, and a write barrier for each in a long
-   one. *)
-let rec read_elements read ib n reversed =
-  if n = 0 then List.rev reversed else read_elements read ib (n - 1) (read ib :: reversed)
+(* A list's elements are read into arrays small enough for the minor heap, where
+   storing needs no write barrier, and the list is then built from its last
+   element back: each element is put in a list cell once, no length of input
+   can exhaust the stack, and memory grows only with the elements read. *)
+let young_length = 256
 
 let read_list_value get_reader ib =
   let n = read_length Sys.max_array_length ib in
-  if n = 0 then [] else read_elements (get_reader (Bi_io.read_tag ib)) ib n []
+  if n = 0 then []
+  else
+    let read = get_reader (Bi_io.read_tag ib) in
+    let rec read_chunks left chunks =
+      let first = read ib in
+      let chunk = Array.make (Int.min left young_length) first in
+      for i = 1 to Array.length chunk - 1 do
+        chunk.(i) <- read ib
+      done;
+      let left = left - Array.length chunk in
+      if left = 0 then chunk :: chunks else read_chunks left (chunk :: chunks)
+    in
+    List.fold_left (fun l chunk -> Array.fold_right List.cons chunk l) [] (read_chunks n [])
 
 let expect_array_tag ib = if Bi_io.read_tag ib <> Bi_io.array_tag then read_error_at ib
 

@@ -139,6 +139,20 @@ let () =
         read (Ob_run.read_array Ob_run.get_int_reader) (fun a -> string_of_int (Array.fold_left ( + ) 0 a))
           (tagged_array svint Bi_io.svint_tag (Array.init 10_000 Fun.id)),
         "49995000" );
+      (* Each element once, in input order, across the arrays a long list is read into. *)
+      ( "list longer than one chunk",
+        read (Ob_run.read_list Ob_run.get_int_reader)
+          (fun l -> if l = List.init 10_000 Fun.id then "in order" else "out of order")
+          (tagged_array svint Bi_io.svint_tag (Array.init 10_000 Fun.id)),
+        "in order" );
+      ( "list of one chunk and one element",
+        read (Ob_run.read_list Ob_run.get_int_reader) (fun l -> Check.ints (List.filteri (fun i _ -> i >= 254) l))
+          (tagged_array svint Bi_io.svint_tag (Array.init 257 Fun.id)),
+        "[254; 255; 256]" );
+      ( "truncated in the second chunk",
+        read (Ob_run.read_list Ob_run.get_int_reader) Check.ints
+          (String.sub (tagged_array svint Bi_io.svint_tag (Array.init 300 Fun.id)) 0 461),
+        {|exception Bi_util.Error("Unterminated vint or vint exceeding range of OCaml ints")|} );
       (* A claimed length allocates nothing before its elements are read. *)
       ( "claim of 2^30 elements",
         read (Ob_run.read_list Ob_run.get_unit_reader) (fun l -> string_of_int (List.length l)) "\x13\x80\x80\x80\x80\x04\x18\x00",
