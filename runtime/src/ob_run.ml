@@ -123,23 +123,29 @@ let get_float64_reader, read_float64 =
 let get_string_reader, read_string =
   scalar "string" [ (Bi_io.string_tag, read_untagged_string) ]
 
-(* Generated table readers pass a column count read from the input, so the
-   array grows with the values actually made, never with the length that
-   corrupted input may claim; a negative length comes from such input too. *)
+(* Elements are read into arrays small enough for the minor heap, where storing
+   needs no write barrier: [element i] for i from 0 to n - 1 in turn, the arrays
+   returned last first. Memory grows with the elements actually made, never
+   with a length that corrupted input may claim. *)
+let young_length = 256
+
+let young_chunks n element =
+  let rec chunks start made =
+    let size = Int.min (n - start) young_length in
+    let chunk = Array.make size (element start) in
+    for i = 1 to size - 1 do
+      chunk.(i) <- element (start + i)
+    done;
+    if start + size = n then chunk :: made else chunks (start + size) (chunk :: made)
+  in
+  chunks 0 []
+
+(* Generated table readers pass a column count and a row count read from the
+   input; a negative count comes from corrupted input too. *)
 let array_init2 n x f =
   if n < 0 then read_error ();
   if n = 0 then [||]
-  else
-    let first = f 0 x in
-    let a = ref (Array.make (Int.min n chunk) first) in
-    for i = 1 to n - 1 do
-      if i = Array.length !a then (
-        let bigger = Array.make (Int.min n (2 * i)) first in
-        Array.blit !a 0 bigger 0 i;
-        a := bigger);
-      !a.(i) <- f i x
-    done;
-    !a
+  else match young_chunks n (fun i -> f i x) with [ whole ] -> whole | chunks -> Array.concat (List.rev chunks)
 
 let read_array_value get_reader ib =
   let n = read_length Sys.max_array_length ib in
@@ -148,27 +154,16 @@ let read_array_value get_reader ib =
     let read = get_reader (Bi_io.read_tag ib) in
     array_init2 n ib (fun _ ib -> read ib)
 
-(* A list's elements are read into arrays small enough for the minor heap, where
-   storing needs no write barrier, and the list is then built from its last
-   element back: each element is put in a list cell once, no length of input
-   can exhaust the stack, and memory grows only with the elements read. *)
-let young_length = 256
-
+(* A list is built from its last element back, one cell per element, so that no
+   length of input can exhaust the stack. *)
 let read_list_value get_reader ib =
   let n = read_length Sys.max_array_length ib in
   if n = 0 then []
   else
     let read = get_reader (Bi_io.read_tag ib) in
-    let rec read_chunks left chunks =
-      let first = read ib in
-      let chunk = Array.make (Int.min left young_length) first in
-      for i = 1 to Array.length chunk - 1 do
-        chunk.(i) <- read ib
-      done;
-      let left = left - Array.length chunk in
-      if left = 0 then chunk :: chunks else read_chunks left (chunk :: chunks)
-    in
-    List.fold_left (fun l chunk -> Array.fold_right List.cons chunk l) [] (read_chunks n [])
+    List.fold_left
+      (fun l chunk -> Array.fold_right List.cons chunk l)
+      [] (young_chunks n (fun _ -> read ib))
 
 let expect_array_tag ib = if Bi_io.read_tag ib <> Bi_io.array_tag then read_error_at ib
 
