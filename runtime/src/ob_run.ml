@@ -54,10 +54,10 @@ let read_length limit ib =
 let chunk = 4096
 
 let consume (ib : Bi_inbuf.t) len f =
-  let step = max 1 (min chunk ib.i_max_len) in
+  let step = Int.max 1 (Int.min chunk ib.i_max_len) in
   let rec loop rest =
     if rest > 0 then (
-      let n = Bi_inbuf.try_preread ib (min rest step) in
+      let n = Bi_inbuf.try_preread ib (Int.min rest step) in
       if n = 0 then raise Bi_inbuf.End_of_input;
       f ib.i_s ib.i_pos n;
       ib.i_pos <- ib.i_pos + n;
@@ -65,20 +65,35 @@ let consume (ib : Bi_inbuf.t) len f =
   in
   loop len
 
-let read_untagged_string ib =
+(* A string that the buffer already holds whole is copied out at once; only a
+   longer one is gathered chunk by chunk. *)
+let read_untagged_string (ib : Bi_inbuf.t) =
   let len = read_length Sys.max_string_length ib in
-  let text = Buffer.create (min len chunk) in
-  consume ib len (Buffer.add_subbytes text);
-  Buffer.contents text
+  let pos = ib.i_pos in
+  if ib.i_len - pos >= len then (
+    ib.i_pos <- pos + len;
+    Bytes.sub_string ib.i_s pos len)
+  else
+    let text = Buffer.create (Int.min len chunk) in
+    consume ib len (Buffer.add_subbytes text);
+    Buffer.contents text
+
+(* The untagged reader of an accepted tag. Tags compare as integers: the
+   polymorphic comparison of [List.assoc] costs more than the read itself. *)
+let rec untagged_reader (tag : Bi_io.node_tag) = function
+  | [] -> raise_notrace Not_found
+  | (accepted, read) :: rest -> if accepted = tag then read else untagged_reader tag rest
 
 (* The scalar readers: accepted tags, with the untagged reader of each. *)
 let scalar name readers =
   let get_reader tag =
-    match List.assoc_opt tag readers with Some read -> read | None -> tag_error tag name
+    match untagged_reader tag readers with read -> read | exception Not_found -> tag_error tag name
   in
   let read ib =
     let tag = Bi_io.read_tag ib in
-    match List.assoc_opt tag readers with Some read -> read ib | None -> read_error_at ib
+    match untagged_reader tag readers with
+    | read -> read ib
+    | exception Not_found -> read_error_at ib
   in
   (get_reader, read)
 
@@ -87,11 +102,12 @@ let get_bool_reader, read_bool = scalar "bool" [ (Bi_io.bool_tag, Bi_io.read_unt
 
 let get_int_reader, read_int =
   scalar "int"
+    (* svint first: the tag that writers use for every int *)
     [
+      (Bi_io.svint_tag, Bi_io.read_untagged_svint);
+      (Bi_io.uvint_tag, Bi_io.read_untagged_uvint);
       (Bi_io.int8_tag, Bi_io.read_untagged_int8);
       (Bi_io.int16_tag, Bi_io.read_untagged_int16);
-      (Bi_io.uvint_tag, Bi_io.read_untagged_uvint);
-      (Bi_io.svint_tag, Bi_io.read_untagged_svint);
     ]
 
 let get_char_reader, read_char = scalar "char" [ (Bi_io.int8_tag, Bi_io.read_untagged_char) ]
@@ -107,23 +123,29 @@ let get_float64_reader, read_float64 =
 let get_string_reader, read_string =
   scalar "string" [ (Bi_io.string_tag, read_untagged_string) ]
 
-(* Generated table readers pass a column count read from the input, so the
-   array grows with the values actually made, never with the length that
-   corrupted input may claim; a negative length comes from such input too. *)
+(* Elements are read into arrays small enough for the minor heap, where storing
+   needs no write barrier: [element i] for i from 0 to n - 1 in turn, the arrays
+   returned last first. Memory grows with the elements actually made, never
+   with a length that corrupted input may claim. *)
+let young_length = 256
+
+let young_chunks n element =
+  let rec chunks start made =
+    let size = Int.min (n - start) young_length in
+    let chunk = Array.make size (element start) in
+    for i = 1 to size - 1 do
+      chunk.(i) <- element (start + i)
+    done;
+    if start + size = n then chunk :: made else chunks (start + size) (chunk :: made)
+  in
+  chunks 0 []
+
+(* Generated table readers pass a column count and a row count read from the
+   input; a negative count comes from corrupted input too. *)
 let array_init2 n x f =
   if n < 0 then read_error ();
   if n = 0 then [||]
-  else
-    let first = f 0 x in
-    let a = ref (Array.make (min n chunk) first) in
-    for i = 1 to n - 1 do
-      if i = Array.length !a then (
-        let bigger = Array.make (min n (2 * i)) first in
-        Array.blit !a 0 bigger 0 i;
-        a := bigger);
-      !a.(i) <- f i x
-    done;
-    !a
+  else match young_chunks n (fun i -> f i x) with [ whole ] -> whole | chunks -> Array.concat (List.rev chunks)
 
 let read_array_value get_reader ib =
   let n = read_length Sys.max_array_length ib in
@@ -132,13 +154,26 @@ let read_array_value get_reader ib =
     let read = get_reader (Bi_io.read_tag ib) in
     array_init2 n ib (fun _ ib -> read ib)
 
-let read_list_value get_reader ib = Array.to_list (read_array_value get_reader ib)
+(* A list is built from its last element back, one cell per element, so that no
+   length of input can exhaust the stack. *)
+let read_list_value get_reader ib =
+  let n = read_length Sys.max_array_length ib in
+  if n = 0 then []
+  else
+    let read = get_reader (Bi_io.read_tag ib) in
+    List.fold_left
+      (fun l chunk -> Array.fold_right List.cons chunk l)
+      [] (young_chunks n (fun _ -> read ib))
+
+let expect_array_tag ib = if Bi_io.read_tag ib <> Bi_io.array_tag then read_error_at ib
 
 let read_array get_reader ib =
-  if Bi_io.read_tag ib <> Bi_io.array_tag then read_error_at ib;
+  expect_array_tag ib;
   read_array_value get_reader ib
 
-let read_list get_reader ib = Array.to_list (read_array get_reader ib)
+let read_list get_reader ib =
+  expect_array_tag ib;
+  read_list_value get_reader ib
 
 let get_array_reader get_reader tag =
   if tag <> Bi_io.array_tag then tag_error tag "array";

@@ -38,6 +38,34 @@ let () =
       ("empty input", read Ob_run.read_int string_of_int "", "exception Bi_inbuf.End_of_input");
     ]
 
+(* Strings read through a channel buffer of 16 bytes: a string that the buffer
+   holds whole, one that spans refills, and one cut short by the end of the
+   input. *)
+let () =
+  let through_channel reader show data () =
+    let path = Filename.temp_file "ob_run_test" ".bin" in
+    let oc = open_out_bin path in
+    output_string oc data;
+    close_out oc;
+    let ic = open_in_bin path in
+    Fun.protect ~finally:(fun () -> close_in ic; Sys.remove path) (fun () ->
+        show (reader (Bi_inbuf.from_channel ~len:16 ic)))
+  in
+  let strings l = tree (`Array (Some (Bi_io.string_tag, Array.of_list (List.map (fun s -> `String s) l)))) in
+  let lengths l = String.concat " " (List.map (fun s -> string_of_int (String.length s)) l) in
+  let long = String.init 40 (fun i -> Char.chr (65 + (i mod 26))) in
+  Check.table "strings over a channel"
+    [
+      ("short", through_channel Ob_run.read_string Fun.id (tree (`String "abc")), "abc");
+      ("across refills", through_channel Ob_run.read_string Fun.id (tree (`String long)), long);
+      ( "list of short and long",
+        through_channel (Ob_run.read_list Ob_run.get_string_reader) lengths (strings [ "ab"; long; "c"; long; "" ]),
+        "2 40 1 40 0" );
+      ( "truncated",
+        through_channel Ob_run.read_string Fun.id (String.sub (tree (`String long)) 0 30),
+        "exception Bi_inbuf.End_of_input" );
+    ]
+
 let () =
   let select get show tag data () = show (get tag (Bi_inbuf.from_string data)) in
   Check.table "untagged selectors"
@@ -111,6 +139,20 @@ let () =
         read (Ob_run.read_array Ob_run.get_int_reader) (fun a -> string_of_int (Array.fold_left ( + ) 0 a))
           (tagged_array svint Bi_io.svint_tag (Array.init 10_000 Fun.id)),
         "49995000" );
+      (* Each element once, in input order, across the arrays a long list is read into. *)
+      ( "list longer than one chunk",
+        read (Ob_run.read_list Ob_run.get_int_reader)
+          (fun l -> if l = List.init 10_000 Fun.id then "in order" else "out of order")
+          (tagged_array svint Bi_io.svint_tag (Array.init 10_000 Fun.id)),
+        "in order" );
+      ( "list of one chunk and one element",
+        read (Ob_run.read_list Ob_run.get_int_reader) (fun l -> Check.ints (List.filteri (fun i _ -> i >= 254) l))
+          (tagged_array svint Bi_io.svint_tag (Array.init 257 Fun.id)),
+        "[254; 255; 256]" );
+      ( "truncated in the second chunk",
+        read (Ob_run.read_list Ob_run.get_int_reader) Check.ints
+          (String.sub (tagged_array svint Bi_io.svint_tag (Array.init 300 Fun.id)) 0 461),
+        {|exception Bi_util.Error("Unterminated vint or vint exceeding range of OCaml ints")|} );
       (* A claimed length allocates nothing before its elements are read. *)
       ( "claim of 2^30 elements",
         read (Ob_run.read_list Ob_run.get_unit_reader) (fun l -> string_of_int (List.length l)) "\x13\x80\x80\x80\x80\x04\x18\x00",

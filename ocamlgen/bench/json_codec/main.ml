@@ -1,5 +1,6 @@
 (* The generated JSON reader and writer of ormelgen -j against ppx_deriving_yojson's, on the
-   same list of records: CPU seconds of the best of five runs, and the ratios. *)
+   same list of records: CPU seconds of the best of five runs, and the ratios, also as
+   figures (how many times as fast the generated code is). *)
 
 type item = Item_t.item = {
   id : int;
@@ -32,17 +33,6 @@ let make n =
         sku = Printf.sprintf "SKU-%08d" i;
       })
 
-(* Each run starts from a compacted heap, so that the garbage of one phase does not bill the
-   next one. *)
-let best f =
-  let time () =
-    Gc.compact ();
-    let start = Sys.time () in
-    ignore (Sys.opaque_identity (f ()));
-    Sys.time () -. start
-  in
-  List.fold_left min infinity (List.init 5 (fun _ -> time ()))
-
 let () =
   let n = if Array.length Sys.argv > 1 then int_of_string Sys.argv.(1) else 100_000 in
   let data = make n in
@@ -51,12 +41,20 @@ let () =
   (* Both sides read both texts as the same data. *)
   assert (Item_j.items_of_string peer_text = data);
   assert (items_of_yojson (Yojson.Safe.from_string text) = Ok data);
-  let read_gen = best (fun () -> Item_j.items_of_string text) in
-  let read_peer = best (fun () -> items_of_yojson (Yojson.Safe.from_string text)) in
-  let write_gen = best (fun () -> Item_j.string_of_items data) in
-  let write_peer = best (fun () -> Yojson.Safe.to_string (items_to_yojson data)) in
+  let read_gen, read_peer =
+    Timing.best_in_turn 5
+      (fun () -> Item_j.items_of_string text)
+      (fun () -> items_of_yojson (Yojson.Safe.from_string text))
+  in
+  let write_gen, write_peer =
+    Timing.best_in_turn 5
+      (fun () -> Item_j.string_of_items data)
+      (fun () -> Yojson.Safe.to_string (items_to_yojson data))
+  in
   Printf.printf "%d records, %d bytes of JSON\n" n (String.length text);
   Printf.printf "read:  generated %.3f s, ppx_deriving_yojson %.3f s: generated %.2fx as fast\n"
     read_gen read_peer (read_peer /. read_gen);
   Printf.printf "write: generated %.3f s, ppx_deriving_yojson %.3f s: generated %.2fx as fast\n"
-    write_gen write_peer (write_peer /. write_gen)
+    write_gen write_peer (write_peer /. write_gen);
+  Printf.printf "figure json-read-speedup %.3f\nfigure json-write-speedup %.3f\n"
+    (read_peer /. read_gen) (write_peer /. write_gen)
