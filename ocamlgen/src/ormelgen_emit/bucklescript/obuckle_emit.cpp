@@ -329,22 +329,14 @@ bool is_ident_char(char c) {
 // definition in a recursive group declares its polymorphic type. OCaml 4.06 (bsc) does not
 // generalize a variable of 'a. ... that the row of a polymorphic variant matched in the body
 // meets, but it does a locally abstract type: type a b. a Encode.t -> b Encode.t -> (a, b) t
-// Encode.t, the parameters' variables in `type` losing their quote.
-std::string locally_abstract(const std::vector<std::string>& params, std::string_view type) {
-  std::string out = fmt::format("type {}. ", fmt::join(params, " "));
-  for (size_t i = 0; i < type.size(); ++i) {
-    const bool var_start = type[i] == '\'' && (i == 0 || !is_ident_char(type[i - 1]));
-    size_t end = i + 1;
-    while (var_start && end < type.size() && is_ident_char(type[end])) ++end;
-    if (var_start &&
-        std::find(params.begin(), params.end(), type.substr(i + 1, end - i - 1)) != params.end()) {
-      out.append(type.substr(i + 1, end - i - 1));
-      i = end - 1;
-      continue;
-    }
-    out += type[i];
-  }
-  return out;
+// Encode.t. The value type's variables are all the parameters' (an alias's is refused before),
+// each written without its quote: the quote that starts a word, not one inside a name (t').
+std::string locally_abstract(const half& h, const std::vector<std::string>& params,
+                             std::string_view value) {
+  std::string type;
+  for (size_t i = 0; i < value.size(); ++i)
+    if (value[i] != '\'' || (i > 0 && is_ident_char(value[i - 1]))) type.push_back(value[i]);
+  return fmt::format("type {}. {}", fmt::join(params, " "), codec_type(h, params, "", type));
 }
 
 // The type of a record or classic sum in its codec. Under a polymorphic type a named type
@@ -368,11 +360,11 @@ void write_ocaml_bs_impl(ox_emit::text_out& impl, code_text& code,
     bool first = true;
     for (const auto& d : defs) {
       if (!d.value) continue;
+      // Given only where the codec declares its polymorphic type.
       std::optional<std::string> poly;
-      if (is_rec && !d.params.empty()) {
-        const auto value = value_type(d);
+      if (const auto value = value_type(d); !value.empty()) {
         check_poly_value_type(d, value);
-        poly = locally_abstract(d.params, codec_type(h, d.params, "'", value));
+        poly = locally_abstract(h, d.params, value);
       }
       std::optional<std::string> type;
       if (ox_emit::needs_type_annot(*d.value)) type = body_type(origins, d, poly.has_value());
