@@ -70,7 +70,7 @@ TEST(ObuckleEmit, EachHalfRefusesWhatWouldNotCompile) {
       return ormelgen_test::failure_of([&] {
         ormelgen_emit::code_text out;
         for (const auto& d : groups.front().second)
-          if (d.value) write_codec(out, 0, std::nullopt, p, *d.value);
+          if (d.value) write_codec(out, std::nullopt, p, *d.value);
       });
     };
     EXPECT_EQ(half(bs::write_reader), r.message);
@@ -126,8 +126,8 @@ TEST(JsonCodecs, TopsOfBodiesGiveWhatWholeBodiesGive) {
           oj::write_reader(text, 0, p, {}, x);
         } else {
           const bs::bs_settings p{deref};
-          bs::write_writer(text, 0, {}, p, x);
-          bs::write_reader(text, 0, {}, p, x);
+          bs::write_writer(text, {}, p, x);
+          bs::write_reader(text, {}, p, x);
         }
       });
       return std::string(text.view()) + "|" + failure;

@@ -15,8 +15,8 @@
 #include "ormel/failure.h"
 #include "ormel/quote.h"
 #include "ormelgen_emit/common/error.h"
-#include "ormelgen_emit/json/oj_emit.h"
 #include "ormelgen_emit/common/overloaded.h"
+#include "ormelgen_emit/json/oj_emit.h"
 
 namespace ormelgen_emit::obuckle_emit {
 
@@ -137,23 +137,43 @@ std::string get_left_writer_name(const std::string& name, const std::vector<std:
   return ox_emit::left_name(encoders.prefix, name, params);
 }
 
-void leaf(code_text& out, int depth, const half& h, const bs_settings& p, const jmapping& x) {
+namespace {
+
+// ( <codec> ), an argument of a combinator or of an application.
+void parenthesized(code_text& out, const half& h, const bs_settings& p, const jmapping& x) {
+  out.emit(R"(
+    (
+      $codec$
+    )
+  )",
+           {{"codec", [&] { h.codec(out, std::nullopt, p, x); }}});
+}
+
+}  // namespace
+
+void leaf(code_text& out, const half& h, const bs_settings& p, const jmapping& x) {
   const auto* args = arguments(x);
-  // Most leaves are a scalar or a name alone: written in pieces.
-  if (const auto member = scalar_member(x)) return out.line_of(depth, h.module, *member);
+  // Most leaves are a scalar or a name alone, written without making their name.
+  if (const auto member = scalar_member(x))
+    return out.emit("$module$$member$", {{"module", h.module}, {"member", *member}});
   const auto* name = std::get_if<mp::Name<reprs>>(&x.base());
-  if (name && name->args.empty()) return out.line_of(depth, h.prefix, name->name);
-  if (!args || !has_composite_in(*args)) return out.line(depth, codec_name(h, x, false));
-  out.line(depth, head(h, x));
-  for (const auto& a : *args) {
-    if (!is_composite(*a)) {
-      out.line(depth + 2, codec_name(h, *a, true));
-      continue;
+  if (name && name->args.empty())
+    return out.emit("$prefix$$name$", {{"prefix", h.prefix}, {"name", name->name}});
+  if (!args || !has_composite_in(*args))
+    return out.emit("$codec$", {{"codec", codec_name(h, x, false)}});
+  const auto argument_codecs = [&] {
+    for (const auto& a : *args) {
+      if (is_composite(*a))
+        parenthesized(out, h, p, *a);
+      else
+        out.emit("$codec$", {{"codec", codec_name(h, *a, true)}});
     }
-    out.line(depth + 2, "(");
-    h.codec(out, depth + 4, std::nullopt, p, *a);
-    out.line(depth + 2, ")");
-  }
+  };
+  out.emit(R"(
+    $function$
+      $arguments$
+  )",
+           {{"function", head(h, x)}, {"arguments", argument_codecs}});
 }
 
 jptr unwrap_f_value(const field_info& f, const bs_settings& p) {
@@ -252,40 +272,38 @@ void check_not_open_enum(const ormel::json::json_sum& s) {
   if (s.json_open_enum) throw ormel::Failure("open_enum is not supported in bucklescript mode");
 }
 
-void unary(code_text& out, int depth, const half& h, std::string_view combinator,
-           const bs_settings& p, const jmapping& elt) {
-  out.line_of(depth, h.module, combinator, " (");
-  h.codec(out, depth + 2, std::nullopt, p, elt);
-  out.line(depth, ")");
+void unary(code_text& out, const half& h, std::string_view combinator, const bs_settings& p,
+           const jmapping& elt) {
+  out.emit(R"(
+    $module$$combinator$ (
+      $codec$
+    )
+  )",
+           {
+               {"module", h.module},
+               {"combinator", combinator},
+               {"codec", [&] { h.codec(out, std::nullopt, p, elt); }},
+           });
 }
 
-void tuple(code_text& out, int depth, const half& h, const bs_settings& p,
-           const mp::Tuple<reprs>& t) {
+void tuple(code_text& out, const half& h, const bs_settings& p, const mp::Tuple<reprs>& t) {
   const fmt::format_int cells(t.cells.size());
-  out.line_of(depth, h.module, "tuple", std::string_view(cells.data(), cells.size()));
-  for (const auto& c : t.cells) {
-    out.line(depth + 2, "(");
-    h.codec(out, depth + 4, std::nullopt, p, *c.value);
-    out.line(depth + 2, ")");
-  }
+  out.emit(R"(
+    $module$tuple$n$
+      $cells$
+  )",
+           {{"module", h.module},
+            {"n", std::string_view(cells.data(), cells.size())},
+            {"cells", [&] {
+               for (const auto& c : t.cells) parenthesized(out, h, p, *c.value);
+             }}});
 }
 
-void append_codec_type(std::string& out, const half& h, const std::vector<std::string>& params,
-                       std::string_view type) {
-  // "'a Decode.t -> 'b Decode.t ->", a blank, the type, a blank and the half's type.
-  for (const auto& v : params) {
-    if (&v != &params.front()) out += ' ';
-    out += '\'';
-    out += v;
-    out += ' ';
-    out += h.module;
-    out += "t ->";
-  }
-  out += ' ';
-  out += type;
-  out += ' ';
-  out += h.module;
-  out += 't';
+std::string codec_type(const half& h, const std::vector<std::string>& params,
+                       std::string_view quote, std::string_view type) {
+  std::vector<std::string> arguments;
+  for (const auto& v : params) arguments.push_back(fmt::format("{}{} {}t ->", quote, v, h.module));
+  return fmt::format("{} {} {}t", fmt::join(arguments, " "), type, h.module);
 }
 
 namespace {
@@ -311,22 +329,14 @@ bool is_ident_char(char c) {
 // definition in a recursive group declares its polymorphic type. OCaml 4.06 (bsc) does not
 // generalize a variable of 'a. ... that the row of a polymorphic variant matched in the body
 // meets, but it does a locally abstract type: type a b. a Encode.t -> b Encode.t -> (a, b) t
-// Encode.t, the parameters' variables in `type` losing their quote.
-std::string locally_abstract(const std::vector<std::string>& params, std::string_view type) {
-  std::string out = fmt::format("type {}. ", fmt::join(params, " "));
-  for (size_t i = 0; i < type.size(); ++i) {
-    const bool var_start = type[i] == '\'' && (i == 0 || !is_ident_char(type[i - 1]));
-    size_t end = i + 1;
-    while (var_start && end < type.size() && is_ident_char(type[end])) ++end;
-    if (var_start &&
-        std::find(params.begin(), params.end(), type.substr(i + 1, end - i - 1)) != params.end()) {
-      out.append(type.substr(i + 1, end - i - 1));
-      i = end - 1;
-      continue;
-    }
-    out += type[i];
-  }
-  return out;
+// Encode.t. The value type's variables are all the parameters' (an alias's is refused before),
+// each written without its quote: the quote that starts a word, not one inside a name (t').
+std::string locally_abstract(const half& h, const std::vector<std::string>& params,
+                             std::string_view value) {
+  std::string type;
+  for (size_t i = 0; i < value.size(); ++i)
+    if (value[i] != '\'' || (i > 0 && is_ident_char(value[i - 1]))) type.push_back(value[i]);
+  return fmt::format("type {}. {}", fmt::join(params, " "), codec_type(h, params, "", type));
 }
 
 // The type of a record or classic sum in its codec. Under a polymorphic type a named type
@@ -350,19 +360,19 @@ void write_ocaml_bs_impl(ox_emit::text_out& impl, code_text& code,
     bool first = true;
     for (const auto& d : defs) {
       if (!d.value) continue;
+      // Given only where the codec declares its polymorphic type.
       std::optional<std::string> poly;
-      if (is_rec && !d.params.empty()) {
-        const auto value = value_type(d);
+      if (const auto value = value_type(d); !value.empty()) {
         check_poly_value_type(d, value);
-        std::string type;
-        append_codec_type(type, h, d.params, value);
-        poly = locally_abstract(d.params, type);
+        poly = locally_abstract(h, d.params, value);
       }
       std::optional<std::string> type;
       if (ox_emit::needs_type_annot(*d.value)) type = body_type(origins, d, poly.has_value());
       const auto keyword = ox_emit::get_let(is_rec, first).first;
       code.clear();
-      h.codec(code, 2, type, p, *d.value);
+      // The body of the definition, one step in.
+      code.indent = 2;
+      h.codec(code, type, p, *d.value);
       const std::string_view eta = is_rec ? " js" : "";
       impl.write([&](std::string& text) {
         ox_emit::write_function_def(

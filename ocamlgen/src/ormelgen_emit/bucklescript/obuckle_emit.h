@@ -15,9 +15,6 @@
 // (the runtime reads keys as plain strings), and a variant whose argument is an inline record
 // (such a record cannot be built or read outside its constructor).
 
-#include <fmt/compile.h>
-#include <fmt/format.h>
-
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,8 +24,8 @@
 
 #include "ormel/expand.h"
 #include "ormelgen_emit/common/code_text.h"
-#include "ormelgen_emit/json/oj_mapping.h"
 #include "ormelgen_emit/common/ox_emit.h"
+#include "ormelgen_emit/json/oj_mapping.h"
 
 namespace ormelgen_emit::obuckle_emit {
 
@@ -70,39 +67,43 @@ void check_not_empty_classic(const mapping::Sum<reprs>& sum);
 // Fails for a sum with <json open_enum>.
 void check_not_open_enum(const ormel::json::json_sum& s);
 
-// A codec of a node written at a depth, with the type of its values when given.
-using codec_fn = void (*)(code_text& out, int depth, const std::optional<std::string>& type,
+// A codec of a node written at the writer's indentation, with the type of its values when given.
+using codec_fn = void (*)(code_text& out, const std::optional<std::string>& type,
                           const bs_settings& p, const jmapping& x);
 
 // The shapes both halves write alike, over the half's combinators and its codec of a node.
 struct half {
   const char* prefix;  // of the generated functions: "read_" or "write_"
-  // Of the half's combinators: "Ormelgen_codec_runtime.Decode.", which lines write as a piece.
+  // Of the half's combinators: "Ormelgen_codec_runtime.Decode.", which templates write before
+  // a combinator's name.
   std::string_view module;
   codec_fn codec;
 };
 // <combinator> ( <codec of the element> )
-void unary(code_text& out, int depth, const half& h, std::string_view combinator,
-           const bs_settings& p, const jmapping& elt);
+void unary(code_text& out, const half& h, std::string_view combinator, const bs_settings& p,
+           const jmapping& elt);
 // tupleN ( <codec of the first cell> ) ... ( <codec of the last cell> )
-void tuple(code_text& out, int depth, const half& h, const bs_settings& p,
-           const mapping::Tuple<reprs>& t);
+void tuple(code_text& out, const half& h, const bs_settings& p, const mapping::Tuple<reprs>& t);
 // The codec of a scalar, a type variable or an application: its name, or for an application
 // with a composite argument the function followed by the argument codecs, that one in place.
-void leaf(code_text& out, int depth, const half& h, const bs_settings& p, const jmapping& x);
+void leaf(code_text& out, const half& h, const bs_settings& p, const jmapping& x);
 // The codec, in place of a value with an adapter: <adapter> <function> ( <codec> ).
 template <class Write>
-void with_adapter(code_text& out, int depth, const half& h,
-                  const std::optional<std::string>& adapter, const Write& write) {
-  if (!adapter) return write(depth);
-  out.line_of(depth, h.module, "adapter ", *adapter, " (");
-  write(depth + 2);
-  out.line(depth, ")");
+void with_adapter(code_text& out, const half& h, const std::optional<std::string>& adapter,
+                  const Write& write) {
+  if (!adapter) return write();
+  out.emit(R"(
+    $module$adapter $adapter$ (
+      $codec$
+    )
+  )",
+           {{"module", h.module}, {"adapter", *adapter}, {"codec", write}});
 }
-// Appends the type of a half's function for a definition with these parameters and value
-// type: "'a Decode.t -> 'a t Decode.t"; with no parameters " t Decode.t".
-void append_codec_type(std::string& out, const half& h, const std::vector<std::string>& params,
-                       std::string_view type);
+// The type of a half's function for a definition with these parameters and value type, each
+// parameter's variable `quote` and its name: "'a Decode.t -> 'a t Decode.t"; with no
+// parameters " t Decode.t".
+std::string codec_type(const half& h, const std::vector<std::string>& params,
+                       std::string_view quote, std::string_view type);
 extern const half decoders;
 extern const half encoders;
 
@@ -110,8 +111,8 @@ extern const half encoders;
 
 // read_t read__a read__b for the definition t with parameters a and b.
 std::string get_left_reader_name(const std::string& name, const std::vector<std::string>& params);
-void write_reader(code_text& out, int depth, const std::optional<std::string>& type,
-                  const bs_settings& p, const jmapping& x);
+void write_reader(code_text& out, const std::optional<std::string>& type, const bs_settings& p,
+                  const jmapping& x);
 // The declarations of one definition's reader and writer (and record creator when asked).
 void make_ocaml_bs_intf(std::string& buffer, bool with_create,
                         const mapping::deref_fn<reprs>& deref, const jdef& d);
@@ -119,8 +120,8 @@ void make_ocaml_bs_intf(std::string& buffer, bool with_create,
 // Encoders.
 
 std::string get_left_writer_name(const std::string& name, const std::vector<std::string>& params);
-void write_writer(code_text& out, int depth, const std::optional<std::string>& type,
-                  const bs_settings& p, const jmapping& x);
+void write_writer(code_text& out, const std::optional<std::string>& type, const bs_settings& p,
+                  const jmapping& x);
 
 // The driver.
 
