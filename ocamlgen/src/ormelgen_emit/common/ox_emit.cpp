@@ -231,34 +231,24 @@ std::string opt_annot(const std::optional<std::string>& type, const std::string&
   return type ? "(" + expr + " : " + *type + ")" : expr;
 }
 
-namespace {
-
-// The template written into the text, for the pieces of a function definition that other
-// emitters write into their texts.
-void append(std::string& out, std::string_view tmpl, std::initializer_list<code_text::hole> holes) {
-  code_text code;
-  code.emit(tmpl, holes);
-  out += code.view();
-}
-
-}  // namespace
-
+// These write into the text that the caller holds, as it stands: a template would cost a copy
+// of every function's body (a code text of its own, or a formatted text sized and zeroed first).
 void open_function_def(std::string& out, std::string_view head) {
-  append(out, "$head$ (", {{"head", head}});
+  out += head;
+  out += " (\n";
 }
 
 void close_function_def(std::string& out, std::string_view application) {
-  append(out, ")$application$", {{"application", application}});
+  out += ')';
+  out += application;
+  out += '\n';
 }
 
-// The body's lines are indented already, and end with a newline.
 void write_function_def(std::string& out, std::string_view head, std::string_view body,
                         std::string_view application) {
-  append(out, R"(
-    $head$ (
-    $body$)$application$
-  )",
-         {{"head", head}, {"body", body}, {"application", application}});
+  open_function_def(out, head);
+  out += body;
+  close_function_def(out, application);
 }
 
 binding bind_function(bool eta, bool annot, const std::string& arg,
