@@ -10,14 +10,13 @@
 #include "failure_message.h"
 #include "ormel/failure.h"
 #include "ormel/util.h"
-#include "ormelgen_emit/validate/ov_mapping.h"
 #include "ormelgen_emit/common/ox_mapping.h"
+#include "ormelgen_emit/validate/ov_mapping.h"
 #include "run_program.h"
 
 namespace {
 
 namespace ox = ormelgen_emit::ox_emit;
-namespace indent = ormelgen_emit::indent;
 namespace mp = ormelgen_emit::mapping;
 namespace ocaml = ormelgen_emit::ocaml;
 namespace repr = ocaml::repr;
@@ -186,13 +185,6 @@ TEST(OxEmit, TextPieces) {
   EXPECT_EQ(ox::get_let(true, true), (kw{"let rec", "and"}));
   EXPECT_EQ(ox::get_let(false, true), (kw{"let", "let"}));
   EXPECT_EQ(ox::get_let(true, false), (kw{"and", "and"}));
-
-  namespace in = ormelgen_emit::indent;
-  EXPECT_FALSE(ox::is_lambda({}));
-  EXPECT_FALSE(ox::is_lambda({in::line("x"), in::annot("fun", in::line("y"))}));
-  EXPECT_TRUE(ox::is_lambda(
-      {in::block({in::inline_({in::annot("other", in::annot("fun", in::line("y")))})})}));
-  EXPECT_FALSE(ox::is_lambda({in::annot("other", in::line("y"))}));
 }
 
 TEST(RecordCreators, WorkedExample) {
@@ -306,9 +298,6 @@ TEST(OutputWriter, FilesAndStandardOutput) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "struct\n" + lines(pieces) + "\nend :\nsig\nI\n" + lines(pieces) + "\nend\n");
   }
-  std::string buffer;
-  ox::write_opens(buffer, {"A", "B"});
-  EXPECT_EQ(buffer, "open A\nopen B\n\n");
   std::filesystem::remove_all(dir);
 }
 

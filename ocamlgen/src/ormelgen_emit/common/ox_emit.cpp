@@ -37,17 +37,27 @@ ocaml::module_groups sort_body(const ormel::ast::module_body& body, bool all_rec
 }
 
 std::string preamble(const settings& s, const std::string& typedefs) {
-  std::string buffer;
-  // Sized once: the type definitions are the whole schema printed.
-  buffer.reserve(1000 + (s.with_typedefs ? typedefs.size() : 0));
-  buffer += header(s.input_file) + "\n";
-  write_opens(buffer, s.opens);
-  if (s.with_typedefs) {
-    buffer += typedefs;
-    buffer += '\n';
-  }
-  if (s.with_typedefs && s.with_fundefs) buffer += "\n";
-  return buffer;
+  const auto& file = s.input_file;
+  const auto slash = file ? file->find_last_of('/') : std::string::npos;
+  const auto name =
+      file ? ormel::quote(slash == std::string::npos ? *file : file->substr(slash + 1)) : "stdin";
+  code_text out;
+  // Warning 30 is off since records of one recursive group may share labels, as schemas allow.
+  out.emit(R"(
+    (* Auto-generated from $file$ *)
+    [@@@ocaml.warning "-27-30-32-33-35-39"]
+    $opens$
+
+  )",
+           {{"file", name}, {"opens", [&] {
+              for (const auto& m : s.opens) out.emit("open $module$", {{"module", m}});
+            }}});
+  std::string text(out.view());
+  // The type definitions end their last line, an empty one when there are none; an empty line
+  // comes before the functions.
+  if (s.with_typedefs)
+    fmt::format_to(std::back_inserter(text), "{}\n{}", typedefs, s.with_fundefs ? "\n" : "");
+  return text;
 }
 
 namespace {
@@ -221,6 +231,8 @@ std::string opt_annot(const std::optional<std::string>& type, const std::string&
   return type ? "(" + expr + " : " + *type + ")" : expr;
 }
 
+// These write into the text that the caller holds, as it stands: a template would cost a copy
+// of every function's body (a code text of its own, or a formatted text sized and zeroed first).
 void open_function_def(std::string& out, std::string_view head) {
   out += head;
   out += " (\n";
@@ -254,19 +266,6 @@ bool has_poly_types(const ocaml::module_groups& groups) {
              return !i.def.param.empty();
            });
   });
-}
-
-bool is_lambda(const indent::nodes& nodes) {
-  if (nodes.empty()) return false;
-  return std::visit(
-      overloaded{
-          [](const indent::Line&) { return false; },
-          [](const indent::Block& b) { return is_lambda(b.children); },
-          [](const indent::Inline& i) { return is_lambda(i.children); },
-          [](const indent::Annot& a) { return a.label == "fun" || is_lambda({*a.node}); },
-      },
-      static_cast<const std::variant<indent::Line, indent::Block, indent::Inline, indent::Annot>&>(
-          nodes.front()));
 }
 
 std::string name_of_var(const std::string& var) { return "_" + var; }
@@ -355,21 +354,6 @@ void write_ocaml(ocaml_files& files, text_ahead& intf, text_out& impl,
   std::move(impl).finish();
   std::move(intf).finish();
   files.replace_all();
-}
-
-void write_opens(std::string& buffer, const std::vector<std::string>& modules) {
-  for (const auto& m : modules) buffer += "open " + m + "\n";
-  buffer += "\n";
-}
-
-// Warning 30 is off since records of one recursive group may share labels, as schemas allow.
-std::string header(const std::optional<std::string>& input_file) {
-  std::string name = "stdin";
-  if (input_file) {
-    const auto slash = input_file->find_last_of('/');
-    name = ormel::quote(slash == std::string::npos ? *input_file : input_file->substr(slash + 1));
-  }
-  return "(* Auto-generated from " + name + " *)\n[@@@ocaml.warning \"-27-30-32-33-35-39\"]";
 }
 
 }  // namespace ormelgen_emit::ox_emit

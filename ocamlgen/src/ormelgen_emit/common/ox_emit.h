@@ -19,7 +19,7 @@
 #include "ormel/expand.h"
 #include "ormel/output_file.h"
 #include "ormel/util.h"
-#include "ormelgen_emit/common/indent.h"
+#include "ormelgen_emit/common/code_text.h"
 #include "ormelgen_emit/common/mapping.h"
 #include "ormelgen_emit/typedefs/ocaml.h"
 
@@ -204,7 +204,6 @@ binding bind_function(bool eta, bool annot, const std::string& arg,
 
 std::string insert_annot(const std::optional<std::string>& type);
 std::string opt_annot(const std::optional<std::string>& type, const std::string& expr);
-bool is_lambda(const indent::nodes& nodes);
 std::string name_of_var(const std::string& var);
 // A definition's function, `prefix` and `name`, applied to the functions of its parameters'
 // variables, each `prefix` and the variable's name: "validate_t validate__a validate__b".
@@ -309,7 +308,6 @@ prepared<R> prepare(const settings& s, const ormel::annot::annot_schema& schema,
 // the turn it chooses (`check`), then what is left of both texts.
 void write_ocaml(ocaml_files& files, text_ahead& intf, text_out& impl,
                  const std::function<void()>& make);
-void write_opens(std::string& buffer, const std::vector<std::string>& modules);
 using ormel::output_file::print_stdout;
 
 template <class R>
@@ -360,9 +358,6 @@ class creator_impls {
   std::vector<std::string> pieces_;
   std::exception_ptr failure_;
 };
-
-// The generated-file header naming the schema file, or stdin.
-std::string header(const std::optional<std::string>& input_file);
 
 }  // namespace ormelgen_emit::ox_emit
 

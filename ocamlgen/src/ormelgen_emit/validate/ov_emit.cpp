@@ -2,6 +2,8 @@
 // expansion, and write the interface and implementation texts.
 #include "ormelgen_emit/validate/ov_emit.h"
 
+#include <fmt/format.h>
+
 #include <string_view>
 
 namespace ormelgen_emit::ov_emit {
@@ -13,35 +15,51 @@ const ormel::annot::annot_schema& annot_schema() {
   return schema;
 }
 
-void append_validator_type(std::string& out, const std::vector<std::string>& params,
-                           std::string_view value_type, std::string_view sep) {
-  for (const auto& p : params) {
-    out += "(Ormelgen_runtime.Util.Validation.path -> '";
-    out += p;
-    out += " -> Ormelgen_runtime.Util.Validation.error option) ->";
-    out += sep;
-  }
-  out += "Ormelgen_runtime.Util.Validation.path -> ";
-  out += value_type;
-  out += " -> Ormelgen_runtime.Util.Validation.error option";
+std::string validator_type(std::string_view value_type) {
+  return fmt::format(
+      "Ormelgen_runtime.Util.Validation.path -> {} -> Ormelgen_runtime.Util.Validation.error "
+      "option",
+      value_type);
 }
+
+std::string validate_function_type(const std::vector<std::string>& params,
+                                   std::string_view value_type) {
+  std::string type;
+  for (const auto& p : params) type += fmt::format("({}) -> ", validator_type("'" + p));
+  return type + validator_type(value_type);
+}
+
+namespace {
+
+void write_validate_intf(code_text& out, const vdef& d) {
+  out.emit(R"(
+    val validate_$name$ :
+      $params$
+      $validator$
+      (** Validate a value of type {!type:$name$}. *)
+
+  )",
+           {{"name", d.name},
+            {"params",
+             [&] {
+               for (const auto& p : d.params)
+                 out.emit("($validator$) ->", {{"validator", validator_type("'" + p)}});
+             }},
+            {"validator", validator_type(ox_emit::get_full_type_name(d))}});
+}
+
+}  // namespace
 
 void make_ocaml_validate_intf(bool with_create, std::string& buffer,
                               const mapping::deref_fn<reprs>& deref,
                               const std::vector<vdef>& defs) {
-  std::string type;
+  code_text out;
   for (const auto& d : defs) {
     if (!ox_emit::is_exportable(d)) continue;
     if (with_create) ox_emit::write_creator_intf(buffer, deref, d);
-    type.clear();
-    ox_emit::append_full_type_name(type, d.params, d.name);
-    buffer += "val validate_";
-    buffer += d.name;
-    buffer += " :\n  ";
-    append_validator_type(buffer, d.params, type, "\n  ");
-    buffer += "\n  (** Validate a value of type {!type:";
-    buffer += d.name;
-    buffer += "}. *)\n\n";
+    out.clear();
+    write_validate_intf(out, d);
+    buffer += out.view();
   }
 }
 
@@ -58,9 +76,8 @@ void interface_functions(const ox_emit::settings& s, const ocaml::module_groups&
   ov_mapping::for_each_group(groups, [&](bool, std::vector<vdef>&& defs) {
     if (!s.with_fundefs) return;
     if (s.with_create) mapping::add_tops(*tops, defs);
-    text.add([&](std::string& buffer) {
-      make_ocaml_validate_intf(s.with_create, buffer, deref, defs);
-    });
+    text.add(
+        [&](std::string& buffer) { make_ocaml_validate_intf(s.with_create, buffer, deref, defs); });
   });
 }
 

@@ -1,5 +1,5 @@
-// The validator emitter (-v and -validate): one validate_ function per definition, built as
-// layout trees from the validation mapping, with the interface declarations and the driver.
+// The validator emitter (-v and -validate): one validate_ function per definition, written
+// from the validation mapping, with the interface declarations and the driver.
 #pragma once
 
 #include <optional>
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "ormel/expand.h"
-#include "ormelgen_emit/common/indent.h"
-#include "ormelgen_emit/validate/ov_mapping.h"
+#include "ormelgen_emit/common/code_text.h"
 #include "ormelgen_emit/common/ox_emit.h"
+#include "ormelgen_emit/validate/ov_mapping.h"
 
 namespace ormelgen_emit::ov_emit {
 
@@ -23,16 +23,20 @@ const ormel::annot::annot_schema& annot_schema();
 std::string get_validator_name(const vmapping& node, bool paren = false);
 std::string get_left_validator_name(const std::string& name,
                                     const std::vector<std::string>& params);
-indent::nodes make_validator(const vmapping& node);
-// Appends the type of validate_t: a validator per type parameter, the path, the value of
-// `value_type`; the arguments joined by " ->" and `sep`.
-void append_validator_type(std::string& out, const std::vector<std::string>& params,
-                           std::string_view value_type, std::string_view sep);
-// Appends the definition's validate_ function; `value_type` is the type of the definition's
+// Writes the validator of the node: an expression of a function of (path, x).
+void write_validator(code_text& out, const vmapping& node);
+// Whether that validator is a function expression (fun path x -> ...), which a recursive
+// definition need not eta-expand.
+bool writes_function(const vmapping& node);
+// The type of a validator of values of `value_type`: a function of the path and the value.
+std::string validator_type(std::string_view value_type);
+// The type of validate_t: a validator per type parameter, then a validator of `value_type`.
+std::string validate_function_type(const std::vector<std::string>& params,
+                                   std::string_view value_type);
+// Writes the definition's validate_ function; `value_type` is the type of the definition's
 // values, for its polymorphic annotation.
-void write_ocaml_validator(std::string& out, const ormel::expand::type_origins& origins,
-                           bool is_rec, bool is_first, const vdef& d,
-                           const std::string& value_type);
+void write_ocaml_validator(code_text& out, const ormel::expand::type_origins& origins, bool is_rec,
+                           bool is_first, const vdef& d, const std::string& value_type);
 // The validators of the expanded definitions, a group at a time, then the record creators
 // (`ox_emit::write_groups`).
 void make_ocaml_validate_impl(const ox_emit::settings& s, ox_emit::prepared<ov_mapping::reprs>& p);

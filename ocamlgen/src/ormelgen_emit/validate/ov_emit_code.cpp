@@ -7,120 +7,193 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "ormel/quote.h"
-#include "ormelgen_emit/validate/ov_emit.h"
 #include "ormelgen_emit/common/overloaded.h"
+#include "ormelgen_emit/validate/ov_emit.h"
 
 namespace ormelgen_emit::ov_emit {
 
 namespace mp = mapping;
 namespace repr = ocaml::repr;
-using indent::block;
-using indent::line;
 using ov_mapping::reprs;
-using nodes = indent::nodes;
+using check = mapping::opt_box<std::string>;
 
 namespace {
 
 const char* const trivial = "(fun _ _ -> None)";
 
-nodes opt_validator(const std::optional<std::string>& v) {
-  return {line(v ? *v : "fun _ _ -> None")};
+// A node with nothing to check below it: its own check, or none.
+void write_own_check(code_text& out, const check& v) {
+  out.emit("$check$", {{"check", v ? std::string_view(*v) : "fun _ _ -> None"}});
 }
 
-std::string opt_validator_s(const std::optional<std::string>& v) {
-  return v ? "( " + *v + " )" : trivial;
-}
-
-nodes prepend_validator(const std::optional<std::string>& v, nodes body) {
-  if (!v) return body;
-  return {line("match ( " + *v + " ) path x with"),
-          block({line("| Some _ as err -> err"), line("| None ->"), block(std::move(body))})};
-}
+std::string opt_validator_s(const check& v) { return v ? "( " + *v + " )" : trivial; }
 
 std::string prepend_validator_s(const std::string& v, const std::string& s) {
   return "(fun path x -> match ( " + v + " ) path x with | Some _ as err -> err | None -> (" + s +
          ") path x)";
 }
 
-nodes prepend_validator_f(const std::optional<std::string>& v, nodes body) {
-  if (!v) return body;
-  return {line("(fun path x ->"),
-          block({line("(match ( " + *v + " ) path x with"),
-                 block({line("| Some _ as err -> err"), line("| None -> ("),
-                        block({block(std::move(body)), line(") path x")})}),
-                 line(")")}),
-          line(")")};
+// The body of a function of (path, x), after the node's own check when it has one.
+template <class WriteBody>
+void write_checked_body(code_text& out, const check& v, const WriteBody& body) {
+  if (!v) return body();
+  out.emit(R"(
+    match ( $check$ ) path x with
+      | Some _ as err -> err
+      | None ->
+        $body$
+  )",
+           {{"check", *v}, {"body", body}});
+}
+
+// A validator expression, after the node's own check when it has one.
+template <class WriteValidator>
+void write_checked_validator(code_text& out, const check& v, const WriteValidator& validator) {
+  if (!v) return validator();
+  out.emit(R"(
+    (fun path x ->
+      (match ( $check$ ) path x with
+        | Some _ as err -> err
+        | None -> (
+            $validator$
+          ) path x
+      )
+    )
+  )",
+           {{"check", *v}, {"validator", validator}});
+}
+
+// A sum, record or tuple checks its parts in a function of its own.
+template <class WriteBody>
+void write_function(code_text& out, const check& v, const WriteBody& body) {
+  out.emit(R"(
+    fun path x ->
+      $body$
+  )",
+           {{"body", [&] { write_checked_body(out, v, body); }}});
 }
 
 // The first error of the checks, in order; later checks do not run.
-nodes forall(const nodes& checks, std::size_t from = 0) {
-  if (from >= checks.size()) return {};
-  if (from + 1 == checks.size()) return {checks[from]};
-  return {
-      line("match"), block({checks[from]}), line("with"),
-      block({line("| Some _ as err -> err"), line("| None ->"), block(forall(checks, from + 1))})};
+template <class Part, class WriteCheck>
+void write_first_error(code_text& out, std::span<const Part* const> parts,
+                       const WriteCheck& write_check) {
+  if (parts.empty()) return;
+  if (parts.size() == 1) return write_check(*parts.front());
+  out.emit(R"(
+    match
+      $check$
+    with
+      | Some _ as err -> err
+      | None ->
+        $rest$
+  )",
+           {{"check", [&] { write_check(*parts.front()); }},
+            {"rest", [&] { write_first_error(out, parts.subspan(1), write_check); }}});
 }
 
-nodes function_form(nodes body) {
-  return {indent::annot("fun", line("fun path x ->")), block(std::move(body))};
+// The parts that something below can fail, whose checks a record or tuple makes.
+template <class Part>
+std::vector<const Part*> checked_parts(const std::vector<Part>& parts) {
+  std::vector<const Part*> checked;
+  for (const auto& p : parts)
+    if (!p.target_repr.shallow) checked.push_back(&p);
+  return checked;
 }
 
-std::string call_text(const std::string& head, const std::vector<mp::ptr<reprs>>& args,
-                      bool paren) {
-  std::string s = head;
-  for (const auto& a : args) s += " " + get_validator_name(*a, true);
-  return paren && !args.empty() ? "(" + s + ")" : s;
-}
-
-nodes make_variant_validator(const std::string& tick, const mp::variant_mapping<reprs>& v) {
+void write_variant_case(code_text& out, const std::string& tick,
+                        const mp::variant_mapping<reprs>& v) {
   const auto& cons = mapping::get<repr::Variant>(v.ocaml_repr).variant.cons;
-  if (!v.arg) return {line("| " + tick + cons + " -> None")};
+  if (!v.arg) return out.emit("| $tick$$cons$ -> None", {{"tick", tick}, {"cons", cons}});
   // An inline record cannot leave its constructor, so it cannot be handed to a validator.
   if (std::holds_alternative<mp::Record<reprs>>(v.arg->base()))
     error::error(v.loc,
                  "Cannot validate a variant whose argument is an inline record "
                  "(not supported by OCaml); use a named record type instead");
-  return {line("| " + tick + cons + " x ->"),
-          block({line("("), block(make_validator(*v.arg)), line(") path x")})};
+  out.emit(R"(
+    | $tick$$cons$ x ->
+      (
+        $validator$
+      ) path x
+  )",
+           {{"tick", tick}, {"cons", cons}, {"validator", [&] { write_validator(out, *v.arg); }}});
 }
 
-nodes make_record_validator(const std::vector<mp::field_mapping<reprs>>& fields,
-                            ocaml::ocaml_record style) {
-  const auto sep = ocaml::dot(style);
-  nodes checks;
-  for (const auto& f : fields) {
-    if (f.target_repr.shallow) continue;
-    const auto& name = mapping::get<repr::Field>(f.ocaml_repr).field.fname;
-    checks.push_back(
-        indent::inline_({line("("), block(make_validator(*f.value)),
-                         line(") (`Field " + ormel::quote(name) + " :: path) x" + sep + name)}));
-  }
-  return forall(checks);
+void write_sum_validator(code_text& out, const mp::Sum<reprs>& s) {
+  const auto tick = ocaml::tick(mapping::get<repr::Sum>(s.ocaml_repr).kind);
+  write_function(out, s.target_repr.validator, [&] {
+    out.emit(R"(
+      match x with
+        $cases$
+    )",
+             {{"cases", [&] {
+                 for (const auto& variant : s.variants) write_variant_case(out, tick, variant);
+               }}});
+  });
 }
 
-nodes make_tuple_validator(const std::vector<mp::cell_mapping<reprs>>& cells) {
-  nodes checks;
-  const int n = static_cast<int>(cells.size());
-  for (int i = 0; i < n; ++i) {
-    const auto& c = cells[static_cast<std::size_t>(i)];
-    if (c.target_repr.shallow) continue;
-    checks.push_back(indent::inline_({line("(let " + ox_emit::nth("x", i, n) + " = x in"),
-                                      line("("), block(make_validator(*c.value)),
-                                      line(fmt::format(") (`Index {} :: path) x", i)), line(")")}));
-  }
-  return forall(checks);
+void write_record_validator(code_text& out, const mp::Record<reprs>& r) {
+  const auto dot = ocaml::dot(mapping::get<repr::Record>(r.ocaml_repr).kind);
+  const auto fields = checked_parts(r.fields);
+  write_function(out, r.target_repr.validator, [&] {
+    write_first_error<mp::field_mapping<reprs>>(out, fields, [&](const auto& f) {
+      const auto& name = mapping::get<repr::Field>(f.ocaml_repr).field.fname;
+      out.emit(R"(
+        (
+          $validator$
+        ) (`Field $label$ :: path) x$dot$$name$
+      )",
+               {{"validator", [&] { write_validator(out, *f.value); }},
+                {"label", ormel::quote(name)},
+                {"dot", dot},
+                {"name", name}});
+    });
+  });
 }
 
-bool has_nodes_in(const std::vector<mp::ptr<reprs>>& args);
+void write_tuple_validator(code_text& out, const mp::Tuple<reprs>& t) {
+  const auto cells = checked_parts(t.cells);
+  const auto n = static_cast<int>(t.cells.size());
+  write_function(out, t.target_repr.validator, [&] {
+    write_first_error<mp::cell_mapping<reprs>>(out, cells, [&](const auto& c) {
+      const auto i = static_cast<int>(&c - t.cells.data());
+      out.emit(R"(
+        (let $pattern$ = x in
+        (
+          $validator$
+        ) (`Index $index$ :: path) x
+        )
+      )",
+               {{"pattern", ox_emit::nth("x", i, n)},
+                {"validator", [&] { write_validator(out, *c.value); }},
+                {"index", fmt::format("{}", i)}});
+    });
+  });
+}
 
-// Whether the validator of the node is made of layout nodes rather than a name: a composite
+// A walker of the runtime applied to the validator of the elements.
+void write_walker(code_text& out, const check& v, std::string_view function,
+                  const vmapping& element) {
+  write_checked_validator(out, v, [&] {
+    out.emit(R"(
+      Ormelgen_runtime.Ov_run.$function$ (
+        $validator$
+      )
+    )",
+             {{"function", function}, {"validator", [&] { write_validator(out, element); }}});
+  });
+}
+
+bool has_code_in(const std::vector<mp::ptr<reprs>>& args);
+
+// Whether the validator of the node is written as code rather than as a name: a composite
 // type, or an application with such an argument, as in (int * string) ext.
-bool has_nodes(const vmapping& node) {
+bool has_code(const vmapping& node) {
   return std::visit(overloaded{
-                        [](const mp::Name<reprs>& n) { return has_nodes_in(n.args); },
-                        [](const mp::External<reprs>& n) { return has_nodes_in(n.args); },
+                        [](const mp::Name<reprs>& n) { return has_code_in(n.args); },
+                        [](const mp::External<reprs>& n) { return has_code_in(n.args); },
                         [](const mp::Tvar<reprs>&) { return false; },
                         [](const auto& n) {
                           return !std::is_base_of_v<mp::scalar<reprs>, std::decay_t<decltype(n)>>;
@@ -129,29 +202,39 @@ bool has_nodes(const vmapping& node) {
                     node.base());
 }
 
-bool has_nodes_in(const std::vector<mp::ptr<reprs>>& args) {
-  return std::any_of(args.begin(), args.end(), [](const auto& a) { return has_nodes(*a); });
+bool has_code_in(const std::vector<mp::ptr<reprs>>& args) {
+  return std::any_of(args.begin(), args.end(), [](const auto& a) { return has_code(*a); });
 }
 
-// A validator applied to validators of its arguments, those made of nodes in place in
+// A validator applied to validators of its arguments, those written as code in place in
 // parentheses.
-nodes call_nodes(const std::string& head, const std::vector<mp::ptr<reprs>>& args) {
-  nodes applied;
-  for (const auto& a : args) {
-    if (!has_nodes(*a)) {
-      applied.push_back(line(get_validator_name(*a, true)));
-      continue;
-    }
-    applied.push_back(line("("));
-    applied.push_back(block(make_validator(*a)));
-    applied.push_back(line(")"));
-  }
-  return {line(head), block(std::move(applied))};
+void write_call(code_text& out, const check& v, const std::string& head,
+                const std::vector<mp::ptr<reprs>>& args) {
+  const auto write_arg = [&](const vmapping& a) {
+    if (!has_code(a)) return out.emit("$name$", {{"name", get_validator_name(a, true)}});
+    out.emit(R"(
+      (
+        $validator$
+      )
+    )",
+             {{"validator", [&] { write_validator(out, a); }}});
+  };
+  write_checked_validator(out, v, [&] {
+    out.emit(R"(
+      $head$
+        $args$
+    )",
+             {{"head", head}, {"args", [&] {
+                                 for (const auto& a : args) write_arg(*a);
+                               }}});
+  });
 }
 
-nodes walker(const char* function, const vmapping& element) {
-  return {line(std::string("Ormelgen_runtime.Ov_run.") + function + " ("),
-          block(make_validator(element)), line(")")};
+std::string call_text(const std::string& head, const std::vector<mp::ptr<reprs>>& args,
+                      bool paren) {
+  std::string s = head;
+  for (const auto& a : args) s += " " + get_validator_name(*a, true);
+  return paren && !args.empty() ? "(" + s + ")" : s;
 }
 
 }  // namespace
@@ -194,97 +277,101 @@ std::string get_left_validator_name(const std::string& name,
   return ox_emit::left_name("validate_", name, params);
 }
 
-indent::nodes make_validator(const vmapping& node) {
-  return std::visit(
-      overloaded{
-          [&](const mp::Sum<reprs>& s) {
-            const auto& [v, shallow] = s.target_repr;
-            if (shallow) return opt_validator(v);
-            const auto tick = ocaml::tick(mapping::get<repr::Sum>(s.ocaml_repr).kind);
-            nodes cases;
-            for (const auto& variant : s.variants)
-              cases.push_back(indent::inline_(make_variant_validator(tick, variant)));
-            return function_form(prepend_validator(v, {line("match x with"), block(cases)}));
-          },
-          [&](const mp::Record<reprs>& r) {
-            const auto& [v, shallow] = r.target_repr;
-            if (shallow) return opt_validator(v);
-            const auto style = mapping::get<repr::Record>(r.ocaml_repr).kind;
-            return function_form(prepend_validator(v, make_record_validator(r.fields, style)));
-          },
-          [&](const mp::Tuple<reprs>& t) {
-            const auto& [v, shallow] = t.target_repr;
-            if (shallow) return opt_validator(v);
-            return function_form(prepend_validator(v, make_tuple_validator(t.cells)));
-          },
-          [&](const mp::List<reprs>& l) {
-            const auto& [v, shallow] = l.target_repr;
-            if (shallow) return opt_validator(v);
-            const bool array =
-                mapping::get<repr::List>(l.ocaml_repr).kind == ocaml::ocaml_list::Array;
-            return prepend_validator_f(v,
-                                       walker(array ? "validate_array" : "validate_list", *l.elt));
-          },
-          [&](const mp::Option<reprs>& o) {
-            const auto& [v, shallow] = o.target_repr;
-            if (shallow) return opt_validator(v);
-            return prepend_validator_f(v, walker("validate_option", *o.elt));
-          },
-          [&](const mp::Nullable<reprs>& o) {
-            const auto& [v, shallow] = o.target_repr;
-            if (shallow) return opt_validator(v);
-            return prepend_validator_f(v, walker("validate_option", *o.elt));
-          },
-          [&](const mp::Wrap<reprs>& w) {
-            const auto& [v, shallow] = w.target_repr;
-            if (shallow) return opt_validator(v);
-            return prepend_validator_f(v, make_validator(*w.elt));
-          },
-          [&](const mp::Name<reprs>& n) {
-            if (!has_nodes(node)) return nodes{line(get_validator_name(node))};
-            auto call = call_nodes("validate_" + n.name, n.args);
-            if (!n.target_repr) return call;
-            const auto& [v, shallow] = *n.target_repr;
-            return shallow ? opt_validator(v) : prepend_validator_f(v, std::move(call));
-          },
-          [&](const mp::External<reprs>& n) {
-            if (!has_nodes(node)) return nodes{line(get_validator_name(node))};
-            const auto& e = mapping::get<repr::External>(n.ocaml_repr);
-            return prepend_validator_f(
-                n.target_repr.validator,
-                call_nodes(e.functions_module + ".validate_" + e.type_name, n.args));
-          },
-          [&](const auto&) { return nodes{line(get_validator_name(node))}; },
-      },
-      node.base());
+bool writes_function(const vmapping& node) {
+  return std::visit(overloaded{
+                        [](const mp::Sum<reprs>& s) { return !s.target_repr.shallow; },
+                        [](const mp::Record<reprs>& r) { return !r.target_repr.shallow; },
+                        [](const mp::Tuple<reprs>& t) { return !t.target_repr.shallow; },
+                        // Without a check of its own, a wrap's validator is its value's.
+                        [](const mp::Wrap<reprs>& w) {
+                          const auto& [v, shallow] = w.target_repr;
+                          return !shallow && !v && writes_function(*w.elt);
+                        },
+                        [](const auto&) { return false; },
+                    },
+                    node.base());
 }
 
-void write_ocaml_validator(std::string& out, const ormel::expand::type_origins& origins,
-                           bool is_rec, bool is_first, const vdef& d,
-                           const std::string& value_type) {
-  const auto code = make_validator(*d.value);
+void write_validator(code_text& out, const vmapping& node) {
+  const auto name = [&] { out.emit("$name$", {{"name", get_validator_name(node)}}); };
+  std::visit(overloaded{
+                 [&](const mp::Sum<reprs>& s) {
+                   if (s.target_repr.shallow) return write_own_check(out, s.target_repr.validator);
+                   write_sum_validator(out, s);
+                 },
+                 [&](const mp::Record<reprs>& r) {
+                   if (r.target_repr.shallow) return write_own_check(out, r.target_repr.validator);
+                   write_record_validator(out, r);
+                 },
+                 [&](const mp::Tuple<reprs>& t) {
+                   if (t.target_repr.shallow) return write_own_check(out, t.target_repr.validator);
+                   write_tuple_validator(out, t);
+                 },
+                 [&](const mp::List<reprs>& l) {
+                   const auto& [v, shallow] = l.target_repr;
+                   if (shallow) return write_own_check(out, v);
+                   const bool array =
+                       mapping::get<repr::List>(l.ocaml_repr).kind == ocaml::ocaml_list::Array;
+                   write_walker(out, v, array ? "validate_array" : "validate_list", *l.elt);
+                 },
+                 [&](const mp::Option<reprs>& o) {
+                   const auto& [v, shallow] = o.target_repr;
+                   if (shallow) return write_own_check(out, v);
+                   write_walker(out, v, "validate_option", *o.elt);
+                 },
+                 [&](const mp::Nullable<reprs>& o) {
+                   const auto& [v, shallow] = o.target_repr;
+                   if (shallow) return write_own_check(out, v);
+                   write_walker(out, v, "validate_option", *o.elt);
+                 },
+                 [&](const mp::Wrap<reprs>& w) {
+                   const auto& [v, shallow] = w.target_repr;
+                   if (shallow) return write_own_check(out, v);
+                   write_checked_validator(out, v, [&] { write_validator(out, *w.elt); });
+                 },
+                 [&](const mp::Name<reprs>& n) {
+                   if (!has_code(node)) return name();
+                   if (n.target_repr && n.target_repr->shallow)
+                     return write_own_check(out, n.target_repr->validator);
+                   write_call(out, n.target_repr ? n.target_repr->validator : check(),
+                              "validate_" + n.name, n.args);
+                 },
+                 [&](const mp::External<reprs>& n) {
+                   if (!has_code(node)) return name();
+                   const auto& e = mapping::get<repr::External>(n.ocaml_repr);
+                   write_call(out, n.target_repr.validator,
+                              e.functions_module + ".validate_" + e.type_name, n.args);
+                 },
+                 [&](const auto&) { name(); },
+             },
+             node.base());
+}
+
+void write_ocaml_validator(code_text& out, const ormel::expand::type_origins& origins, bool is_rec,
+                           bool is_first, const vdef& d, const std::string& value_type) {
   const auto name = get_left_validator_name(d.name, d.params);
-  const auto poly = ox_emit::poly_type(is_rec, d.params, [&] {
-    std::string type;
-    append_validator_type(type, d.params, value_type, " ");
-    return type;
-  });
-  const bool eta = is_rec && !ox_emit::is_lambda(code);
+  const auto poly = ox_emit::poly_type(
+      is_rec, d.params, [&] { return validate_function_type(d.params, value_type); });
+  const bool eta = is_rec && !writes_function(*d.value);
   // A polymorphic type annotates the value already.
   const bool annot = ox_emit::needs_type_annot(*d.value) && !poly;
   // The constraint is looked up only where it is written.
   const auto b = ox_emit::bind_function(eta, annot, "path",
                                         annot ? ox_emit::get_type_constraint(origins, d) : "");
   const auto keyword = ox_emit::get_let(is_rec, is_first).first;
-  // The body printed in place one step deep.
-  ox_emit::open_function_def(out, ox_emit::def_head(keyword, name + b.params, b.type_annot, poly));
-  indent::to_buffer(out, code, 2, 2);
-  ox_emit::close_function_def(out, b.application);
+  out.emit(R"(
+    $head$ (
+      $body$
+    )$application$
+  )",
+           {{"head", ox_emit::def_head(keyword, name + b.params, b.type_annot, poly)},
+            {"body", [&] { write_validator(out, *d.value); }},
+            {"application", b.application}});
 }
 
 void make_ocaml_validate_impl(const ox_emit::settings& s, ox_emit::prepared<reprs>& p) {
-  // Each definition's nodes are in an arena emptied once they are printed.
-  indent::arena nodes;
+  // One definition's function at a time, in room reused from one to the next.
+  code_text code;
   ox_emit::write_groups<reprs>(
       s, ocaml::target::Validate, p, std::make_shared<mapping::deref_table<reprs>>(),
       ox_emit::bodies_read::tops,
@@ -296,10 +383,9 @@ void make_ocaml_validate_impl(const ox_emit::settings& s, ox_emit::prepared<repr
         bool first = true;
         for (const auto& d : defs) {
           if (!d.value) continue;
-          indent::arena::scope in(nodes);
-          p.impl.write([&](std::string& text) {
-            write_ocaml_validator(text, p.origins, is_rec, first, d, value_type(d));
-          });
+          code.clear();
+          write_ocaml_validator(code, p.origins, is_rec, first, d, value_type(d));
+          p.impl += code.view();
           first = false;
         }
       });
