@@ -85,8 +85,7 @@ void write_cases(code_text& out, const json_settings& p,
       catch_all = value;
       continue;
     }
-    out.emit(
-        R"(
+    static const code_text::parsed_template case_with_arg(R"(
       | $tag$ ->
         $open$
         let x = (
@@ -96,7 +95,9 @@ void write_cases(code_text& out, const json_settings& p,
         Yojson.Safe.read_space p lb;
         $closing$
         $value$
-    )",
+    )");
+    out.emit(
+        case_with_arg,
         {{"tag", ormel::quote(tag)},
          {"open",
           [&] {
@@ -144,7 +145,7 @@ bool write_sum_reader(code_text& out, const json_settings& p,
         args.again();
       };
     };
-    out.emit(R"(
+    static const code_text::parsed_template sum_reader(R"(
       fun p lb ->
         Yojson.Safe.read_space p lb;
         match Yojson.Safe.start_any_variant p lb with
@@ -160,10 +161,10 @@ bool write_sum_reader(code_text& out, const json_settings& p,
               match Ormelgen_runtime.Oj_run.read_string p lb with
                 $arrays$
             )
-    )",
-             {{"edgy", cases(&all, false)},
-              {"strings", cases(&strings, true)},
-              {"arrays", cases(&arrays, true)}});
+    )");
+    out.emit(sum_reader, {{"edgy", cases(&all, false)},
+                          {"strings", cases(&strings, true)},
+                          {"arrays", cases(&arrays, true)}});
     return true;
   });
 }
@@ -176,7 +177,7 @@ void write_option_reader(code_text& out, const json_settings& p, const mp::Optio
     elt.write(out, [&] { write_reader(out, p, std::nullopt, *o.elt); });
     elt.again();
   };
-  out.emit(R"(
+  static const code_text::parsed_template option_reader(R"(
     fun p lb ->
       Yojson.Safe.read_space p lb;
       match Yojson.Safe.start_any_variant p lb with
@@ -221,8 +222,8 @@ void write_option_reader(code_text& out, const json_settings& p, const mp::Optio
               | x ->
                 Ormelgen_runtime.Oj_run.invalid_variant_tag p x
           )
-  )",
-           {{"value", value}});
+  )");
+  out.emit(option_reader, {{"value", value}});
 }
 
 }  // namespace

@@ -31,38 +31,39 @@ void write_field_case(code_text& out, const json_settings& p,
   const auto value_mapping = unwrap_f_value(p, f);
   const bool skip_null = f.optional && !keep_nulls && !admits_null(p, value_mapping);
   const auto value = [&] {
-    out.emit(R"(
+    static const code_text::parsed_template read_value(R"(
       (
         $reader$
       ) p lb
-    )",
-             {{"reader", [&] { write_reader(out, p, std::nullopt, *value_mapping); }}});
+    )");
+    out.emit(read_value, {{"reader", [&] { write_reader(out, p, std::nullopt, *value_mapping); }}});
   };
   const auto some = [&] {
-    out.emit(R"(
+    static const code_text::parsed_template some_value(R"(
       Some (
         $value$
       )
-    )",
-             {{"value", value}});
+    )");
+    out.emit(some_value, {{"value", value}});
   };
   // An optional field's temporary holds the option itself, unless it is unwrapped.
   const bool is_some = !f.optional || f.unwrapped;
   const auto assign = [&] {
-    out.emit(R"(
+    static const code_text::parsed_template assign_field(R"(
       field_$name$ := (
         $value$
       );
-    )",
+    )");
+    out.emit(assign_field,
              {{"name", f.ocaml_fname}, {"value", [&] { is_some ? some() : value(); }}});
   };
   if (!skip_null) return assign();
-  out.emit(R"(
+  static const code_text::parsed_template unless_null(R"(
     if not (Yojson.Safe.read_null_if_possible p lb) then (
       $assign$
     )
-  )",
-           {{"assign", assign}});
+  )");
+  out.emit(unless_null, {{"assign", assign}});
 }
 
 }  // namespace
@@ -101,10 +102,11 @@ void write_record_reader(code_text& out, const json_settings& p,
   const auto cases = [&] {
     for (std::size_t i = 0; i < fields.size(); ++i) {
       const fmt::format_int index(i);
-      out.emit(R"(
+      static const code_text::parsed_template field_case(R"(
         | $i$ ->
           $case$
-      )",
+      )");
+      out.emit(field_case,
                {{"i", std::string_view(index.data(), index.size())},
                 {"case", [&] { write_field_case(out, p, fields[i], record.json_keep_nulls); }}});
     }
@@ -113,7 +115,7 @@ void write_record_reader(code_text& out, const json_settings& p,
     member = out.line_count();
     member_indent = out.indent;
     std::exception_ptr equal_keys;
-    out.emit(R"(
+    static const code_text::parsed_template member_reader(R"(
       Yojson.Safe.read_space p lb;
       let f =
         $matcher$
@@ -127,22 +129,22 @@ void write_record_reader(code_text& out, const json_settings& p,
               Yojson.Safe.skip_json p lb
             )
       );
-    )",
-             {{"matcher",
-               [&] {
-                 try {
-                   p.matchers->write(out, unknown, keys);
-                 } catch (const std::invalid_argument&) {
-                   equal_keys = std::current_exception();
-                 }
-               }},
-              {"cases", [&] {
-                 cases();
-                 if (equal_keys) std::rethrow_exception(equal_keys);
-               }}});
+    )");
+    out.emit(member_reader, {{"matcher",
+                              [&] {
+                                try {
+                                  p.matchers->write(out, unknown, keys);
+                                } catch (const std::invalid_argument&) {
+                                  equal_keys = std::current_exception();
+                                }
+                              }},
+                             {"cases", [&] {
+                                cases();
+                                if (equal_keys) std::rethrow_exception(equal_keys);
+                              }}});
     member_end = out.line_count();
   };
-  out.emit(R"(
+  static const code_text::parsed_template record_reader(R"(
     Yojson.Safe.read_space p lb;
     Yojson.Safe.read_lcurl p lb;
     $fields$
@@ -163,7 +165,8 @@ void write_record_reader(code_text& out, const json_settings& p,
           }
         $annot$)
       )
-  )",
+  )");
+  out.emit(record_reader,
            {{"fields",
              [&] {
                for (const auto& f : fields)

@@ -110,7 +110,7 @@ std::string key_literal(std::string_view json_fname) {
 void write_member_writer(code_text& out, const json_settings& p,
                          const ox_emit::json_field_info<reprs>& f, std::string_view x,
                          std::string_view field) {
-  out.emit(R"(
+  static const code_text::parsed_template member_writer(R"(
     if !is_first then
       is_first := false
     else
@@ -120,11 +120,11 @@ void write_member_writer(code_text& out, const json_settings& p,
       $writer$
     )
       ob $x$$field$;
-  )",
-           {{"key", key_literal(f.json_fname)},
-            {"writer", [&] { write_writer(out, p, *unwrap_f_value(p, f)); }},
-            {"x", x},
-            {"field", field}});
+  )");
+  out.emit(member_writer, {{"key", key_literal(f.json_fname)},
+                           {"writer", [&] { write_writer(out, p, *unwrap_f_value(p, f)); }},
+                           {"x", x},
+                           {"field", field}});
 }
 
 // One field: an unwrapped option's member is written for Some only, an optional field's
@@ -164,17 +164,18 @@ bool write_record_writer(code_text& out, const json_settings& p, const mp::Recor
   const auto fields = ox_emit::get_fields(p.deref, r.fields);
   const std::string_view x = kind == ocaml::ocaml_record::Record ? "x." : "x#";
   return with_adapter(out, "write_with_adapter", adapter_of(record.json_record_adapter), [&] {
-    out.emit(R"(
+    static const code_text::parsed_template record_writer(R"(
       fun ob $x$ ->
         Buffer.add_char ob '{';
         let is_first = ref true in
         $fields$
         Buffer.add_char ob '}';
-    )",
-             {{"x", fun_param(type_constraint)}, {"fields", [&] {
-                                                    for (const auto& f : fields)
-                                                      write_field_writer(out, p, f, x);
-                                                  }}});
+    )");
+    out.emit(record_writer, {{"x", fun_param(type_constraint)}, {"fields", [&] {
+                                                                   for (const auto& f : fields)
+                                                                     write_field_writer(out, p, f,
+                                                                                        x);
+                                                                 }}});
     return true;
   });
 }
