@@ -143,6 +143,39 @@ TEST(CodeText, TemplatesIndentTheirNestedCode) {
   }
 }
 
+// A template read once writes, at any indentation and with any holes, what its text writes.
+TEST(CodeText, ParsedTemplatesWriteWhatTheirTextWrites) {
+  constexpr std::string_view tmpl = R"(
+    let $name$ x =
+      match x with
+        $cases$
+
+      $maybe$ $$
+    (* $empty$ *)
+  )";
+  const ormelgen_emit::code_text::parsed_template parsed(tmpl);
+  for (const int indent : {0, 3}) {
+    for (const std::string_view maybe : {"", "y"}) {
+      ormelgen_emit::code_text by_text, by_parsed;
+      by_text.indent = by_parsed.indent = indent;
+      const auto emit = [&](ormelgen_emit::code_text& out, const auto& t) {
+        out.emit(t, {{"name", "f"},
+                     {"cases", [&] { out.emit("| A ->\n  a"); }},
+                     {"maybe", maybe},
+                     {"empty", ""}});
+      };
+      emit(by_text, tmpl);
+      emit(by_parsed, parsed);
+      EXPECT_EQ(by_parsed.view(), by_text.view());
+      EXPECT_EQ(by_parsed.starts, by_text.starts);
+      EXPECT_EQ(by_parsed.indent, indent);
+    }
+  }
+  ormelgen_emit::code_text out;
+  EXPECT_THROW(out.emit(ormelgen_emit::code_text::parsed_template("a $code$"), {{"code", [] {}}}),
+               std::logic_error);
+}
+
 // Lists made in a scope live in its arena, which needs several pieces for a large tree and is
 // reused by the next scope; outside any scope they are on the heap again.
 TEST(Indent, NodesMadeInAnArenaPrintAsOnTheHeap) {

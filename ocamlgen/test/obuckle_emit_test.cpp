@@ -122,8 +122,8 @@ TEST(JsonCodecs, TopsOfBodiesGiveWhatWholeBodiesGive) {
       const auto failure = ormelgen_test::failure_of([&] {
         if (t == ocaml::target::Json) {
           const oj::json_settings p{deref, false, std::nullopt, false, std::nullopt};
-          oj::write_writer(text, 0, p, x);
-          oj::write_reader(text, 0, p, {}, x);
+          oj::write_writer(text, p, x);
+          oj::write_reader(text, p, {}, x);
         } else {
           const bs::bs_settings p{deref};
           bs::write_writer(text, {}, p, x);

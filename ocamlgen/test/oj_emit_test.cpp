@@ -25,7 +25,7 @@ std::string record_writer(const std::string& schema) {
   oj::json_settings p;
   p.deref = ormelgen_emit::mapping::make_deref(defs);
   ormelgen_emit::code_text out;
-  oj::write_writer(out, 0, p, *defs.front().second.front().value);
+  oj::write_writer(out, p, *defs.front().second.front().value);
   return std::string(out.view());
 }
 

@@ -90,11 +90,11 @@ TEST(StringMatch, DuplicateKeys) {
 }
 
 // Kept matchers are copied only where the same keys, in the same order, come with the same
-// error code at the same depth or deeper: each call writes what a fresh matcher would.
+// error code at the same indentation or deeper: each call writes what a fresh matcher would.
 TEST(StringMatch, RecentMatchersWriteWhatIsMadeAfresh) {
   struct call {
     std::vector<std::string_view> keys;
-    int depth;
+    int indent;
     std::string error;
   };
   const std::vector<call> calls = {
@@ -120,13 +120,14 @@ TEST(StringMatch, RecentMatchersWriteWhatIsMadeAfresh) {
   sm::recent_matchers recent({.exit_with = expr});
   for (std::size_t i = 0; i < calls.size(); ++i) {
     SCOPED_TRACE(i);
-    const auto& [keys, depth, error_text] = calls[i];
+    const auto& [keys, indent, error_text] = calls[i];
     ormelgen_emit::code_text error, kept, fresh;
-    error.line(0, error_text);
-    kept.line(0, "before");
-    fresh.line(0, "before");
-    recent.write(kept, depth, error, keys);
-    sm::write_ocaml_int_matcher(fresh, depth, error, keys, {.exit_with = expr});
+    error.emit("$error$", {{"error", error_text}});
+    kept.emit("before");
+    fresh.emit("before");
+    kept.indent = fresh.indent = indent;
+    recent.write(kept, error, keys);
+    sm::write_ocaml_int_matcher(fresh, error, keys, {.exit_with = expr});
     EXPECT_EQ(kept.view(), fresh.view());
     EXPECT_EQ(kept.starts, fresh.starts);
   }

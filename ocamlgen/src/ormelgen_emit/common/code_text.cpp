@@ -43,7 +43,8 @@ std::size_t blanks_before(std::string_view line) {
 
 }  // namespace
 
-void code_text::emit(std::string_view tmpl, std::initializer_list<hole> holes) {
+template <class Each>
+void code_text::for_each_template_line(std::string_view tmpl, const Each& each) {
   if (tmpl.starts_with('\n')) tmpl.remove_prefix(1);
   if (const auto last = tmpl.rfind('\n');
       last != std::string_view::npos &&
@@ -64,10 +65,36 @@ void code_text::emit(std::string_view tmpl, std::initializer_list<hole> holes) {
     tmpl.remove_prefix(std::min(end + 1, tmpl.size()));
     const auto blanks = blanks_before(line);
     if (blanks == line.size()) {
-      line_of_pieces(0, {});
+      each(std::string_view(), 0);
       continue;
     }
-    emit_line(line.substr(blanks), indent + static_cast<int>(blanks - shared), holes);
+    each(line.substr(blanks), static_cast<int>(blanks - shared));
+  }
+}
+
+void code_text::emit(std::string_view tmpl, std::initializer_list<hole> holes) {
+  for_each_template_line(tmpl, [&](std::string_view line, int column) {
+    if (line.empty()) return line_of_pieces(0, {});
+    emit_line(line, indent + column, holes);
+  });
+}
+
+code_text::parsed_template::parsed_template(std::string_view tmpl) {
+  for_each_template_line(tmpl, [&](std::string_view line, int column) {
+    lines_.push_back({line, column, line.find('$') != std::string_view::npos});
+  });
+}
+
+void code_text::emit(const parsed_template& tmpl, std::initializer_list<hole> holes) {
+  for (const auto& [line, column, with_holes] : tmpl.lines_) {
+    if (line.empty()) {
+      line_of_pieces(0, {});
+    } else if (with_holes) {
+      emit_line(line, indent + column, holes);
+    } else {
+      const std::string_view whole[] = {line};
+      line_of_pieces(indent + column, whole);
+    }
   }
 }
 

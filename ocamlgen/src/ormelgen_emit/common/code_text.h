@@ -54,6 +54,26 @@ struct code_text {
   // out empty, with nothing else on it, is left out: that is how a template says "maybe".
   void emit(std::string_view tmpl, std::initializer_list<hole> holes = {});
 
+  // A template read once, for a construct written many times: writing it again costs no
+  // reading of its text, which must outlive it (a string literal does).
+  class parsed_template {
+   public:
+    explicit parsed_template(std::string_view tmpl);
+
+   private:
+    friend struct code_text;
+    // A line's text from its first character, its column in the template, and whether it
+    // holds a hole (or a `$$`); a blank line has no text.
+    struct line {
+      std::string_view text;
+      int column;
+      bool holes;
+    };
+    std::vector<line> lines_;
+  };
+  // Writes what emit(tmpl, holes) writes.
+  void emit(const parsed_template& tmpl, std::initializer_list<hole> holes = {});
+
   void line(int depth, std::string_view line) {
     char* at = start(depth, line.size() + 1);
     std::memcpy(at, line.data(), line.size());
@@ -125,6 +145,10 @@ struct code_text {
   // The line at the column, made of the pieces.
   void line_of_pieces(int depth, std::span<const std::string_view> pieces);
   void emit_line(std::string_view line, int column, std::initializer_list<hole> holes);
+  // Calls each(text, column) for each line of the template, its text from its first
+  // character (empty for a blank line) and its column within the template.
+  template <class Each>
+  static void for_each_template_line(std::string_view tmpl, const Each& each);
 };
 
 }  // namespace ormelgen_emit

@@ -9,8 +9,6 @@
 #include <functional>
 #include <memory>
 
-#include "ormelgen_emit/common/append_all.h"
-
 namespace ormelgen_emit::oj_emit {
 
 const ormel::annot::annot_schema& annot_schema() {
@@ -45,19 +43,24 @@ void write_ocaml_json_writer(std::string& out, code_text& code, const json_setti
   });
   const bool annot = ox_emit::needs_type_annot(*d.value) && !poly;
   code.clear();
-  const bool lambda = write_writer(code, 2, p, *d.value, annot ? std::optional(tc) : std::nullopt);
+  code.indent = 2;
+  const bool lambda = write_writer(code, p, *d.value, annot ? std::optional(tc) : std::nullopt);
   const auto b = ox_emit::bind_function(is_rec && !lambda, annot, "ob", tc);
   const auto name = get_left_writer_name(d.name, d.params);
   ox_emit::write_function_def(out,
                               ox_emit::def_head(lets.first, name + b.params, b.type_annot, poly),
                               code.view(), b.application);
-  append_all(out, lets.second, " ", get_left_to_string_name(d.name, d.params),
-             " ?(len = 1024) x =\n"
-             "  let ob = Buffer.create len in\n"
-             "  ",
-             name,
-             " ob x;\n"
-             "  Buffer.contents ob\n");
+  code.clear();
+  code.emit(R"(
+    $and$ $to_string$ ?(len = 1024) x =
+      let ob = Buffer.create len in
+      $writer$ ob x;
+      Buffer.contents ob
+  )",
+            {{"and", lets.second},
+             {"to_string", get_left_to_string_name(d.name, d.params)},
+             {"writer", name}});
+  out += code.view();
 }
 
 // read_t and t_of_string, eta-expanded and annotated under the writer's rules.
@@ -74,15 +77,27 @@ void write_ocaml_json_reader(std::string& out, code_text& code, const json_setti
   });
   const bool annot = ox_emit::needs_type_annot(*d.value) && !poly;
   code.clear();
-  const bool lambda = write_reader(code, 2, p, annot ? std::optional(tc) : std::nullopt, *d.value);
+  code.indent = 2;
+  const bool lambda = write_reader(code, p, annot ? std::optional(tc) : std::nullopt, *d.value);
   const std::string extra = is_rec && !lambda ? " p lb" : "";
   const auto name = get_left_reader_name(d.name, d.params);
   ox_emit::write_function_def(out, ox_emit::def_head(lets.first, name + extra, std::nullopt, poly),
                               code.view(), extra);
-  append_all(out, lets.second, " ", get_left_of_string_name(d.name, d.params), " s =\n");
-  if (p.preprocess_input) append_all(out, "  let s = ( ", *p.preprocess_input, " ) s in\n");
-  const auto reader = d.params.empty() ? name : "(" + name + ")";
-  append_all(out, "  Ormelgen_runtime.Oj_run.of_string ", reader, " s\n");
+  code.clear();
+  code.emit(R"(
+    $and$ $of_string$ s =
+      $preprocess$
+      Ormelgen_runtime.Oj_run.of_string $reader$ s
+  )",
+            {{"and", lets.second},
+             {"of_string", get_left_of_string_name(d.name, d.params)},
+             {"preprocess",
+              [&] {
+                if (p.preprocess_input)
+                  code.emit("let s = ( $preprocess$ ) s in", {{"preprocess", *p.preprocess_input}});
+              }},
+             {"reader", d.params.empty() ? name : "(" + name + ")"}});
+  out += code.view();
 }
 
 // A group's writers then its readers, each list one chain of bindings. Each definition's code

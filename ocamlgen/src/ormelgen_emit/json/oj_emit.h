@@ -22,8 +22,8 @@
 
 #include "ormel/expand.h"
 #include "ormelgen_emit/common/code_text.h"
-#include "ormelgen_emit/json/oj_mapping.h"
 #include "ormelgen_emit/common/ox_emit.h"
+#include "ormelgen_emit/json/oj_mapping.h"
 #include "ormelgen_emit/string_match/string_match.h"
 
 namespace ormelgen_emit::oj_emit {
@@ -57,16 +57,25 @@ const Repr& repr_of(const Variant& r, const char* what) {
   return *found;
 }
 
+// `Ormelgen_runtime.Oj_run.<function> (`, the code that `arg` writes, then `)`.
+template <class Arg>
+void write_run_call(code_text& out, std::string_view function, const Arg& arg) {
+  out.emit(R"(
+    Ormelgen_runtime.Oj_run.$function$ (
+      $arg$
+    )
+  )",
+           {{"function", function}, {"arg", arg}});
+}
+
 // The code in place of a value with an adapter (its OCaml function, when given):
-// Ormelgen_runtime.Oj_run.<wrapper> <adapter> ( <code> ). `write` writes the code at a depth and
-// returns whether it is a function expression; with an adapter it is not.
+// Ormelgen_runtime.Oj_run.<wrapper> <adapter> ( <code> ). `write` writes the code and returns
+// whether it is a function expression; with an adapter it is not.
 template <class Write>
-bool with_adapter(code_text& out, int depth, std::string_view wrapper, const std::string* adapter,
+bool with_adapter(code_text& out, std::string_view wrapper, const std::string* adapter,
                   const Write& write) {
-  if (!adapter) return write(depth);
-  out.line(depth, FMT_COMPILE("Ormelgen_runtime.Oj_run.{} {} ("), wrapper, *adapter);
-  write(depth + 2);
-  out.line(depth, ")");
+  if (!adapter) return write();
+  write_run_call(out, fmt::format(FMT_COMPILE("{} {}"), wrapper, *adapter), [&] { write(); });
   return false;
 }
 
@@ -83,35 +92,41 @@ std::string get_left_of_string_name(const std::string& name,
 // Whether the node is named by get_writer_name / get_reader_name: a scalar, a type variable, or
 // a type applied to such nodes only.
 bool is_simple(const jmapping& x);
-// A type applied to arguments of which some are composite (an external type given a tuple, say):
-// the head, then each argument named when simple, else its code in place in parentheses.
-void write_application(code_text& out, int depth, const jmapping& x, std::string_view prefix,
-                       const std::function<std::string(const jmapping&)>& name_of,
-                       const std::function<void(const jmapping&, int depth)>& write);
+// The code of a name, an external type or a type variable: its name (`name_of`) when simple; a
+// type applied to arguments of which some are composite (an external type given a tuple, say),
+// the head, then each argument named when simple, else its code (`write`) in parentheses.
+void write_named(code_text& out, const jmapping& x, std::string_view prefix,
+                 const std::function<std::string(const jmapping&, bool paren)>& name_of,
+                 const std::function<void(const jmapping&)>& write);
+// A list's code: Ormelgen_runtime.Oj_run.<prefix>list (or array) applied to the element's code,
+// or, for an association list, <prefix>assoc_list to the key's then the value's.
+void write_list_code(code_text& out, const json_settings& p, const mapping::List<reprs>& l,
+                     std::string_view prefix, const std::function<void(const jmapping&)>& write);
 void make_ocaml_json_intf(bool with_create, const mapping::deref_fn<reprs>& deref,
                           std::string& buffer, const std::vector<jdef_group>& groups);
 // The name as JSON text (quotes and JSON escapes), to be embedded in an OCaml literal.
 std::string make_json_string(const std::string& s);
 
-// Writers (oj_emit_writer.cpp): the expression at the depth; true when it is a function
-// expression (fun ob x -> ...). The type constraint is used by the record case only.
-bool write_writer(code_text& out, int depth, const json_settings& p, const jmapping& x,
+// Writers (oj_emit_writer.cpp): the expression at the writer's indentation; true when it is a
+// function expression (fun ob x -> ...). The type constraint is used by the record and sum
+// cases only.
+bool write_writer(code_text& out, const json_settings& p, const jmapping& x,
                   const std::optional<std::string>& type_constraint = std::nullopt);
 // The mapping of the value that a field's JSON holds: an optional field's without its option.
 mapping::ptr<reprs> unwrap_f_value(const json_settings& p,
                                    const ox_emit::json_field_info<reprs>& field);
 
 // Readers (oj_emit_reader.cpp, oj_emit_record_reader.cpp, oj_emit_tuple_reader.cpp): the
-// expression at the depth; true when it is a function expression (fun p lb -> ...). Values
-// built by sums and records are annotated with type_annot when given.
-bool write_reader(code_text& out, int depth, const json_settings& p,
+// expression at the writer's indentation; true when it is a function expression
+// (fun p lb -> ...). Values built by sums and records are annotated with type_annot when given.
+bool write_reader(code_text& out, const json_settings& p,
                   const std::optional<std::string>& type_annot, const jmapping& x);
 // The bodies of `fun p lb -> ...` for records and tuples.
-void write_record_reader(code_text& out, int depth, const json_settings& p,
+void write_record_reader(code_text& out, const json_settings& p,
                          const std::optional<std::string>& type_annot, const ormel::ast::loc& l,
                          const std::vector<mapping::field_mapping<reprs>>& fields,
                          const ormel::json::json_record& record);
-void write_tuple_reader(code_text& out, int depth, const json_settings& p,
+void write_tuple_reader(code_text& out, const json_settings& p,
                         const std::vector<mapping::cell_mapping<reprs>>& cells);
 
 // Entry point (oj_emit.cpp): the 13 common settings and the three that only JSON output reads.

@@ -7,9 +7,8 @@
 #include <iterator>
 
 #include "ormel/quote.h"
-#include "ormelgen_emit/common/append_all.h"
-#include "ormelgen_emit/json/oj_emit.h"
 #include "ormelgen_emit/common/overloaded.h"
+#include "ormelgen_emit/json/oj_emit.h"
 
 namespace ormelgen_emit::oj_emit {
 
@@ -227,77 +226,113 @@ bool is_simple(const jmapping& x) {
                     x.base());
 }
 
-void write_application(code_text& out, int depth, const jmapping& x, std::string_view prefix,
-                       const std::function<std::string(const jmapping&)>& name_of,
-                       const std::function<void(const jmapping&, int depth)>& write) {
+void write_named(code_text& out, const jmapping& x, std::string_view prefix,
+                 const std::function<std::string(const jmapping&, bool paren)>& name_of,
+                 const std::function<void(const jmapping&)>& write) {
+  if (is_simple(x)) return out.emit("$name$", {{"name", name_of(x, false)}});
   const std::vector<mp::ptr<reprs>>* args = nullptr;
+  std::string_view module, name;
   if (const auto* n = std::get_if<mp::Name<reprs>>(&x.base())) {
-    out.line(depth, FMT_COMPILE("{}{}"), prefix, n->name);
+    name = n->name;
     args = &n->args;
   } else if (const auto* e = std::get_if<mp::External<reprs>>(&x.base())) {
     const auto& external = repr_of<repr::External>(e->ocaml_repr, "an external type");
-    out.line(depth, FMT_COMPILE("{}.{}{}"), external.functions_module, prefix, external.type_name);
+    module = external.functions_module;
+    name = external.type_name;
     args = &e->args;
   } else {
-    throw std::logic_error("Oj_emit.write_application: not an application");
+    throw std::logic_error("Oj_emit.write_named: not an application");
   }
-  for (const auto& a : *args) {
-    if (is_simple(*a)) {
-      out.line(depth + 2, name_of(*a));
-    } else {
-      out.line(depth + 2, "(");
-      write(*a, depth + 4);
-      out.line(depth + 2, ")");
-    }
-  }
+  const auto arg = [&](const jmapping& a) {
+    if (is_simple(a)) return out.emit("$name$", {{"name", name_of(a, true)}});
+    out.emit(R"(
+      (
+        $code$
+      )
+    )",
+             {{"code", [&] { write(a); }}});
+  };
+  out.emit(R"(
+    $module$$dot$$prefix$$name$
+      $args$
+  )",
+           {{"module", module},
+            {"dot", module.empty() ? "" : "."},
+            {"prefix", prefix},
+            {"name", name},
+            {"args", [&] {
+               for (const auto& a : *args) arg(*a);
+             }}});
+}
+
+void write_list_code(code_text& out, const json_settings& p, const mp::List<reprs>& l,
+                     std::string_view prefix, const std::function<void(const jmapping&)>& write) {
+  const std::string_view kind =
+      repr_of<repr::List>(l.ocaml_repr, "a list").kind == ocaml::ocaml_list::Array ? "array"
+                                                                                   : "list";
+  if (repr_of<json::repr::List>(l.target_repr, "a list").repr == json::json_list::Array)
+    return write_run_call(out, fmt::format(FMT_COMPILE("{}{}"), prefix, kind),
+                          [&] { write(*l.elt); });
+  const auto [key, value] = ox_emit::get_assoc_type(p.deref, l.loc, l.elt);
+  out.emit(R"(
+    Ormelgen_runtime.Oj_run.$prefix$assoc_$kind$ (
+      $key$
+    ) (
+      $value$
+    )
+  )",
+           {{"prefix", prefix}, {"kind", kind}, {"key", [&] { write(*key); }}, {"value", [&] {
+                                                                                  write(*value);
+                                                                                }}});
 }
 
 std::string make_json_string(const std::string& s) { return ormel::json_string_literal(s); }
 
 void make_ocaml_json_intf(bool with_create, const mapping::deref_fn<reprs>& deref,
                           std::string& buffer, const std::vector<jdef_group>& groups) {
+  code_text text;
   for (const auto& [is_rec, defs] : groups) {
     for (const auto& d : defs) {
       if (!ox_emit::include_intf(d)) continue;
-      std::string writer_params, reader_params;
-      for (const auto& v : d.params) {
-        writer_params += fmt::format(FMT_COMPILE("\n  (Buffer.t -> '{} -> unit) ->"), v);
-        reader_params +=
-            fmt::format(FMT_COMPILE("\n  (Yojson.Safe.lexer_state -> Lexing.lexbuf -> '{}) ->"), v);
-      }
-      const auto full = ox_emit::get_full_type_name(d);
-      append_all(buffer, "val write_", d.name, " :", writer_params, "\n  Buffer.t -> ", full,
-                 " -> unit\n"
-                 "  (** Output a JSON value of type {!type:",
-                 d.name,
-                 "}. *)\n"
-                 "\n"
-                 "val string_of_",
-                 d.name, " :", writer_params, "\n  ?len:int -> ", full,
-                 " -> string\n"
-                 "  (** Serialize a value of type {!type:",
-                 d.name,
-                 "}\n"
-                 "      into a JSON string.\n"
-                 "      @param len specifies the initial length\n"
-                 "                 of the buffer used internally.\n"
-                 "                 Default: 1024. *)\n"
-                 "\n"
-                 "val read_",
-                 d.name, " :", reader_params, "\n  Yojson.Safe.lexer_state -> Lexing.lexbuf -> ",
-                 full,
-                 "\n"
-                 "  (** Input JSON data of type {!type:",
-                 d.name,
-                 "}. *)\n"
-                 "\n"
-                 "val ",
-                 d.name, "_of_string :", reader_params, "\n  string -> ", full,
-                 "\n"
-                 "  (** Deserialize JSON data of type {!type:",
-                 d.name,
-                 "}. *)\n"
-                 "\n");
+      // A function of each type parameter comes first.
+      const auto params = [&](std::string_view tmpl) {
+        return [&d, &text, tmpl] {
+          for (const auto& v : d.params) text.emit(tmpl, {{"v", v}});
+        };
+      };
+      text.clear();
+      text.emit(
+          R"(
+        val write_$name$ :
+          $writer_params$
+          Buffer.t -> $full$ -> unit
+          (** Output a JSON value of type {!type:$name$}. *)
+
+        val string_of_$name$ :
+          $writer_params$
+          ?len:int -> $full$ -> string
+          (** Serialize a value of type {!type:$name$}
+              into a JSON string.
+              @param len specifies the initial length
+                         of the buffer used internally.
+                         Default: 1024. *)
+
+        val read_$name$ :
+          $reader_params$
+          Yojson.Safe.lexer_state -> Lexing.lexbuf -> $full$
+          (** Input JSON data of type {!type:$name$}. *)
+
+        val $name$_of_string :
+          $reader_params$
+          string -> $full$
+          (** Deserialize JSON data of type {!type:$name$}. *)
+
+      )",
+          {{"name", d.name},
+           {"full", ox_emit::get_full_type_name(d)},
+           {"writer_params", params("(Buffer.t -> '$v$ -> unit) ->")},
+           {"reader_params", params("(Yojson.Safe.lexer_state -> Lexing.lexbuf -> '$v$) ->")}});
+      buffer += text.view();
       ox_emit::maybe_write_creator_intf(with_create, deref, buffer, d);
     }
   }

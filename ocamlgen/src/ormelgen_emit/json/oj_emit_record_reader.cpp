@@ -23,30 +23,52 @@ bool admits_null(const json_settings& p, const mapping::ptr<reprs>& x) {
          std::holds_alternative<mapping::Abstract<reprs>>(base);
 }
 
-// Reads the member's value into the field's temporary, at the depth. A null in an optional or
-// with-default member leaves the temporary as it is, unless the record keeps nulls or the null
-// is the value's own (the writer writes Some () of a unit option as null: it must come back).
-void write_field_case(code_text& out, int depth, const json_settings& p,
+// Reads the member's value into the field's temporary. A null in an optional or with-default
+// member leaves the temporary as it is, unless the record keeps nulls or the null is the value's
+// own (the writer writes Some () of a unit option as null: it must come back).
+void write_field_case(code_text& out, const json_settings& p,
                       const ox_emit::json_field_info<reprs>& f, bool keep_nulls) {
   const auto value_mapping = unwrap_f_value(p, f);
   const bool skip_null = f.optional && !keep_nulls && !admits_null(p, value_mapping);
-  const bool some = !f.optional || f.unwrapped;
-  const int assign = skip_null ? depth + 2 : depth;
-  const int value = some ? assign + 4 : assign + 2;
-  if (skip_null) out.line(depth, "if not (Yojson.Safe.read_null_if_possible p lb) then (");
-  out.line_of(assign, "field_", f.ocaml_fname, " := (");
-  if (some) out.line(assign + 2, "Some (");
-  out.line(value, "(");
-  write_reader(out, value + 2, p, std::nullopt, *value_mapping);
-  out.line(value, ") p lb");
-  if (some) out.line(assign + 2, ")");
-  out.line(assign, ");");
-  if (skip_null) out.line(depth, ")");
+  const auto value = [&] {
+    static const code_text::parsed_template read_value(R"(
+      (
+        $reader$
+      ) p lb
+    )");
+    out.emit(read_value, {{"reader", [&] { write_reader(out, p, std::nullopt, *value_mapping); }}});
+  };
+  const auto some = [&] {
+    static const code_text::parsed_template some_value(R"(
+      Some (
+        $value$
+      )
+    )");
+    out.emit(some_value, {{"value", value}});
+  };
+  // An optional field's temporary holds the option itself, unless it is unwrapped.
+  const bool is_some = !f.optional || f.unwrapped;
+  const auto assign = [&] {
+    static const code_text::parsed_template assign_field(R"(
+      field_$name$ := (
+        $value$
+      );
+    )");
+    out.emit(assign_field,
+             {{"name", f.ocaml_fname}, {"value", [&] { is_some ? some() : value(); }}});
+  };
+  if (!skip_null) return assign();
+  static const code_text::parsed_template unless_null(R"(
+    if not (Yojson.Safe.read_null_if_possible p lb) then (
+      $assign$
+    )
+  )");
+  out.emit(unless_null, {{"assign", assign}});
 }
 
 }  // namespace
 
-void write_record_reader(code_text& out, int depth, const json_settings& p,
+void write_record_reader(code_text& out, const json_settings& p,
                          const std::optional<std::string>& type_annot, const ormel::ast::loc& l,
                          const std::vector<mapping::field_mapping<reprs>>& field_mappings,
                          const ormel::json::json_record& record) {
@@ -62,75 +84,113 @@ void write_record_reader(code_text& out, int depth, const json_settings& p,
   // An unknown member: its name goes to the handler, with the record type's location.
   static const auto minus_one = [] {
     code_text text;
-    text.line(0, "-1");
+    text.emit("-1");
     return text;
   }();
   code_text handler;
   if (p.unknown_field_handler_expr)
-    handler.line(0, FMT_COMPILE("({}) {} (String.sub s pos len); -1"),
-                 *p.unknown_field_handler_expr, ormel::quote(ormel::ast::string_of_loc(l)));
+    handler.emit("($handler$) $loc$ (String.sub s pos len); -1",
+                 {{"handler", *p.unknown_field_handler_expr},
+                  {"loc", ormel::quote(ormel::ast::string_of_loc(l))}});
   const auto& unknown = p.unknown_field_handler_expr ? handler : minus_one;
 
-  out.line(depth, "Yojson.Safe.read_space p lb;");
-  out.line(depth, "Yojson.Safe.read_lcurl p lb;");
-  for (const auto& f : fields) {
-    out.line_of(depth, "let field_", f.ocaml_fname, " = ref (",
-                f.default_value ? std::string_view(*f.default_value) : "None", ") in");
-  }
-  out.line(depth, "try");
-  out.line(depth + 2, "Yojson.Safe.read_space p lb;");
-  out.line(depth + 2, "Yojson.Safe.read_object_end lb;");
-  // The member code comes twice: made here, then written again in the loop. The matcher fails
+  // The member code comes twice: made first, then written again in the loop. The matcher fails
   // on equal keys, which is reported only if no field's case fails, as when the cases were made
   // first.
-  const auto member = out.line_count();
-  const int at = depth + 2;
-  out.line(at, "Yojson.Safe.read_space p lb;");
-  out.line(at, "let f =");
-  std::exception_ptr equal_keys;
-  try {
-    p.matchers->write(out, at + 2, unknown, keys);
-  } catch (const std::invalid_argument&) {
-    equal_keys = std::current_exception();
-  }
-  out.lines(at, R"(in
-let i = Yojson.Safe.map_ident p f lb in
-Ormelgen_runtime.Oj_run.read_until_field_value p lb;
-(
-  match i with
-)");
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const fmt::format_int index(i);
-    out.line_of(at + 4, "| ", std::string_view(index.data(), index.size()), " ->");
-    write_field_case(out, at + 6, p, fields[i], record.json_keep_nulls);
-  }
-  if (equal_keys) std::rethrow_exception(equal_keys);
-  out.lines(at, R"(    | _ -> (
-        Yojson.Safe.skip_json p lb
+  std::size_t member = 0, member_end = 0;
+  int member_indent = 0;
+  const auto cases = [&] {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const fmt::format_int index(i);
+      static const code_text::parsed_template field_case(R"(
+        | $i$ ->
+          $case$
+      )");
+      out.emit(field_case,
+               {{"i", std::string_view(index.data(), index.size())},
+                {"case", [&] { write_field_case(out, p, fields[i], record.json_keep_nulls); }}});
+    }
+  };
+  const auto first_member = [&] {
+    member = out.line_count();
+    member_indent = out.indent;
+    std::exception_ptr equal_keys;
+    static const code_text::parsed_template member_reader(R"(
+      Yojson.Safe.read_space p lb;
+      let f =
+        $matcher$
+      in
+      let i = Yojson.Safe.map_ident p f lb in
+      Ormelgen_runtime.Oj_run.read_until_field_value p lb;
+      (
+        match i with
+          $cases$
+          | _ -> (
+              Yojson.Safe.skip_json p lb
+            )
+      );
+    )");
+    out.emit(member_reader, {{"matcher",
+                              [&] {
+                                try {
+                                  p.matchers->write(out, unknown, keys);
+                                } catch (const std::invalid_argument&) {
+                                  equal_keys = std::current_exception();
+                                }
+                              }},
+                             {"cases", [&] {
+                                cases();
+                                if (equal_keys) std::rethrow_exception(equal_keys);
+                              }}});
+    member_end = out.line_count();
+  };
+  static const code_text::parsed_template record_reader(R"(
+    Yojson.Safe.read_space p lb;
+    Yojson.Safe.read_lcurl p lb;
+    $fields$
+    try
+      Yojson.Safe.read_space p lb;
+      Yojson.Safe.read_object_end lb;
+      $member$
+      while true do
+        Yojson.Safe.read_space p lb;
+        Yojson.Safe.read_object_sep p lb;
+        $member_again$
+      done;
+      assert false;
+    with Yojson.End_of_object -> (
+        (
+          {
+            $values$
+          }
+        $annot$)
       )
-);
-)");
-  const auto member_end = out.line_count();
-  out.line(depth + 2, "while true do");
-  out.line(depth + 4, "Yojson.Safe.read_space p lb;");
-  out.line(depth + 4, "Yojson.Safe.read_object_sep p lb;");
-  out.repeat(member, member_end, 2);
-  out.line(depth + 2, "done;");
-  out.line(depth + 2, "assert false;");
-  out.line(depth, "with Yojson.End_of_object -> (");
-  out.line(depth + 4, "(");
-  out.line(depth + 6, "{");
-  for (const auto& f : fields) {
-    if (f.default_value)
-      out.line_of(depth + 8, f.ocaml_fname, " = !field_", f.ocaml_fname, ";");
-    else
-      out.line_of(depth + 8, f.ocaml_fname, " = (match !field_", f.ocaml_fname,
-                  " with Some x -> x | None -> Ormelgen_runtime.Oj_run.missing_field p ",
-                  ormel::quote(f.ocaml_fname), ");");
-  }
-  out.line(depth + 6, "}");
-  out.line(depth + 4, FMT_COMPILE("{})"), ox_emit::insert_annot(type_annot));
-  out.line(depth + 2, ")");
+  )");
+  out.emit(record_reader,
+           {{"fields",
+             [&] {
+               for (const auto& f : fields)
+                 out.emit("let field_$name$ = ref ($default$) in",
+                          {{"name", f.ocaml_fname},
+                           {"default", f.default_value ? std::string_view(*f.default_value)
+                                                       : std::string_view("None")}});
+             }},
+            {"member", first_member},
+            {"member_again", [&] { out.repeat(member, member_end, out.indent - member_indent); }},
+            {"values",
+             [&] {
+               for (const auto& f : fields) {
+                 if (f.default_value) {
+                   out.emit("$name$ = !field_$name$;", {{"name", f.ocaml_fname}});
+                   continue;
+                 }
+                 out.emit(
+                     "$name$ = (match !field_$name$ with Some x -> x | None -> "
+                     "Ormelgen_runtime.Oj_run.missing_field p $quoted$);",
+                     {{"name", f.ocaml_fname}, {"quoted", ormel::quote(f.ocaml_fname)}});
+               }
+             }},
+            {"annot", ox_emit::insert_annot(type_annot)}});
 }
 
 }  // namespace ormelgen_emit::oj_emit

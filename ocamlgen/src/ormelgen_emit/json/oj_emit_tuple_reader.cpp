@@ -24,94 +24,125 @@ std::size_t min_length(const std::vector<mapping::cell_mapping<reprs>>& cells) {
   return min;
 }
 
-// Reads the separator, or notes the end of the tuple.
-void sep_or_end(code_text& out, int depth) {
-  out.line(depth, "(try");
-  out.line(depth + 2, "Yojson.Safe.read_space p lb;");
-  out.line(depth + 2, "Yojson.Safe.read_tuple_sep2 p std_tuple lb;");
+// The cell's value, read by the reader applied to p and lb.
+void write_cell_value(code_text& out, const json_settings& p,
+                      const mapping::cell_mapping<reprs>& c) {
+  out.emit(R"(
+    (
+      $reader$
+    ) p lb
+  )",
+           {{"reader", [&] { write_reader(out, p, std::nullopt, *c.value); }}});
 }
 
-void write_cell_reader(code_text& out, int depth, const json_settings& p, std::size_t i,
-                       std::size_t min, const mapping::cell_mapping<reprs>& c) {
-  const int body = depth + 2;
-  // The cell's value at the depth.
-  const auto value = [&](int at) {
-    out.line(at, "(");
-    write_reader(out, at + 2, p, std::nullopt, *c.value);
-    out.line(at, ") p lb");
-  };
-  out.line(depth, FMT_COMPILE("let x{} ="), i);
-  if (i + 1 < min) {
-    out.line(body, "let x =");
-    value(body + 2);
-    out.lines(body, R"(in
-incr len;
-Yojson.Safe.read_space p lb;
-Yojson.Safe.read_tuple_sep2 p std_tuple lb;
-x
-)");
-  } else if (i + 1 == min) {
-    out.line(body, "let x =");
-    value(body + 2);
-    out.line(body, "in");
-    out.line(body, "incr len;");
-    sep_or_end(out, body);
-    out.line(body, "with Yojson.End_of_tuple -> end_of_tuple := true);");
-    out.line(body, "x");
-  } else {
-    out.line(body, FMT_COMPILE("if !end_of_tuple then ({})"),
-             ormel::import::option::value_exn(cell_default(c)));
-    out.line(body, "else (");
-    out.line(body + 2, "let x = (");
-    value(body + 4);
-    out.line(body + 2, ") in");
-    out.line(body + 2, "incr len;");
-    sep_or_end(out, body + 2);
-    out.line(body + 2, "with Yojson.End_of_tuple ->");
-    out.line(body + 4, "end_of_tuple := true);");
-    out.line(body + 2, "x");
-    out.line(body, ")");
-  }
-  out.line(depth, "in");
+// A cell before the last required one is followed by a separator; the last required one may
+// end the tuple.
+void write_required_cell(code_text& out, const json_settings& p, std::size_t i, bool last,
+                         const mapping::cell_mapping<reprs>& c) {
+  out.emit(R"(
+    let x$i$ =
+      let x =
+        $value$
+      in
+      incr len;
+      $separator$
+      x
+    in
+  )",
+           {{"i", std::to_string(i)},
+            {"value", [&] { write_cell_value(out, p, c); }},
+            {"separator", [&] {
+               if (!last)
+                 return out.emit(R"(
+                   Yojson.Safe.read_space p lb;
+                   Yojson.Safe.read_tuple_sep2 p std_tuple lb;
+                 )");
+               out.emit(R"(
+                 (try
+                   Yojson.Safe.read_space p lb;
+                   Yojson.Safe.read_tuple_sep2 p std_tuple lb;
+                 with Yojson.End_of_tuple -> end_of_tuple := true);
+               )");
+             }}});
+}
+
+// A cell with a default takes it once the tuple has ended.
+void write_optional_cell(code_text& out, const json_settings& p, std::size_t i,
+                         const mapping::cell_mapping<reprs>& c) {
+  out.emit(R"(
+    let x$i$ =
+      if !end_of_tuple then ($default$)
+      else (
+        let x = (
+          $value$
+        ) in
+        incr len;
+        (try
+          Yojson.Safe.read_space p lb;
+          Yojson.Safe.read_tuple_sep2 p std_tuple lb;
+        with Yojson.End_of_tuple ->
+          end_of_tuple := true);
+        x
+      )
+    in
+  )",
+           {{"i", std::to_string(i)},
+            {"default", ormel::import::option::value_exn(cell_default(c))},
+            {"value", [&] { write_cell_value(out, p, c); }}});
 }
 
 }  // namespace
 
-void write_tuple_reader(code_text& out, int depth, const json_settings& p,
+void write_tuple_reader(code_text& out, const json_settings& p,
                         const std::vector<mapping::cell_mapping<reprs>>& cells) {
   const auto min = min_length(cells);
-  out.lines(depth, R"(Yojson.Safe.read_space p lb;
-let std_tuple = Yojson.Safe.start_any_tuple p lb in
-let len = ref 0 in
-let end_of_tuple = ref false in
-)");
-  // Without required cells the tuple may close at once: [], [ ], (), ( ).
-  if (min == 0)
-    out.lines(depth, R"(Yojson.Safe.read_space p lb;
-(try Yojson.Safe.read_tuple_end2 p std_tuple lb
-with Yojson.End_of_tuple -> end_of_tuple := true);
-)");
-  out.line(depth, "(try");
   std::vector<std::string> names, required;
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    write_cell_reader(out, depth + 2, p, i, min, cells[i]);
     names.push_back(fmt::format(FMT_COMPILE("x{}"), i));
     if (!cell_default(cells[i])) required.push_back(std::to_string(i));
   }
-  out.lines(depth + 2, R"(if not !end_of_tuple then (
-  try
-    while true do
-      Yojson.Safe.skip_json p lb;
-      Yojson.Safe.read_space p lb;
-      Yojson.Safe.read_tuple_sep2 p std_tuple lb;
-    done
-  with Yojson.End_of_tuple -> ()
-);
-)");
-  out.line(depth + 2, FMT_COMPILE("({})"), fmt::join(names, ", "));
-  out.line(depth, "with Yojson.End_of_tuple ->");
-  out.line(depth + 2, FMT_COMPILE("Ormelgen_runtime.Oj_run.missing_tuple_fields p !len [ {} ]);"),
-           fmt::join(required, "; "));
+  out.emit(R"(
+    Yojson.Safe.read_space p lb;
+    let std_tuple = Yojson.Safe.start_any_tuple p lb in
+    let len = ref 0 in
+    let end_of_tuple = ref false in
+    $may_be_empty$
+    (try
+      $cells$
+      if not !end_of_tuple then (
+        try
+          while true do
+            Yojson.Safe.skip_json p lb;
+            Yojson.Safe.read_space p lb;
+            Yojson.Safe.read_tuple_sep2 p std_tuple lb;
+          done
+        with Yojson.End_of_tuple -> ()
+      );
+      ($names$)
+    with Yojson.End_of_tuple ->
+      Ormelgen_runtime.Oj_run.missing_tuple_fields p !len [ $required$ ]);
+  )",
+           {// Without required cells the tuple may close at once: [], [ ], (), ( ).
+            {"may_be_empty",
+             [&] {
+               if (min == 0)
+                 out.emit(R"(
+                   Yojson.Safe.read_space p lb;
+                   (try Yojson.Safe.read_tuple_end2 p std_tuple lb
+                   with Yojson.End_of_tuple -> end_of_tuple := true);
+                 )");
+             }},
+            {"cells",
+             [&] {
+               for (std::size_t i = 0; i < cells.size(); ++i) {
+                 if (i < min)
+                   write_required_cell(out, p, i, i + 1 == min, cells[i]);
+                 else
+                   write_optional_cell(out, p, i, cells[i]);
+               }
+             }},
+            {"names", fmt::format(FMT_COMPILE("{}"), fmt::join(names, ", "))},
+            {"required", fmt::format(FMT_COMPILE("{}"), fmt::join(required, "; "))}});
 }
 
 }  // namespace ormelgen_emit::oj_emit

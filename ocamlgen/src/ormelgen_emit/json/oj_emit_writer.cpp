@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "ormel/quote.h"
-#include "ormelgen_emit/json/oj_emit.h"
 #include "ormelgen_emit/common/overloaded.h"
+#include "ormelgen_emit/json/oj_emit.h"
 
 namespace ormelgen_emit::oj_emit {
 
@@ -22,118 +22,140 @@ const std::string* adapter_of(const json::json_adapter& a) {
   return a.ocaml_adapter ? &a.ocaml_adapter->second : nullptr;
 }
 
-// `head (`, the writer one step deeper, then `)`.
-void in_parens(code_text& out, int depth, std::string_view head, const json_settings& p,
-               const jmapping& x) {
-  out.line(depth, head);
-  write_writer(out, depth + 2, p, x);
-  out.line(depth, ")");
-}
-
-void write_variant_writer(code_text& out, int depth, const json_settings& p,
-                          const std::string& tick, bool open_enum,
-                          const mp::variant_mapping<reprs>& v) {
+void write_variant_writer(code_text& out, const json_settings& p, const std::string& tick,
+                          bool open_enum, const mp::variant_mapping<reprs>& v) {
   const auto& cons = repr_of<repr::Variant>(v.ocaml_repr, "a variant").variant.cons;
   const auto name =
       make_json_string(repr_of<json::repr::Variant>(v.target_repr, "a variant").variant.json_cons);
-  if (!v.arg) {
-    const auto text = p.std_json ? name : "<" + name + ">";
-    return out.line(depth, FMT_COMPILE("| {}{} -> Buffer.add_string ob {}"), tick, cons,
-                    ormel::quote(text));
-  }
+  if (!v.arg)
+    return out.emit("| $tick$$cons$ -> Buffer.add_string ob $text$",
+                    {{"tick", tick},
+                     {"cons", cons},
+                     {"text", ormel::quote(p.std_json ? name : "<" + name + ">")}});
   // An inline record cannot leave its constructor, so it cannot be handed to a writer.
   if (std::holds_alternative<mp::Record<reprs>>(v.arg->base()))
     error::error(v.loc,
                  "Cannot write JSON for a variant whose argument is an inline record "
                  "(not supported by OCaml); use a named record type instead");
-  if (open_enum) {
-    out.line(depth, FMT_COMPILE("| {}{} x -> ("), tick, cons);
-    write_writer(out, depth + 4, p, *v.arg);
-    return out.line(depth + 2, ") ob x;");
-  }
-  const std::string opening = p.std_json ? "[" : "<";
-  const std::string separator = p.std_json ? "," : ":";
-  const char closing = p.std_json ? ']' : '>';
-  out.line(depth, FMT_COMPILE("| {}{} x ->"), tick, cons);
-  out.line(depth + 2, FMT_COMPILE("Buffer.add_string ob {};"),
-           ormel::quote(opening + name + separator));
-  out.line(depth + 2, "(");
-  write_writer(out, depth + 4, p, *v.arg);
-  out.line(depth + 2, ") ob x;");
-  out.line(depth + 2, FMT_COMPILE("Buffer.add_char ob {}"), ormel::quote_char(closing));
+  const auto arg = [&] { write_writer(out, p, *v.arg); };
+  if (open_enum)
+    return out.emit(R"(
+      | $tick$$cons$ x -> (
+          $arg$
+        ) ob x;
+    )",
+                    {{"tick", tick}, {"cons", cons}, {"arg", arg}});
+  out.emit(R"(
+    | $tick$$cons$ x ->
+      Buffer.add_string ob $opening$;
+      (
+        $arg$
+      ) ob x;
+      Buffer.add_char ob $closing$
+  )",
+           {{"tick", tick},
+            {"cons", cons},
+            {"opening", ormel::quote((p.std_json ? "[" : "<") + name + (p.std_json ? "," : ":"))},
+            {"arg", arg},
+            {"closing", p.std_json ? "']'" : "'>'"}});
 }
 
-// `fun ob (x : t) ->` where a type is given, else `fun ob x ->`.
-void write_fun_line(code_text& out, int depth, const std::optional<std::string>& type_constraint) {
-  if (type_constraint) return out.line(depth, FMT_COMPILE("fun ob (x : {}) ->"), *type_constraint);
-  out.line(depth, "fun ob x ->");
+// The parameter of `fun ob <x> ->`: typed where a type is given.
+std::string fun_param(const std::optional<std::string>& type_constraint) {
+  return type_constraint ? fmt::format(FMT_COMPILE("(x : {})"), *type_constraint) : "x";
 }
 
 // A classic sum's writer needs its type only inside an adapter: there the annotation of the
 // definition does not reach the match, whose constructors would otherwise be the last ones
 // defined under those names.
-bool write_sum_writer(code_text& out, int depth, const json_settings& p, const mp::Sum<reprs>& s,
+bool write_sum_writer(code_text& out, const json_settings& p, const mp::Sum<reprs>& s,
                       const std::optional<std::string>& type_constraint) {
   const auto tick = ocaml::tick(repr_of<repr::Sum>(s.ocaml_repr, "a sum").kind);
   const auto& sum = repr_of<json::repr::Sum>(s.target_repr, "a sum").sum;
   const auto* adapter = adapter_of(sum.json_sum_adapter);
-  return with_adapter(out, depth, "write_with_adapter", adapter, [&](int at) {
-    write_fun_line(out, at, adapter ? type_constraint : std::nullopt);
-    out.line(at + 2, "match x with");
-    for (const auto& v : s.variants)
-      write_variant_writer(out, at + 4, p, tick, sum.json_open_enum, v);
-    // A sum without variants has no value to write; the case keeps the match
-    // well-formed, and its type keeps string_of_ from sequencing a statement
-    // that never returns (warning 21).
-    if (s.variants.empty()) out.line(at + 4, "| _ -> (assert false : unit)");
+  return with_adapter(out, "write_with_adapter", adapter, [&] {
+    // A sum without variants has no value to write; the catch-all keeps the match
+    // well-formed, and its type keeps string_of_ from sequencing a statement that never
+    // returns (warning 21).
+    out.emit(R"(
+      fun ob $x$ ->
+        match x with
+          $variants$
+          $no_variant$
+    )",
+             {{"x", fun_param(adapter ? type_constraint : std::nullopt)},
+              {"variants",
+               [&] {
+                 for (const auto& v : s.variants)
+                   write_variant_writer(out, p, tick, sum.json_open_enum, v);
+               }},
+              {"no_variant", s.variants.empty() ? "| _ -> (assert false : unit)" : ""}});
     return true;
   });
 }
 
-// The key line of a field: `Buffer.add_string ob "\"name\":";`. A name of printable ASCII
-// without quote or backslash is the same in JSON and in an OCaml literal but for its quotes,
-// so it is copied as it is instead of escaped twice.
-void write_key(code_text& out, int depth, std::string_view json_fname) {
+// The OCaml literal of a field's key, `"\"name\":"`. A name of printable ASCII without quote or
+// backslash is the same in JSON and in an OCaml literal but for its quotes, so it is copied as
+// it is instead of escaped twice.
+std::string key_literal(std::string_view json_fname) {
   const bool plain = std::all_of(json_fname.begin(), json_fname.end(), [](unsigned char c) {
     return c >= 32 && c <= 126 && c != '"' && c != '\\';
   });
-  if (plain) return out.line_of(depth, R"(Buffer.add_string ob "\")", json_fname, R"(\":";)");
-  auto key = make_json_string(std::string(json_fname));
-  key += ':';
-  out.line_of(depth, "Buffer.add_string ob ", ormel::quote(key), ";");
+  if (plain) return fmt::format(FMT_COMPILE(R"("\"{}\":")"), json_fname);
+  return ormel::quote(make_json_string(std::string(json_fname)) + ':');
 }
 
-// One field at the depth: its key and value, after a comma unless it is the first field
-// written. `x` is how the record's fields are reached ("x." or "x#").
-void write_field_writer(code_text& out, int depth, const json_settings& p,
+// A field's key and value, after a comma unless it is the first field written: the value
+// `ob <x><field>`.
+void write_member_writer(code_text& out, const json_settings& p,
+                         const ox_emit::json_field_info<reprs>& f, std::string_view x,
+                         std::string_view field) {
+  static const code_text::parsed_template member_writer(R"(
+    if !is_first then
+      is_first := false
+    else
+      Buffer.add_char ob ',';
+    Buffer.add_string ob $key$;
+    (
+      $writer$
+    )
+      ob $x$$field$;
+  )");
+  out.emit(member_writer, {{"key", key_literal(f.json_fname)},
+                           {"writer", [&] { write_writer(out, p, *unwrap_f_value(p, f)); }},
+                           {"x", x},
+                           {"field", field}});
+}
+
+// One field: an unwrapped option's member is written for Some only, an optional field's
+// (unless defaults are forced) where it differs from its default. `x` is how the record's
+// fields are reached ("x." or "x#").
+void write_field_writer(code_text& out, const json_settings& p,
                         const ox_emit::json_field_info<reprs>& f, std::string_view x) {
-  // The value is written in two pieces: x and the field's access, or x alone.
-  const auto app = [&](std::string_view value, std::string_view field, int at) {
-    const auto writer = unwrap_f_value(p, f);
-    out.line(at, "if !is_first then");
-    out.line(at + 2, "is_first := false");
-    out.line(at, "else");
-    out.line(at + 2, "Buffer.add_char ob ',';");
-    write_key(out, at, f.json_fname);
-    in_parens(out, at, "(", p, *writer);
-    out.line_of(at + 2, "ob ", value, field, ";");
-  };
   if (f.optional) x = "x.";
-  if (f.unwrapped) {
-    out.line_of(depth, "(match ", x, f.ocaml_fname, " with None -> () | Some x ->");
-    app("x", "", depth + 2);
-    out.line(depth, ");");
-  } else if (f.optional && !p.force_defaults) {
-    out.line_of(depth, "if ", x, f.ocaml_fname, " <> ", f.default_value.value_or(""), " then (");
-    app(x, f.ocaml_fname, depth + 2);
-    out.line(depth, ");");
-  } else {
-    app(x, f.ocaml_fname, depth);
-  }
+  if (f.unwrapped)
+    return out.emit(R"(
+      (match $x$$field$ with None -> () | Some x ->
+        $member$
+      );
+    )",
+                    {{"x", x}, {"field", f.ocaml_fname}, {"member", [&] {
+                                                            write_member_writer(out, p, f, "x", "");
+                                                          }}});
+  if (f.optional && !p.force_defaults)
+    return out.emit(R"(
+      if $x$$field$ <> $default$ then (
+        $member$
+      );
+    )",
+                    {{"x", x},
+                     {"field", f.ocaml_fname},
+                     {"default", f.default_value ? std::string_view(*f.default_value) : ""},
+                     {"member", [&] { write_member_writer(out, p, f, x, f.ocaml_fname); }}});
+  write_member_writer(out, p, f, x, f.ocaml_fname);
 }
 
-bool write_record_writer(code_text& out, int depth, const json_settings& p,
-                         const mp::Record<reprs>& r,
+bool write_record_writer(code_text& out, const json_settings& p, const mp::Record<reprs>& r,
                          const std::optional<std::string>& type_constraint) {
   const auto kind = repr_of<repr::Record>(r.ocaml_repr, "a record").kind;
   const auto& record = repr_of<json::repr::Record>(r.target_repr, "a record").record;
@@ -141,47 +163,49 @@ bool write_record_writer(code_text& out, int depth, const json_settings& p,
   // first.
   const auto fields = ox_emit::get_fields(p.deref, r.fields);
   const std::string_view x = kind == ocaml::ocaml_record::Record ? "x." : "x#";
-  return with_adapter(out, depth, "write_with_adapter", adapter_of(record.json_record_adapter),
-                      [&](int at) {
-                        write_fun_line(out, at, type_constraint);
-                        out.line(at + 2, "Buffer.add_char ob '{';");
-                        out.line(at + 2, "let is_first = ref true in");
-                        for (const auto& f : fields) write_field_writer(out, at + 2, p, f, x);
-                        out.line(at + 2, "Buffer.add_char ob '}';");
-                        return true;
-                      });
+  return with_adapter(out, "write_with_adapter", adapter_of(record.json_record_adapter), [&] {
+    static const code_text::parsed_template record_writer(R"(
+      fun ob $x$ ->
+        Buffer.add_char ob '{';
+        let is_first = ref true in
+        $fields$
+        Buffer.add_char ob '}';
+    )");
+    out.emit(record_writer, {{"x", fun_param(type_constraint)}, {"fields", [&] {
+                                                                   for (const auto& f : fields)
+                                                                     write_field_writer(out, p, f,
+                                                                                        x);
+                                                                 }}});
+    return true;
+  });
 }
 
-void write_tuple_writer(code_text& out, int depth, const json_settings& p,
-                        const mp::Tuple<reprs>& t) {
+void write_tuple_writer(code_text& out, const json_settings& p, const mp::Tuple<reprs>& t) {
   const int n = static_cast<int>(t.cells.size());
-  const auto [opening, closing] = p.std_json ? std::pair{'[', ']'} : std::pair{'(', ')'};
-  out.line(depth, "fun ob x ->");
-  out.line(depth + 2, FMT_COMPILE("Buffer.add_char ob {};"), ormel::quote_char(opening));
-  for (int i = 0; i < n; ++i) {
-    if (i > 0) out.line(depth + 2, "Buffer.add_char ob ',';");
-    out.line(depth + 2, FMT_COMPILE("(let {} = x in"), ox_emit::nth("x", i, n));
-    out.line(depth + 2, "(");
-    write_writer(out, depth + 4, p, *t.cells[static_cast<std::size_t>(i)].value);
-    out.line(depth + 2, ") ob x");
-    out.line(depth + 2, ");");
-  }
-  out.line(depth + 2, FMT_COMPILE("Buffer.add_char ob {};"), ormel::quote_char(closing));
-}
-
-void write_list_writer(code_text& out, int depth, const json_settings& p,
-                       const mp::List<reprs>& l) {
-  const bool array = repr_of<repr::List>(l.ocaml_repr, "a list").kind == ocaml::ocaml_list::Array;
-  if (repr_of<json::repr::List>(l.target_repr, "a list").repr == json::json_list::Array)
-    return in_parens(
-        out, depth,
-        array ? "Ormelgen_runtime.Oj_run.write_array (" : "Ormelgen_runtime.Oj_run.write_list (", p,
-        *l.elt);
-  const auto [key, value] = ox_emit::get_assoc_type(p.deref, l.loc, l.elt);
-  out.line(depth, array ? "Ormelgen_runtime.Oj_run.write_assoc_array ("
-                        : "Ormelgen_runtime.Oj_run.write_assoc_list (");
-  write_writer(out, depth + 2, p, *key);
-  in_parens(out, depth, ") (", p, *value);
+  const auto cells = [&] {
+    for (int i = 0; i < n; ++i)
+      out.emit(
+          R"(
+        $comma$
+        (let $pattern$ = x in
+        (
+          $writer$
+        ) ob x
+        );
+      )",
+          {{"comma", i > 0 ? "Buffer.add_char ob ',';" : ""},
+           {"pattern", ox_emit::nth("x", i, n)},
+           {"writer", [&] { write_writer(out, p, *t.cells[static_cast<std::size_t>(i)].value); }}});
+  };
+  out.emit(R"(
+    fun ob x ->
+      Buffer.add_char ob $opening$;
+      $cells$
+      Buffer.add_char ob $closing$;
+  )",
+           {{"opening", p.std_json ? "'['" : "'('"},
+            {"cells", cells},
+            {"closing", p.std_json ? "']'" : "')'"}});
 }
 
 }  // namespace
@@ -192,61 +216,57 @@ mp::ptr<reprs> unwrap_f_value(const json_settings& p,
   return ocaml::unwrap_option<reprs>(p.deref(field.field->value));
 }
 
-bool write_writer(code_text& out, int depth, const json_settings& p, const jmapping& x,
+bool write_writer(code_text& out, const json_settings& p, const jmapping& x,
                   const std::optional<std::string>& type_constraint) {
-  return std::visit(overloaded{
-                        [&](const mp::Sum<reprs>& s) {
-                          return write_sum_writer(out, depth, p, s, type_constraint);
-                        },
-                        [&](const mp::Record<reprs>& r) {
-                          return write_record_writer(out, depth, p, r, type_constraint);
-                        },
-                        [&](const mp::Tuple<reprs>& t) {
-                          repr_of<repr::Tuple>(t.ocaml_repr, "a tuple");
-                          repr_of<json::repr::Tuple>(t.target_repr, "a tuple");
-                          write_tuple_writer(out, depth, p, t);
-                          return true;
-                        },
-                        [&](const mp::List<reprs>& l) {
-                          write_list_writer(out, depth, p, l);
-                          return false;
-                        },
-                        [&](const mp::Option<reprs>& o) {
-                          repr_of<json::repr::Option>(o.target_repr, "an option");
-                          in_parens(out, depth,
-                                    p.std_json ? "Ormelgen_runtime.Oj_run.write_std_option ("
-                                               : "Ormelgen_runtime.Oj_run.write_option (",
-                                    p, *o.elt);
-                          return false;
-                        },
-                        [&](const mp::Nullable<reprs>& n) {
-                          repr_of<json::repr::Nullable>(n.target_repr, "a nullable");
-                          in_parens(out, depth, "Ormelgen_runtime.Oj_run.write_nullable (", p,
-                                    *n.elt);
-                          return false;
-                        },
-                        [&](const mp::Wrap<reprs>& w) {
-                          const auto& wrap = repr_of<repr::Wrap>(w.ocaml_repr, "a wrap").wrap;
-                          if (!wrap) return write_writer(out, depth, p, *w.elt);
-                          out.line(depth, "fun ob x -> (");
-                          out.line(depth + 2, FMT_COMPILE("let x = ( {} ) x in ("), wrap->unwrap);
-                          write_writer(out, depth + 4, p, *w.elt);
-                          out.line(depth + 2, ") ob x)");
-                          return false;
-                        },
-                        [&](const auto&) {
-                          if (is_simple(x)) {
-                            out.line(depth, get_writer_name(p, x));
-                          } else {
-                            write_application(
-                                out, depth, x, "write_",
-                                [&](const jmapping& a) { return get_writer_name(p, a, true); },
-                                [&](const jmapping& a, int at) { write_writer(out, at, p, a); });
-                          }
-                          return false;
-                        },
-                    },
-                    x.base());
+  return std::visit(
+      overloaded{
+          [&](const mp::Sum<reprs>& s) { return write_sum_writer(out, p, s, type_constraint); },
+          [&](const mp::Record<reprs>& r) {
+            return write_record_writer(out, p, r, type_constraint);
+          },
+          [&](const mp::Tuple<reprs>& t) {
+            repr_of<repr::Tuple>(t.ocaml_repr, "a tuple");
+            repr_of<json::repr::Tuple>(t.target_repr, "a tuple");
+            write_tuple_writer(out, p, t);
+            return true;
+          },
+          [&](const mp::List<reprs>& l) {
+            write_list_code(out, p, l, "write_",
+                            [&](const jmapping& a) { write_writer(out, p, a); });
+            return false;
+          },
+          [&](const mp::Option<reprs>& o) {
+            repr_of<json::repr::Option>(o.target_repr, "an option");
+            write_run_call(out, p.std_json ? "write_std_option" : "write_option",
+                           [&] { write_writer(out, p, *o.elt); });
+            return false;
+          },
+          [&](const mp::Nullable<reprs>& n) {
+            repr_of<json::repr::Nullable>(n.target_repr, "a nullable");
+            write_run_call(out, "write_nullable", [&] { write_writer(out, p, *n.elt); });
+            return false;
+          },
+          [&](const mp::Wrap<reprs>& w) {
+            const auto& wrap = repr_of<repr::Wrap>(w.ocaml_repr, "a wrap").wrap;
+            if (!wrap) return write_writer(out, p, *w.elt);
+            out.emit(R"(
+              fun ob x -> (
+                let x = ( $unwrap$ ) x in (
+                  $writer$
+                ) ob x)
+            )",
+                     {{"unwrap", wrap->unwrap}, {"writer", [&] { write_writer(out, p, *w.elt); }}});
+            return false;
+          },
+          [&](const auto&) {
+            write_named(
+                out, x, "write_",
+                [&](const jmapping& a, bool paren) { return get_writer_name(p, a, paren); },
+                [&](const jmapping& a) { write_writer(out, p, a); });
+            return false;
+          },
+      },
+      x.base());
 }
 
 }  // namespace ormelgen_emit::oj_emit

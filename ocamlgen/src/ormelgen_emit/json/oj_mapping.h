@@ -21,8 +21,8 @@
 
 #include "ormel/json.h"
 #include "ormelgen_emit/common/mapping.h"
-#include "ormelgen_emit/typedefs/ocaml.h"
 #include "ormelgen_emit/common/ox_mapping.h"
+#include "ormelgen_emit/typedefs/ocaml.h"
 
 namespace ormelgen_emit::oj_mapping {
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <span>
 #include <stdexcept>
 
@@ -40,10 +39,13 @@ void append_number(std::string& s, std::size_t n) {
   s.append(digits.data(), digits.size());
 }
 
+// The lines of a piece of code written earlier, at the writer's indentation.
+void write_piece(code_text& out, const code_text& piece) { out.append(piece, out.indent); }
+
 // Writes the decision tree straight from the keys sorted by length then bytes: a position where
 // the remaining keys all agree becomes one more test of the pending conjunction, one where they
-// diverge a match over the runs of equal values. Tests and patterns are appended as text, not
-// formatted: they are most of the matcher.
+// diverge a match over the runs of equal values. Tests are appended as text, not formatted: they
+// are most of the matcher.
 class writer {
  public:
   writer(code_text& out, const options& o, const code_text& error)
@@ -51,23 +53,18 @@ class writer {
         o_(o),
         error_(error),
         char_at_first_("String.unsafe_get " + o.string_id + " " + o.pos_id),
-        char_at_("String.unsafe_get " + o.string_id + " (" + o.pos_id + "+") {
-    // One line: written as a line, not appended as a piece.
-    const auto text = error.view();
-    if (error.line_count() == 1 && text.ends_with('\n'))
-      error_line_ = text.substr(0, text.size() - 1);
-  }
+        char_at_("String.unsafe_get " + o.string_id + " (" + o.pos_id + "+") {}
 
   // The keys of the group agree on every position before p; the tests from offset `from` of
   // tests_ on are still to be written.
-  void tree(std::span<const keyed> group, int p, std::size_t from, int depth) {
+  void tree(std::span<const keyed> group, int p, std::size_t from) {
     const auto key = group.front().key;
     if (group.size() == 1) {
       if (p == length) add_test(from, p, key.size());
       for (auto i = static_cast<std::size_t>(std::max(p, 0)); i < key.size(); ++i)
         add_test(from, static_cast<int>(i), byte_at(key, i));
-      if (tests_.size() == from) return body(group.front(), depth);
-      return conditional(from, depth, [&] { body(group.front(), depth + 2); });
+      if (tests_.size() == from) return body(group.front());
+      return conditional(from, [&] { body(group.front()); });
     }
     if (p != length && static_cast<std::size_t>(p) >= key.size())
       throw std::invalid_argument("String_match.make_tree: duplicate key " + ormel::quote(key));
@@ -77,22 +74,17 @@ class writer {
     // Sorted: the group agrees at p when its first and last keys do.
     if (value_at(group.back()) == value_at(group.front())) {
       add_test(from, p, value_at(group.front()));
-      return tree(group, p + 1, from, depth);
+      return tree(group, p + 1, from);
     }
-    if (tests_.size() == from) return match(group, p, value_at, depth);
-    conditional(from, depth, [&] { match(group, p, value_at, depth + 2); });
+    if (tests_.size() == from) return match(group, p, value_at);
+    conditional(from, [&] { match(group, p, value_at); });
   }
 
  private:
-  void body(const keyed& k, int depth) {
-    if (k.body) return indent::to_code(out_, *k.body, depth);
+  void body(const keyed& k) {
+    if (k.body) return indent::to_code(out_, *k.body, out_.indent);
     const fmt::format_int digits(k.index);
-    out_.line(depth, std::string_view(digits.data(), digits.size()));
-  }
-
-  void error(int depth) {
-    if (error_line_) return out_.line(depth, *error_line_);
-    out_.append(error_, depth);
+    out_.emit("$index$", {{"index", std::string_view(digits.data(), digits.size())}});
   }
 
   void append_value(std::string& s, int p) const {
@@ -107,11 +99,10 @@ class writer {
     }
   }
 
-  static void append_pattern(std::string& s, int p, std::size_t v) {
-    if (p == length)
-      append_number(s, v);
-    else
-      s += quoted_chars()[v];
+  // The pattern of the value at p: a length's digits (kept in `digits`) or a byte's literal.
+  static std::string_view pattern(int p, std::size_t v, const fmt::format_int& digits) {
+    if (p == length) return {digits.data(), digits.size()};
+    return quoted_chars()[v];
   }
 
   // Each byte as an OCaml character literal.
@@ -128,57 +119,74 @@ class writer {
     if (tests_.size() > from) tests_ += " && ";
     append_value(tests_, p);
     tests_ += " = ";
-    append_pattern(tests_, p, v);
+    tests_ += pattern(p, v, fmt::format_int(v));
   }
 
-  // `if <the pending tests> then ( <then> ) else ( <error> )`.
+  // The pending tests guard the branch. Their line is written before the branch, which then
+  // drops them and adds its own.
   template <class Then>
-  void conditional(std::size_t from, int depth, const Then& then) {
-    out_.line_of(depth, "if ", std::string_view(tests_).substr(from), " then (");
-    tests_.resize(from);
-    then();
-    out_.line(depth, ")");
-    out_.line(depth, "else (");
-    error(depth + 2);
-    out_.line(depth, ")");
+  void conditional(std::size_t from, const Then& then) {
+    out_.emit(R"(
+      if $tests$ then (
+        $then$
+      )
+      else (
+        $error$
+      )
+    )",
+              {{"tests", std::string_view(tests_).substr(from)},
+               {"then",
+                [&] {
+                  tests_.resize(from);
+                  then();
+                }},
+               {"error", [&] { write_piece(out_, error_); }}});
   }
 
   // A match over the runs of the group's values at p, each branch a tree of its own.
   template <class Value>
-  void match(std::span<const keyed> group, int p, const Value& value_at, int depth) {
-    scratch_.clear();
-    append_value(scratch_, p);
-    out_.line_of(depth, "match ", scratch_, " with");
-    for (auto from = group.begin(); from != group.end();) {
-      const auto value = value_at(*from);
-      const auto to =
-          std::find_if(from, group.end(), [&](const keyed& k) { return value_at(k) != value; });
-      scratch_.clear();
-      append_pattern(scratch_, p, value);
-      out_.line_of(depth + 2, "| ", scratch_, " -> (");
-      tree({from, to}, p + 1, tests_.size(), depth + 6);
-      out_.line(depth + 4, ")");
-      from = to;
-    }
-    out_.line(depth + 2, "| _ -> (");
-    error(depth + 6);
-    out_.line(depth + 4, ")");
+  void match(std::span<const keyed> group, int p, const Value& value_at) {
+    std::string value;
+    append_value(value, p);
+    const auto branches = [&] {
+      for (auto from = group.begin(); from != group.end();) {
+        const auto v = value_at(*from);
+        const auto to =
+            std::find_if(from, group.end(), [&](const keyed& k) { return value_at(k) != v; });
+        out_.emit(R"(
+          | $pattern$ -> (
+              $tree$
+            )
+        )",
+                  {{"pattern", pattern(p, v, fmt::format_int(v))},
+                   {"tree", [&] {
+                      tree({from, to}, p + 1, tests_.size());
+                    }}});
+        from = to;
+      }
+    };
+    out_.emit(
+        R"(
+      match $value$ with
+        $branches$
+        | _ -> (
+            $error$
+          )
+    )",
+        {{"value", value}, {"branches", branches}, {"error", [&] { write_piece(out_, error_); }}});
   }
 
   code_text& out_;
   const options& o_;
   const code_text& error_;
-  std::optional<std::string_view> error_line_;  // the error code when it is one line
   // The byte at the slice's start, and at an offset of it up to the offset.
   const std::string char_at_first_, char_at_;
   std::string tests_;
-  std::string scratch_;  // a value or pattern being written
 };
 
-// Appends the matcher of the keys (reordered) at the depth, their code and the error code
-// written into it.
-void append_matcher(code_text& out, const code_text& error, std::span<keyed> keys, const options& o,
-                    int depth) {
+// Writes the matcher of the keys (reordered), their code and the error code written into it.
+void write_matcher(code_text& out, const code_text& error, std::span<keyed> keys,
+                   const options& o) {
   // By length, then by bytes (compared unsigned); equal keys stay in input order, the first of
   // them named by the error.
   std::ranges::sort(keys, [](const keyed& a, const keyed& b) {
@@ -186,22 +194,27 @@ void append_matcher(code_text& out, const code_text& error, std::span<keyed> key
     const int order = a.key.compare(b.key);
     return order != 0 ? order < 0 : a.index < b.index;
   });
-  writer(out, o, error).tree(keys, length, 0, depth);
+  writer(out, o, error).tree(keys, length, 0);
 }
 
-// Appends the factored matcher at the depth; no key: the error code.
-void append_factored(code_text& out, const code_text& error, std::span<keyed> keys,
-                     const options& o, int depth) {
-  if (keys.empty()) return out.append(error, depth);
+// Writes the factored matcher; no key: the error code.
+void write_factored(code_text& out, const code_text& error, std::span<keyed> keys,
+                    const options& o) {
+  if (keys.empty()) return write_piece(out, error);
   const auto* exn = std::get_if<Exn>(&o.exit_with);
-  if (!exn) return append_matcher(out, error, keys, o, depth);
-  out.line(depth, "try");
+  if (!exn) return write_matcher(out, error, keys, o);
   code_text raise;
-  raise.line(0, FMT_COMPILE("raise ({})"), exn->name);
-  append_matcher(out, raise, keys, o, depth + 2);
-  out.line(depth, FMT_COMPILE("with {} -> ("), exn->name);
-  out.append(error, depth + 4);
-  out.line(depth + 2, ")");
+  raise.emit("raise ($exn$)", {{"exn", exn->name}});
+  out.emit(R"(
+    try
+      $matcher$
+    with $exn$ -> (
+        $error$
+      )
+  )",
+           {{"matcher", [&] { write_matcher(out, raise, keys, o); }},
+            {"exn", exn->name},
+            {"error", [&] { write_piece(out, error); }}});
 }
 
 code_text code_of(const code& nodes) {
@@ -218,7 +231,7 @@ code make_ocaml_expr_factored(const code& error_code, const cases& c, const opti
   keys.reserve(c.size());
   for (std::size_t i = 0; i < c.size(); ++i) keys.push_back({c[i].first, &c[i].second, i});
   code_text out;
-  append_factored(out, code_of(error_code), keys, o, 0);
+  write_factored(out, code_of(error_code), keys, o);
   return indent::of_code(out);
 }
 
@@ -235,17 +248,21 @@ code make_ocaml_expr(bool optimized, const code& error_code, const cases& c, con
   return make_ocaml_expr_naive(error_code, c, o.string_id);
 }
 
-void write_ocaml_int_matcher(code_text& out, int depth, const code_text& error,
+void write_ocaml_int_matcher(code_text& out, const code_text& error,
                              std::span<const std::string_view> keys, const options& o) {
-  static const auto out_of_bounds = ormel::quote("out-of-bounds substring position or length");
   std::vector<keyed> keyed_keys;
   keyed_keys.reserve(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) keyed_keys.push_back({keys[i], nullptr, i});
-  out.line(depth, FMT_COMPILE("fun {} {} {} ->"), o.string_id, o.pos_id, o.len_id);
-  out.line(depth + 2, FMT_COMPILE("if {0} < 0 || {1} < 0 || {0} + {1} > String.length {2} then"),
-           o.pos_id, o.len_id, o.string_id);
-  out.line(depth + 4, FMT_COMPILE("invalid_arg {};"), out_of_bounds);
-  append_factored(out, error, keyed_keys, o, depth + 2);
+  out.emit(R"(
+    fun $s$ $pos$ $len$ ->
+      if $pos$ < 0 || $len$ < 0 || $pos$ + $len$ > String.length $s$ then
+        invalid_arg "out-of-bounds substring position or length";
+      $matcher$
+  )",
+           {{"s", o.string_id},
+            {"pos", o.pos_id},
+            {"len", o.len_id},
+            {"matcher", [&] { write_factored(out, error, keyed_keys, o); }}});
 }
 
 bool recent_matchers::met::same(std::span<const std::string_view> other,
@@ -259,18 +276,18 @@ bool recent_matchers::met::same(std::span<const std::string_view> other,
   return at == keys.size();
 }
 
-void recent_matchers::write(code_text& out, int depth, const code_text& error,
+void recent_matchers::write(code_text& out, const code_text& error,
                             std::span<const std::string_view> keys) {
   const auto found =
       std::ranges::find_if(met_, [&](const met& m) { return m.same(keys, error.view()); });
-  if (found != met_.end() && !found->text.starts.empty() && found->depth <= depth)
-    return out.append(found->text, depth - found->depth);
+  if (found != met_.end() && !found->text.starts.empty() && found->indent <= out.indent)
+    return out.append(found->text, out.indent - found->indent);
   const auto first = out.line_count();
-  write_ocaml_int_matcher(out, depth, error, keys, o_);
+  write_ocaml_int_matcher(out, error, keys, o_);
   if (found != met_.end()) {
     // Met twice: kept as written, its bytes and its line starts from its own start.
     const auto base = out.starts[first];
-    found->depth = depth;
+    found->indent = out.indent;
     found->text.text.clear();
     found->text.text.append(out.text.data() + base, out.text.data() + out.text.size());
     found->text.starts.assign(out.starts.begin() + static_cast<std::ptrdiff_t>(first),
@@ -296,7 +313,7 @@ std::pair<code, code> make_ocaml_int_mapping(const code& error_code, cases c, co
   keys.reserve(c.size());
   for (const auto& [key, body] : c) keys.push_back(key);
   code_text substring;
-  write_ocaml_int_matcher(substring, 0, code_of(error_code), keys, o);
+  write_ocaml_int_matcher(substring, code_of(error_code), keys, o);
   indent::nodes entries;
   for (std::size_t i = 0; i < c.size(); ++i)
     entries.push_back(inline_(seq(line(FMT_COMPILE("| {} ->"), i), block(std::move(c[i].second)))));

@@ -56,27 +56,26 @@ code make_ocaml_expr_naive(const code& error_code, const cases& c,
                            const std::string& string_id = "s");
 code make_ocaml_expr(bool optimized, const code& error_code, const cases& c, const options& o = {});
 
-// The substring function `fun s pos len -> ...` at the depth: the index of the key that the
-// slice equals, else the error code (written at depth 0).
-void write_ocaml_int_matcher(code_text& out, int depth, const code_text& error,
+// The substring function `fun s pos len -> ...` at the writer's indentation: the index of the key
+// that the slice equals, else the error code (written at indentation 0).
+void write_ocaml_int_matcher(code_text& out, const code_text& error,
                              std::span<const std::string_view> keys, const options& o = {});
 // Writes the substring functions of write_ocaml_int_matcher with the options given, keeping the
-// last few keys met: keys met again in order, with the same error code, at the same depth or
-// deeper, have their function copied, from the second time on, instead of made again (records
+// last few keys met: keys met again in order, with the same error code, at the same indentation
+// or deeper, have their function copied, from the second time on, instead of made again (records
 // often share their fields). Keys met once cost no copy.
 class recent_matchers {
  public:
   explicit recent_matchers(options o) : o_(std::move(o)) {}
-  void write(code_text& out, int depth, const code_text& error,
-             std::span<const std::string_view> keys);
+  void write(code_text& out, const code_text& error, std::span<const std::string_view> keys);
 
  private:
   struct met {
     std::string keys;                // the keys one after the other
     std::vector<std::size_t> sizes;  // and their lengths
     std::string error;               // the error code's text
-    int depth = 0;
-    code_text text;  // the function at its depth, once met twice
+    int indent = 0;
+    code_text text;  // the function at that indentation, once met twice
     bool same(std::span<const std::string_view> other, std::string_view error_text) const;
   };
   options o_;
