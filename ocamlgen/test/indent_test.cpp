@@ -176,6 +176,28 @@ TEST(CodeText, ParsedTemplatesWriteWhatTheirTextWrites) {
                std::logic_error);
 }
 
+// Code written once into another writer fills holes at two columns, each of its lines there;
+// like a hole of code, it stands alone on its line.
+TEST(CodeText, CodeWrittenAlreadyFillsHolesAtTheirColumns) {
+  ormelgen_emit::code_text body;
+  body.emit(R"(
+    match x with
+      | A -> 1
+  )");
+  ormelgen_emit::code_text out;
+  out.emit(R"(
+    let f x =
+      $body$
+    let g = fun x ->
+        $body$
+  )",
+           {{"body", body}});
+  EXPECT_EQ(out.view(),
+            "let f x =\n  match x with\n    | A -> 1\nlet g = fun x ->\n    match x with\n"
+            "      | A -> 1\n");
+  EXPECT_THROW(out.emit("a $body$", {{"body", body}}), std::logic_error);
+}
+
 // Lists made in a scope live in its arena, which needs several pieces for a large tree and is
 // reused by the next scope; outside any scope they are on the heap again.
 TEST(Indent, NodesMadeInAnArenaPrintAsOnTheHeap) {

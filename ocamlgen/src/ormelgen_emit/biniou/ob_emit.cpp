@@ -56,17 +56,15 @@ void check_has_tag(const bdef& d) {
 std::optional<std::string> poly(const group_context& g, const bdef& d, bool writer,
                                 std::string_view before, std::string_view after) {
   return ox_emit::poly_type(g.is_rec, d.params, [&] {
-    const auto params =
-        writer ? writer_param_types(d.params, " ") : reader_param_types(d.params, " ");
-    const auto rest = fmt::format(FMT_COMPILE("{}{}{}"), before, g.value_type(d), after);
-    return params.empty() ? rest : params.substr(1) + " " + rest;
+    return fmt::format(FMT_COMPILE("{}{}{}{}{}"), fmt::join(param_types(d.params, writer), " "),
+                       d.params.empty() ? "" : " ", before, g.value_type(d), after);
   });
 }
 
-// Each definition's functions are written straight into the text, their code made first, one
-// step deep: whether it is a function expression decides their heads.
+// Each definition's functions are written from their code, made first: whether it is a
+// function expression decides their heads.
 
-void write_ocaml_biniou_writer(std::string& out, const group_context& g, bool is_first,
+void write_ocaml_biniou_writer(code_text& out, const group_context& g, bool is_first,
                                const bdef& d) {
   auto& code = g.code_texts[0];
   code.clear();
@@ -75,7 +73,7 @@ void write_ocaml_biniou_writer(std::string& out, const group_context& g, bool is
   // Resolved through names and wraps: in a recursive group the tag may not be another tag of
   // the same let rec.
   const auto tag = get_biniou_tag(*mp::unwrap(g.code.deref, d.value));
-  const bool lambda = write_writer(code, 2, g.code, false, *d.value);
+  const bool lambda = write_writer(code, g.code, false, *d.value);
   const auto constraint = ox_emit::get_type_constraint(g.code.origins, d);
   const auto write_type = poly(g, d, true, "Bi_outbuf.t -> ", " -> unit");
   const bool eta = g.is_rec && !lambda;
@@ -90,24 +88,35 @@ void write_ocaml_biniou_writer(std::string& out, const group_context& g, bool is
   if (annotated) type_annot = "Bi_outbuf.t -> " + constraint + " -> unit";
   const auto write_untagged = get_left_writer_name(false, d.name, d.params);
   const auto write = get_left_writer_name(true, d.name, d.params);
-  append_all(out, k1, " ", d.name, "_tag = ", tag, "\n");
-  ox_emit::write_function_def(
-      out, ox_emit::def_head(k2, write_untagged + param, type_annot, write_type), code.view(),
-      args);
-  append_all(out, ox_emit::def_head(k2, write + " ob x", std::nullopt, write_type),
-             "\n  Bi_io.write_tag ob ", tag, ";\n  ", write_untagged, " ob x\n");
-  append_all(out,
-             ox_emit::def_head(k2, get_left_to_string_name(d.name, d.params) + " ?(len = 1024) x",
-                               std::nullopt, poly(g, d, true, "?len:int -> ", " -> string")),
-             "\n"
-             "  let ob = Bi_outbuf.create len in\n"
-             "  ",
-             write,
-             " ob x;\n"
-             "  Bi_outbuf.contents ob\n");
+  out.emit(
+      R"(
+    $let$ $name$_tag = $tag$
+    $untagged_head$ (
+      $code$
+    )$args$
+    $tagged_head$
+      Bi_io.write_tag ob $tag$;
+      $write_untagged$ ob x
+    $to_string_head$
+      let ob = Bi_outbuf.create len in
+      $write$ ob x;
+      Bi_outbuf.contents ob
+  )",
+      {{"let", k1},
+       {"name", d.name},
+       {"tag", tag},
+       {"untagged_head", ox_emit::def_head(k2, write_untagged + param, type_annot, write_type)},
+       {"code", code},
+       {"args", args},
+       {"tagged_head", ox_emit::def_head(k2, write + " ob x", std::nullopt, write_type)},
+       {"write_untagged", write_untagged},
+       {"to_string_head",
+        ox_emit::def_head(k2, get_left_to_string_name(d.name, d.params) + " ?(len = 1024) x",
+                          std::nullopt, poly(g, d, true, "?len:int -> ", " -> string"))},
+       {"write", write}});
 }
 
-void write_ocaml_biniou_reader(std::string& out, const group_context& g, bool is_first,
+void write_ocaml_biniou_reader(code_text& out, const group_context& g, bool is_first,
                                const bdef& d) {
   const auto [k1, k2] = ox_emit::get_let(g.is_rec, is_first);
   const auto selector_type = poly(g, d, false, "Bi_io.node_tag -> (Bi_inbuf.t -> ", ")");
@@ -118,37 +127,37 @@ void write_ocaml_biniou_reader(std::string& out, const group_context& g, bool is
   auto& [untagged, tagged, body] = g.code_texts;
   untagged.clear();
   tagged.clear();
-  const auto r = write_readers(untagged, tagged, body, 2, g.code, g.version, type_annot, *d.value);
+  const auto r = write_readers(untagged, tagged, body, g.code, g.version, type_annot, *d.value);
   const auto x1 = g.is_rec && !r.untagged_lambda ? " tag" : "";
   const auto x2 = g.is_rec && !r.tagged_lambda ? " ib" : "";
-  // The shared body follows each reader's start; where it is as deep as it was made, it goes
-  // straight into the text, else into the start, each line deeper.
-  const auto function_def = [&](const std::string& head, code_text& start, int shift,
-                                std::string_view application) {
-    if (shift != 0) start.append(body, shift);
-    out += head;
-    out += " (\n";
-    out += start.view();
-    if (shift == 0) out += body.view();
-    out += ')';
-    out += application;
-    out += '\n';
-  };
   const auto read = get_left_reader_name(true, d.name, d.params);
-  function_def(ox_emit::def_head(k1, get_left_reader_name(false, d.name, d.params) + x1,
-                                 std::nullopt, selector_type),
-               untagged, r.untagged_shift, x1);
-  function_def(ox_emit::def_head(k2, read + x2, std::nullopt, read_type), tagged, r.tagged_shift,
-               x2);
-  append_all(out,
-             ox_emit::def_head(k2, get_left_of_string_name(d.name, d.params) + " ?pos s",
-                               std::nullopt, poly(g, d, false, "?pos:int -> string -> ", "")),
-             "\n  ", read, " (Bi_inbuf.from_string ?pos s)\n");
+  out.emit(
+      R"(
+    $untagged_head$ (
+      $untagged$
+    )$x1$
+    $tagged_head$ (
+      $tagged$
+    )$x2$
+    $of_string_head$
+      $read$ (Bi_inbuf.from_string ?pos s)
+  )",
+      {{"untagged_head", ox_emit::def_head(k1, get_left_reader_name(false, d.name, d.params) + x1,
+                                           std::nullopt, selector_type)},
+       {"untagged", untagged},
+       {"x1", x1},
+       {"tagged_head", ox_emit::def_head(k2, read + x2, std::nullopt, read_type)},
+       {"tagged", tagged},
+       {"x2", x2},
+       {"of_string_head",
+        ox_emit::def_head(k2, get_left_of_string_name(d.name, d.params) + " ?pos s", std::nullopt,
+                          poly(g, d, false, "?pos:int -> string -> ", ""))},
+       {"read", read}});
 }
 
 // All tags and writers of the group, then all its readers: a recursive group gives two
 // recursive bindings.
-void write_ocaml_biniou_impl(std::string& out, const group_context& g,
+void write_ocaml_biniou_impl(code_text& out, const group_context& g,
                              const std::vector<bdef>& defs) {
   std::vector<const bdef*> kept;
   for (const auto& d : defs) {
@@ -208,16 +217,18 @@ void write_impl(const ox_emit::settings& s, ox_emit::prepared<reprs>& p) {
   const auto names = std::make_shared<mp::deref_table<reprs>>();
   const deref_fn deref = mp::deref_over<reprs>(names);
   std::array<code_text, 3> code_texts;
+  code_text group_text;
   ox_emit::write_groups<reprs>(
       s, ocaml::target::Biniou, p, names, reads,
       ox_emit::group_by_group(ob_mapping::defs_of_ormel_module),
       [&](bool is_rec, const std::vector<bdef>& defs,
           const ox_emit::value_type_fn<reprs>& value_type) {
         // Written group by group, so that the text goes to its file as it is made.
-        p.impl.write([&](std::string& text) {
-          write_ocaml_biniou_impl(
-              text, {{deref, p.origins}, s.ocaml_version, is_rec, value_type, code_texts}, defs);
-        });
+        group_text.clear();
+        write_ocaml_biniou_impl(
+            group_text, {{deref, p.origins}, s.ocaml_version, is_rec, value_type, code_texts},
+            defs);
+        p.impl.write([&](std::string& text) { text += group_text.view(); });
       });
 }
 

@@ -15,9 +15,8 @@
 
 #include "ormel/annot.h"
 #include "ormel/expand.h"
-#include "ormelgen_emit/common/append_all.h"
-#include "ormelgen_emit/common/code_text.h"
 #include "ormelgen_emit/biniou/ob_mapping.h"
+#include "ormelgen_emit/common/code_text.h"
 #include "ormelgen_emit/common/ox_emit.h"
 
 namespace ormelgen_emit::ob_emit {
@@ -61,13 +60,12 @@ fmt::appender format_name(fmt::appender out, const biniou_tag& t);
 fmt::appender format_name(fmt::appender out, const writer_name& n);
 fmt::appender format_name(fmt::appender out, const reader_name& n);
 std::string get_biniou_tag(const bmapping& m);
-// A leaf's writer or reader alone on a line at the depth.
-void write_leaf(code_text& out, int depth, const writer_name& n);
-void write_leaf(code_text& out, int depth, const reader_name& n);
-// The functions of the parameters in the type of a writer or a reader, each piece after `sep`:
-// "\n  Bi_io.node_tag ->\n  (Bi_outbuf.t -> 'a -> unit) ->\n  (Bi_outbuf.t -> 'a -> unit) ->".
-std::string writer_param_types(const std::vector<std::string>& params, const std::string& sep);
-std::string reader_param_types(const std::vector<std::string>& params, const std::string& sep);
+// A leaf's writer or reader alone on a line.
+void write_leaf(code_text& out, const writer_name& n);
+void write_leaf(code_text& out, const reader_name& n);
+// The types of the functions that a writer (or a reader) takes for each type parameter, one
+// piece each: "Bi_io.node_tag ->", "(Bi_outbuf.t -> 'a -> unit) ->", ...
+std::vector<std::string> param_types(const std::vector<std::string>& params, bool writer);
 std::string get_left_writer_name(bool tagged, const std::string& name,
                                  const std::vector<std::string>& params);
 std::string get_left_to_string_name(const std::string& name,
@@ -93,38 +91,40 @@ std::vector<field_info> get_fields(const deref_fn& deref,
 void make_ocaml_biniou_intf(bool with_create, std::string& buffer, const deref_fn& deref,
                             const std::vector<bdef>& defs);
 
-// Writers (ob_emit_writer.cpp): an expression of type Bi_outbuf.t -> value -> unit at the
-// depth; true when it is a function expression (fun ob x -> ...).
-bool write_writer(code_text& out, int depth, const context& c, bool tagged, const bmapping& m);
+// A number as the text of a hole, formatted where it is used.
+struct number : fmt::format_int {
+  using fmt::format_int::format_int;
+  operator std::string_view() const { return {data(), size()}; }
+};
+
+// Writers (ob_emit_writer.cpp): an expression of type Bi_outbuf.t -> value -> unit; true when
+// it is a function expression (fun ob x -> ...).
+bool write_writer(code_text& out, const context& c, bool tagged, const bmapping& m);
 
 // Record and table readers (ob_emit_record_reader.cpp): what follows the record tag.
-void write_record_reader(code_text& out, int depth, const context& c, const ocaml_version& version,
+void write_record_reader(code_text& out, const context& c, const ocaml_version& version,
                          const std::optional<std::string>& type_annot,
                          const std::vector<mapping::field_mapping<reprs>>& fields);
 
 // What follows the table tag: a list or array of records stored column by column.
-void write_table_reader(code_text& out, int depth, const context& c, const ocaml_version& version,
+void write_table_reader(code_text& out, const context& c, const ocaml_version& version,
                         const ormel::ast::loc& l, ocaml::ocaml_list kind,
                         const ob_mapping::bptr& elt);
 
 // Reader dispatch (ob_emit_reader.cpp): a tagged reader (a function of the input buffer) or an
-// untagged-reader selector (a function of the tag read elsewhere) at the depth; true when it is
-// a function expression.
-bool write_reader(code_text& out, int depth, const context& c, bool tagged,
-                  const ocaml_version& version, const std::optional<std::string>& type_annot,
-                  const bmapping& m);
-// The untagged and the tagged reader of a whole definition at the depth, as bodies of its two
-// functions. The code under the tag test, most of a record's, is made once for both, in `body`
-// (emptied first: its room is reused): each reader is then its start (in `untagged`, `tagged`)
-// followed by the body, its lines a shift deeper than they were made. Other readers are whole
-// in their texts, and the body is empty.
+// untagged-reader selector (a function of the tag read elsewhere); true when it is a function
+// expression.
+bool write_reader(code_text& out, const context& c, bool tagged, const ocaml_version& version,
+                  const std::optional<std::string>& type_annot, const bmapping& m);
+// The untagged and the tagged reader of a whole definition, each in its own text, as bodies of
+// its two functions. The code under the tag test, most of a record's, is made once for both,
+// in `body` (emptied first: its room is reused), and written under each reader's tag test.
 struct readers {
   bool untagged_lambda, tagged_lambda;  // whether each is a function expression
-  int untagged_shift, tagged_shift;
 };
-readers write_readers(code_text& untagged, code_text& tagged, code_text& body, int depth,
-                      const context& c, const ocaml_version& version,
-                      const std::optional<std::string>& type_annot, const bmapping& m);
+readers write_readers(code_text& untagged, code_text& tagged, code_text& body, const context& c,
+                      const ocaml_version& version, const std::optional<std::string>& type_annot,
+                      const bmapping& m);
 
 void make_ocaml_files(const ox_emit::settings& s);
 

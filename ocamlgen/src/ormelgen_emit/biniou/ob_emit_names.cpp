@@ -185,12 +185,12 @@ fmt::appender put_leaf(fmt::appender out, const bmapping& m, const name_form& fo
       m.base());
 }
 
-// A leaf's function alone on a line: most are plain names, copied without a format.
+// A leaf's function alone on a line, formatted on the stack.
 template <class Name>
-void write_leaf_line(code_text& out, int depth, const Name& n) {
-  if (const auto p = plain_leaf(n.m, form_of(n)))
-    return out.line_of(depth, p->module, p->dot, p->before, p->name, p->after);
-  out.line(depth, FMT_COMPILE("{}"), n);
+void write_leaf_line(code_text& out, const Name& n) {
+  fmt::memory_buffer text;
+  format_name(fmt::appender(text), n);
+  out.emit("$leaf$", {{"leaf", std::string_view(text.data(), text.size())}});
 }
 
 template <class Name>
@@ -268,9 +268,9 @@ fmt::appender format_name(fmt::appender out, const reader_name& n) {
 
 std::string get_biniou_tag(const bmapping& m) { return text_of(biniou_tag{m}); }
 
-void write_leaf(code_text& out, int depth, const writer_name& n) { write_leaf_line(out, depth, n); }
+void write_leaf(code_text& out, const writer_name& n) { write_leaf_line(out, n); }
 
-void write_leaf(code_text& out, int depth, const reader_name& n) { write_leaf_line(out, depth, n); }
+void write_leaf(code_text& out, const reader_name& n) { write_leaf_line(out, n); }
 
 std::string get_left_writer_name(bool tagged, const std::string& name,
                                  const std::vector<std::string>& params) {
@@ -314,119 +314,89 @@ std::vector<field_info> get_fields(const deref_fn& deref,
   return infos;
 }
 
-std::string writer_param_types(const std::vector<std::string>& params, const std::string& sep) {
-  std::string text;
-  for (const auto& p : params)
-    text += fmt::format(FMT_COMPILE("{0}Bi_io.node_tag ->{0}(Bi_outbuf.t -> '{1} -> unit) ->"
-                                    "{0}(Bi_outbuf.t -> '{1} -> unit) ->"),
-                        sep, p);
-  return text;
-}
-
-std::string reader_param_types(const std::vector<std::string>& params, const std::string& sep) {
-  std::string text;
-  for (const auto& p : params)
-    text += fmt::format(
-        FMT_COMPILE("{0}(Bi_io.node_tag -> (Bi_inbuf.t -> '{1})) ->{0}(Bi_inbuf.t -> '{1}) ->"),
-        sep, p);
-  return text;
+std::vector<std::string> param_types(const std::vector<std::string>& params, bool writer) {
+  std::vector<std::string> types;
+  for (const auto& p : params) {
+    if (writer) {
+      const auto function = fmt::format(FMT_COMPILE("(Bi_outbuf.t -> '{} -> unit) ->"), p);
+      types.insert(types.end(), {"Bi_io.node_tag ->", function, function});
+    } else {
+      types.push_back(fmt::format(FMT_COMPILE("(Bi_io.node_tag -> (Bi_inbuf.t -> '{})) ->"), p));
+      types.push_back(fmt::format(FMT_COMPILE("(Bi_inbuf.t -> '{}) ->"), p));
+    }
+  }
+  return types;
 }
 
 namespace {
 
 // The interface's writers and readers of one definition.
-void make_biniou_functions_intf(std::string& buffer, const bdef& d) {
-  const auto writer_params = writer_param_types(d.params, "\n  ");
-  const auto reader_params = reader_param_types(d.params, "\n  ");
-  const auto type = ox_emit::get_full_type_name(d);
-  append_all(buffer, "(* Writers for type ", d.name,
-             " *)\n"
-             "\n"
-             "val ",
-             d.name,
-             "_tag : Bi_io.node_tag\n"
-             "  (** Tag used by the writers for type {!",
-             d.name,
-             "}.\n"
-             "      Readers may support more than just this tag. *)\n"
-             "\n"
-             "val write_untagged_",
-             d.name, " :", writer_params,
-             "\n"
-             "  Bi_outbuf.t -> ",
-             type,
-             " -> unit\n"
-             "  (** Output an untagged biniou value of type {!type:",
-             d.name,
-             "}. *)\n"
-             "\n"
-             "val write_",
-             d.name, " :", writer_params,
-             "\n"
-             "  Bi_outbuf.t -> ",
-             type,
-             " -> unit\n"
-             "  (** Output a biniou value of type {!type:",
-             d.name,
-             "}. *)\n"
-             "\n"
-             "val string_of_",
-             d.name, " :", writer_params,
-             "\n"
-             "  ?len:int -> ",
-             type,
-             " -> string\n"
-             "  (** Serialize a value of type {!type:",
-             d.name,
-             "} into\n"
-             "      a biniou string. *)\n"
-             "\n"
-             "(* Readers for type ",
-             d.name,
-             " *)\n"
-             "\n"
-             "val get_",
-             d.name, "_reader :", reader_params,
-             "\n"
-             "  Bi_io.node_tag -> (Bi_inbuf.t -> ",
-             type,
-             ")\n"
-             "  (** Return a function that reads an untagged\n"
-             "      biniou value of type {!type:",
-             d.name,
-             "}. *)\n"
-             "\n"
-             "val read_",
-             d.name, " :", reader_params,
-             "\n"
-             "  Bi_inbuf.t -> ",
-             type,
-             "\n"
-             "  (** Input a tagged biniou value of type {!type:",
-             d.name,
-             "}. *)\n"
-             "\n"
-             "val ",
-             d.name, "_of_string :", reader_params,
-             "\n"
-             "  ?pos:int -> string -> ",
-             type,
-             "\n"
-             "  (** Deserialize a biniou value of type {!type:",
-             d.name,
-             "}.\n"
-             "      @param pos specifies the position where\n"
-             "                 reading starts. Default: 0. *)\n"
-             "\n");
+void make_biniou_functions_intf(code_text& out, const bdef& d) {
+  const auto param_lines = [&](bool writer) {
+    return [&, writer] {
+      for (const auto& type : param_types(d.params, writer)) out.emit("$type$", {{"type", type}});
+    };
+  };
+  out.emit(R"(
+    (* Writers for type $name$ *)
+
+    val $name$_tag : Bi_io.node_tag
+      (** Tag used by the writers for type {!$name$}.
+          Readers may support more than just this tag. *)
+
+    val write_untagged_$name$ :
+      $writer_params$
+      Bi_outbuf.t -> $type$ -> unit
+      (** Output an untagged biniou value of type {!type:$name$}. *)
+
+    val write_$name$ :
+      $writer_params$
+      Bi_outbuf.t -> $type$ -> unit
+      (** Output a biniou value of type {!type:$name$}. *)
+
+    val string_of_$name$ :
+      $writer_params$
+      ?len:int -> $type$ -> string
+      (** Serialize a value of type {!type:$name$} into
+          a biniou string. *)
+
+    (* Readers for type $name$ *)
+
+    val get_$name$_reader :
+      $reader_params$
+      Bi_io.node_tag -> (Bi_inbuf.t -> $type$)
+      (** Return a function that reads an untagged
+          biniou value of type {!type:$name$}. *)
+
+    val read_$name$ :
+      $reader_params$
+      Bi_inbuf.t -> $type$
+      (** Input a tagged biniou value of type {!type:$name$}. *)
+
+    val $name$_of_string :
+      $reader_params$
+      ?pos:int -> string -> $type$
+      (** Deserialize a biniou value of type {!type:$name$}.
+          @param pos specifies the position where
+                     reading starts. Default: 0. *)
+
+  )",
+           {{"name", d.name},
+            {"type", ox_emit::get_full_type_name(d)},
+            {"writer_params", param_lines(true)},
+            {"reader_params", param_lines(false)}});
 }
 
 }  // namespace
 
 void make_ocaml_biniou_intf(bool with_create, std::string& buffer, const deref_fn& deref,
                             const std::vector<bdef>& defs) {
+  code_text text;
   for (const auto& d : defs) {
     if (!ox_emit::include_intf(d)) continue;
-    make_biniou_functions_intf(buffer, d);
+    text.clear();
+    make_biniou_functions_intf(text, d);
+    buffer += text.view();
     ox_emit::maybe_write_creator_intf(with_create, deref, buffer, d);
   }
 }

@@ -20,19 +20,19 @@ namespace mp = mapping;
 
 namespace {
 
-// What the readers of a record's fields share, written as text at a depth. Required field
-// number j (counting required fields only) owns bit j mod 31 of presence word j / 31.
+// What the readers of a record's fields share. Required field number j (counting required
+// fields only) owns bit j mod 31 of presence word j / 31.
 class record_study {
  public:
   record_study(const ocaml_version& version, const std::vector<field_info>& fields);
 
   // The reference of each field and the presence words.
-  void init(code_text& out, int depth) const;
-  void set_bit(code_text& out, int depth, std::size_t position) const;
-  // The missing-field test, when a field is required.
-  void check_bits(code_text& out, int depth) const;
-  // The record built from the references, its braces at the depth.
-  void create_record(code_text& out, int depth) const;
+  void init(code_text& out) const;
+  void set_bit(code_text& out, std::size_t position) const;
+  // The missing-field test, when a field is required: one line, or nothing.
+  std::string check_bits() const;
+  // The record built from the references.
+  void create_record(code_text& out) const;
 
  private:
   const std::vector<field_info>& fields_;
@@ -64,28 +64,27 @@ record_study::record_study(const ocaml_version& version, const std::vector<field
   }
 }
 
-void record_study::init(code_text& out, int depth) const {
+void record_study::init(code_text& out) const {
   for (const auto& f : fields_)
-    out.line_of(depth, "let field_", f.ocaml_fname, " = ref (",
-                f.default_value ? std::string_view(*f.default_value) : placeholder_, ") in");
+    out.emit("let field_$name$ = ref ($value$) in",
+             {{"name", f.ocaml_fname},
+              {"value", f.default_value ? std::string_view(*f.default_value) : placeholder_}});
   for (std::size_t k = 0; k < (required_names_.size() + 30) / 31; ++k)
-    out.line(depth, FMT_COMPILE("let bits{} = ref 0 in"), k);
+    out.emit("let bits$k$ = ref 0 in", {{"k", number(k)}});
 }
 
-void record_study::set_bit(code_text& out, int depth, std::size_t position) const {
+void record_study::set_bit(code_text& out, std::size_t position) const {
   const auto bit = bit_of_field_[position];
   if (!bit) return;
-  char word[12], mask[12];
-  const std::string_view w(word, std::to_chars(word, std::end(word), *bit / 31).ptr);
+  char mask[12];
   const std::string_view m(mask, std::to_chars(mask, std::end(mask), 1 << (*bit % 31), 16).ptr);
-  out.line_of(depth, "bits", w, " := !bits", w, " lor 0x", m, ";");
+  out.emit("bits$word$ := !bits$word$ lor 0x$mask$;", {{"word", number(*bit / 31)}, {"mask", m}});
 }
 
-void record_study::check_bits(code_text& out, int depth) const {
+std::string record_study::check_bits() const {
   const auto n = required_names_.size();
-  if (n == 0) return;
+  if (n == 0) return {};
   const auto words = (n + 30) / 31;
-  // The line is made here, on the stack, as its pieces are many.
   fmt::memory_buffer text;
   auto to = fmt::format_to(fmt::appender(text), FMT_COMPILE("if "));
   for (std::size_t k = 0; k < words; ++k) {
@@ -100,54 +99,83 @@ void record_study::check_bits(code_text& out, int depth) const {
   for (std::size_t j = 0; j < n; ++j)
     to = fmt::format_to(to, FMT_COMPILE("{}{}"), j ? "; " : "", ormel::quote(required_names_[j]));
   fmt::format_to(to, FMT_COMPILE(" |];"));
-  out.line(depth, std::string_view(text.data(), text.size()));
+  return fmt::to_string(text);
 }
 
-void record_study::create_record(code_text& out, int depth) const {
-  out.line(depth, "{");
-  for (const auto& f : fields_)
-    out.line_of(depth + 2, f.ocaml_fname, " = !field_", f.ocaml_fname, ";");
-  out.line(depth, "}");
+void record_study::create_record(code_text& out) const {
+  out.emit(R"(
+    {
+      $fields$
+    }
+  )",
+           {{"fields", [&] {
+               for (const auto& f : fields_)
+                 out.emit("$name$ = !field_$name$;", {{"name", f.ocaml_fname}});
+             }}});
 }
 
 }  // namespace
 
-void write_record_reader(code_text& out, int depth, const context& c, const ocaml_version& version,
+void write_record_reader(code_text& out, const context& c, const ocaml_version& version,
                          const std::optional<std::string>& type_annot,
                          const std::vector<mp::field_mapping<reprs>>& fields) {
   const auto infos = get_fields(c.deref, fields);
   const record_study study(version, infos);
-  study.init(out, depth);
-  out.line(depth, "let len = Bi_vint.read_uvint ib in");
-  out.line(depth, "for i = 1 to len do");
-  out.line(depth + 2, "match Bi_io.read_field_hashtag ib with");
-  const int at = depth + 6;  // a case's code
-  for (std::size_t i = 0; i < infos.size(); ++i) {
-    const auto& f = infos[i];
-    const fmt::format_int hash(biniou::hash_name(f.field->name));
-    out.line_of(depth + 4, "| ", std::string_view(hash.data(), hash.size()), " ->");
-    out.line_of(at, "field_", f.ocaml_fname, " := (");
-    const int read = f.unwrapped ? at + 4 : at + 2;
-    if (f.unwrapped) out.line(at + 2, "Some (");
-    const auto value =
-        f.unwrapped ? ocaml::unwrap_option<reprs>(c.deref(f.field->value)) : f.field->value;
-    out.line(read, "(");
-    write_reader(out, read + 2, c, true, version, std::nullopt, *value);
-    out.line(read, ") ib");
-    if (f.unwrapped) out.line(at + 2, ")");
-    out.line(at, ");");
-    study.set_bit(out, at, i);
-  }
+  const auto read_field = [&](const field_info& f) {
+    if (!f.unwrapped)
+      return out.emit(
+          R"(
+        (
+          $read$
+        ) ib
+      )",
+          {{"read", [&] { write_reader(out, c, true, version, std::nullopt, *f.field->value); }}});
+    const auto value = ocaml::unwrap_option<reprs>(c.deref(f.field->value));
+    out.emit(R"(
+      Some (
+        (
+          $read$
+        ) ib
+      )
+    )",
+             {{"read", [&] { write_reader(out, c, true, version, std::nullopt, *value); }}});
+  };
+  const auto cases = [&] {
+    for (std::size_t i = 0; i < infos.size(); ++i)
+      out.emit(R"(
+        | $hash$ ->
+          field_$name$ := (
+            $read$
+          );
+          $set_bit$
+      )",
+               {{"hash", number(biniou::hash_name(infos[i].field->name))},
+                {"name", infos[i].ocaml_fname},
+                {"read", [&] { read_field(infos[i]); }},
+                {"set_bit", [&] { study.set_bit(out, i); }}});
+  };
   // The installed library's skipper fails on tables that have rows; the runtime's does not.
-  out.line(depth + 4, "| _ -> Ormelgen_runtime.Ob_run.skip ib");
-  out.line(depth, "done;");
-  study.check_bits(out, depth);
-  out.line(depth, "(");
-  study.create_record(out, depth + 2);
-  out.line(depth, FMT_COMPILE("{})"), ox_emit::insert_annot(type_annot));
+  out.emit(R"(
+    $init$
+    let len = Bi_vint.read_uvint ib in
+    for i = 1 to len do
+      match Bi_io.read_field_hashtag ib with
+        $cases$
+        | _ -> Ormelgen_runtime.Ob_run.skip ib
+    done;
+    $check_bits$
+    (
+      $record$
+    $annot$)
+  )",
+           {{"init", [&] { study.init(out); }},
+            {"cases", cases},
+            {"check_bits", study.check_bits()},
+            {"record", [&] { study.create_record(out); }},
+            {"annot", ox_emit::insert_annot(type_annot)}});
 }
 
-void write_table_reader(code_text& out, int depth, const context& c, const ocaml_version& version,
+void write_table_reader(code_text& out, const context& c, const ocaml_version& version,
                         const ormel::ast::loc& l, ocaml::ocaml_list kind,
                         const ob_mapping::bptr& elt) {
   const bool array = kind == ocaml::ocaml_list::Array;
@@ -158,52 +186,67 @@ void write_table_reader(code_text& out, int depth, const context& c, const ocaml
     error::error(record->loc, "Sorry, OCaml objects are not supported");
   const auto infos = get_fields(c.deref, record->fields);
   const record_study study(version, infos);
-  out.line(depth, "let row_num = Bi_vint.read_uvint ib in");
-  out.line(depth, FMT_COMPILE("if row_num = 0 then {}"), array ? "[| |]" : "[ ]");
-  out.line(depth, "else");
-  const int rows = depth + 2;
-  // Rows without columns hold no bytes: their count is bounded before any is read.
-  out.line(rows, "let col_num = Ormelgen_runtime.Ob_run.read_column_count row_num ib in");
-  study.init(out, rows);
-  out.line(rows, "let readers =");
-  out.line(rows + 2, "Ormelgen_runtime.Ob_run.array_init2 col_num ib (");
-  out.line(rows + 4, "fun col ib ->");
-  out.line(rows + 6, "let h = Bi_io.read_field_hashtag ib in");
-  out.line(rows + 6, "let tag = Bi_io.read_tag ib in");
-  out.line(rows + 6, "match h with");
-  // A required column's bit is set when its header is read, so that a missing one fails
-  // before any row.
-  const int column = rows + 10;
-  for (std::size_t i = 0; i < infos.size(); ++i) {
-    const auto& f = infos[i];
-    out.line(rows + 8, FMT_COMPILE("| {} ->"), biniou::hash_name(f.field->name));
-    study.set_bit(out, column, i);
-    out.line(column, "let read =");
-    out.line(column + 2, "(");
-    write_reader(out, column + 4, c, false, version, std::nullopt, *f.field->value);
-    out.line(column + 2, ")");
-    out.line(column + 4, "tag");
-    out.line(column, "in");
-    out.line(column, FMT_COMPILE("(fun ib -> field_{} := read ib)"), f.ocaml_fname);
-  }
-  // Table cells carry no tag of their own: the column's tag says how to skip one.
-  out.line(rows + 8, "| _ -> Ormelgen_runtime.Ob_run.skip_untagged tag");
-  out.line(rows + 2, ")");
-  out.line(rows, "in");
-  study.check_bits(out, rows);
-  // The rows grow with what is read, never with the count that the input claims; each is
-  // typed as the element, whose labels a later record may declare too.
-  out.line(rows, "let a =");
-  out.line(rows + 2, "Ormelgen_runtime.Ob_run.array_init2 row_num ib (fun row ib ->");
-  out.line(rows + 4, "for i = 0 to Array.length readers - 1 do");
-  out.line(rows + 6, "readers.(i) ib");
-  out.line(rows + 4, "done;");
-  out.line(rows + 4, "(");
-  study.create_record(out, rows + 6);
-  out.line(rows + 4, FMT_COMPILE(" : {})"), type_text(c, *elt));
-  out.line(rows + 2, ")");
-  out.line(rows, "in");
-  out.line(rows, array ? "a" : "Array.to_list a");
+  const auto columns = [&] {
+    for (std::size_t i = 0; i < infos.size(); ++i) {
+      const auto& value = *infos[i].field->value;
+      out.emit(R"(
+        | $hash$ ->
+          $set_bit$
+          let read =
+            (
+              $read$
+            )
+              tag
+          in
+          (fun ib -> field_$name$ := read ib)
+      )",
+               {{"hash", number(biniou::hash_name(infos[i].field->name))},
+                {"set_bit", [&] { study.set_bit(out, i); }},
+                {"read", [&] { write_reader(out, c, false, version, std::nullopt, value); }},
+                {"name", infos[i].ocaml_fname}});
+    }
+  };
+  // Rows without columns hold no bytes: their count is bounded before any is read. A required
+  // column's bit is set when its header is read, so that a missing one fails before any row.
+  // Table cells carry no tag of their own: the column's tag says how to skip one. The rows grow
+  // with what is read, never with the count that the input claims; each is typed as the
+  // element, whose labels a later record may declare too.
+  out.emit(R"(
+    let row_num = Bi_vint.read_uvint ib in
+    if row_num = 0 then $empty$
+    else
+      let col_num = Ormelgen_runtime.Ob_run.read_column_count row_num ib in
+      $init$
+      let readers =
+        Ormelgen_runtime.Ob_run.array_init2 col_num ib (
+          fun col ib ->
+            let h = Bi_io.read_field_hashtag ib in
+            let tag = Bi_io.read_tag ib in
+            match h with
+              $columns$
+              | _ -> Ormelgen_runtime.Ob_run.skip_untagged tag
+        )
+      in
+      $check_bits$
+      let a =
+        Ormelgen_runtime.Ob_run.array_init2 row_num ib (fun row ib ->
+          for i = 0 to Array.length readers - 1 do
+            readers.(i) ib
+          done;
+          (
+            $record$
+           : $row$)
+        )
+      in
+      $result$
+  )",
+           {{"empty", array ? "[| |]" : "[ ]"},
+            {"init", [&] { study.init(out); }},
+            {"columns", columns},
+            {"check_bits", study.check_bits()},
+            {"record", [&] { study.create_record(out); }},
+            {"row", type_text(c, *elt)},
+            {"result", array ? "a" : "Array.to_list a"}});
 }
 
 }  // namespace ormelgen_emit::ob_emit

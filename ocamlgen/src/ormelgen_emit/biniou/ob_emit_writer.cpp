@@ -22,11 +22,17 @@ namespace brepr = biniou::repr;
 
 namespace {
 
-// "fun ob x ->" and, one step deeper, the tag when the value is written tagged: the start of
-// a writer in function form, whose body follows at depth + 2.
-void function_start(code_text& out, int depth, bool tagged, std::string_view tag) {
-  out.line(depth, "fun ob x ->");
-  if (tagged) out.line(depth + 2, FMT_COMPILE("Bi_io.write_tag ob Bi_io.{};"), tag);
+// A writer in function form: its body after "fun ob x ->" and, when the value is written
+// tagged, the tag.
+template <class Body>
+bool write_function(code_text& out, bool tagged, std::string_view write_tag, const Body& body) {
+  out.emit(R"(
+    fun ob x ->
+      $write_tag$
+      $body$
+  )",
+           {{"write_tag", tagged ? write_tag : ""}, {"body", body}});
+  return true;
 }
 
 // The OCaml literal of a byte, each made once: four are written at every field and variant.
@@ -40,91 +46,159 @@ std::string_view char_literal(char c) {
 }
 
 // The four bytes of a name's hashtag as char literals, written after "Bi_outbuf.add_char4 ob".
-std::array<std::string_view, 4> hashtag_chars(const std::string& name, bool has_arg) {
-  const auto tag = biniou::string_of_hashtag(biniou::hash_name(name), has_arg);
-  return {char_literal(tag[0]), char_literal(tag[1]), char_literal(tag[2]), char_literal(tag[3])};
-}
+struct hashtag_chars {
+  hashtag_chars(const std::string& name, bool has_arg) {
+    const auto tag = biniou::string_of_hashtag(biniou::hash_name(name), has_arg);
+    auto* to = text;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const auto literal = char_literal(tag[i]);
+      if (i) *to++ = ' ';
+      to = std::copy(literal.begin(), literal.end(), to);
+    }
+    size = static_cast<std::size_t>(to - text);
+  }
+  operator std::string_view() const { return {text, size}; }
 
-void add_char4(code_text& out, int depth, const std::array<std::string_view, 4>& chars) {
-  out.line_of(depth, "Bi_outbuf.add_char4 ob ", chars[0], " ", chars[1], " ", chars[2], " ",
-              chars[3], ";");
-}
+  char text[4 * 8];
+  std::size_t size;
+};
 
-void write_variant_writer(code_text& out, int depth, const context& c, std::string_view prefix,
+void write_variant_writer(code_text& out, const context& c, std::string_view prefix,
                           const mp::variant_mapping<reprs>& v) {
   const auto& cons = mapping::get<repr::Variant>(v.ocaml_repr).variant.cons;
-  if (!v.arg) {
-    const auto [c0, c1, c2, c3] = hashtag_chars(v.cons, false);
-    return out.line_of(depth, "| ", prefix, cons, " -> Bi_outbuf.add_char4 ob ", c0, " ", c1, " ",
-                       c2, " ", c3);
-  }
+  if (!v.arg)
+    return out.emit(
+        "| $prefix$$cons$ -> Bi_outbuf.add_char4 ob $hashtag$",
+        {{"prefix", prefix}, {"cons", cons}, {"hashtag", hashtag_chars(v.cons, false)}});
   // An inline record cannot leave its constructor, so no function can write or read it.
   if (std::holds_alternative<mp::Record<reprs>>(v.arg->base()))
     error::error(v.loc,
                  "Cannot write or read a variant whose argument is an inline record in Biniou "
                  "(not supported by OCaml); use a named record type instead");
-  out.line_of(depth, "| ", prefix, cons, " x ->");
-  add_char4(out, depth + 2, hashtag_chars(v.cons, true));
-  out.line(depth + 2, "(");
-  write_writer(out, depth + 4, c, true, *v.arg);
-  out.line(depth + 2, ") ob x");
+  out.emit(R"(
+    | $prefix$$cons$ x ->
+      Bi_outbuf.add_char4 ob $hashtag$;
+      (
+        $write$
+      ) ob x
+  )",
+           {{"prefix", prefix},
+            {"cons", cons},
+            {"hashtag", hashtag_chars(v.cons, true)},
+            {"write", [&] { write_writer(out, c, true, *v.arg); }}});
 }
 
-void write_record_writer(code_text& out, int depth, const context& c,
+void write_sum_writer(code_text& out, const context& c, const mp::Sum<reprs>& s) {
+  const auto prefix = ocaml::tick(mapping::get<repr::Sum>(s.ocaml_repr).kind);
+  // No value has an empty sum's type; the writer still returns unit, so that the statements
+  // that call it do not look as if they never return.
+  out.emit(R"(
+    match x with
+      $variants$
+      $empty$
+  )",
+           {{"variants",
+             [&] {
+               for (const auto& v : s.variants) write_variant_writer(out, c, prefix, v);
+             }},
+            {"empty", s.variants.empty() ? "| _ -> (assert false : unit)" : ""}});
+}
+
+// A field's hashtag, which always says that a value follows, and its value (`value`).
+void write_field(code_text& out, const context& c, const field_info& f, const bmapping& type,
+                 std::string_view value) {
+  out.emit(R"(
+    Bi_outbuf.add_char4 ob $hashtag$;
+    (
+      $write$
+    ) ob $value$;
+  )",
+           {{"hashtag", hashtag_chars(f.field->name, true)},
+            {"write", [&] { write_writer(out, c, true, type); }},
+            {"value", value}});
+}
+
+void write_record_writer(code_text& out, const context& c,
                          const std::vector<mp::field_mapping<reprs>>& fields) {
   const auto infos = get_fields(c.deref, fields);
-  const auto required = std::ranges::count_if(infos, [](const auto& f) { return !f.optional; });
-  if (required == static_cast<std::ptrdiff_t>(infos.size())) {
-    out.line(depth, FMT_COMPILE("Bi_vint.write_uvint ob {};"), required);
-  } else {
-    out.line(depth, FMT_COMPILE("let len = ref {} in"), required);
+  const auto count = std::ranges::count_if(infos, [](const auto& f) { return !f.optional; });
+  const number required(count);
+  // The optional fields that hold their default are left out of the count.
+  const auto count_optional = [&] {
     for (const auto& f : infos) {
       if (!f.optional) continue;
-      out.line_of(depth, "let x_", f.ocaml_fname, " = x.", f.ocaml_fname, " in");
-      out.line_of(depth, "if x_", f.ocaml_fname, " != ", *f.default_value, " then incr len;");
+      out.emit(R"(
+        let x_$name$ = x.$name$ in
+        if x_$name$ != $default$ then incr len;
+      )",
+               {{"name", f.ocaml_fname}, {"default", *f.default_value}});
     }
-    out.line(depth, "Bi_vint.write_uvint ob !len;");
-  }
-  // The hashtag of a field always says that a value follows.
-  // `value` and `fname` name the value written.
-  const auto app = [&](const field_info& f, const bmapping& type, std::string_view value,
-                       std::string_view fname, int at) {
-    add_char4(out, at, hashtag_chars(f.field->name, true));
-    out.line(at, "(");
-    write_writer(out, at + 2, c, true, type);
-    out.line_of(at, ") ob ", value, fname, ";");
   };
+  if (count == static_cast<std::ptrdiff_t>(infos.size()))
+    out.emit("Bi_vint.write_uvint ob $required$;", {{"required", required}});
+  else
+    out.emit(R"(
+      let len = ref $required$ in
+      $count_optional$
+      Bi_vint.write_uvint ob !len;
+    )",
+             {{"required", required}, {"count_optional", count_optional}});
   for (const auto& f : infos) {
     if (!f.optional) {
-      app(f, *f.field->value, "x.", f.ocaml_fname, depth);
+      const auto value = "x." + f.ocaml_fname;
+      write_field(out, c, f, *f.field->value, value);
     } else if (f.unwrapped) {
-      out.line_of(depth, "(match x_", f.ocaml_fname, " with None -> () | Some x ->");
-      app(f, *ocaml::unwrap_option<reprs>(c.deref(f.field->value)), "x", "", depth + 2);
-      out.line(depth, ");");
+      out.emit(R"(
+        (match x_$name$ with None -> () | Some x ->
+          $field$
+        );
+      )",
+               {{"name", f.ocaml_fname},
+                {"field", [&] {
+                   write_field(out, c, f, *ocaml::unwrap_option<reprs>(c.deref(f.field->value)),
+                               "x");
+                 }}});
     } else {
-      out.line_of(depth, "if x_", f.ocaml_fname, " != ", *f.default_value, " then (");
-      app(f, *f.field->value, "x_", f.ocaml_fname, depth + 2);
-      out.line(depth, ");");
+      out.emit(R"(
+        if x_$name$ != $default$ then (
+          $field$
+        );
+      )",
+               {{"name", f.ocaml_fname},
+                {"default", *f.default_value},
+                {"field", [&] { write_field(out, c, f, *f.field->value, "x_" + f.ocaml_fname); }}});
     }
   }
 }
 
-void write_tuple_writer(code_text& out, int depth, const context& c,
+void write_tuple_writer(code_text& out, const context& c,
                         const std::vector<mp::cell_mapping<reprs>>& cells) {
   const int n = static_cast<int>(cells.size());
-  out.line(depth, FMT_COMPILE("Bi_vint.write_uvint ob {};"), n);
-  for (int i = 0; i < n; ++i) {
-    out.line(depth, "(");
-    out.line(depth + 2, FMT_COMPILE("let {} = x in ("), ox_emit::nth("x", i, n));
-    write_writer(out, depth + 4, c, true, *cells[static_cast<std::size_t>(i)].value);
-    out.line(depth + 2, ") ob x");
-    out.line(depth, ");");
-  }
+  const auto write_cell = [&](int i) {
+    const auto& value = *cells[static_cast<std::size_t>(i)].value;
+    out.emit(R"(
+      (
+        let $pattern$ = x in (
+          $write$
+        ) ob x
+      );
+    )",
+             {{"pattern", ox_emit::nth("x", i, n)},
+              {"write", [&] { write_writer(out, c, true, value); }}});
+  };
+  const auto write_cells = [&] {
+    for (int i = 0; i < n; ++i) write_cell(i);
+  };
+  out.emit(R"(
+    Bi_vint.write_uvint ob $n$;
+    $cells$
+  )",
+           {{"n", number(n)}, {"cells", write_cells}});
 }
 
 // A list of records written column by column: the row count, then, when there are rows, the
 // column count, each column's field hash and node tag, and every row's cells without tags.
-void write_table_writer(code_text& out, int depth, const context& c, ocaml::ocaml_list kind,
+void write_table_writer(code_text& out, const context& c, ocaml::ocaml_list kind,
                         const ob_mapping::bptr& elt) {
   const auto resolved = c.deref(elt);
   const auto* record = std::get_if<mp::Record<reprs>>(&resolved->base());
@@ -133,98 +207,115 @@ void write_table_writer(code_text& out, int depth, const context& c, ocaml::ocam
   // The cells' writers are made first, in field order, as their failures come before the
   // row's type is printed.
   code_text cells;
-  for (const auto& f : record->fields) {
-    cells.line(depth + 4, "(");
-    write_writer(cells, depth + 6, c, false, *f.value);
-    cells.line(depth + 4, ")");
-    cells.line(depth + 6, FMT_COMPILE("ob x.{};"),
-               mapping::get<repr::Field>(f.ocaml_repr).field.fname);
-  }
-  out.line(depth, array ? "let len = Array.length x in" : "let len = List.length x in");
-  out.line(depth, "Bi_vint.write_uvint ob len;");
-  out.line(depth, "if len > 0 then (");
-  out.line(depth + 2, FMT_COMPILE("Bi_vint.write_uvint ob {};"), record->fields.size());
-  for (const auto& f : record->fields) {
-    out.line(depth + 2, FMT_COMPILE("Bi_io.write_hashtag ob ({}) true;"),
-             biniou::hash_name(f.name));
-    out.line(depth + 2, FMT_COMPILE("Bi_io.write_tag ob {};"), biniou_tag{*f.value});
-  }
+  for (const auto& f : record->fields)
+    cells.emit(R"(
+      (
+        $write$
+      )
+        ob x.$name$;
+    )",
+               {{"write", [&] { write_writer(cells, c, false, *f.value); }},
+                {"name", mapping::get<repr::Field>(f.ocaml_repr).field.fname}});
+  const auto headers = [&] {
+    for (const auto& f : record->fields)
+      out.emit(R"(
+        Bi_io.write_hashtag ob ($hash$) true;
+        Bi_io.write_tag ob $tag$;
+      )",
+               {{"hash", number(biniou::hash_name(f.name))}, {"tag", get_biniou_tag(*f.value)}});
+  };
   // The row's type, so that its labels are those of the element even when a later record
   // declares the same ones.
-  out.line(depth + 2, FMT_COMPILE("Ormelgen_runtime.Ob_run.{} (fun ob (x : {}) ->"),
-           array ? "array_iter2" : "list_iter2", type_text(c, *elt));
-  out.append(cells, 0);
-  out.line(depth + 2, ") ob x;");
-  out.line(depth, ");");
+  out.emit(R"(
+    let len = $length$ x in
+    Bi_vint.write_uvint ob len;
+    if len > 0 then (
+      Bi_vint.write_uvint ob $columns$;
+      $headers$
+      Ormelgen_runtime.Ob_run.$iter$ (fun ob (x : $row$) ->
+        $cells$
+      ) ob x;
+    );
+  )",
+           {{"length", array ? "Array.length" : "List.length"},
+            {"columns", number(record->fields.size())},
+            {"headers", headers},
+            {"iter", array ? "array_iter2" : "list_iter2"},
+            {"row", type_text(c, *elt)},
+            {"cells", cells}});
+}
+
+// A writer that is a function of the runtime applied to the element's writer.
+void write_option_writer(code_text& out, const context& c, const bmapping& elt) {
+  out.emit(R"(
+    Ormelgen_runtime.Ob_run.write_untagged_option (
+      $write$
+    )
+  )",
+           {{"write", [&] { write_writer(out, c, true, elt); }}});
 }
 
 }  // namespace
 
-bool write_writer(code_text& out, int depth, const context& c, bool tagged, const bmapping& m) {
+bool write_writer(code_text& out, const context& c, bool tagged, const bmapping& m) {
   return std::visit(
       overloaded{
           [&](const mp::Sum<reprs>& s) {
-            const auto prefix = ocaml::tick(mapping::get<repr::Sum>(s.ocaml_repr).kind);
-            function_start(out, depth, tagged, "variant_tag");
-            out.line(depth + 2, "match x with");
-            for (const auto& v : s.variants) write_variant_writer(out, depth + 4, c, prefix, v);
-            // No value has an empty sum's type; the writer still returns unit, so that the
-            // statements that call it do not look as if they never return.
-            if (s.variants.empty()) out.line(depth + 4, "| _ -> (assert false : unit)");
-            return true;
+            return write_function(out, tagged, "Bi_io.write_tag ob Bi_io.variant_tag;",
+                                  [&] { write_sum_writer(out, c, s); });
           },
           [&](const mp::Record<reprs>& r) {
-            function_start(out, depth, tagged, "record_tag");
-            write_record_writer(out, depth + 2, c, r.fields);
-            return true;
+            return write_function(out, tagged, "Bi_io.write_tag ob Bi_io.record_tag;",
+                                  [&] { write_record_writer(out, c, r.fields); });
           },
           [&](const mp::Tuple<reprs>& t) {
-            function_start(out, depth, tagged, "tuple_tag");
-            write_tuple_writer(out, depth + 2, c, t.cells);
-            return true;
+            return write_function(out, tagged, "Bi_io.write_tag ob Bi_io.tuple_tag;",
+                                  [&] { write_tuple_writer(out, c, t.cells); });
           },
           [&](const mp::List<reprs>& l) {
             const auto kind = mapping::get<repr::List>(l.ocaml_repr).kind;
-            if (mapping::get<brepr::List>(l.target_repr).kind == biniou::biniou_list::Table) {
-              function_start(out, depth, tagged, "table_tag");
-              write_table_writer(out, depth + 2, c, kind, l.elt);
-              return true;
-            }
-            const bool array = kind == ocaml::ocaml_list::Array;
-            out.line(depth, array ? "Ormelgen_runtime.Ob_run.write_untagged_array"
-                                  : "Ormelgen_runtime.Ob_run.write_untagged_list");
-            out.line(depth + 2, FMT_COMPILE("{}"), biniou_tag{*l.elt});
-            out.line(depth + 2, "(");
-            write_writer(out, depth + 4, c, false, *l.elt);
-            out.line(depth + 2, ")");
+            if (mapping::get<brepr::List>(l.target_repr).kind == biniou::biniou_list::Table)
+              return write_function(out, tagged, "Bi_io.write_tag ob Bi_io.table_tag;",
+                                    [&] { write_table_writer(out, c, kind, l.elt); });
+            out.emit(R"(
+              Ormelgen_runtime.Ob_run.$write$
+                $tag$
+                (
+                  $elt$
+                )
+            )",
+                     {{"write", kind == ocaml::ocaml_list::Array ? "write_untagged_array"
+                                                                 : "write_untagged_list"},
+                      {"tag", get_biniou_tag(*l.elt)},
+                      {"elt", [&] { write_writer(out, c, false, *l.elt); }}});
             return false;
           },
           [&](const mp::Option<reprs>& o) {
-            out.line(depth, "Ormelgen_runtime.Ob_run.write_untagged_option (");
-            write_writer(out, depth + 2, c, true, *o.elt);
-            out.line(depth, ")");
+            write_option_writer(out, c, *o.elt);
             return false;
           },
           [&](const mp::Nullable<reprs>& o) {
-            out.line(depth, "Ormelgen_runtime.Ob_run.write_untagged_option (");
-            write_writer(out, depth + 2, c, true, *o.elt);
-            out.line(depth, ")");
+            write_option_writer(out, c, *o.elt);
             return false;
           },
           [&](const mp::Wrap<reprs>& w) {
             const auto& wrap = mapping::get<repr::Wrap>(w.ocaml_repr).wrap;
-            if (!wrap) return write_writer(out, depth, c, tagged, *w.elt);
-            out.line(depth, "fun ob x -> (");
-            out.line(depth + 2, FMT_COMPILE("let x = ( {} ) x in ("), wrap->unwrap);
-            write_writer(out, depth + 4, c, tagged, *w.elt);
-            out.line(depth + 2, ") ob x)");
+            if (!wrap) return write_writer(out, c, tagged, *w.elt);
+            out.emit(R"(
+              fun ob x -> (
+                let x = ( $unwrap$ ) x in (
+                  $write$
+                ) ob x)
+            )",
+                     {{"unwrap", wrap->unwrap},
+                      {"write", [&] { write_writer(out, c, tagged, *w.elt); }}});
             return false;
           },
           [&](const mp::Abstract<reprs>&) -> bool {
             throw std::logic_error("Ob_emit.make_writer: abstract");
           },
           [&](const auto&) {
-            write_leaf(out, depth, writer_name{m, tagged});
+            write_leaf(out, writer_name{m, tagged});
             return false;
           },
       },

@@ -107,6 +107,7 @@ void code_text::emit_line(std::string_view line, int column, std::initializer_li
   // A hole of code alone on its line.
   if (line.size() > 2 && line.front() == '$' && line.find('$', 1) == line.size() - 1) {
     const auto& h = find(line.substr(1, line.size() - 2));
+    if (h.written_) return append(*h.written_, column);
     if (h.call_) {
       const auto outer = indent;
       indent = column;
@@ -143,7 +144,7 @@ void code_text::emit_line(std::string_view line, int column, std::initializer_li
       fixed_text = true;
     } else {
       const auto& h = find(rest.substr(open + 1, close - open - 1));
-      if (h.call_) bad_template("a hole of code shares its line", line);
+      if (h.call_ || h.written_) bad_template("a hole of code shares its line", line);
       add(h.text_);
       filled = filled || !h.text_.empty();
     }

@@ -25,9 +25,11 @@ struct code_text {
   // The column at which the lines of the next template start.
   int indent = 0;
 
-  // What fills a hole: text, written as it stands, or a piece of code that the function writes
-  // (through this writer) at the hole's column. The function is called while the hole is
-  // filled: it must outlive the call of `emit` only.
+  // What fills a hole: text, written as it stands, a piece of code that the function writes
+  // (through this writer) at the hole's column, or code written already into another writer
+  // (at no indentation), copied at the hole's column: code made once and written in two places,
+  // or made before what precedes it. The function is called while the hole is filled: it must
+  // outlive the call of `emit` only.
   class hole {
    public:
     hole(std::string_view name, std::string_view text) : name_(name), text_(text) {}
@@ -38,6 +40,7 @@ struct code_text {
         : name_(name),
           code_(const_cast<void*>(static_cast<const void*>(&write))),
           call_([](void* f) { (*static_cast<std::remove_reference_t<F>*>(f))(); }) {}
+    hole(std::string_view name, const code_text& written) : name_(name), written_(&written) {}
 
    private:
     friend struct code_text;
@@ -45,6 +48,7 @@ struct code_text {
     std::string_view text_;
     void* code_ = nullptr;
     void (*call_)(void*) = nullptr;
+    const code_text* written_ = nullptr;
   };
 
   // Writes the template at the current indentation. The template is a raw string literal laid
