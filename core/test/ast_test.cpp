@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,8 @@ TEST(Ast, StringOfLocCountsBothColumnsFromTheStartLine) {
   for (const auto& c : cases) EXPECT_EQ(string_of_loc(c.l), c.text);
 }
 
-// Positions compare file names by their text, whether or not they share one copy of it.
+// Positions compare file names by their text, whether or not they share one copy of it; a copy
+// keeps the name after the position it came from is gone.
 TEST(Ast, FileNamesCompareByText) {
   const file_name shared("a.ormel");
   const position p{shared, 1, 0, 0};
@@ -70,6 +72,10 @@ TEST(Ast, FileNamesCompareByText) {
   EXPECT_EQ(position{}, position{""});
   EXPECT_EQ(p.pos_fname, "a.ormel");
   EXPECT_EQ(position{}.pos_fname.str(), "");
+  auto first = std::make_unique<position>(position{std::string(40, 'x'), 1, 0, 0});
+  const loc kept{*first, *first};
+  first.reset();
+  EXPECT_EQ(kept.fname, std::string(40, 'x'));
 }
 
 TEST(Ast, ErrorTexts) {

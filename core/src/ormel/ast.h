@@ -32,61 +32,6 @@ struct overloaded : F... {
 template <class... F>
 overloaded(F...) -> overloaded<F...>;  // clang 14 does not deduce aggregates by itself
 
-// A file name as positions hold it: interned, so that every location of a file refers to one
-// copy of its name by a small number and a position is copied as plain numbers. Names are kept
-// until the program ends; a program reads few files.
-class file_name {
- public:
-  file_name() = default;  // the empty name
-  file_name(std::string_view name) : id_(intern(name)) {}
-  file_name(const std::string& name) : file_name(std::string_view(name)) {}
-  file_name(const char* name) : file_name(std::string_view(name)) {}
-
-  const std::string& str() const { return text(id_); }
-  operator const std::string&() const { return str(); }
-  operator std::string_view() const { return str(); }
-
-  // One copy of each name: the same name is the same number.
-  bool operator==(const file_name& other) const { return id_ == other.id_; }
-  bool operator==(std::string_view other) const { return str() == other; }
-  bool operator==(const std::string& other) const { return str() == other; }
-  bool operator==(const char* other) const { return str() == other; }
-
- private:
-  static std::uint32_t intern(std::string_view name);
-  static const std::string& text(std::uint32_t id);
-  std::uint32_t id_ = 0;  // the empty name is interned first
-};
-
-// Numbers of 32 bits keep a position in 16 bytes. The lexer refuses input whose offsets or line
-// numbers would not fit.
-struct position {
-  file_name pos_fname;
-  std::int32_t pos_lnum = 0;
-  std::int32_t pos_bol = 0;
-  std::int32_t pos_cnum = 0;
-  bool operator==(const position&) const = default;
-};
-
-// Where a construct stands, from its start to just after its last byte, held as its messages
-// print it: the file, the start's line, and both ends counted in bytes from that line's start.
-// 16 bytes: the tree holds one per node and per item. Within one file two locations are equal
-// exactly when their spans are.
-struct loc {
-  loc() = default;
-  loc(const position& start, const position& end)
-      : fname(start.pos_fname),
-        lnum(start.pos_lnum),
-        start_col(start.pos_cnum - start.pos_bol),
-        end_col(end.pos_cnum - start.pos_bol) {}
-
-  file_name fname;
-  std::int32_t lnum = 0;
-  std::int32_t start_col = 0;
-  std::int32_t end_col = 0;
-  bool operator==(const loc&) const = default;
-};
-
 // The reading of an immutable array that the tree's own containers share: each gives begin(),
 // end() and size(), this gives the rest.
 template <typename Derived, typename T>
@@ -179,6 +124,62 @@ class shared_array : public array_reading<shared_array<T>, T> {
     rep_->~rep();
     ::operator delete(rep_);
   }
+};
+
+// A file name as positions hold it. The lexer makes it once, where the reading of a file begins
+// (init_fname), and every position and location of that file shares that one copy: a position
+// is copied as a pointer and three numbers, and the tree keeps the name for as long as any of
+// its locations lives, with no table of names beside it.
+class file_name {
+ public:
+  file_name() = default;  // the empty name, without storage
+  file_name(std::string_view name) : text_(name.begin(), name.end()) {}
+  file_name(const std::string& name) : file_name(std::string_view(name)) {}
+  file_name(const char* name) : file_name(std::string_view(name)) {}
+
+  std::string_view view() const { return {text_.data(), text_.size()}; }
+  std::string str() const { return std::string(view()); }
+  operator std::string_view() const { return view(); }
+
+  // Locations of one file share one copy, which decides without reading the text.
+  bool operator==(const file_name& other) const {
+    return text_.data() == other.text_.data() || view() == other.view();
+  }
+  bool operator==(std::string_view other) const { return view() == other; }
+  bool operator==(const std::string& other) const { return view() == other; }
+  bool operator==(const char* other) const { return view() == other; }
+
+ private:
+  shared_array<char> text_;
+};
+
+// Numbers of 32 bits keep a position in 24 bytes. The lexer refuses input whose offsets or line
+// numbers would not fit.
+struct position {
+  file_name pos_fname;
+  std::int32_t pos_lnum = 0;
+  std::int32_t pos_bol = 0;
+  std::int32_t pos_cnum = 0;
+  bool operator==(const position&) const = default;
+};
+
+// Where a construct stands, from its start to just after its last byte, held as its messages
+// print it: the file, the start's line, and both ends counted in bytes from that line's start.
+// 24 bytes: the tree holds one per node and per item. Within one file two locations are equal
+// exactly when their spans are.
+struct loc {
+  loc() = default;
+  loc(const position& start, const position& end)
+      : fname(start.pos_fname),
+        lnum(start.pos_lnum),
+        start_col(start.pos_cnum - start.pos_bol),
+        end_col(end.pos_cnum - start.pos_bol) {}
+
+  file_name fname;
+  std::int32_t lnum = 0;
+  std::int32_t start_col = 0;
+  std::int32_t end_col = 0;
+  bool operator==(const loc&) const = default;
 };
 
 // Hashes a name however it is held, so that a table keyed by strings can be searched with a
