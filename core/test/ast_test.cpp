@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,8 @@ TEST(Ast, StringOfLocCountsBothColumnsFromTheStartLine) {
   for (const auto& c : cases) EXPECT_EQ(string_of_loc(c.l), c.text);
 }
 
-// Positions compare file names by their text, whether or not they share one copy of it.
+// Positions compare file names by their text, whether or not they share one copy of it; a copy
+// keeps the name after the position it came from is gone.
 TEST(Ast, FileNamesCompareByText) {
   const file_name shared("a.ormel");
   const position p{shared, 1, 0, 0};
@@ -70,6 +72,10 @@ TEST(Ast, FileNamesCompareByText) {
   EXPECT_EQ(position{}, position{""});
   EXPECT_EQ(p.pos_fname, "a.ormel");
   EXPECT_EQ(position{}.pos_fname.str(), "");
+  auto first = std::make_unique<position>(position{std::string(40, 'x'), 1, 0, 0});
+  const loc kept{*first, *first};
+  first.reset();
+  EXPECT_EQ(kept.fname, std::string(40, 'x'));
 }
 
 TEST(Ast, ErrorTexts) {
@@ -275,48 +281,13 @@ TEST(Ast, TypeParamKeepsItsVariablesInOrder) {
   EXPECT_NE((type_param{"a"}), (type_param{}));
 }
 
-// Nodes built in arenas stay whole after their arena closes, whichever of their neighbours are
-// freed: enough nodes to fill several blocks, most of them dropped, some kept from each block,
-// with an arena opened and closed inside the outer one.
-TEST(Ast, NodesOutliveTheirArena) {
-  constexpr int count = 40000;
-  std::vector<type_ptr> kept;
-  type_ptr outside;
-  {
-    const node_arena outer;
-    for (int i = 0; i < count; ++i) {
-      std::vector<type_ptr> batch;
-      if (i == count / 2) {
-        const node_arena inner;
-        batch.push_back(tvar("inner"));
-      }
-      batch.push_back(tvar(std::to_string(i)));
-      if (i % 997 == 0 || i == count / 2) kept.insert(kept.end(), batch.begin(), batch.end());
-    }
-  }
-  outside = tvar("outside");
-  std::vector<std::string> names;
-  for (const type_ptr& e : kept) names.push_back(std::get<Tvar>(*e).name);
-  std::vector<std::string> expected;
-  for (int i = 0; i < count; i += 997) {
-    expected.push_back(std::to_string(i));
-    if (i + 997 > count / 2 && i < count / 2) {
-      expected.push_back("inner");
-      expected.push_back(std::to_string(count / 2));
-    }
-  }
-  EXPECT_EQ(names, expected);
-  EXPECT_EQ(std::get<Tvar>(*outside).name, "outside");
-}
-
-// Names, arguments and annotations built in an arena are shared by their copies and stay whole
-// after the arena closes and the original goes; an array too large for a block still works.
-TEST(Ast, SharedArraysOutliveTheirArena) {
+// Names, arguments and annotations are shared by their copies and stay whole after the original
+// goes, however many items an array holds.
+TEST(Ast, SharedArraysOutliveTheOriginal) {
   type_ptr kept;
   std::vector<type_ptr> copies;
   const std::vector<type_ptr> many(20000, tvar("x"));
   {
-    const node_arena arena;
     const type_ptr built = name("pair", {tvar("a"), tvar("b")}, sec("json"));
     const Name& n = std::get<Name>(*built);
     kept = make_type(Name(n));

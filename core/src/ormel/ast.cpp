@@ -3,9 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <deque>
-#include <mutex>
-#include <unordered_map>
 
 #include "ormel/quote.h"
 
@@ -15,36 +12,7 @@ namespace {
 
 const annot no_annot;
 
-// Every file name that a position has held, numbered in the order first seen. A deque keeps
-// each name in its place as names are added; the lock lets programs read files on several
-// threads.
-struct interned_names {
-  std::mutex lock;
-  std::deque<std::string> names{""};
-  std::unordered_map<std::string_view, std::uint32_t> ids{{names.front(), 0}};
-};
-
-interned_names& interned() {
-  static interned_names table;
-  return table;
-}
-
 }  // namespace
-
-std::uint32_t file_name::intern(std::string_view name) {
-  interned_names& table = interned();
-  const std::lock_guard<std::mutex> hold(table.lock);
-  if (const auto found = table.ids.find(name); found != table.ids.end()) return found->second;
-  const auto id = static_cast<std::uint32_t>(table.names.size());
-  table.ids.emplace(table.names.emplace_back(name), id);
-  return id;
-}
-
-const std::string& file_name::text(std::uint32_t id) {
-  interned_names& table = interned();
-  const std::lock_guard<std::mutex> hold(table.lock);
-  return table.names[id];
-}
 
 std::string string_of_loc(const loc& l) {
   return fmt::format("File {}, line {}, characters {}-{}", quote(l.fname), l.lnum, l.start_col,

@@ -32,70 +32,6 @@ struct overloaded : F... {
 template <class... F>
 overloaded(F...) -> overloaded<F...>;  // clang 14 does not deduce aggregates by itself
 
-// A file name as positions hold it: interned, so that every location of a file refers to one
-// copy of its name by a small number and a position is copied as plain numbers. Names are kept
-// until the program ends; a program reads few files.
-class file_name {
- public:
-  file_name() = default;  // the empty name
-  file_name(std::string_view name) : id_(intern(name)) {}
-  file_name(const std::string& name) : file_name(std::string_view(name)) {}
-  file_name(const char* name) : file_name(std::string_view(name)) {}
-
-  const std::string& str() const { return text(id_); }
-  operator const std::string&() const { return str(); }
-  operator std::string_view() const { return str(); }
-
-  // One copy of each name: the same name is the same number.
-  bool operator==(const file_name& other) const { return id_ == other.id_; }
-  bool operator==(std::string_view other) const { return str() == other; }
-  bool operator==(const std::string& other) const { return str() == other; }
-  bool operator==(const char* other) const { return str() == other; }
-
- private:
-  static std::uint32_t intern(std::string_view name);
-  static const std::string& text(std::uint32_t id);
-  std::uint32_t id_ = 0;  // the empty name is interned first
-};
-
-// Numbers of 32 bits keep a position in 16 bytes. The lexer refuses input whose offsets or line
-// numbers would not fit.
-struct position {
-  file_name pos_fname;
-  std::int32_t pos_lnum = 0;
-  std::int32_t pos_bol = 0;
-  std::int32_t pos_cnum = 0;
-  bool operator==(const position&) const = default;
-};
-
-// Where a construct stands, from its start to just after its last byte, held as its messages
-// print it: the file, the start's line, and both ends counted in bytes from that line's start.
-// 16 bytes: the tree holds one per node and per item. Within one file two locations are equal
-// exactly when their spans are.
-struct loc {
-  loc() = default;
-  loc(const position& start, const position& end)
-      : fname(start.pos_fname),
-        lnum(start.pos_lnum),
-        start_col(start.pos_cnum - start.pos_bol),
-        end_col(end.pos_cnum - start.pos_bol) {}
-
-  file_name fname;
-  std::int32_t lnum = 0;
-  std::int32_t start_col = 0;
-  std::int32_t end_col = 0;
-  bool operator==(const loc&) const = default;
-};
-
-namespace detail {
-
-// Storage for a shared array: from the node arena open on this thread if any (and the size is
-// modest), else from the heap. `in_arena` says which, for free_storage.
-void* allocate_storage(std::size_t size, bool& in_arena);
-void free_storage(void* p, bool in_arena) noexcept;
-
-}  // namespace detail
-
 // The reading of an immutable array that the tree's own containers share: each gives begin(),
 // end() and size(), this gives the rest.
 template <typename Derived, typename T>
@@ -129,7 +65,7 @@ class array_reading {
 
 // An immutable array shared by its copies: one pointer wide, empty without any storage. Tree
 // nodes hold many of these and most are empty (no annotation, no argument), so a node is much
-// smaller than with std::vector. While a node arena is open the storage comes from it.
+// smaller than with std::vector.
 template <typename T>
 class shared_array : public array_reading<shared_array<T>, T> {
  public:
@@ -170,7 +106,6 @@ class shared_array : public array_reading<shared_array<T>, T> {
   struct rep {
     std::atomic<std::uint32_t> refs;
     std::uint32_t size;  // items built so far
-    bool in_arena;
   };
   static_assert(alignof(T) <= 8);
   static constexpr std::size_t items_offset =
@@ -179,19 +114,72 @@ class shared_array : public array_reading<shared_array<T>, T> {
 
   explicit shared_array(std::size_t capacity) {
     if (capacity == 0) return;
-    bool in_arena = false;
-    void* p = detail::allocate_storage(items_offset + capacity * sizeof(T), in_arena);
-    rep_ = new (p) rep{{1}, 0, in_arena};
+    rep_ = new (::operator new(items_offset + capacity * sizeof(T))) rep{{1}, 0};
   }
   T* items() const { return reinterpret_cast<T*>(reinterpret_cast<char*>(rep_) + items_offset); }
   T* end_() { return items() + rep_->size; }
   void release() noexcept {
     if (rep_ == nullptr || rep_->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
     std::destroy(items(), items() + rep_->size);
-    const bool in_arena = rep_->in_arena;
     rep_->~rep();
-    detail::free_storage(rep_, in_arena);
+    ::operator delete(rep_);
   }
+};
+
+// A file name as positions hold it. The lexer makes it once, where the reading of a file begins
+// (init_fname), and every position and location of that file shares that one copy: a position
+// is copied as a pointer and three numbers, and the tree keeps the name for as long as any of
+// its locations lives, with no table of names beside it.
+class file_name {
+ public:
+  file_name() = default;  // the empty name, without storage
+  file_name(std::string_view name) : text_(name.begin(), name.end()) {}
+  file_name(const std::string& name) : file_name(std::string_view(name)) {}
+  file_name(const char* name) : file_name(std::string_view(name)) {}
+
+  std::string_view view() const { return {text_.data(), text_.size()}; }
+  std::string str() const { return std::string(view()); }
+  operator std::string_view() const { return view(); }
+
+  // Locations of one file share one copy, which decides without reading the text.
+  bool operator==(const file_name& other) const {
+    return text_.data() == other.text_.data() || view() == other.view();
+  }
+  bool operator==(std::string_view other) const { return view() == other; }
+  bool operator==(const std::string& other) const { return view() == other; }
+  bool operator==(const char* other) const { return view() == other; }
+
+ private:
+  shared_array<char> text_;
+};
+
+// Numbers of 32 bits keep a position in 24 bytes. The lexer refuses input whose offsets or line
+// numbers would not fit.
+struct position {
+  file_name pos_fname;
+  std::int32_t pos_lnum = 0;
+  std::int32_t pos_bol = 0;
+  std::int32_t pos_cnum = 0;
+  bool operator==(const position&) const = default;
+};
+
+// Where a construct stands, from its start to just after its last byte, held as its messages
+// print it: the file, the start's line, and both ends counted in bytes from that line's start.
+// 24 bytes: the tree holds one per node and per item. Within one file two locations are equal
+// exactly when their spans are.
+struct loc {
+  loc() = default;
+  loc(const position& start, const position& end)
+      : fname(start.pos_fname),
+        lnum(start.pos_lnum),
+        start_col(start.pos_cnum - start.pos_bol),
+        end_col(end.pos_cnum - start.pos_bol) {}
+
+  file_name fname;
+  std::int32_t lnum = 0;
+  std::int32_t start_col = 0;
+  std::int32_t end_col = 0;
+  bool operator==(const loc&) const = default;
 };
 
 // Hashes a name however it is held, so that a table keyed by strings can be searched with a
@@ -571,60 +559,8 @@ struct type_expr : type_expr_variant {
   using type_expr_variant::type_expr_variant;
 };
 
-// While an arena is open on a thread, make_type packs the nodes it builds there, each with its
-// reference counts, into large blocks instead of one heap allocation each: parsing builds
-// millions of nodes that live as long as the tree. A block is given back to the system when
-// the last node in it is freed, wherever the node's tree went.
-class node_arena {
- public:
-  node_arena();
-  ~node_arena();
-  node_arena(const node_arena&) = delete;
-  node_arena& operator=(const node_arena&) = delete;
-
-  static bool open();                       // whether one is open on this thread
-  static void* allocate(std::size_t size);  // from the block of the arena open on this thread
-  static void deallocate(void* p) noexcept;
-
-  // The alignment of every piece; larger alignments are refused at compile time.
-  static constexpr std::size_t alignment = 8;
-
- private:
-  node_arena* outer_;  // the arena open before this one, open again after it
-  char* next_ = nullptr;
-  char* end_ = nullptr;
-  std::size_t pieces_ = 0;  // pieces handed out of the current block
-  void* block_ = nullptr;
-  void retire();
-};
-
-namespace detail {
-
-template <typename T>
-struct node_allocator {
-  using value_type = T;
-  node_allocator() = default;
-  template <typename U>
-  node_allocator(const node_allocator<U>&) {}
-  T* allocate(std::size_t n) {
-    static_assert(alignof(T) <= node_arena::alignment);
-    return static_cast<T*>(node_arena::allocate(n * sizeof(T)));
-  }
-  void deallocate(T* p, std::size_t) noexcept { node_arena::deallocate(p); }
-  template <typename U>
-  bool operator==(const node_allocator<U>&) const {
-    return true;
-  }
-};
-
-}  // namespace detail
-
 template <typename T>
 type_ptr make_type(T&& node) {
-  if (node_arena::open()) {
-    return std::allocate_shared<const type_expr>(detail::node_allocator<type_expr>{},
-                                                 std::forward<T>(node));
-  }
   return std::make_shared<const type_expr>(std::forward<T>(node));
 }
 

@@ -48,6 +48,7 @@ struct lexbuf {
 bool refill(lexbuf& lb);
 
 // Sets the file name and line number of both positions; called once before the first token.
+// Every position read from the buffer shares the one copy of the name made here.
 void init_fname(lexbuf& lb, const std::string& fname, std::int64_t lnum);
 
 // The next token; EOF_ again on every call after the end of input. On return the positions

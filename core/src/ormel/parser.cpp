@@ -162,9 +162,6 @@ void state::afield() {
 
 }  // namespace detail
 
-// The tree is built on the heap, not in a node arena: the drivers free the trees as written while
-// they expand them, and the heap reuses that room where an arena block stays while any node in it
-// lives.
 ast::full_module full_module(const token_fn& next_token, lexer::lexbuf& lb) {
   return detail::state(next_token, lb).full_module();
 }

@@ -333,13 +333,8 @@ struct mapping : mapping_variant<R> {
   const mapping_variant<R>& base() const { return *this; }
 };
 
-// While a node arena is open, nodes are packed into its blocks: a mapping builds one node per
-// node of the schema, all alive together until it is dropped.
 template <class R, class Node>
 ptr<R> make(Node node) {
-  if (ormel::ast::node_arena::open())
-    return std::allocate_shared<const mapping<R>>(
-        ormel::ast::detail::node_allocator<mapping<R>>{}, std::move(node));
   return std::make_shared<const mapping<R>>(std::move(node));
 }
 

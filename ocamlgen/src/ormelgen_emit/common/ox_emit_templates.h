@@ -206,13 +206,9 @@ void write_groups(const settings& s, ocaml::target t, prepared<R>& p,
   };
   if (s.with_fundefs && has_poly_types(p.trees)) {
     std::vector<mapping::def_group<R>> all;
-    {
-      // The mappings of all groups are alive together: their nodes are packed into blocks.
-      const ormel::ast::node_arena arena;
-      map_groups(std::move(p.trees), [&](bool is_rec, std::vector<mapping::def<R>>&& defs) {
-        all.emplace_back(is_rec, std::move(defs));
-      });
-    }
+    map_groups(std::move(p.trees), [&](bool is_rec, std::vector<mapping::def<R>>&& defs) {
+      all.emplace_back(is_rec, std::move(defs));
+    });
     value_type = make_value_type(t, p.origins, all);
     for (auto& [is_rec, defs] : all) take(is_rec, std::exchange(defs, {}));
   } else {

@@ -249,7 +249,6 @@ std::vector<jdef> map_module(const ast::module_body& items, ocaml::target t) {
 template <class Groups>
 std::vector<jdef_group> map_groups(Groups& groups, ocaml::target t) {
   check_target(t);
-  const ormel::ast::node_arena arena;
   std::vector<jdef_group> result;
   result.reserve(groups.size());
   for (auto& [is_cycle, items] : groups) {
