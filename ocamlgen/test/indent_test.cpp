@@ -45,8 +45,9 @@ TEST(CodeText, PiecesWrittenDeeperKeepNewlinesInsideLines) {
   ormelgen_emit::code_text piece;
   piece.line(0, "a");
   piece.line(2, "b\nc");
-  piece.lines(2, "d\n  e\n");
-  piece.line(0, FMT_COMPILE("{}"), "f\ng");
+  piece.line(2, "d");
+  piece.line(4, "e");
+  piece.line(0, "f\ng");
   const std::string_view flat = "a\n  b\nc\n  d\n    e\nf\ng\n";
   EXPECT_EQ(piece.view(), flat);
   ormelgen_emit::code_text out;
@@ -74,9 +75,10 @@ TEST(CodeText, LinesWrittenAgainFromTheirFirstPlace) {
   out.line(0, "head");
   const auto first = out.line_count();
   out.line(2, "a\nb");
-  out.lines(2, "c\n  d\n");
+  out.line(2, "c");
+  out.line(4, "d");
   const auto last = out.line_count();
-  out.line_of(0, "e", std::string(600, 'x'), "f");
+  out.line(0, "e" + std::string(600, 'x') + "f");
   out.repeat(first, last, 4);
   out.repeat(last, last, 2);
   EXPECT_EQ(out.view(), "head\n  a\nb\n  c\n    d\ne" + std::string(600, 'x') +
@@ -91,7 +93,7 @@ TEST(CodeText, DeepLinesAreIndentedExactly) {
     ormelgen_emit::code_text out;
     out.line(depth, "a");
     out.line(0, "");
-    out.line_of(depth, "b", "c");
+    out.line(depth, "bc");
     out.repeat(0, 3, depth + 1);
     const auto blanks = [](int n) { return std::string(static_cast<std::size_t>(n), ' '); };
     const auto once = blanks(depth) + "a\n\n" + blanks(depth) + "bc\n";
@@ -198,41 +200,9 @@ TEST(CodeText, CodeWrittenAlreadyFillsHolesAtTheirColumns) {
   EXPECT_THROW(out.emit("a $body$", {{"body", body}}), std::logic_error);
 }
 
-// Lists made in a scope live in its arena, which needs several pieces for a large tree and is
-// reused by the next scope; outside any scope they are on the heap again.
-TEST(Indent, NodesMadeInAnArenaPrintAsOnTheHeap) {
-  const auto make = [] {
-    nodes lines;
-    for (int i = 0; i < 5000; ++i) lines.push_back(line(std::string(20, 'a' + i % 26)));
-    return seq(line("head"), annot("fun", block(std::move(lines))));
-  };
-  const auto expected = to_string(make());
-  arena a;
-  for (int round = 0; round < 2; ++round) {
-    arena::scope in(a);
-    EXPECT_EQ(to_string(make()), expected);
-  }
-  EXPECT_EQ(nodes().get_allocator().from, nullptr);
-}
-
-// A formatted line made in a scope keeps its text in the arena; a copy owns it, so the copy
-// outlives the scope and the next scope's reuse of the arena.
-TEST(Indent, FormattedLinesAndTheirCopiesOutsideAndInAScope) {
+// A formatted line owns its text.
+TEST(Indent, FormattedLines) {
   EXPECT_EQ(to_string({line(FMT_COMPILE("let {} = {}"), "x", 1)}), "let x = 1\n");
-  arena a;
-  std::optional<t> copy;
-  {
-    arena::scope in(a);
-    const auto made = line(FMT_COMPILE("let {} = {}"), std::string(40, 'y'), 2);
-    EXPECT_EQ(to_string({made}), "let " + std::string(40, 'y') + " = 2\n");
-    copy = made;
-  }
-  {
-    arena::scope again(a);
-    const auto other = line(FMT_COMPILE("{}"), std::string(60, 'z'));
-    EXPECT_EQ(to_string({*copy, other}),
-              "let " + std::string(40, 'y') + " = 2\n" + std::string(60, 'z') + "\n");
-  }
 }
 
 ormel::ast::loc at(int line_no, int bol, int start, int end) {

@@ -155,15 +155,6 @@ void code_text::emit_line(std::string_view line, int column, std::initializer_li
   line_of_pieces(column, {inline_pieces, count});
 }
 
-void code_text::lines(int depth, std::string_view whole) {
-  while (!whole.empty()) {
-    const auto newline = whole.find('\n');
-    const auto end = newline == std::string_view::npos ? whole.size() : newline + 1;
-    std::memcpy(start(depth, end), whole.data(), end);
-    whole.remove_prefix(end);
-  }
-}
-
 void code_text::copy_lines(const char* base, std::size_t from, std::span<const std::size_t> at,
                            std::size_t end, std::size_t blanks, std::size_t to) {
   char* out = text.data() + to;

@@ -83,22 +83,6 @@ struct code_text {
     std::memcpy(at, line.data(), line.size());
     at[line.size()] = '\n';
   }
-  // A line formatted in place.
-  template <class Format, class... Args>
-  requires(sizeof...(Args) > 0) void line(int depth, const Format& format, const Args&... args) {
-    start(depth, 0);
-    fmt::format_to(fmt::appender(text), format, args...);
-    text.push_back('\n');
-  }
-  // A line made of the pieces in turn: no format to read where most of a line is names.
-  template <class... Pieces>
-  requires(sizeof...(Pieces) > 1) void line_of(int depth, const Pieces&... pieces) {
-    const std::string_view views[] = {std::string_view(pieces)...};
-    line_of_pieces(depth, views);
-  }
-  // Each line of the text (whole lines, indented from the depth; the last one's newline may be
-  // missing).
-  void lines(int depth, std::string_view text);
   // Appends the piece, each of its lines `extra` columns deeper.
   void append(const code_text& piece, int extra);
   // The number of lines written so far: where a piece that is to be written again begins.

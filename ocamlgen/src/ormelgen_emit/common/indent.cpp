@@ -11,50 +11,7 @@ t line(std::string text) { return Line{{}, std::move(text)}; }
 t block(nodes children) { return Block{std::move(children)}; }
 t inline_(nodes children) { return Inline{std::move(children)}; }
 t annot(std::string label, t node) {
-  return Annot{std::move(label),
-               std::allocate_shared<const t>(node_allocator<t>(), std::move(node))};
-}
-
-void* arena::allocate(std::size_t bytes, std::size_t align) {
-  for (;;) {
-    if (current_ < pieces_.size()) {
-      auto& p = pieces_[current_];
-      const std::size_t at = (used_ + align - 1) & ~(align - 1);
-      if (at + bytes <= p.size) {
-        used_ = at + bytes;
-        return p.start.get() + at;
-      }
-      ++current_;
-      used_ = 0;
-      continue;
-    }
-    // Each new piece doubles the last; one larger than that for a request that needs it.
-    const std::size_t last = pieces_.empty() ? std::size_t{32768} : pieces_.back().size;
-    const std::size_t size = std::max(2 * last, bytes + align);
-    pieces_.push_back({std::make_unique_for_overwrite<std::byte[]>(size), size});
-  }
-}
-
-namespace {
-
-std::string_view arena_copy(std::string_view text) {
-  auto* start = static_cast<char*>(detail::current_arena->allocate(text.size(), 1));
-  if (!text.empty()) std::memcpy(start, text.data(), text.size());
-  return {start, text.size()};
-}
-
-}  // namespace
-
-t detail::arena_line(std::string_view text) { return Line{arena_copy(text), {}}; }
-
-arena::scope::scope(arena& a) : arena_(a), outer_(detail::current_arena) {
-  detail::current_arena = &a;
-}
-
-arena::scope::~scope() {
-  detail::current_arena = outer_;
-  arena_.current_ = 0;
-  arena_.used_ = 0;
+  return Annot{std::move(label), std::make_shared<const t>(std::move(node))};
 }
 
 namespace {

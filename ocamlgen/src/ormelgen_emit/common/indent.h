@@ -7,12 +7,10 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -21,88 +19,14 @@
 
 namespace ormelgen_emit::indent {
 
-// Memory for the nodes of generated code, taken in large pieces: the nodes of one definition
-// are made, printed and dropped together, and a piece per node from malloc and its freeing cost
-// more than the printing. Emptied by its scope, which keeps the pieces for the next definition.
-class arena {
- public:
-  arena() = default;
-  arena(const arena&) = delete;
-  arena& operator=(const arena&) = delete;
-  void* allocate(std::size_t bytes, std::size_t align);
-
-  // While a scope lives, the nodes made take their memory from its arena, which is emptied
-  // when the scope ends: no node made in the scope may outlive it.
-  class scope {
-   public:
-    explicit scope(arena& a);
-    ~scope();
-    scope(const scope&) = delete;
-    scope& operator=(const scope&) = delete;
-
-   private:
-    arena& arena_;
-    arena* outer_;
-  };
-
- private:
-  struct piece {
-    std::unique_ptr<std::byte[]> start;
-    std::size_t size;
-  };
-  std::vector<piece> pieces_;
-  std::size_t current_ = 0;  // the piece being filled
-  std::size_t used_ = 0;     // bytes of it taken
-};
-
-namespace detail {
-inline thread_local arena* current_arena = nullptr;
-}
-
-// The allocator of the nodes' lists: the current arena when they are made in a scope, else the
-// heap. It goes along with the list it allocates for, so a list outlives no arena by moving.
-template <class T>
-struct node_allocator {
-  using value_type = T;
-  using propagate_on_container_move_assignment = std::true_type;
-  using propagate_on_container_swap = std::true_type;
-
-  arena* from = detail::current_arena;
-
-  node_allocator() = default;
-  template <class U>
-  node_allocator(const node_allocator<U>& other) : from(other.from) {}
-  node_allocator select_on_container_copy_construction() const { return {}; }
-
-  T* allocate(std::size_t n) {
-    if (from) return static_cast<T*>(from->allocate(n * sizeof(T), alignof(T)));
-    return std::allocator<T>().allocate(n);
-  }
-  void deallocate(T* p, std::size_t n) {
-    if (!from) std::allocator<T>().deallocate(p, n);
-  }
-  template <class U>
-  bool operator==(const node_allocator<U>& other) const {
-    return from == other.from;
-  }
-};
-
 struct t;
-using nodes = std::vector<t, node_allocator<t>>;
+using nodes = std::vector<t>;
 
-// A string literal is kept where it stands, and so is a line formatted in a scope, in its
-// arena; any other text is owned. Most lines of generated functions are one of the first two,
-// and a string for each would cost an allocation per line. A copy owns its text, since it may
-// outlive the arena.
+// A string literal is kept where it stands; any other text is owned.
 struct Line {
   std::string_view kept;
   std::string owned;
 
-  Line(std::string_view kept, std::string owned) : kept(kept), owned(std::move(owned)) {}
-  Line(const Line& other) : kept(), owned(other.text()) {}
-  Line(Line&&) = default;
-  Line& operator=(const Line& other) { return *this = Line(other); }
-  Line& operator=(Line&&) = default;
   std::string_view text() const { return kept.data() ? kept : std::string_view(owned); }
 };
 
@@ -163,19 +87,9 @@ t line(const char (&literal)[N]) {
   return Line{std::string_view(literal, N - 1), {}};
 }
 
-namespace detail {
-// The text of the last line formatted in a scope, before it is copied into the arena.
-inline thread_local fmt::memory_buffer line_text;
-t arena_line(std::string_view text);
-}  // namespace detail
-
 template <class Format, class... Args>
 requires(sizeof...(Args) > 0) t line(const Format& format, const Args&... args) {
-  if (!detail::current_arena) return Line{{}, fmt::format(format, args...)};
-  auto& text = detail::line_text;
-  text.clear();
-  fmt::format_to(std::back_inserter(text), format, args...);
-  return detail::arena_line({text.data(), text.size()});
+  return Line{{}, fmt::format(format, args...)};
 }
 
 }  // namespace ormelgen_emit::indent
