@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "ormel/failure.h"
 #include "ormelgen_emit/common/error.h"
@@ -12,6 +15,7 @@
 namespace {
 
 using namespace ormelgen_emit::indent;
+using ormelgen_emit::operator""_code;
 
 TEST(Indent, PrintsLinesAtTheirDepth) {
   const nodes tree{line("a"),
@@ -116,7 +120,7 @@ TEST(CodeText, TemplatesIndentTheirNestedCode) {
     out.emit(R"(
       | $arm$ ->
         $$$arm$
-    )",
+    )"_code,
              {{"arm", arm}});
   };
   out.emit(R"(
@@ -127,55 +131,58 @@ TEST(CodeText, TemplatesIndentTheirNestedCode) {
     $maybe$
     $empty$ $empty$
     (* $empty$ *)
-  )",
+  )"_code,
            {{"name", name},
             {"cases",
              [&] {
                cases("A");
-               out.emit("$nested$", {{"nested", [&] { cases("B"); }}});
+               out.emit("$nested$"_code, {{"nested", [&] { cases("B"); }}});
              }},
             {"maybe", ""},
             {"empty", std::string_view()}});
   EXPECT_EQ(out.view(),
             "let f x =\n  match x with\n    | A ->\n      $A\n    | B ->\n      $B\n\n(*  *)\n");
   EXPECT_EQ(out.indent, 0);
-  for (const std::string_view bad : {"$missing$", "a $code$", "$open"}) {
+  for (const auto bad : {"$missing$"_code, "a $code$"_code}) {
     ormelgen_emit::code_text o;
-    EXPECT_THROW(o.emit(bad, {{"code", [] {}}}), std::logic_error) << bad;
+    EXPECT_THROW(o.emit(bad, {{"code", [] {}}}), std::logic_error);
   }
 }
 
-// A template read once writes, at any indentation and with any holes, what its text writes.
-TEST(CodeText, ParsedTemplatesWriteWhatTheirTextWrites) {
-  constexpr std::string_view tmpl = R"(
-    let $name$ x =
-      match x with
-        $cases$
+// A template is read when the program is compiled: its lines, each cut into fixed text and
+// holes, less the blank lines at its ends and the indentation its lines share.
+TEST(CodeText, TemplatesAreReadWhenCompiled) {
+  constexpr auto tmpl = R"(
+      let $name$ x =
+        $$$cases$
 
-      $maybe$ $$
-    (* $empty$ *)
-  )";
-  const ormelgen_emit::code_text::parsed_template parsed(tmpl);
-  for (const int indent : {0, 3}) {
-    for (const std::string_view maybe : {"", "y"}) {
-      ormelgen_emit::code_text by_text, by_parsed;
-      by_text.indent = by_parsed.indent = indent;
-      const auto emit = [&](ormelgen_emit::code_text& out, const auto& t) {
-        out.emit(t, {{"name", "f"},
-                     {"cases", [&] { out.emit("| A ->\n  a"); }},
-                     {"maybe", maybe},
-                     {"empty", ""}});
-      };
-      emit(by_text, tmpl);
-      emit(by_parsed, parsed);
-      EXPECT_EQ(by_parsed.view(), by_text.view());
-      EXPECT_EQ(by_parsed.starts, by_text.starts);
-      EXPECT_EQ(by_parsed.indent, indent);
-    }
+          $maybe$ $$
+      $code$
+  )"_code;
+  static_assert(tmpl.lines.size() == 5 && tmpl.pieces.size() == 9);
+  constexpr std::array<std::pair<int, bool>, 5> columns{
+      {{0, true}, {2, true}, {0, false}, {4, true}, {0, false}}};
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    EXPECT_EQ(tmpl.lines[i].column, columns[i].first) << i;
+    EXPECT_EQ(tmpl.lines[i].fixed_text, columns[i].second) << i;
+    EXPECT_EQ(tmpl.lines[i].hole_alone, i == 4) << i;
   }
-  ormelgen_emit::code_text out;
-  EXPECT_THROW(out.emit(ormelgen_emit::code_text::parsed_template("a $code$"), {{"code", [] {}}}),
-               std::logic_error);
+  for (const std::string_view maybe : {"", "y"}) {
+    ormelgen_emit::code_text out;
+    out.indent = 3;
+    out.emit(tmpl, {{"name", "f"}, {"cases", "A"}, {"maybe", maybe}, {"code", [&] {
+                       out.emit("| B"_code);
+                     }}});
+    EXPECT_EQ(out.view(), "   let f x =\n     $A\n\n       " + std::string(maybe) + " $\n   | B\n");
+    EXPECT_EQ(out.indent, 3);
+  }
+  constexpr auto problem = [](std::string_view t) {
+    return ormelgen_emit::code_templates::read(
+        t, [](int, bool, bool, std::size_t) {}, [](std::string_view, bool) {});
+  };
+  static_assert(problem("a $open") != nullptr);
+  static_assert(problem(std::string(40, '$')) == nullptr);
+  static_assert(problem(std::string(66, '$')) != nullptr);
 }
 
 // Code written once into another writer fills holes at two columns, each of its lines there;
@@ -185,19 +192,19 @@ TEST(CodeText, CodeWrittenAlreadyFillsHolesAtTheirColumns) {
   body.emit(R"(
     match x with
       | A -> 1
-  )");
+  )"_code);
   ormelgen_emit::code_text out;
   out.emit(R"(
     let f x =
       $body$
     let g = fun x ->
         $body$
-  )",
+  )"_code,
            {{"body", body}});
   EXPECT_EQ(out.view(),
             "let f x =\n  match x with\n    | A -> 1\nlet g = fun x ->\n    match x with\n"
             "      | A -> 1\n");
-  EXPECT_THROW(out.emit("a $body$", {{"body", body}}), std::logic_error);
+  EXPECT_THROW(out.emit("a $body$"_code, {{"body", body}}), std::logic_error);
 }
 
 // A formatted line owns its text.

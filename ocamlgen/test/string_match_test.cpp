@@ -16,6 +16,7 @@ namespace {
 namespace sm = ormelgen_emit::string_match;
 namespace indent = ormelgen_emit::indent;
 using indent::line;
+using ormelgen_emit::operator""_code;
 
 sm::code text(const std::string& s) { return {line(s)}; }
 
@@ -122,9 +123,9 @@ TEST(StringMatch, RecentMatchersWriteWhatIsMadeAfresh) {
     SCOPED_TRACE(i);
     const auto& [keys, indent, error_text] = calls[i];
     ormelgen_emit::code_text error, kept, fresh;
-    error.emit("$error$", {{"error", error_text}});
-    kept.emit("before");
-    fresh.emit("before");
+    error.emit("$error$"_code, {{"error", error_text}});
+    kept.emit("before"_code);
+    fresh.emit("before"_code);
     kept.indent = fresh.indent = indent;
     recent.write(kept, error, keys);
     sm::write_ocaml_int_matcher(fresh, error, keys, {.exit_with = expr});

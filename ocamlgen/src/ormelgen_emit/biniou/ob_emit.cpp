@@ -101,7 +101,7 @@ void write_ocaml_biniou_writer(code_text& out, const group_context& g, bool is_f
       let ob = Bi_outbuf.create len in
       $write$ ob x;
       Bi_outbuf.contents ob
-  )",
+  )"_code,
       {{"let", k1},
        {"name", d.name},
        {"tag", tag},
@@ -141,7 +141,7 @@ void write_ocaml_biniou_reader(code_text& out, const group_context& g, bool is_f
     )$x2$
     $of_string_head$
       $read$ (Bi_inbuf.from_string ?pos s)
-  )",
+  )"_code,
       {{"untagged_head", ox_emit::def_head(k1, get_left_reader_name(false, d.name, d.params) + x1,
                                            std::nullopt, selector_type)},
        {"untagged", untagged},

@@ -190,7 +190,7 @@ template <class Name>
 void write_leaf_line(code_text& out, const Name& n) {
   fmt::memory_buffer text;
   format_name(fmt::appender(text), n);
-  out.emit("$leaf$", {{"leaf", std::string_view(text.data(), text.size())}});
+  out.emit("$leaf$"_code, {{"leaf", std::string_view(text.data(), text.size())}});
 }
 
 template <class Name>
@@ -334,7 +334,7 @@ namespace {
 void make_biniou_functions_intf(code_text& out, const bdef& d) {
   const auto param_lines = [&](bool writer) {
     return [&, writer] {
-      for (const auto& type : param_types(d.params, writer)) out.emit("$type$", {{"type", type}});
+      for (const auto& type : param_types(d.params, writer)) out.emit("$type$"_code, {{"type", type}});
     };
   };
   out.emit(R"(
@@ -380,7 +380,7 @@ void make_biniou_functions_intf(code_text& out, const bdef& d) {
           @param pos specifies the position where
                      reading starts. Default: 0. *)
 
-  )",
+  )"_code,
            {{"name", d.name},
             {"type", ox_emit::get_full_type_name(d)},
             {"writer_params", param_lines(true)},

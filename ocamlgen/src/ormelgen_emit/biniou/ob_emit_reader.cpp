@@ -34,14 +34,14 @@ void write_tag_test(code_text& out, std::string_view tag, bool tagged, const Bod
       fun ib ->
         if Bi_io.read_tag ib <> $tag$ then Ormelgen_runtime.Ob_run.read_error_at ib;
         $body$
-    )",
+    )"_code,
                     {{"tag", tag}, {"body", body}});
   out.emit(R"(
     fun tag ->
       if tag <> $tag$ then Ormelgen_runtime.Ob_run.read_error () else
         fun ib ->
           $body$
-  )",
+  )"_code,
            {{"tag", tag}, {"body", body}});
 }
 
@@ -52,7 +52,7 @@ void write_tagged_reader(code_text& out, const context& c, const ocaml_version& 
     (
       $read$
     ) ib
-  )",
+  )"_code,
            {{"read", [&] { write_reader(out, c, true, version, std::nullopt, m); }}});
 }
 
@@ -62,13 +62,13 @@ void write_variant_reader(code_text& out, const context& c, const ocaml_version&
   const number hash(biniou::hash_name(v.cons));
   const auto cons = prefix + mapping::get<repr::Variant>(v.ocaml_repr).variant.cons;
   if (!v.arg)
-    return out.emit("| $hash$, false -> $cons$",
+    return out.emit("| $hash$, false -> $cons$"_code,
                     {{"hash", hash}, {"cons", ox_emit::opt_annot(type_annot, cons)}});
   out.emit(R"(
     | $hash$, true -> ($cons$ (
         $read$
       )$annot$)
-  )",
+  )"_code,
            {{"hash", hash},
             {"cons", cons},
             {"read", [&] { write_tagged_reader(out, c, version, *v.arg); }},
@@ -84,7 +84,7 @@ void write_sum_body(code_text& out, const context& c, const ocaml_version& versi
         $variants$
         | _ -> Ormelgen_runtime.Ob_run.unsupported_variant h has_arg
     )
-  )",
+  )"_code,
            {{"variants", [&] {
                for (const auto& v : s.variants)
                  write_variant_reader(out, c, version, type_annot, prefix, v);
@@ -116,7 +116,7 @@ void write_tuple_reader(code_text& out, const context& c, const ocaml_version& v
         let x$i$ =
           $read$
         in
-      )",
+      )"_code,
           {{"i", number(i)}, {"read", [&] { write_tagged_reader(out, c, version, value); }}});
     out.emit(R"(
       let x$i$ =
@@ -126,7 +126,7 @@ void write_tuple_reader(code_text& out, const context& c, const ocaml_version& v
         else
           $default$
       in
-    )",
+    )"_code,
              {{"i", number(i)},
               {"length", number(i + 1)},
               {"read", [&] { write_reader(out, c, true, version, std::nullopt, value); }},
@@ -140,7 +140,7 @@ void write_tuple_reader(code_text& out, const context& c, const ocaml_version& v
     $cells$
     for i = $n$ to len - 1 do Ormelgen_runtime.Ob_run.skip ib done;
     ($names$)
-  )",
+  )"_code,
            {{"min_length", number(min_length)},
             {"required", fmt::format("{}", fmt::join(required, "; "))},
             {"cells",
@@ -164,7 +164,7 @@ void write_option_body(code_text& out, const context& c, const ocaml_version& ve
             ib
         )
       | _ -> Ormelgen_runtime.Ob_run.read_error_at ib
-  )",
+  )"_code,
            {{"read", [&] { write_reader(out, c, true, version, std::nullopt, elt); }}});
 }
 
@@ -184,7 +184,7 @@ void write_table_list_reader(code_text& out, const context& c, bool tagged,
     Ormelgen_runtime.Ob_run.$read$ (
       $elt$
     ) ib
-  )",
+  )"_code,
       {{"read", kind == ocaml::ocaml_list::Array ? "read_array_value" : "read_list_value"},
        {"elt", [&] { write_reader(array_body, c, false, version, std::nullopt, *l.elt); }}});
   const auto table = [&] { write_table_reader(out, c, version, l.loc, kind, l.elt); };
@@ -197,7 +197,7 @@ void write_table_list_reader(code_text& out, const context& c, bool tagged,
           $array_case$
             $array$
           | _ -> Ormelgen_runtime.Ob_run.read_error_at ib
-    )",
+    )"_code,
                     {{"table_case", table_case},
                      {"table", table},
                      {"array_case", array_case},
@@ -213,7 +213,7 @@ void write_table_list_reader(code_text& out, const context& c, bool tagged,
           $array$
         )
       | _ -> Ormelgen_runtime.Ob_run.read_error ()
-  )",
+  )"_code,
            {{"table_case", table_case},
             {"table", table},
             {"array_case", array_case},
@@ -230,7 +230,7 @@ void write_list_reader(code_text& out, const context& c, bool tagged, const ocam
     Ormelgen_runtime.Ob_run.$read$ (
       $elt$
     )
-  )",
+  )"_code,
            {{"read", array ? (tagged ? "read_array" : "get_array_reader")
                            : (tagged ? "read_list" : "get_list_reader")},
             {"elt", [&] { write_reader(out, c, false, version, std::nullopt, *l.elt); }}});
@@ -306,7 +306,7 @@ bool write_reader(code_text& out, const context& c, bool tagged, const ocaml_ver
                               ( $wrap$ ) ((
                                 $read$
                               ) $params$)
-                          )",
+                          )"_code,
                 {{"params", tagged ? "ib" : "tag ib"},
                  {"wrap", wrap->wrap},
                  {"read", [&] { write_reader(out, c, tagged, version, std::nullopt, *w.elt); }}});

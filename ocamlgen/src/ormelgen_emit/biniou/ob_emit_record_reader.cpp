@@ -66,11 +66,11 @@ record_study::record_study(const ocaml_version& version, const std::vector<field
 
 void record_study::init(code_text& out) const {
   for (const auto& f : fields_)
-    out.emit("let field_$name$ = ref ($value$) in",
+    out.emit("let field_$name$ = ref ($value$) in"_code,
              {{"name", f.ocaml_fname},
               {"value", f.default_value ? std::string_view(*f.default_value) : placeholder_}});
   for (std::size_t k = 0; k < (required_names_.size() + 30) / 31; ++k)
-    out.emit("let bits$k$ = ref 0 in", {{"k", number(k)}});
+    out.emit("let bits$k$ = ref 0 in"_code, {{"k", number(k)}});
 }
 
 void record_study::set_bit(code_text& out, std::size_t position) const {
@@ -78,7 +78,7 @@ void record_study::set_bit(code_text& out, std::size_t position) const {
   if (!bit) return;
   char mask[12];
   const std::string_view m(mask, std::to_chars(mask, std::end(mask), 1 << (*bit % 31), 16).ptr);
-  out.emit("bits$word$ := !bits$word$ lor 0x$mask$;", {{"word", number(*bit / 31)}, {"mask", m}});
+  out.emit("bits$word$ := !bits$word$ lor 0x$mask$;"_code, {{"word", number(*bit / 31)}, {"mask", m}});
 }
 
 std::string record_study::check_bits() const {
@@ -107,10 +107,10 @@ void record_study::create_record(code_text& out) const {
     {
       $fields$
     }
-  )",
+  )"_code,
            {{"fields", [&] {
                for (const auto& f : fields_)
-                 out.emit("$name$ = !field_$name$;", {{"name", f.ocaml_fname}});
+                 out.emit("$name$ = !field_$name$;"_code, {{"name", f.ocaml_fname}});
              }}});
 }
 
@@ -128,7 +128,7 @@ void write_record_reader(code_text& out, const context& c, const ocaml_version& 
         (
           $read$
         ) ib
-      )",
+      )"_code,
           {{"read", [&] { write_reader(out, c, true, version, std::nullopt, *f.field->value); }}});
     const auto value = ocaml::unwrap_option<reprs>(c.deref(f.field->value));
     out.emit(R"(
@@ -137,7 +137,7 @@ void write_record_reader(code_text& out, const context& c, const ocaml_version& 
           $read$
         ) ib
       )
-    )",
+    )"_code,
              {{"read", [&] { write_reader(out, c, true, version, std::nullopt, *value); }}});
   };
   const auto cases = [&] {
@@ -148,7 +148,7 @@ void write_record_reader(code_text& out, const context& c, const ocaml_version& 
             $read$
           );
           $set_bit$
-      )",
+      )"_code,
                {{"hash", number(biniou::hash_name(infos[i].field->name))},
                 {"name", infos[i].ocaml_fname},
                 {"read", [&] { read_field(infos[i]); }},
@@ -167,7 +167,7 @@ void write_record_reader(code_text& out, const context& c, const ocaml_version& 
     (
       $record$
     $annot$)
-  )",
+  )"_code,
            {{"init", [&] { study.init(out); }},
             {"cases", cases},
             {"check_bits", study.check_bits()},
@@ -199,7 +199,7 @@ void write_table_reader(code_text& out, const context& c, const ocaml_version& v
               tag
           in
           (fun ib -> field_$name$ := read ib)
-      )",
+      )"_code,
                {{"hash", number(biniou::hash_name(infos[i].field->name))},
                 {"set_bit", [&] { study.set_bit(out, i); }},
                 {"read", [&] { write_reader(out, c, false, version, std::nullopt, value); }},
@@ -239,7 +239,7 @@ void write_table_reader(code_text& out, const context& c, const ocaml_version& v
         )
       in
       $result$
-  )",
+  )"_code,
            {{"empty", array ? "[| |]" : "[ ]"},
             {"init", [&] { study.init(out); }},
             {"columns", columns},

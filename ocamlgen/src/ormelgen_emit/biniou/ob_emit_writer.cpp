@@ -30,7 +30,7 @@ bool write_function(code_text& out, bool tagged, std::string_view write_tag, con
     fun ob x ->
       $write_tag$
       $body$
-  )",
+  )"_code,
            {{"write_tag", tagged ? write_tag : ""}, {"body", body}});
   return true;
 }
@@ -68,7 +68,7 @@ void write_variant_writer(code_text& out, const context& c, std::string_view pre
   const auto& cons = mapping::get<repr::Variant>(v.ocaml_repr).variant.cons;
   if (!v.arg)
     return out.emit(
-        "| $prefix$$cons$ -> Bi_outbuf.add_char4 ob $hashtag$",
+        "| $prefix$$cons$ -> Bi_outbuf.add_char4 ob $hashtag$"_code,
         {{"prefix", prefix}, {"cons", cons}, {"hashtag", hashtag_chars(v.cons, false)}});
   // An inline record cannot leave its constructor, so no function can write or read it.
   if (std::holds_alternative<mp::Record<reprs>>(v.arg->base()))
@@ -81,7 +81,7 @@ void write_variant_writer(code_text& out, const context& c, std::string_view pre
       (
         $write$
       ) ob x
-  )",
+  )"_code,
            {{"prefix", prefix},
             {"cons", cons},
             {"hashtag", hashtag_chars(v.cons, true)},
@@ -96,7 +96,7 @@ void write_sum_writer(code_text& out, const context& c, const mp::Sum<reprs>& s)
     match x with
       $variants$
       $empty$
-  )",
+  )"_code,
            {{"variants",
              [&] {
                for (const auto& v : s.variants) write_variant_writer(out, c, prefix, v);
@@ -112,7 +112,7 @@ void write_field(code_text& out, const context& c, const field_info& f, const bm
     (
       $write$
     ) ob $value$;
-  )",
+  )"_code,
            {{"hashtag", hashtag_chars(f.field->name, true)},
             {"write", [&] { write_writer(out, c, true, type); }},
             {"value", value}});
@@ -130,18 +130,18 @@ void write_record_writer(code_text& out, const context& c,
       out.emit(R"(
         let x_$name$ = x.$name$ in
         if x_$name$ != $default$ then incr len;
-      )",
+      )"_code,
                {{"name", f.ocaml_fname}, {"default", *f.default_value}});
     }
   };
   if (count == static_cast<std::ptrdiff_t>(infos.size()))
-    out.emit("Bi_vint.write_uvint ob $required$;", {{"required", required}});
+    out.emit("Bi_vint.write_uvint ob $required$;"_code, {{"required", required}});
   else
     out.emit(R"(
       let len = ref $required$ in
       $count_optional$
       Bi_vint.write_uvint ob !len;
-    )",
+    )"_code,
              {{"required", required}, {"count_optional", count_optional}});
   for (const auto& f : infos) {
     if (!f.optional) {
@@ -152,7 +152,7 @@ void write_record_writer(code_text& out, const context& c,
         (match x_$name$ with None -> () | Some x ->
           $field$
         );
-      )",
+      )"_code,
                {{"name", f.ocaml_fname},
                 {"field", [&] {
                    write_field(out, c, f, *ocaml::unwrap_option<reprs>(c.deref(f.field->value)),
@@ -163,7 +163,7 @@ void write_record_writer(code_text& out, const context& c,
         if x_$name$ != $default$ then (
           $field$
         );
-      )",
+      )"_code,
                {{"name", f.ocaml_fname},
                 {"default", *f.default_value},
                 {"field", [&] { write_field(out, c, f, *f.field->value, "x_" + f.ocaml_fname); }}});
@@ -182,7 +182,7 @@ void write_tuple_writer(code_text& out, const context& c,
           $write$
         ) ob x
       );
-    )",
+    )"_code,
              {{"pattern", ox_emit::nth("x", i, n)},
               {"write", [&] { write_writer(out, c, true, value); }}});
   };
@@ -192,7 +192,7 @@ void write_tuple_writer(code_text& out, const context& c,
   out.emit(R"(
     Bi_vint.write_uvint ob $n$;
     $cells$
-  )",
+  )"_code,
            {{"n", number(n)}, {"cells", write_cells}});
 }
 
@@ -213,7 +213,7 @@ void write_table_writer(code_text& out, const context& c, ocaml::ocaml_list kind
         $write$
       )
         ob x.$name$;
-    )",
+    )"_code,
                {{"write", [&] { write_writer(cells, c, false, *f.value); }},
                 {"name", mapping::get<repr::Field>(f.ocaml_repr).field.fname}});
   const auto headers = [&] {
@@ -221,7 +221,7 @@ void write_table_writer(code_text& out, const context& c, ocaml::ocaml_list kind
       out.emit(R"(
         Bi_io.write_hashtag ob ($hash$) true;
         Bi_io.write_tag ob $tag$;
-      )",
+      )"_code,
                {{"hash", number(biniou::hash_name(f.name))}, {"tag", get_biniou_tag(*f.value)}});
   };
   // The row's type, so that its labels are those of the element even when a later record
@@ -236,7 +236,7 @@ void write_table_writer(code_text& out, const context& c, ocaml::ocaml_list kind
         $cells$
       ) ob x;
     );
-  )",
+  )"_code,
            {{"length", array ? "Array.length" : "List.length"},
             {"columns", number(record->fields.size())},
             {"headers", headers},
@@ -251,7 +251,7 @@ void write_option_writer(code_text& out, const context& c, const bmapping& elt) 
     Ormelgen_runtime.Ob_run.write_untagged_option (
       $write$
     )
-  )",
+  )"_code,
            {{"write", [&] { write_writer(out, c, true, elt); }}});
 }
 
@@ -283,7 +283,7 @@ bool write_writer(code_text& out, const context& c, bool tagged, const bmapping&
                 (
                   $elt$
                 )
-            )",
+            )"_code,
                      {{"write", kind == ocaml::ocaml_list::Array ? "write_untagged_array"
                                                                  : "write_untagged_list"},
                       {"tag", get_biniou_tag(*l.elt)},
@@ -306,7 +306,7 @@ bool write_writer(code_text& out, const context& c, bool tagged, const bmapping&
                 let x = ( $unwrap$ ) x in (
                   $write$
                 ) ob x)
-            )",
+            )"_code,
                      {{"unwrap", wrap->unwrap},
                       {"write", [&] { write_writer(out, c, tagged, *w.elt); }}});
             return false;

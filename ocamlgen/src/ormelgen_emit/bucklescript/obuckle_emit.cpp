@@ -145,7 +145,7 @@ void parenthesized(code_text& out, const half& h, const bs_settings& p, const jm
     (
       $codec$
     )
-  )",
+  )"_code,
            {{"codec", [&] { h.codec(out, std::nullopt, p, x); }}});
 }
 
@@ -155,24 +155,24 @@ void leaf(code_text& out, const half& h, const bs_settings& p, const jmapping& x
   const auto* args = arguments(x);
   // Most leaves are a scalar or a name alone, written without making their name.
   if (const auto member = scalar_member(x))
-    return out.emit("$module$$member$", {{"module", h.module}, {"member", *member}});
+    return out.emit("$module$$member$"_code, {{"module", h.module}, {"member", *member}});
   const auto* name = std::get_if<mp::Name<reprs>>(&x.base());
   if (name && name->args.empty())
-    return out.emit("$prefix$$name$", {{"prefix", h.prefix}, {"name", name->name}});
+    return out.emit("$prefix$$name$"_code, {{"prefix", h.prefix}, {"name", name->name}});
   if (!args || !has_composite_in(*args))
-    return out.emit("$codec$", {{"codec", codec_name(h, x, false)}});
+    return out.emit("$codec$"_code, {{"codec", codec_name(h, x, false)}});
   const auto argument_codecs = [&] {
     for (const auto& a : *args) {
       if (is_composite(*a))
         parenthesized(out, h, p, *a);
       else
-        out.emit("$codec$", {{"codec", codec_name(h, *a, true)}});
+        out.emit("$codec$"_code, {{"codec", codec_name(h, *a, true)}});
     }
   };
   out.emit(R"(
     $function$
       $arguments$
-  )",
+  )"_code,
            {{"function", head(h, x)}, {"arguments", argument_codecs}});
 }
 
@@ -278,7 +278,7 @@ void unary(code_text& out, const half& h, std::string_view combinator, const bs_
     $module$$combinator$ (
       $codec$
     )
-  )",
+  )"_code,
            {
                {"module", h.module},
                {"combinator", combinator},
@@ -291,7 +291,7 @@ void tuple(code_text& out, const half& h, const bs_settings& p, const mp::Tuple<
   out.emit(R"(
     $module$tuple$n$
       $cells$
-  )",
+  )"_code,
            {{"module", h.module},
             {"n", std::string_view(cells.data(), cells.size())},
             {"cells", [&] {

@@ -96,7 +96,7 @@ void with_adapter(code_text& out, const half& h, const std::optional<std::string
     $module$adapter $adapter$ (
       $codec$
     )
-  )",
+  )"_code,
            {{"module", h.module}, {"adapter", *adapter}, {"codec", write}});
 }
 // The type of a half's function for a definition with these parameters and value type, each

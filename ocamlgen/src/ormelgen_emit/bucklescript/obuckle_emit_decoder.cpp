@@ -26,13 +26,13 @@ void write_sum_reader(code_text& out, const std::optional<std::string>& type, co
     const auto cons = tick + ocaml_cons(v);
     const auto value = [&] {
       if (!v.arg)
-        return out.emit("`Single ($cons$$type$)", {{"cons", cons}, {"type", single_type}});
+        return out.emit("`Single ($cons$$type$)"_code, {{"cons", cons}, {"type", single_type}});
       out.emit(R"(
         `Decode (
         $reader$
         |> $Decode$map (fun x -> (($cons$ x) : $type$))
         )
-      )",
+      )"_code,
                {{"Decode", decoders.module},
                 {"cons", cons},
                 {"type", type.value_or("_")},
@@ -45,7 +45,7 @@ void write_sum_reader(code_text& out, const std::optional<std::string>& type, co
         ,
           $value$
         )
-    )",
+    )"_code,
              {{"separator", &v == &s.variants.front() ? "" : ";"},
               {"name", json_name_literal(v.loc, json_cons(v))},
               {"value", value}});
@@ -55,7 +55,7 @@ void write_sum_reader(code_text& out, const std::optional<std::string>& type, co
     [
       $variants$
     ]
-  )",
+  )"_code,
            {
                {"Decode", decoders.module},
                {"variants",
@@ -81,7 +81,7 @@ void write_wrap_reader(code_text& out, const bs_settings& p, const mp::Wrap<repr
     (
       $reader$
     ) |> ($Decode$map ($wrap$))
-  )",
+  )"_code,
            {{"Decode", decoders.module},
             {"wrap", wrap->wrap},
             {"reader", [&] { write_reader(out, std::nullopt, p, *w.elt); }}});
@@ -101,7 +101,7 @@ void write_field_reader(code_text& out, const bs_settings& p, const field_info& 
         $reader$
         |> $Decode$$get$ $name$$default$
       ) json;
-  )",
+  )"_code,
            {{"field", f.ocaml_fname},
             {"Decode", decoders.module},
             {"get", get},
@@ -120,7 +120,7 @@ void write_record_reader(code_text& out, const std::optional<std::string>& type,
           $fields$
       } : $type$)
     )
-  )",
+  )"_code,
            {{"type", type ? std::string_view(*type) : "_"},
             {"fields", [&] {
                for (const auto& f : ox_emit::get_fields<reprs>(p.deref, fields))
@@ -153,7 +153,7 @@ void write_reader(code_text& out, const std::optional<std::string>& type, const 
                     $Decode$make (fun json ->
                       $record$
                     )
-                  )",
+                  )"_code,
                            {{"Decode", decoders.module},
                             {"record", [&] { write_record_reader(out, type, p, r.fields); }}});
                 });
@@ -163,7 +163,7 @@ void write_reader(code_text& out, const std::optional<std::string>& type, const 
             // The empty tuple as -j reads it: an array, whose elements are not read.
             out.emit(
                 "$Decode$map (fun (_ : unit list) -> ()) ($Decode$list ($Decode$make (fun _ -> "
-                "())))",
+                "())))"_code,
                 {{"Decode", decoders.module}});
           },
           [&](const mp::List<reprs>& l) { write_list_reader(out, p, l); },
@@ -185,7 +185,7 @@ void make_ocaml_bs_intf(std::string& buffer, bool with_create, const mp::deref_f
         R"(
       val $prefix$$name$ : $type$
 
-    )",
+    )"_code,
         {{"prefix", h->prefix}, {"name", d.name}, {"type", codec_type(*h, d.params, "'", full)}});
   buffer += intf.view();
   ox_emit::maybe_write_creator_intf(with_create, deref, buffer, d);

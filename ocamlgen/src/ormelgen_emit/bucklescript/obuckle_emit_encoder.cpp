@@ -31,7 +31,7 @@ void write_object_list_writer(code_text& out, const std::optional<std::string>& 
       ) |>
       $Encode$obj
     )
-  )",
+  )"_code,
            {{"Encode", encoders.module},
             {"type", type ? std::string_view(*type) : "_"},
             {"list", array ? "Array.to_list t" : "t"},
@@ -52,7 +52,7 @@ void write_wrap_writer(code_text& out, const bs_settings& p, const mp::Wrap<repr
   out.emit(R"(
       $writer$
     |> $Encode$contramap ($unwrap$)
-  )",
+  )"_code,
            {{"Encode", encoders.module},
             {"unwrap", wrap->unwrap},
             {"writer", [&] { write_writer(out, std::nullopt, p, *w.elt); }}});
@@ -70,14 +70,14 @@ void write_field_writer(code_text& out, const bs_settings& p, const field_info& 
         )
       $name$
       t.$ocaml_name$
-  )",
+  )"_code,
            {{"separator", first ? "" : ";"},
             {"Encode", encoders.module},
             {"field", f.unwrapped ? "field_o" : "field"},
             {"writer", [&] { write_writer(out, std::nullopt, p, *value); }},
             {"name",
              [&] {
-               out.emit("~name:$name$", {{"name", json_name_literal(f.field->loc, f.json_fname)}});
+               out.emit("~name:$name$"_code, {{"name", json_name_literal(f.field->loc, f.json_fname)}});
              }},
             {"ocaml_name", f.ocaml_fname}});
 }
@@ -94,7 +94,7 @@ void write_record_writer(code_text& out, const bs_settings& p,
         $fields$
       ]
     )
-  )",
+  )"_code,
            {
                {"Encode", encoders.module},
                {"fields",
@@ -116,7 +116,7 @@ void write_variant_writer(code_text& out, const bs_settings& p, std::string_view
         R"(
       | $tick$$cons$ ->
       $Encode$constr0 $name$
-    )",
+    )"_code,
         {{"tick", tick}, {"cons", ocaml_cons(v)}, {"Encode", encoders.module}, {"name", name}});
     return;
   }
@@ -125,7 +125,7 @@ void write_variant_writer(code_text& out, const bs_settings& p, std::string_view
     $Encode$constr1 $name$ (
       $writer$
     ) x
-  )",
+  )"_code,
            {{"tick", tick},
             {"cons", ocaml_cons(v)},
             {"Encode", encoders.module},
@@ -143,7 +143,7 @@ void write_sum_writer(code_text& out, const std::optional<std::string>& type, co
       $cases$
       $no_case$
     )
-  )",
+  )"_code,
            {{"Encode", encoders.module},
             {"type", type ? std::string_view(*type) : "_"},
             {"cases",
@@ -180,7 +180,7 @@ void write_writer(code_text& out, const std::optional<std::string>& type, const 
                     $Encode$make (fun (t : $type$) ->
                       $record$
                     )
-                  )",
+                  )"_code,
                            {{"Encode", encoders.module},
                             {"type", type ? std::string_view(*type) : "_"},
                             {"record", [&] { write_record_writer(out, p, r.fields); }}});
@@ -189,7 +189,7 @@ void write_writer(code_text& out, const std::optional<std::string>& type, const 
           [&](const mp::Tuple<reprs>& t) {
             if (!t.cells.empty()) return tuple(out, encoders, p, t);
             // The empty tuple, of OCaml type unit, as -j writes it: [].
-            out.emit("$Encode$contramap (fun () -> []) ($Encode$list $Encode$unit)",
+            out.emit("$Encode$contramap (fun () -> []) ($Encode$list $Encode$unit)"_code,
                      {{"Encode", encoders.module}});
           },
           [&](const mp::List<reprs>& l) { write_list_writer(out, type, p, l); },

@@ -6,11 +6,11 @@
 
 namespace ormelgen_emit {
 
-void code_text::grow(std::size_t size) {
+void code_text::grow(std::size_t size, std::size_t lines) {
   if (size + blank_block > text.capacity())
     text.reserve(std::max(size + blank_block, 2 * text.capacity()));
-  if (starts.size() == starts.capacity())
-    starts.reserve(std::max<std::size_t>(64, 2 * starts.size()));
+  if (starts.size() + lines > starts.capacity())
+    starts.reserve(std::max({std::size_t{64}, starts.size() + lines, 2 * starts.size()}));
 }
 
 void code_text::fill_more_blanks(char* at, std::size_t count) {
@@ -18,141 +18,62 @@ void code_text::fill_more_blanks(char* at, std::size_t count) {
     std::memcpy(at + done, blank_text, blank_block);
 }
 
-void code_text::line_of_pieces(int depth, std::span<const std::string_view> pieces) {
-  std::size_t bytes = 1;
-  for (const auto v : pieces) bytes += v.size();
-  char* at = start(depth, bytes);
-  for (const auto v : pieces) {
-    std::memcpy(at, v.data(), v.size());
-    at += v.size();
-  }
-  *at = '\n';
-}
-
-namespace {
-
-std::size_t blanks_before(std::string_view line) {
-  const auto text = line.find_first_not_of(' ');
-  return text == std::string_view::npos ? line.size() : text;
-}
-
-[[noreturn]] void bad_template(std::string_view what, std::string_view line) {
-  throw std::logic_error(std::string("code template: ") + std::string(what) + ": " +
-                         std::string(line));
-}
-
-}  // namespace
-
-template <class Each>
-void code_text::for_each_template_line(std::string_view tmpl, const Each& each) {
-  if (tmpl.starts_with('\n')) tmpl.remove_prefix(1);
-  if (const auto last = tmpl.rfind('\n');
-      last != std::string_view::npos &&
-      blanks_before(tmpl.substr(last + 1)) == tmpl.size() - last - 1)
-    tmpl.remove_suffix(tmpl.size() - last - 1);
-  // The indentation that every line that is not blank shares.
-  std::size_t shared = std::string_view::npos;
-  for (std::string_view rest = tmpl; !rest.empty();) {
-    const auto end = std::min(rest.find('\n'), rest.size());
-    const auto line = rest.substr(0, end);
-    if (const auto blanks = blanks_before(line); blanks < line.size())
-      shared = std::min(shared, blanks);
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-  }
-  while (!tmpl.empty()) {
-    const auto end = std::min(tmpl.find('\n'), tmpl.size());
-    const auto line = tmpl.substr(0, end);
-    tmpl.remove_prefix(std::min(end + 1, tmpl.size()));
-    const auto blanks = blanks_before(line);
-    if (blanks == line.size()) {
-      each(std::string_view(), 0);
-      continue;
-    }
-    each(line.substr(blanks), static_cast<int>(blanks - shared));
-  }
-}
-
-void code_text::emit(std::string_view tmpl, std::initializer_list<hole> holes) {
-  for_each_template_line(tmpl, [&](std::string_view line, int column) {
-    if (line.empty()) return line_of_pieces(0, {});
-    emit_line(line, indent + column, holes);
-  });
-}
-
-code_text::parsed_template::parsed_template(std::string_view tmpl) {
-  for_each_template_line(tmpl, [&](std::string_view line, int column) {
-    lines_.push_back({line, column, line.find('$') != std::string_view::npos});
-  });
-}
-
-void code_text::emit(const parsed_template& tmpl, std::initializer_list<hole> holes) {
-  for (const auto& [line, column, with_holes] : tmpl.lines_) {
-    if (line.empty()) {
-      line_of_pieces(0, {});
-    } else if (with_holes) {
-      emit_line(line, indent + column, holes);
-    } else {
-      const std::string_view whole[] = {line};
-      line_of_pieces(indent + column, whole);
-    }
-  }
-}
-
-void code_text::emit_line(std::string_view line, int column, std::initializer_list<hole> holes) {
+void code_text::emit(const code_template& tmpl, std::initializer_list<hole> holes) {
   const auto find = [&](std::string_view name) -> const hole& {
     for (const auto& h : holes)
       if (h.name_ == name) return h;
-    bad_template("no value for the hole " + std::string(name), line);
+    throw std::logic_error("code template: no value for the hole " + std::string(name));
   };
-  // A hole of code alone on its line.
-  if (line.size() > 2 && line.front() == '$' && line.find('$', 1) == line.size() - 1) {
-    const auto& h = find(line.substr(1, line.size() - 2));
-    if (h.written_) return append(*h.written_, column);
-    if (h.call_) {
-      const auto outer = indent;
-      indent = column;
-      h.call_(h.code_);
-      indent = outer;
-      return;
+  for (const auto& l : tmpl.lines) {
+    const auto pieces = tmpl.pieces.subspan(l.first, l.count);
+    if (pieces.empty()) {
+      line(0, {});
+      continue;
     }
+    if (l.hole_alone) {
+      const auto& h = find(pieces.front().text);
+      if (h.written_) {
+        append(*h.written_, indent + l.column);
+        continue;
+      }
+      if (h.call_) {
+        const auto outer = indent;
+        indent += l.column;
+        h.call_(h.code_);
+        indent = outer;
+        continue;
+      }
+    }
+    // The line's texts: its fixed pieces and its holes' texts, in turn (left uninitialized:
+    // a line has few of them).
+    struct text_piece {
+      const char* data;
+      std::size_t size;
+    };
+    text_piece texts[code_template::max_pieces];
+    std::size_t bytes = 1;
+    bool filled = false;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      std::string_view t = pieces[i].text;
+      if (pieces[i].hole) {
+        const auto& h = find(t);
+        if (h.call_ || h.written_)
+          throw std::logic_error("code template: the hole of code " + std::string(h.name_) +
+                                 " shares its line");
+        t = h.text_;
+        filled = filled || !t.empty();
+      }
+      texts[i] = {t.data(), t.size()};
+      bytes += t.size();
+    }
+    if (!l.fixed_text && !filled) continue;
+    char* at = start(indent + l.column, bytes);
+    for (const auto& t : std::span(texts, pieces.size())) {
+      std::memcpy(at, t.data, t.size);
+      at += t.size;
+    }
+    *at = '\n';
   }
-  // The pieces of text between the holes and the holes' texts, in turn.
-  std::string_view inline_pieces[16];
-  std::vector<std::string_view> more_pieces;
-  std::size_t count = 0;
-  const auto add = [&](std::string_view piece) {
-    if (piece.empty()) return;
-    if (count < std::size(inline_pieces)) {
-      inline_pieces[count++] = piece;
-      return;
-    }
-    if (more_pieces.empty()) more_pieces.assign(inline_pieces, inline_pieces + count);
-    more_pieces.push_back(piece);
-    ++count;
-  };
-  bool fixed_text = false, filled = false;
-  for (std::string_view rest = line; !rest.empty();) {
-    const auto open = rest.find('$');
-    const auto fixed = rest.substr(0, open);
-    fixed_text = fixed_text || blanks_before(fixed) < fixed.size();
-    add(fixed);
-    if (open == std::string_view::npos) break;
-    const auto close = rest.find('$', open + 1);
-    if (close == std::string_view::npos) bad_template("unclosed hole", line);
-    if (close == open + 1) {
-      add("$");
-      fixed_text = true;
-    } else {
-      const auto& h = find(rest.substr(open + 1, close - open - 1));
-      if (h.call_ || h.written_) bad_template("a hole of code shares its line", line);
-      add(h.text_);
-      filled = filled || !h.text_.empty();
-    }
-    rest.remove_prefix(close + 1);
-  }
-  if (!fixed_text && !filled) return;
-  if (!more_pieces.empty()) return line_of_pieces(column, more_pieces);
-  line_of_pieces(column, {inline_pieces, count});
 }
 
 void code_text::copy_lines(const char* base, std::size_t from, std::span<const std::size_t> at,
@@ -174,9 +95,8 @@ void code_text::append(const code_text& piece, int extra) {
   const auto base = text.size();
   // Sized once: the piece and the blanks of each of its lines.
   const auto size = base + piece.text.size() + blanks * piece.starts.size();
-  grow(size);
+  grow(size, piece.starts.size());
   text.resize(size);
-  starts.reserve(starts.size() + piece.starts.size());
   copy_lines(piece.text.data(), 0, piece.starts, piece.text.size(), blanks, base);
 }
 
@@ -187,10 +107,9 @@ void code_text::repeat(std::size_t first, std::size_t last, int extra) {
   const auto from = starts[first];
   const auto end = last == starts.size() ? size : starts[last];
   const auto count = last - first;
-  grow(size + (end - from) + blanks * count);
+  // Room made first: the starts copied from are read while new ones are added.
+  grow(size + (end - from) + blanks * count, count);
   text.resize(size + (end - from) + blanks * count);
-  // Reserved first: the starts copied from are read while new ones are added.
-  starts.reserve(starts.size() + count);
   copy_lines(text.data(), from, {starts.data() + first, count}, end, blanks, size);
 }
 

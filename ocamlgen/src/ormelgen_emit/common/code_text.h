@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "ormelgen_emit/common/code_template.h"
+
 namespace ormelgen_emit {
 
 // Each line at its depth. The start of each line is kept, so that a piece can be written again
@@ -51,32 +53,10 @@ struct code_text {
     const code_text* written_ = nullptr;
   };
 
-  // Writes the template at the current indentation. The template is a raw string literal laid
-  // out as the code it writes: a first empty line and the blanks before the closing quote are
-  // left out, and so is the indentation all its lines share. `$name$` is the hole of that name
-  // (`$$` a dollar sign). A hole of code stands alone on its line. A line whose holes all came
-  // out empty, with nothing else on it, is left out: that is how a template says "maybe".
-  void emit(std::string_view tmpl, std::initializer_list<hole> holes = {});
-
-  // A template read once, for a construct written many times: writing it again costs no
-  // reading of its text, which must outlive it (a string literal does).
-  class parsed_template {
-   public:
-    explicit parsed_template(std::string_view tmpl);
-
-   private:
-    friend struct code_text;
-    // A line's text from its first character, its column in the template, and whether it
-    // holds a hole (or a `$$`); a blank line has no text.
-    struct line {
-      std::string_view text;
-      int column;
-      bool holes;
-    };
-    std::vector<line> lines_;
-  };
-  // Writes what emit(tmpl, holes) writes.
-  void emit(const parsed_template& tmpl, std::initializer_list<hole> holes = {});
+  // Writes the template at the current indentation, its holes filled. A hole of code stands
+  // alone on its line. A line whose holes all came out empty, with nothing else on it, is left
+  // out: that is how a template says "maybe".
+  void emit(const code_template& tmpl, std::initializer_list<hole> holes = {});
 
   void line(int depth, std::string_view line) {
     char* at = start(depth, line.size() + 1);
@@ -109,16 +89,16 @@ struct code_text {
     const auto blanks = static_cast<std::size_t>(depth);
     const auto end = at + blanks + bytes;
     if (end + blank_block > text.capacity() || starts.size() == starts.capacity()) [[unlikely]]
-      grow(end);
+      grow(end, 1);
     starts.push_back(at);
     text.resize(end);
     char* p = text.data() + at;
     fill_blanks(p, blanks);
     return p + blanks;
   }
-  // Makes room for a text of `size` bytes, the blanks that may be written past it and one more
-  // line start.
-  void grow(std::size_t size);
+  // Makes room for a text of `size` bytes, the blanks that may be written past it and `lines`
+  // more line starts, doubling at least so that appending stays linear.
+  void grow(std::size_t size, std::size_t lines);
   // Writes `count` blanks, a whole block of them first: what is written after the blanks covers
   // the excess, for which the text always has room (`grow`). Nearly all indentation fits the
   // block, which a call to memset would cost several times over.
@@ -130,13 +110,6 @@ struct code_text {
   }
   static void fill_more_blanks(char* at, std::size_t count);
   static constexpr char blank_text[blank_block + 1] = "                                ";
-  // The line at the column, made of the pieces.
-  void line_of_pieces(int depth, std::span<const std::string_view> pieces);
-  void emit_line(std::string_view line, int column, std::initializer_list<hole> holes);
-  // Calls each(text, column) for each line of the template, its text from its first
-  // character (empty for a blank line) and its column within the template.
-  template <class Each>
-  static void for_each_template_line(std::string_view tmpl, const Each& each);
 };
 
 }  // namespace ormelgen_emit

@@ -48,9 +48,9 @@ std::string preamble(const settings& s, const std::string& typedefs) {
     [@@@ocaml.warning "-27-30-32-33-35-39"]
     $opens$
 
-  )",
+  )"_code,
            {{"file", name}, {"opens", [&] {
-              for (const auto& m : s.opens) out.emit("open $module$", {{"module", m}});
+              for (const auto& m : s.opens) out.emit("open $module$"_code, {{"module", m}});
             }}});
   std::string text(out.view());
   // The type definitions end their last line, an empty one when there are none; an empty line

@@ -56,7 +56,7 @@ void write_ocaml_json_writer(std::string& out, code_text& code, const json_setti
       let ob = Buffer.create len in
       $writer$ ob x;
       Buffer.contents ob
-  )",
+  )"_code,
             {{"and", lets.second},
              {"to_string", get_left_to_string_name(d.name, d.params)},
              {"writer", name}});
@@ -88,13 +88,13 @@ void write_ocaml_json_reader(std::string& out, code_text& code, const json_setti
     $and$ $of_string$ s =
       $preprocess$
       Ormelgen_runtime.Oj_run.of_string $reader$ s
-  )",
+  )"_code,
             {{"and", lets.second},
              {"of_string", get_left_of_string_name(d.name, d.params)},
              {"preprocess",
               [&] {
                 if (p.preprocess_input)
-                  code.emit("let s = ( $preprocess$ ) s in", {{"preprocess", *p.preprocess_input}});
+                  code.emit("let s = ( $preprocess$ ) s in"_code, {{"preprocess", *p.preprocess_input}});
               }},
              {"reader", d.params.empty() ? name : "(" + name + ")"}});
   out += code.view();

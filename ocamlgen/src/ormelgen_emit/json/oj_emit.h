@@ -64,7 +64,7 @@ void write_run_call(code_text& out, std::string_view function, const Arg& arg) {
     Ormelgen_runtime.Oj_run.$function$ (
       $arg$
     )
-  )",
+  )"_code,
            {{"function", function}, {"arg", arg}});
 }
 

@@ -229,7 +229,7 @@ bool is_simple(const jmapping& x) {
 void write_named(code_text& out, const jmapping& x, std::string_view prefix,
                  const std::function<std::string(const jmapping&, bool paren)>& name_of,
                  const std::function<void(const jmapping&)>& write) {
-  if (is_simple(x)) return out.emit("$name$", {{"name", name_of(x, false)}});
+  if (is_simple(x)) return out.emit("$name$"_code, {{"name", name_of(x, false)}});
   const std::vector<mp::ptr<reprs>>* args = nullptr;
   std::string_view module, name;
   if (const auto* n = std::get_if<mp::Name<reprs>>(&x.base())) {
@@ -244,18 +244,18 @@ void write_named(code_text& out, const jmapping& x, std::string_view prefix,
     throw std::logic_error("Oj_emit.write_named: not an application");
   }
   const auto arg = [&](const jmapping& a) {
-    if (is_simple(a)) return out.emit("$name$", {{"name", name_of(a, true)}});
+    if (is_simple(a)) return out.emit("$name$"_code, {{"name", name_of(a, true)}});
     out.emit(R"(
       (
         $code$
       )
-    )",
+    )"_code,
              {{"code", [&] { write(a); }}});
   };
   out.emit(R"(
     $module$$dot$$prefix$$name$
       $args$
-  )",
+  )"_code,
            {{"module", module},
             {"dot", module.empty() ? "" : "."},
             {"prefix", prefix},
@@ -280,7 +280,7 @@ void write_list_code(code_text& out, const json_settings& p, const mp::List<repr
     ) (
       $value$
     )
-  )",
+  )"_code,
            {{"prefix", prefix}, {"kind", kind}, {"key", [&] { write(*key); }}, {"value", [&] {
                                                                                   write(*value);
                                                                                 }}});
@@ -295,7 +295,7 @@ void make_ocaml_json_intf(bool with_create, const mapping::deref_fn<reprs>& dere
     for (const auto& d : defs) {
       if (!ox_emit::include_intf(d)) continue;
       // A function of each type parameter comes first.
-      const auto params = [&](std::string_view tmpl) {
+      const auto params = [&](code_template tmpl) {
         return [&d, &text, tmpl] {
           for (const auto& v : d.params) text.emit(tmpl, {{"v", v}});
         };
@@ -327,11 +327,11 @@ void make_ocaml_json_intf(bool with_create, const mapping::deref_fn<reprs>& dere
           string -> $full$
           (** Deserialize JSON data of type {!type:$name$}. *)
 
-      )",
+      )"_code,
           {{"name", d.name},
            {"full", ox_emit::get_full_type_name(d)},
-           {"writer_params", params("(Buffer.t -> '$v$ -> unit) ->")},
-           {"reader_params", params("(Yojson.Safe.lexer_state -> Lexing.lexbuf -> '$v$) ->")}});
+           {"writer_params", params("(Buffer.t -> '$v$ -> unit) ->"_code)},
+           {"reader_params", params("(Yojson.Safe.lexer_state -> Lexing.lexbuf -> '$v$) ->"_code)}});
       buffer += text.view();
       ox_emit::maybe_write_creator_intf(with_create, deref, buffer, d);
     }

@@ -49,10 +49,10 @@ class made_once {
 };
 
 // `>` closes the angle-bracket form of a variant.
-constexpr std::string_view read_gt = R"(
+constexpr auto read_gt = R"(
   Yojson.Safe.read_space p lb;
   Yojson.Safe.read_gt p lb;
-)";
+)"_code;
 
 // The cases of one of a sum's three matches; the catch-all of an open enum (its x is the tag
 // read) comes last. std: the string and array forms, else the angle-bracket form, where the
@@ -73,7 +73,7 @@ void write_cases(code_text& out, const json_settings& p,
         | $tag$ ->
           $close$
           $value$
-      )",
+      )"_code,
                {{"tag", ormel::quote(tag)},
                 {"close", close},
                 {"value", ox_emit::opt_annot(type_annot, tick + cons)}});
@@ -85,7 +85,7 @@ void write_cases(code_text& out, const json_settings& p,
       catch_all = value;
       continue;
     }
-    static const code_text::parsed_template case_with_arg(R"(
+    static constexpr auto case_with_arg = R"(
       | $tag$ ->
         $open$
         let x = (
@@ -95,7 +95,7 @@ void write_cases(code_text& out, const json_settings& p,
         Yojson.Safe.read_space p lb;
         $closing$
         $value$
-    )");
+    )"_code;
     out.emit(
         case_with_arg,
         {{"tag", ormel::quote(tag)},
@@ -106,8 +106,8 @@ void write_cases(code_text& out, const json_settings& p,
                      Yojson.Safe.read_space p lb;
                      Yojson.Safe.read_comma p lb;
                      Yojson.Safe.read_space p lb;
-                   )");
-            out.emit("Ormelgen_runtime.Oj_run.read_until_field_value p lb;");
+                   )"_code);
+            out.emit("Ormelgen_runtime.Oj_run.read_until_field_value p lb;"_code);
           }},
          {"arg", [&] { args.write(out, [&] { write_reader(out, p, std::nullopt, *v->arg); }); }},
          {"closing", std ? "Yojson.Safe.read_rbr p lb;" : "Yojson.Safe.read_gt p lb;"},
@@ -117,12 +117,12 @@ void write_cases(code_text& out, const json_settings& p,
     return out.emit(R"(
     | x ->
       Ormelgen_runtime.Oj_run.invalid_variant_tag p x
-  )");
+  )"_code);
   out.emit(R"(
     | x ->
       $close$
       $value$
-  )",
+  )"_code,
            {{"close", close}, {"value", *catch_all}});
 }
 
@@ -145,7 +145,7 @@ bool write_sum_reader(code_text& out, const json_settings& p,
         args.again();
       };
     };
-    static const code_text::parsed_template sum_reader(R"(
+    static constexpr auto sum_reader = R"(
       fun p lb ->
         Yojson.Safe.read_space p lb;
         match Yojson.Safe.start_any_variant p lb with
@@ -161,7 +161,7 @@ bool write_sum_reader(code_text& out, const json_settings& p,
               match Ormelgen_runtime.Oj_run.read_string p lb with
                 $arrays$
             )
-    )");
+    )"_code;
     out.emit(sum_reader, {{"edgy", cases(&all, false)},
                           {"strings", cases(&strings, true)},
                           {"arrays", cases(&arrays, true)}});
@@ -177,7 +177,7 @@ void write_option_reader(code_text& out, const json_settings& p, const mp::Optio
     elt.write(out, [&] { write_reader(out, p, std::nullopt, *o.elt); });
     elt.again();
   };
-  static const code_text::parsed_template option_reader(R"(
+  static constexpr auto option_reader = R"(
     fun p lb ->
       Yojson.Safe.read_space p lb;
       match Yojson.Safe.start_any_variant p lb with
@@ -222,7 +222,7 @@ void write_option_reader(code_text& out, const json_settings& p, const mp::Optio
               | x ->
                 Ormelgen_runtime.Oj_run.invalid_variant_tag p x
           )
-  )");
+  )"_code;
   out.emit(option_reader, {{"value", value}});
 }
 
@@ -244,7 +244,7 @@ bool write_reader(code_text& out, const json_settings& p,
                   out.emit(R"(
                     fun p lb ->
                       $body$
-                  )",
+                  )"_code,
                            {{"body", [&] {
                                write_record_reader(out, p, type_annot, r.loc, r.fields, record);
                              }}});
@@ -256,7 +256,7 @@ bool write_reader(code_text& out, const json_settings& p,
             out.emit(R"(
               fun p lb ->
                 $body$
-            )",
+            )"_code,
                      {{"body", [&] { write_tuple_reader(out, p, t.cells); }}});
             return true;
           },
@@ -278,7 +278,7 @@ bool write_reader(code_text& out, const json_settings& p,
                 else Some ((
                   $elt$
                 ) p lb) : _ option)
-            )",
+            )"_code,
                      {{"elt", [&] { reader(*n.elt); }}});
             return false;
           },
@@ -292,7 +292,7 @@ bool write_reader(code_text& out, const json_settings& p,
                   $elt$
                 ) p lb in
                 ( $wrap$ ) x
-            )",
+            )"_code,
                 {{"elt", [&] { write_reader(out, p, type_annot, *w.elt); }}, {"wrap", wrap->wrap}});
             return false;
           },

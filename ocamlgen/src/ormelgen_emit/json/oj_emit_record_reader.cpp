@@ -31,38 +31,38 @@ void write_field_case(code_text& out, const json_settings& p,
   const auto value_mapping = unwrap_f_value(p, f);
   const bool skip_null = f.optional && !keep_nulls && !admits_null(p, value_mapping);
   const auto value = [&] {
-    static const code_text::parsed_template read_value(R"(
+    static constexpr auto read_value = R"(
       (
         $reader$
       ) p lb
-    )");
+    )"_code;
     out.emit(read_value, {{"reader", [&] { write_reader(out, p, std::nullopt, *value_mapping); }}});
   };
   const auto some = [&] {
-    static const code_text::parsed_template some_value(R"(
+    static constexpr auto some_value = R"(
       Some (
         $value$
       )
-    )");
+    )"_code;
     out.emit(some_value, {{"value", value}});
   };
   // An optional field's temporary holds the option itself, unless it is unwrapped.
   const bool is_some = !f.optional || f.unwrapped;
   const auto assign = [&] {
-    static const code_text::parsed_template assign_field(R"(
+    static constexpr auto assign_field = R"(
       field_$name$ := (
         $value$
       );
-    )");
+    )"_code;
     out.emit(assign_field,
              {{"name", f.ocaml_fname}, {"value", [&] { is_some ? some() : value(); }}});
   };
   if (!skip_null) return assign();
-  static const code_text::parsed_template unless_null(R"(
+  static constexpr auto unless_null = R"(
     if not (Yojson.Safe.read_null_if_possible p lb) then (
       $assign$
     )
-  )");
+  )"_code;
   out.emit(unless_null, {{"assign", assign}});
 }
 
@@ -84,12 +84,12 @@ void write_record_reader(code_text& out, const json_settings& p,
   // An unknown member: its name goes to the handler, with the record type's location.
   static const auto minus_one = [] {
     code_text text;
-    text.emit("-1");
+    text.emit("-1"_code);
     return text;
   }();
   code_text handler;
   if (p.unknown_field_handler_expr)
-    handler.emit("($handler$) $loc$ (String.sub s pos len); -1",
+    handler.emit("($handler$) $loc$ (String.sub s pos len); -1"_code,
                  {{"handler", *p.unknown_field_handler_expr},
                   {"loc", ormel::quote(ormel::ast::string_of_loc(l))}});
   const auto& unknown = p.unknown_field_handler_expr ? handler : minus_one;
@@ -102,10 +102,10 @@ void write_record_reader(code_text& out, const json_settings& p,
   const auto cases = [&] {
     for (std::size_t i = 0; i < fields.size(); ++i) {
       const fmt::format_int index(i);
-      static const code_text::parsed_template field_case(R"(
+      static constexpr auto field_case = R"(
         | $i$ ->
           $case$
-      )");
+      )"_code;
       out.emit(field_case,
                {{"i", std::string_view(index.data(), index.size())},
                 {"case", [&] { write_field_case(out, p, fields[i], record.json_keep_nulls); }}});
@@ -115,7 +115,7 @@ void write_record_reader(code_text& out, const json_settings& p,
     member = out.line_count();
     member_indent = out.indent;
     std::exception_ptr equal_keys;
-    static const code_text::parsed_template member_reader(R"(
+    static constexpr auto member_reader = R"(
       Yojson.Safe.read_space p lb;
       let f =
         $matcher$
@@ -129,7 +129,7 @@ void write_record_reader(code_text& out, const json_settings& p,
               Yojson.Safe.skip_json p lb
             )
       );
-    )");
+    )"_code;
     out.emit(member_reader, {{"matcher",
                               [&] {
                                 try {
@@ -144,7 +144,7 @@ void write_record_reader(code_text& out, const json_settings& p,
                               }}});
     member_end = out.line_count();
   };
-  static const code_text::parsed_template record_reader(R"(
+  static constexpr auto record_reader = R"(
     Yojson.Safe.read_space p lb;
     Yojson.Safe.read_lcurl p lb;
     $fields$
@@ -165,12 +165,12 @@ void write_record_reader(code_text& out, const json_settings& p,
           }
         $annot$)
       )
-  )");
+  )"_code;
   out.emit(record_reader,
            {{"fields",
              [&] {
                for (const auto& f : fields)
-                 out.emit("let field_$name$ = ref ($default$) in",
+                 out.emit("let field_$name$ = ref ($default$) in"_code,
                           {{"name", f.ocaml_fname},
                            {"default", f.default_value ? std::string_view(*f.default_value)
                                                        : std::string_view("None")}});
@@ -181,12 +181,12 @@ void write_record_reader(code_text& out, const json_settings& p,
              [&] {
                for (const auto& f : fields) {
                  if (f.default_value) {
-                   out.emit("$name$ = !field_$name$;", {{"name", f.ocaml_fname}});
+                   out.emit("$name$ = !field_$name$;"_code, {{"name", f.ocaml_fname}});
                    continue;
                  }
                  out.emit(
                      "$name$ = (match !field_$name$ with Some x -> x | None -> "
-                     "Ormelgen_runtime.Oj_run.missing_field p $quoted$);",
+                     "Ormelgen_runtime.Oj_run.missing_field p $quoted$);"_code,
                      {{"name", f.ocaml_fname}, {"quoted", ormel::quote(f.ocaml_fname)}});
                }
              }},

@@ -31,7 +31,7 @@ void write_cell_value(code_text& out, const json_settings& p,
     (
       $reader$
     ) p lb
-  )",
+  )"_code,
            {{"reader", [&] { write_reader(out, p, std::nullopt, *c.value); }}});
 }
 
@@ -48,7 +48,7 @@ void write_required_cell(code_text& out, const json_settings& p, std::size_t i, 
       $separator$
       x
     in
-  )",
+  )"_code,
            {{"i", std::to_string(i)},
             {"value", [&] { write_cell_value(out, p, c); }},
             {"separator", [&] {
@@ -56,13 +56,13 @@ void write_required_cell(code_text& out, const json_settings& p, std::size_t i, 
                  return out.emit(R"(
                    Yojson.Safe.read_space p lb;
                    Yojson.Safe.read_tuple_sep2 p std_tuple lb;
-                 )");
+                 )"_code);
                out.emit(R"(
                  (try
                    Yojson.Safe.read_space p lb;
                    Yojson.Safe.read_tuple_sep2 p std_tuple lb;
                  with Yojson.End_of_tuple -> end_of_tuple := true);
-               )");
+               )"_code);
              }}});
 }
 
@@ -85,7 +85,7 @@ void write_optional_cell(code_text& out, const json_settings& p, std::size_t i,
         x
       )
     in
-  )",
+  )"_code,
            {{"i", std::to_string(i)},
             {"default", ormel::import::option::value_exn(cell_default(c))},
             {"value", [&] { write_cell_value(out, p, c); }}});
@@ -121,7 +121,7 @@ void write_tuple_reader(code_text& out, const json_settings& p,
       ($names$)
     with Yojson.End_of_tuple ->
       Ormelgen_runtime.Oj_run.missing_tuple_fields p !len [ $required$ ]);
-  )",
+  )"_code,
            {// Without required cells the tuple may close at once: [], [ ], (), ( ).
             {"may_be_empty",
              [&] {
@@ -130,7 +130,7 @@ void write_tuple_reader(code_text& out, const json_settings& p,
                    Yojson.Safe.read_space p lb;
                    (try Yojson.Safe.read_tuple_end2 p std_tuple lb
                    with Yojson.End_of_tuple -> end_of_tuple := true);
-                 )");
+                 )"_code);
              }},
             {"cells",
              [&] {

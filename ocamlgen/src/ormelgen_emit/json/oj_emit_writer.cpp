@@ -28,7 +28,7 @@ void write_variant_writer(code_text& out, const json_settings& p, const std::str
   const auto name =
       make_json_string(repr_of<json::repr::Variant>(v.target_repr, "a variant").variant.json_cons);
   if (!v.arg)
-    return out.emit("| $tick$$cons$ -> Buffer.add_string ob $text$",
+    return out.emit("| $tick$$cons$ -> Buffer.add_string ob $text$"_code,
                     {{"tick", tick},
                      {"cons", cons},
                      {"text", ormel::quote(p.std_json ? name : "<" + name + ">")}});
@@ -43,7 +43,7 @@ void write_variant_writer(code_text& out, const json_settings& p, const std::str
       | $tick$$cons$ x -> (
           $arg$
         ) ob x;
-    )",
+    )"_code,
                     {{"tick", tick}, {"cons", cons}, {"arg", arg}});
   out.emit(R"(
     | $tick$$cons$ x ->
@@ -52,7 +52,7 @@ void write_variant_writer(code_text& out, const json_settings& p, const std::str
         $arg$
       ) ob x;
       Buffer.add_char ob $closing$
-  )",
+  )"_code,
            {{"tick", tick},
             {"cons", cons},
             {"opening", ormel::quote((p.std_json ? "[" : "<") + name + (p.std_json ? "," : ":"))},
@@ -82,7 +82,7 @@ bool write_sum_writer(code_text& out, const json_settings& p, const mp::Sum<repr
         match x with
           $variants$
           $no_variant$
-    )",
+    )"_code,
              {{"x", fun_param(adapter ? type_constraint : std::nullopt)},
               {"variants",
                [&] {
@@ -110,7 +110,7 @@ std::string key_literal(std::string_view json_fname) {
 void write_member_writer(code_text& out, const json_settings& p,
                          const ox_emit::json_field_info<reprs>& f, std::string_view x,
                          std::string_view field) {
-  static const code_text::parsed_template member_writer(R"(
+  static constexpr auto member_writer = R"(
     if !is_first then
       is_first := false
     else
@@ -120,7 +120,7 @@ void write_member_writer(code_text& out, const json_settings& p,
       $writer$
     )
       ob $x$$field$;
-  )");
+  )"_code;
   out.emit(member_writer, {{"key", key_literal(f.json_fname)},
                            {"writer", [&] { write_writer(out, p, *unwrap_f_value(p, f)); }},
                            {"x", x},
@@ -138,7 +138,7 @@ void write_field_writer(code_text& out, const json_settings& p,
       (match $x$$field$ with None -> () | Some x ->
         $member$
       );
-    )",
+    )"_code,
                     {{"x", x}, {"field", f.ocaml_fname}, {"member", [&] {
                                                             write_member_writer(out, p, f, "x", "");
                                                           }}});
@@ -147,7 +147,7 @@ void write_field_writer(code_text& out, const json_settings& p,
       if $x$$field$ <> $default$ then (
         $member$
       );
-    )",
+    )"_code,
                     {{"x", x},
                      {"field", f.ocaml_fname},
                      {"default", f.default_value ? std::string_view(*f.default_value) : ""},
@@ -164,13 +164,13 @@ bool write_record_writer(code_text& out, const json_settings& p, const mp::Recor
   const auto fields = ox_emit::get_fields(p.deref, r.fields);
   const std::string_view x = kind == ocaml::ocaml_record::Record ? "x." : "x#";
   return with_adapter(out, "write_with_adapter", adapter_of(record.json_record_adapter), [&] {
-    static const code_text::parsed_template record_writer(R"(
+    static constexpr auto record_writer = R"(
       fun ob $x$ ->
         Buffer.add_char ob '{';
         let is_first = ref true in
         $fields$
         Buffer.add_char ob '}';
-    )");
+    )"_code;
     out.emit(record_writer, {{"x", fun_param(type_constraint)}, {"fields", [&] {
                                                                    for (const auto& f : fields)
                                                                      write_field_writer(out, p, f,
@@ -192,7 +192,7 @@ void write_tuple_writer(code_text& out, const json_settings& p, const mp::Tuple<
           $writer$
         ) ob x
         );
-      )",
+      )"_code,
           {{"comma", i > 0 ? "Buffer.add_char ob ',';" : ""},
            {"pattern", ox_emit::nth("x", i, n)},
            {"writer", [&] { write_writer(out, p, *t.cells[static_cast<std::size_t>(i)].value); }}});
@@ -202,7 +202,7 @@ void write_tuple_writer(code_text& out, const json_settings& p, const mp::Tuple<
       Buffer.add_char ob $opening$;
       $cells$
       Buffer.add_char ob $closing$;
-  )",
+  )"_code,
            {{"opening", p.std_json ? "'['" : "'('"},
             {"cells", cells},
             {"closing", p.std_json ? "']'" : "')'"}});
@@ -254,7 +254,7 @@ bool write_writer(code_text& out, const json_settings& p, const jmapping& x,
                 let x = ( $unwrap$ ) x in (
                   $writer$
                 ) ob x)
-            )",
+            )"_code,
                      {{"unwrap", wrap->unwrap}, {"writer", [&] { write_writer(out, p, *w.elt); }}});
             return false;
           },

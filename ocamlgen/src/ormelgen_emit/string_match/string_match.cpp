@@ -84,7 +84,7 @@ class writer {
   void body(const keyed& k) {
     if (k.body) return indent::to_code(out_, *k.body, out_.indent);
     const fmt::format_int digits(k.index);
-    out_.emit("$index$", {{"index", std::string_view(digits.data(), digits.size())}});
+    out_.emit("$index$"_code, {{"index", std::string_view(digits.data(), digits.size())}});
   }
 
   void append_value(std::string& s, int p) const {
@@ -133,7 +133,7 @@ class writer {
       else (
         $error$
       )
-    )",
+    )"_code,
               {{"tests", std::string_view(tests_).substr(from)},
                {"then",
                 [&] {
@@ -157,7 +157,7 @@ class writer {
           | $pattern$ -> (
               $tree$
             )
-        )",
+        )"_code,
                   {{"pattern", pattern(p, v, fmt::format_int(v))},
                    {"tree", [&] {
                       tree({from, to}, p + 1, tests_.size());
@@ -172,7 +172,7 @@ class writer {
         | _ -> (
             $error$
           )
-    )",
+    )"_code,
         {{"value", value}, {"branches", branches}, {"error", [&] { write_piece(out_, error_); }}});
   }
 
@@ -204,14 +204,14 @@ void write_factored(code_text& out, const code_text& error, std::span<keyed> key
   const auto* exn = std::get_if<Exn>(&o.exit_with);
   if (!exn) return write_matcher(out, error, keys, o);
   code_text raise;
-  raise.emit("raise ($exn$)", {{"exn", exn->name}});
+  raise.emit("raise ($exn$)"_code, {{"exn", exn->name}});
   out.emit(R"(
     try
       $matcher$
     with $exn$ -> (
         $error$
       )
-  )",
+  )"_code,
            {{"matcher", [&] { write_matcher(out, raise, keys, o); }},
             {"exn", exn->name},
             {"error", [&] { write_piece(out, error); }}});
@@ -258,7 +258,7 @@ void write_ocaml_int_matcher(code_text& out, const code_text& error,
       if $pos$ < 0 || $len$ < 0 || $pos$ + $len$ > String.length $s$ then
         invalid_arg "out-of-bounds substring position or length";
       $matcher$
-  )",
+  )"_code,
            {{"s", o.string_id},
             {"pos", o.pos_id},
             {"len", o.len_id},

@@ -38,12 +38,12 @@ void write_validate_intf(code_text& out, const vdef& d) {
       $validator$
       (** Validate a value of type {!type:$name$}. *)
 
-  )",
+  )"_code,
            {{"name", d.name},
             {"params",
              [&] {
                for (const auto& p : d.params)
-                 out.emit("($validator$) ->", {{"validator", validator_type("'" + p)}});
+                 out.emit("($validator$) ->"_code, {{"validator", validator_type("'" + p)}});
              }},
             {"validator", validator_type(ox_emit::get_full_type_name(d))}});
 }

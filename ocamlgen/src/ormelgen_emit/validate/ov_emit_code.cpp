@@ -26,7 +26,7 @@ const char* const trivial = "(fun _ _ -> None)";
 
 // A node with nothing to check below it: its own check, or none.
 void write_own_check(code_text& out, const check& v) {
-  out.emit("$check$", {{"check", v ? std::string_view(*v) : "fun _ _ -> None"}});
+  out.emit("$check$"_code, {{"check", v ? std::string_view(*v) : "fun _ _ -> None"}});
 }
 
 std::string opt_validator_s(const check& v) { return v ? "( " + *v + " )" : trivial; }
@@ -45,7 +45,7 @@ void write_checked_body(code_text& out, const check& v, const WriteBody& body) {
       | Some _ as err -> err
       | None ->
         $body$
-  )",
+  )"_code,
            {{"check", *v}, {"body", body}});
 }
 
@@ -62,7 +62,7 @@ void write_checked_validator(code_text& out, const check& v, const WriteValidato
           ) path x
       )
     )
-  )",
+  )"_code,
            {{"check", *v}, {"validator", validator}});
 }
 
@@ -72,7 +72,7 @@ void write_function(code_text& out, const check& v, const WriteBody& body) {
   out.emit(R"(
     fun path x ->
       $body$
-  )",
+  )"_code,
            {{"body", [&] { write_checked_body(out, v, body); }}});
 }
 
@@ -89,7 +89,7 @@ void write_first_error(code_text& out, std::span<const Part* const> parts,
       | Some _ as err -> err
       | None ->
         $rest$
-  )",
+  )"_code,
            {{"check", [&] { write_check(*parts.front()); }},
             {"rest", [&] { write_first_error(out, parts.subspan(1), write_check); }}});
 }
@@ -106,7 +106,7 @@ std::vector<const Part*> checked_parts(const std::vector<Part>& parts) {
 void write_variant_case(code_text& out, const std::string& tick,
                         const mp::variant_mapping<reprs>& v) {
   const auto& cons = mapping::get<repr::Variant>(v.ocaml_repr).variant.cons;
-  if (!v.arg) return out.emit("| $tick$$cons$ -> None", {{"tick", tick}, {"cons", cons}});
+  if (!v.arg) return out.emit("| $tick$$cons$ -> None"_code, {{"tick", tick}, {"cons", cons}});
   // An inline record cannot leave its constructor, so it cannot be handed to a validator.
   if (std::holds_alternative<mp::Record<reprs>>(v.arg->base()))
     error::error(v.loc,
@@ -117,7 +117,7 @@ void write_variant_case(code_text& out, const std::string& tick,
       (
         $validator$
       ) path x
-  )",
+  )"_code,
            {{"tick", tick}, {"cons", cons}, {"validator", [&] { write_validator(out, *v.arg); }}});
 }
 
@@ -127,7 +127,7 @@ void write_sum_validator(code_text& out, const mp::Sum<reprs>& s) {
     out.emit(R"(
       match x with
         $cases$
-    )",
+    )"_code,
              {{"cases", [&] {
                  for (const auto& variant : s.variants) write_variant_case(out, tick, variant);
                }}});
@@ -144,7 +144,7 @@ void write_record_validator(code_text& out, const mp::Record<reprs>& r) {
         (
           $validator$
         ) (`Field $label$ :: path) x$dot$$name$
-      )",
+      )"_code,
                {{"validator", [&] { write_validator(out, *f.value); }},
                 {"label", ormel::quote(name)},
                 {"dot", dot},
@@ -165,7 +165,7 @@ void write_tuple_validator(code_text& out, const mp::Tuple<reprs>& t) {
           $validator$
         ) (`Index $index$ :: path) x
         )
-      )",
+      )"_code,
                {{"pattern", ox_emit::nth("x", i, n)},
                 {"validator", [&] { write_validator(out, *c.value); }},
                 {"index", fmt::format("{}", i)}});
@@ -181,7 +181,7 @@ void write_walker(code_text& out, const check& v, std::string_view function,
       Ormelgen_runtime.Ov_run.$function$ (
         $validator$
       )
-    )",
+    )"_code,
              {{"function", function}, {"validator", [&] { write_validator(out, element); }}});
   });
 }
@@ -211,19 +211,19 @@ bool has_code_in(const std::vector<mp::ptr<reprs>>& args) {
 void write_call(code_text& out, const check& v, const std::string& head,
                 const std::vector<mp::ptr<reprs>>& args) {
   const auto write_arg = [&](const vmapping& a) {
-    if (!has_code(a)) return out.emit("$name$", {{"name", get_validator_name(a, true)}});
+    if (!has_code(a)) return out.emit("$name$"_code, {{"name", get_validator_name(a, true)}});
     out.emit(R"(
       (
         $validator$
       )
-    )",
+    )"_code,
              {{"validator", [&] { write_validator(out, a); }}});
   };
   write_checked_validator(out, v, [&] {
     out.emit(R"(
       $head$
         $args$
-    )",
+    )"_code,
              {{"head", head}, {"args", [&] {
                                  for (const auto& a : args) write_arg(*a);
                                }}});
@@ -293,7 +293,7 @@ bool writes_function(const vmapping& node) {
 }
 
 void write_validator(code_text& out, const vmapping& node) {
-  const auto name = [&] { out.emit("$name$", {{"name", get_validator_name(node)}}); };
+  const auto name = [&] { out.emit("$name$"_code, {{"name", get_validator_name(node)}}); };
   std::visit(overloaded{
                  [&](const mp::Sum<reprs>& s) {
                    if (s.target_repr.shallow) return write_own_check(out, s.target_repr.validator);
@@ -363,7 +363,7 @@ void write_ocaml_validator(code_text& out, const ormel::expand::type_origins& or
     $head$ (
       $body$
     )$application$
-  )",
+  )"_code,
            {{"head", ox_emit::def_head(keyword, name + b.params, b.type_annot, poly)},
             {"body", [&] { write_validator(out, *d.value); }},
             {"application", b.application}});

@@ -1,0 +1,151 @@
+// Code templates read when the program is compiled: `R"(...)"_code` is the template's lines, each
+// cut into fixed text and `$name$` holes once and for all, so that writing it reads no text and
+// a malformed template does not compile.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace ormelgen_emit {
+
+// A template's lines, each cut into pieces of fixed text and holes.
+struct code_template {
+  struct piece {
+    // The fixed text, or the hole's name.
+    std::string_view text;
+    bool hole = false;
+  };
+  struct line {
+    // The line's column within the template, past the indentation that its lines share.
+    int column = 0;
+    // Its pieces; a blank line has none.
+    std::size_t first = 0, count = 0;
+    // Whether something other than blanks and holes stands on it.
+    bool fixed_text = false;
+    // Whether it is one hole and nothing else: a hole that may take code.
+    bool hole_alone = false;
+  };
+  std::span<const line> lines;
+  std::span<const piece> pieces;
+  // The most pieces a line may have, so that a line is filled without allocating.
+  static constexpr std::size_t max_pieces = 32;
+};
+
+namespace code_templates {
+
+constexpr std::size_t blanks_before(std::string_view line) {
+  const auto text = line.find_first_not_of(' ');
+  return text == std::string_view::npos ? line.size() : text;
+}
+
+// Reads a template laid out as the code it writes: a first empty line and the blanks before the
+// closing quote are left out, and so is the indentation that all its lines share. Calls
+// on_piece(text, hole) for each piece of a line, then on_line(column, fixed_text, hole_alone,
+// piece_count). Returns what is wrong with the template, or nullptr.
+template <class OnLine, class OnPiece>
+constexpr const char* read(std::string_view tmpl, OnLine on_line, OnPiece on_piece) {
+  constexpr auto npos = std::string_view::npos;
+  if (tmpl.starts_with('\n')) tmpl.remove_prefix(1);
+  if (const auto last = tmpl.rfind('\n');
+      last != npos && blanks_before(tmpl.substr(last + 1)) == tmpl.size() - last - 1)
+    tmpl.remove_suffix(tmpl.size() - last - 1);
+  std::size_t shared = npos;
+  for (std::string_view rest = tmpl; !rest.empty();) {
+    const auto end = std::min(rest.find('\n'), rest.size());
+    const auto line = rest.substr(0, end);
+    if (const auto blanks = blanks_before(line); blanks < line.size())
+      shared = std::min(shared, blanks);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  while (!tmpl.empty()) {
+    const auto end = std::min(tmpl.find('\n'), tmpl.size());
+    const auto blanks = blanks_before(tmpl.substr(0, end));
+    const auto text = tmpl.substr(blanks, end - std::min(blanks, end));
+    tmpl.remove_prefix(std::min(end + 1, tmpl.size()));
+    if (text.empty()) {
+      on_line(0, false, false, std::size_t{0});
+      continue;
+    }
+    std::size_t count = 0;
+    bool fixed_text = false;
+    for (std::string_view rest = text; !rest.empty();) {
+      const auto open = rest.find('$');
+      if (const auto fixed = rest.substr(0, open); !fixed.empty()) {
+        on_piece(fixed, false);
+        ++count;
+        fixed_text = fixed_text || blanks_before(fixed) < fixed.size();
+      }
+      if (open == npos) break;
+      const auto close = rest.find('$', open + 1);
+      if (close == npos) return "a hole is not closed";
+      if (close == open + 1) {
+        // `$$` is a dollar sign.
+        on_piece(rest.substr(open, 1), false);
+        fixed_text = true;
+      } else {
+        on_piece(rest.substr(open + 1, close - open - 1), true);
+      }
+      ++count;
+      rest.remove_prefix(close + 1);
+    }
+    if (count > code_template::max_pieces) return "a line has too many pieces";
+    // A single piece with no fixed text is a hole.
+    on_line(static_cast<int>(blanks - shared), fixed_text, count == 1 && !fixed_text, count);
+  }
+  return nullptr;
+}
+
+// A string literal as a template argument.
+template <std::size_t N>
+struct literal {
+  char chars[N];
+  consteval literal(const char (&text)[N]) { std::copy_n(text, N, chars); }
+  constexpr std::string_view view() const { return {chars, N - 1}; }
+};
+
+// Not constexpr: a template that cannot be read stops the compiler here, with the reason.
+void malformed_code_template(const char* reason);
+
+struct sizes {
+  std::size_t lines = 0, pieces = 0;
+};
+
+consteval sizes size_of(std::string_view tmpl) {
+  sizes s;
+  const auto on_line = [&](int, bool, bool, std::size_t) { ++s.lines; };
+  const auto on_piece = [&](std::string_view, bool) { ++s.pieces; };
+  if (const char* reason = read(tmpl, on_line, on_piece)) malformed_code_template(reason);
+  return s;
+}
+
+template <literal S>
+struct parsed {
+  static constexpr sizes size = size_of(S.view());
+  struct tables {
+    std::array<code_template::line, size.lines> lines{};
+    std::array<code_template::piece, size.pieces> pieces{};
+  };
+  static constexpr tables value = [] {
+    tables t;
+    std::size_t line = 0, piece = 0;
+    read(
+        S.view(),
+        [&](int column, bool fixed_text, bool alone, std::size_t count) {
+          t.lines[line++] = {column, piece - count, count, fixed_text, alone};
+        },
+        [&](std::string_view text, bool hole) { t.pieces[piece++] = {text, hole}; });
+    return t;
+  }();
+};
+
+}  // namespace code_templates
+
+template <code_templates::literal S>
+constexpr code_template operator""_code() {
+  return {code_templates::parsed<S>::value.lines, code_templates::parsed<S>::value.pieces};
+}
+
+}  // namespace ormelgen_emit
