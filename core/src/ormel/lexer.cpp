@@ -93,19 +93,26 @@ const char* current(const lexbuf& lb) { return lb.text.data() + (lb.pos - lb.bas
 constexpr std::int64_t max_position = std::numeric_limits<std::int32_t>::max();
 
 // Records a match of `length` bytes at the reading offset. A match ending beyond the offsets
-// that positions hold fails, located at its start. Positions are written whole: the parser
-// reads them whole right after, and a read of bytes just written in parts waits for them.
+// that positions hold fails, located at its start.
 [[noreturn]] void too_large(const lexbuf& lb) {
   lexing_error(lb, fmt::format("Schema larger than {} bytes", max_position));
 }
 
+// Both positions keep the file name that init_fname gave them: a match moves their numbers
+// only, and never touches the count of the name's users.
+inline void set_numbers(ast::position& p, std::int32_t lnum, std::int32_t bol,
+                        std::int32_t cnum) {
+  p.pos_lnum = lnum;
+  p.pos_bol = bol;
+  p.pos_cnum = cnum;
+}
+
 inline void matched(lexbuf& lb, std::size_t length) {
-  ast::position p = lb.lex_curr_p;
-  lb.lex_start_p = p;
+  const auto& curr = lb.lex_curr_p;
+  set_numbers(lb.lex_start_p, curr.pos_lnum, curr.pos_bol, curr.pos_cnum);
   if (lb.pos + length > static_cast<std::size_t>(max_position)) too_large(lb);
   lb.pos += length;
-  p.pos_cnum = static_cast<std::int32_t>(lb.pos);
-  lb.lex_curr_p = p;
+  lb.lex_curr_p.pos_cnum = static_cast<std::int32_t>(lb.pos);
 }
 
 // Line numbers are 32 bits wide, like offsets; the first one is given by the caller.
@@ -357,13 +364,13 @@ std::size_t name_end(const unsigned char* held, std::size_t i) {
 // Records a token of `kind` that quick_token took at held offset `i`, ending at `end`, after
 // layout that left the positions at `p`: they are written once. A string literal's match is its
 // closing quote, as in the byte-by-byte matching.
-[[gnu::always_inline]] inline void quick_matched(lexbuf& lb, ast::position p, std::size_t i,
-                                                 std::size_t end, token_kind kind) {
-  p.pos_cnum = static_cast<std::int32_t>(lb.base + (kind == token_kind::STRING ? end - 1 : i));
-  lb.lex_start_p = p;
+[[gnu::always_inline]] inline void quick_matched(lexbuf& lb, std::int32_t lnum, std::int32_t bol,
+                                                 std::size_t i, std::size_t end,
+                                                 token_kind kind) {
+  set_numbers(lb.lex_start_p, lnum, bol,
+              static_cast<std::int32_t>(lb.base + (kind == token_kind::STRING ? end - 1 : i)));
   lb.pos = lb.base + end;
-  p.pos_cnum = static_cast<std::int32_t>(lb.pos);
-  lb.lex_curr_p = p;
+  set_numbers(lb.lex_curr_p, lnum, bol, static_cast<std::int32_t>(lb.pos));
 }
 
 // The end of the comment at held[i] when it lies wholly within the held bytes on one line and
@@ -384,21 +391,21 @@ std::size_t simple_comment_end(const unsigned char* held, std::size_t i, std::si
 // matching goes on from there. Where it stops at a token that quick_token takes, it matches
 // that token too and returns true.
 bool skip_layout(lexbuf& lb, token_kind& kind, std::string_view& text) {
-  ast::position p = lb.lex_curr_p;
+  std::int32_t lnum = lb.lex_curr_p.pos_lnum, bol = lb.lex_curr_p.pos_bol;
   for (;;) {
     const auto* held = reinterpret_cast<const unsigned char*>(lb.text.data());
     const std::size_t size = lb.text.size();
     if (lb.base + size > static_cast<std::size_t>(max_position)) break;
     std::size_t boundary = lb.pos - lb.base;  // where the last whole match ended
     const unsigned char* line = nullptr;
-    const auto i = static_cast<std::size_t>(layout_end(held + boundary, p.pos_lnum, line) - held);
+    const auto i = static_cast<std::size_t>(layout_end(held + boundary, lnum, line) - held);
     if (line != nullptr) {
       boundary = static_cast<std::size_t>(line - held);
-      p.pos_bol = static_cast<std::int32_t>(lb.base + boundary);
+      bol = static_cast<std::int32_t>(lb.base + boundary);
     }
     if (i < size) {
       if (const std::size_t end = quick_token(held, i, size, kind, text)) {
-        quick_matched(lb, p, i, end, kind);
+        quick_matched(lb, lnum, bol, i, end, kind);
         return true;
       }
       if (const std::size_t end = simple_comment_end(held, i, size)) {
@@ -410,8 +417,7 @@ bool skip_layout(lexbuf& lb, token_kind& kind, std::string_view& text) {
     lb.pos = lb.base + boundary;
     if (i < size || !refill(lb)) break;
   }
-  p.pos_cnum = static_cast<std::int32_t>(lb.pos);
-  lb.lex_curr_p = p;
+  set_numbers(lb.lex_curr_p, lnum, bol, static_cast<std::int32_t>(lb.pos));
   return false;
 }
 
@@ -600,10 +606,9 @@ token_kind token_view(lexbuf& lb, std::string& buf, std::string_view& text) {
         static_cast<std::size_t>(layout_end(held + (lb.pos - lb.base), lnum, line) - held);
     token_kind kind;
     if (const std::size_t end = quick_token(held, i, size, kind, text)) {
-      ast::position p = lb.lex_curr_p;
-      p.pos_lnum = lnum;
-      if (line != nullptr) p.pos_bol = static_cast<std::int32_t>(lb.base + (line - held));
-      quick_matched(lb, p, i, end, kind);
+      const auto bol = line != nullptr ? static_cast<std::int32_t>(lb.base + (line - held))
+                                       : lb.lex_curr_p.pos_bol;
+      quick_matched(lb, lnum, bol, i, end, kind);
       return kind;
     }
   }

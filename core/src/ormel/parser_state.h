@@ -120,7 +120,15 @@ class state {
   token_kind shift() {
     kind();
     ahead_ = false;
-    prev_end_ = la_end();
+    if (direct_) {
+      // The lexer's positions keep the file name they had when this state was made: only the
+      // numbers move, and the count of the name's users is left alone.
+      prev_end_.pos_lnum = la_end().pos_lnum;
+      prev_end_.pos_bol = la_end().pos_bol;
+      prev_end_.pos_cnum = la_end().pos_cnum;
+    } else {
+      prev_end_ = la_end();
+    }
     return la_kind_;
   }
   // The text is valid until the next token is read.
