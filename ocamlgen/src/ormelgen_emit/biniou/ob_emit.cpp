@@ -62,12 +62,14 @@ std::optional<std::string> poly(const group_context& g, const bdef& d, bool writ
 }
 
 // Each definition's functions are written from their code, made first: whether it is a
-// function expression decides their heads.
+// function expression decides their heads. The code is made one step in already, so that it
+// is copied whole into its function.
 
 void write_ocaml_biniou_writer(code_text& out, const group_context& g, bool is_first,
                                const bdef& d) {
   auto& code = g.code_texts[0];
   code.clear();
+  code.indent = 2;
   check_has_tag(d);
   const auto [k1, k2] = ox_emit::get_let(g.is_rec, is_first);
   // Resolved through names and wraps: in a recursive group the tag may not be another tag of
@@ -92,7 +94,7 @@ void write_ocaml_biniou_writer(code_text& out, const group_context& g, bool is_f
       R"(
     $let$ $name$_tag = $tag$
     $untagged_head$ (
-      $code$
+    $code$
     )$args$
     $tagged_head$
       Bi_io.write_tag ob $tag$;
@@ -127,6 +129,7 @@ void write_ocaml_biniou_reader(code_text& out, const group_context& g, bool is_f
   auto& [untagged, tagged, body] = g.code_texts;
   untagged.clear();
   tagged.clear();
+  untagged.indent = tagged.indent = 2;
   const auto r = write_readers(untagged, tagged, body, g.code, g.version, type_annot, *d.value);
   const auto x1 = g.is_rec && !r.untagged_lambda ? " tag" : "";
   const auto x2 = g.is_rec && !r.tagged_lambda ? " ib" : "";
@@ -134,10 +137,10 @@ void write_ocaml_biniou_reader(code_text& out, const group_context& g, bool is_f
   out.emit(
       R"(
     $untagged_head$ (
-      $untagged$
+    $untagged$
     )$x1$
     $tagged_head$ (
-      $tagged$
+    $tagged$
     )$x2$
     $of_string_head$
       $read$ (Bi_inbuf.from_string ?pos s)

@@ -6,10 +6,43 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace ormelgen_emit {
+
+// A hole's name, of at most 16 characters, packed in two integers: every line of every
+// template looks its holes up by name, and such names compare without a call.
+class hole_name {
+ public:
+  static constexpr std::size_t max_size = 16;
+  // A name in the code: one too long does not compile.
+  consteval hole_name(const char* name) : hole_name(std::string_view(name), nullptr) {
+    if (!fits(name)) hole_name_too_long(name);
+  }
+  // Packs the first characters of the name, as many as fit.
+  constexpr hole_name(std::string_view name, std::nullptr_t) {
+    for (std::size_t i = 0; i < name.size() && i < max_size; ++i)
+      (i < 8 ? low_ : high_) |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * (i % 8));
+  }
+  static constexpr bool fits(std::string_view name) {
+    return !name.empty() && name.size() <= max_size;
+  }
+  bool operator==(const hole_name&) const = default;
+  std::string text() const {
+    std::string name;
+    for (std::size_t i = 0; i < max_size; ++i)
+      if (const auto c = static_cast<char>((i < 8 ? low_ : high_) >> (8 * (i % 8)))) name += c;
+    return name;
+  }
+
+ private:
+  // Not constexpr: a name that does not fit stops the compiler here.
+  static void hole_name_too_long(const char* name);
+  std::uint64_t low_ = 0, high_ = 0;
+};
 
 // A template's lines, each cut into pieces of fixed text and holes.
 struct code_template {
@@ -17,6 +50,7 @@ struct code_template {
     // The fixed text, or the hole's name.
     std::string_view text;
     bool hole = false;
+    hole_name name{{}, nullptr};
   };
   struct line {
     // The line's column within the template, past the indentation that its lines share.
@@ -86,7 +120,9 @@ constexpr const char* read(std::string_view tmpl, OnLine on_line, OnPiece on_pie
         on_piece(rest.substr(open, 1), false);
         fixed_text = true;
       } else {
-        on_piece(rest.substr(open + 1, close - open - 1), true);
+        const auto name = rest.substr(open + 1, close - open - 1);
+        if (!hole_name::fits(name)) return "a hole's name is longer than 16 characters";
+        on_piece(name, true);
       }
       ++count;
       rest.remove_prefix(close + 1);
@@ -136,7 +172,9 @@ struct parsed {
         [&](int column, bool fixed_text, bool alone, std::size_t count) {
           t.lines[line++] = {column, piece - count, count, fixed_text, alone};
         },
-        [&](std::string_view text, bool hole) { t.pieces[piece++] = {text, hole}; });
+        [&](std::string_view text, bool hole) {
+          t.pieces[piece++] = {text, hole, hole_name(hole ? text : std::string_view(), nullptr)};
+        });
     return t;
   }();
 };

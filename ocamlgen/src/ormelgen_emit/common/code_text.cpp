@@ -19,10 +19,10 @@ void code_text::fill_more_blanks(char* at, std::size_t count) {
 }
 
 void code_text::emit(const code_template& tmpl, std::initializer_list<hole> holes) {
-  const auto find = [&](std::string_view name) -> const hole& {
+  const auto find = [&](const code_template::piece& p) -> const hole& {
     for (const auto& h : holes)
-      if (h.name_ == name) return h;
-    throw std::logic_error("code template: no value for the hole " + std::string(name));
+      if (h.name_ == p.name) return h;
+    throw std::logic_error("code template: no value for the hole " + std::string(p.text));
   };
   for (const auto& l : tmpl.lines) {
     const auto pieces = tmpl.pieces.subspan(l.first, l.count);
@@ -30,8 +30,12 @@ void code_text::emit(const code_template& tmpl, std::initializer_list<hole> hole
       line(0, {});
       continue;
     }
+    if (pieces.size() == 1 && !pieces.front().hole) {
+      line(indent + l.column, pieces.front().text);
+      continue;
+    }
     if (l.hole_alone) {
-      const auto& h = find(pieces.front().text);
+      const auto& h = find(pieces.front());
       if (h.written_) {
         append(*h.written_, indent + l.column);
         continue;
@@ -56,9 +60,9 @@ void code_text::emit(const code_template& tmpl, std::initializer_list<hole> hole
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       std::string_view t = pieces[i].text;
       if (pieces[i].hole) {
-        const auto& h = find(t);
+        const auto& h = find(pieces[i]);
         if (h.call_ || h.written_)
-          throw std::logic_error("code template: the hole of code " + std::string(h.name_) +
+          throw std::logic_error("code template: the hole of code " + h.name_.text() +
                                  " shares its line");
         t = h.text_;
         filled = filled || !t.empty();
@@ -93,6 +97,13 @@ void code_text::copy_lines(const char* base, std::size_t from, std::span<const s
 void code_text::append(const code_text& piece, int extra) {
   const auto blanks = static_cast<std::size_t>(extra);
   const auto base = text.size();
+  if (blanks == 0) {
+    // Copied whole: only the line starts move.
+    grow(base + piece.text.size(), piece.starts.size());
+    text.append(piece.text);
+    for (const auto at : piece.starts) starts.push_back(base + at);
+    return;
+  }
   // Sized once: the piece and the blanks of each of its lines.
   const auto size = base + piece.text.size() + blanks * piece.starts.size();
   grow(size, piece.starts.size());

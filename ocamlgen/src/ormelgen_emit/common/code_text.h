@@ -34,19 +34,19 @@ struct code_text {
   // outlive the call of `emit` only.
   class hole {
    public:
-    hole(std::string_view name, std::string_view text) : name_(name), text_(text) {}
-    hole(std::string_view name, const std::string& text) : hole(name, std::string_view(text)) {}
-    hole(std::string_view name, const char* text) : hole(name, std::string_view(text)) {}
+    hole(hole_name name, std::string_view text) : name_(name), text_(text) {}
+    hole(hole_name name, const std::string& text) : hole(name, std::string_view(text)) {}
+    hole(hole_name name, const char* text) : hole(name, std::string_view(text)) {}
     template <class F>
-    requires std::is_invocable_r_v<void, F&> hole(std::string_view name, F&& write)
+    requires std::is_invocable_r_v<void, F&> hole(hole_name name, F&& write)
         : name_(name),
           code_(const_cast<void*>(static_cast<const void*>(&write))),
           call_([](void* f) { (*static_cast<std::remove_reference_t<F>*>(f))(); }) {}
-    hole(std::string_view name, const code_text& written) : name_(name), written_(&written) {}
+    hole(hole_name name, const code_text& written) : name_(name), written_(&written) {}
 
    private:
     friend struct code_text;
-    std::string_view name_;
+    hole_name name_;
     std::string_view text_;
     void* code_ = nullptr;
     void (*call_)(void*) = nullptr;
