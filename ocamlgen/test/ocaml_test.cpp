@@ -192,22 +192,16 @@ TEST(RecordCreator, FieldFragmentsByKind) {
       "type e = abstract\ntype maybe = string option\ntype q = { y : int }");
   const auto deref = mp::make_deref<reprs>(ormelgen_emit::ov_mapping::defs_of_ormel_modules(
       {{false, load("type maybe = string option")}}));
-  auto decl = [&](std::size_t i) {
-    std::string out;
-    ocaml::append_creator_decl<reprs>(out, deref, fields[i]);
-    return out;
-  };
+  auto decl = [&](std::size_t i) { return ocaml::creator_decl<reprs>(deref, fields[i]); };
   auto frag = [&](std::size_t i) {
-    std::string param;
-    ocaml::append_creator_param<reprs>(param, deref, fields[i]);
-    return fragments{decl(i), param};
+    return fragments{decl(i), ocaml::creator_param<reprs>(deref, fields[i])};
   };
-  EXPECT_EQ(frag(0), (fragments{"\n  x: int ->", "\n  ~x"}));
-  EXPECT_EQ(frag(1), (fragments{"\n  ?o: int ->", "\n  ?o"}));
-  EXPECT_EQ(frag(2), (fragments{"\n  ?l: int list ->", "\n  ?(l = [])"}));
-  EXPECT_EQ(frag(3), (fragments{"\n  ?w: W.t ->", "\n  ?(w = W.zero)"}));
-  EXPECT_EQ(frag(4), (fragments{"\n  ?e: e ->", "\n  ?(e = E.zero)"}));
-  EXPECT_EQ(frag(5), (fragments{"\n  ?m: string ->", "\n  ?m"}));
+  EXPECT_EQ(frag(0), (fragments{"x: int", "~x"}));
+  EXPECT_EQ(frag(1), (fragments{"?o: int", "?o"}));
+  EXPECT_EQ(frag(2), (fragments{"?l: int list", "?(l = [])"}));
+  EXPECT_EQ(frag(3), (fragments{"?w: W.t", "?(w = W.zero)"}));
+  EXPECT_EQ(frag(4), (fragments{"?e: e", "?(e = E.zero)"}));
+  EXPECT_EQ(frag(5), (fragments{"?m: string", "?m"}));
   EXPECT_EQ(failure_of([&] { decl(6); }), "Missing default field value");
   EXPECT_EQ(failure_of([&] { frag(6); }), "Missing default field value");
 }
@@ -231,8 +225,8 @@ TEST(RecordCreator, TopsOfBodiesGiveWhatWholeBodiesGive) {
   auto texts = [&](const mp::deref_fn<reprs>& deref, const mp::field_mapping<reprs>& f) {
     std::string decl, param;
     const auto failure = failure_of([&] {
-      ocaml::append_creator_decl<reprs>(decl, deref, f);
-      ocaml::append_creator_param<reprs>(param, deref, f);
+      decl = ocaml::creator_decl<reprs>(deref, f);
+      param = ocaml::creator_param<reprs>(deref, f);
     });
     return decl + "|" + param + "|" + failure;
   };

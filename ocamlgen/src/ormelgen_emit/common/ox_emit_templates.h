@@ -259,15 +259,22 @@ void write_creator_intf(std::string& out, const mapping::deref_fn<R>& deref,
                         const mapping::def<R>& d) {
   const auto* record = creator_record(d);
   if (!record) return;
-  out += "val create_";
-  out += d.name;
-  out += " :";
-  for (const auto& f : record->fields) ocaml::append_creator_decl(out, deref, f);
-  out += "\n  unit -> ";
-  out += get_full_type_name(d);
-  out += "\n  (** Create a record of type {!type:";
-  out += d.name;
-  out += "}. *)\n\n";
+  code_text text;
+  text.emit(R"(
+    val create_$name$ :
+      $fields$
+      unit -> $full$
+      (** Create a record of type {!type:$name$}. *)
+
+  )"_code,
+            {{"name", d.name},
+             {"fields",
+              [&] {
+                for (const auto& f : record->fields)
+                  text.emit("$decl$ ->"_code, {{"decl", ocaml::creator_decl(deref, f)}});
+              }},
+             {"full", get_full_type_name(d)}});
+  out += text.view();
 }
 
 template <class R>
@@ -275,22 +282,29 @@ void write_creator_impl(std::string& out, const mapping::deref_fn<R>& deref,
                         const mapping::def<R>& d) {
   const auto* record = creator_record(d);
   if (!record) return;
-  out += "let create_";
-  out += d.name;
-  out += ' ';
-  for (const auto& f : record->fields) ocaml::append_creator_param(out, deref, f);
-  out += "\n  () : ";
-  out += get_full_type_name(d);
-  out += " =\n  {";
-  for (const auto& f : record->fields) {
-    const auto& name = mapping::get<ocaml::repr::Field>(f.ocaml_repr).field.fname;
-    out += "\n    ";
-    out += name;
-    out += " = ";
-    out += name;
-    out += ';';
-  }
-  out += "\n  }\n";
+  code_text text;
+  text.emit(R"(
+    $head$
+      $params$
+      () : $full$ =
+      {
+        $fields$
+      }
+  )"_code,
+            // The head ends in a blank, as it always has.
+            {{"head", "let create_" + d.name + " "},
+             {"params",
+              [&] {
+                for (const auto& f : record->fields)
+                  text.emit("$param$"_code, {{"param", ocaml::creator_param(deref, f)}});
+              }},
+             {"full", get_full_type_name(d)},
+             {"fields", [&] {
+                for (const auto& f : record->fields)
+                  text.emit("$name$ = $name$;"_code,
+                            {{"name", mapping::get<ocaml::repr::Field>(f.ocaml_repr).field.fname}});
+              }}});
+  out += text.view();
 }
 
 template <class R>

@@ -242,14 +242,13 @@ std::string ocaml_of_ormel(const pp_convs& convs, target t,
 template <class R>
 void append_ocaml_type(std::string& out, const mapping::mapping<R>& m);
 
-// What one field gives a create_ function: its line of the declaration ("\n  ?label: string
-// ->") and its parameter ("\n  ?(z = 0.0)"). Both check the field the same way (an optional
-// field's option type, a default field's value).
+// What one field gives a create_ function: its declaration ("?label: string") and its
+// parameter ("?(z = 0.0)"). Both check the field the same way (an optional field's option
+// type, a default field's value).
 template <class R>
-void append_creator_decl(std::string& out, const mapping::deref_fn<R>& deref,
-                         const mapping::field_mapping<R>& field);
+std::string creator_decl(const mapping::deref_fn<R>& deref, const mapping::field_mapping<R>& field);
 template <class R>
-void append_creator_param(std::string& out, const mapping::deref_fn<R>& deref,
+std::string creator_param(const mapping::deref_fn<R>& deref,
                           const mapping::field_mapping<R>& field);
 
 }  // namespace ormelgen_emit::ocaml

@@ -234,56 +234,39 @@ void append_ocaml_type(std::string& out, const mapping::mapping<R>& m) {
 }
 
 template <class R>
-void append_creator_decl(std::string& out, const mapping::deref_fn<R>& deref,
-                         const mapping::field_mapping<R>& field) {
+std::string creator_decl(const mapping::deref_fn<R>& deref, const mapping::field_mapping<R>& field) {
   const auto& f = detail::repr_as<repr::Field>(field.ocaml_repr, "field representation").field;
-  out += "\n  ";
+  std::string decl;
   switch (field.kind) {
     case ormel::ast::field_kind::Required:
-      out += f.fname;
-      out += ": ";
-      append_ocaml_type(out, *field.value);
-      break;
-    case ormel::ast::field_kind::Optional: {
-      const auto elt = unwrap_option<R>(deref(field.value));
-      out += '?';
-      out += f.fname;
-      out += ": ";
-      append_ocaml_type(out, *elt);
-      break;
-    }
+      decl = f.fname + ": ";
+      append_ocaml_type(decl, *field.value);
+      return decl;
+    case ormel::ast::field_kind::Optional:
+      decl = "?" + f.fname + ": ";
+      append_ocaml_type(decl, *unwrap_option<R>(deref(field.value)));
+      return decl;
     case ormel::ast::field_kind::With_default:
       detail::creator_default(deref, field, f);
-      out += '?';
-      out += f.fname;
-      out += ": ";
-      append_ocaml_type(out, *field.value);
-      break;
+      decl = "?" + f.fname + ": ";
+      append_ocaml_type(decl, *field.value);
+      return decl;
   }
-  out += " ->";
+  detail::broken("field kind");
 }
 
 template <class R>
-void append_creator_param(std::string& out, const mapping::deref_fn<R>& deref,
+std::string creator_param(const mapping::deref_fn<R>& deref,
                           const mapping::field_mapping<R>& field) {
   const auto& f = detail::repr_as<repr::Field>(field.ocaml_repr, "field representation").field;
   switch (field.kind) {
     case ormel::ast::field_kind::Required:
-      out += "\n  ~";
-      out += f.fname;
-      return;
+      return "~" + f.fname;
     case ormel::ast::field_kind::Optional:
       unwrap_option<R>(deref(field.value));
-      out += "\n  ?";
-      out += f.fname;
-      return;
+      return "?" + f.fname;
     case ormel::ast::field_kind::With_default:
-      out += "\n  ?(";
-      out += f.fname;
-      out += " = ";
-      out += detail::creator_default(deref, field, f);
-      out += ')';
-      return;
+      return "?(" + f.fname + " = " + detail::creator_default(deref, field, f) + ")";
   }
   detail::broken("field kind");
 }
