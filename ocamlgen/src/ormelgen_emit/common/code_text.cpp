@@ -18,7 +18,9 @@ void code_text::fill_more_blanks(char* at, std::size_t count) {
     std::memcpy(at + done, blank_text, blank_block);
 }
 
-void code_text::emit(const code_template& tmpl, std::initializer_list<hole> holes) {
+// Every line of every template passes here: its helpers are inlined into it.
+[[gnu::flatten]] void code_text::emit(const code_template& tmpl,
+                                      std::initializer_list<hole> holes) {
   const auto find = [&](const code_template::piece& p) -> const hole& {
     for (const auto& h : holes)
       if (h.name_ == p.name) return h;
