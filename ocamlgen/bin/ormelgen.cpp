@@ -1,5 +1,7 @@
 // The program ormelgen: the driver's run under the top-level handler, which turns each kind
 // of failure into its message and exit status.
+#include <malloc.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -51,4 +53,10 @@ int run(const std::vector<std::string>& argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return run(std::vector<std::string>(argv, argv + argc)); }
+int main(int argc, char** argv) {
+  // The schema's trees are dropped as the expanded ones are made: the heap keeps 8 MB of what
+  // is freed instead of giving it back and faulting it in again page by page (a tenth of the
+  // run on a large schema).
+  mallopt(M_TOP_PAD, 8 << 20);
+  return run(std::vector<std::string>(argv, argv + argc));
+}
