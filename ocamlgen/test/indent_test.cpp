@@ -183,6 +183,9 @@ TEST(CodeText, TemplatesAreReadWhenCompiled) {
   static_assert(problem("a $open") != nullptr);
   static_assert(problem(std::string(40, '$')) == nullptr);
   static_assert(problem(std::string(66, '$')) != nullptr);
+  // Hole names are compared packed in 16 bytes.
+  static_assert(problem("$" + std::string(16, 'a') + "$") == nullptr);
+  static_assert(problem("$" + std::string(17, 'a') + "$") != nullptr);
 }
 
 // Code written once into another writer fills holes at two columns, each of its lines there;
