@@ -70,9 +70,24 @@ struct code_template {
 
 namespace code_templates {
 
+// Where `c` is in `s` from `from` on (npos if nowhere), the first or the last. Not the
+// searches of std::string_view: their test of the pointer found is not a constant expression
+// where null pointers are checked (-fsanitize=null).
+constexpr std::size_t find(std::string_view s, char c, std::size_t from = 0) {
+  for (std::size_t i = from; i < s.size(); ++i)
+    if (s[i] == c) return i;
+  return std::string_view::npos;
+}
+constexpr std::size_t find_last(std::string_view s, char c) {
+  for (std::size_t i = s.size(); i > 0; --i)
+    if (s[i - 1] == c) return i - 1;
+  return std::string_view::npos;
+}
+
 constexpr std::size_t blanks_before(std::string_view line) {
-  const auto text = line.find_first_not_of(' ');
-  return text == std::string_view::npos ? line.size() : text;
+  std::size_t blanks = 0;
+  while (blanks < line.size() && line[blanks] == ' ') ++blanks;
+  return blanks;
 }
 
 // Reads a template laid out as the code it writes: a first empty line and the blanks before the
@@ -82,20 +97,20 @@ constexpr std::size_t blanks_before(std::string_view line) {
 template <class OnLine, class OnPiece>
 constexpr const char* read(std::string_view tmpl, OnLine on_line, OnPiece on_piece) {
   constexpr auto npos = std::string_view::npos;
-  if (tmpl.starts_with('\n')) tmpl.remove_prefix(1);
-  if (const auto last = tmpl.rfind('\n');
+  if (!tmpl.empty() && tmpl.front() == '\n') tmpl.remove_prefix(1);
+  if (const auto last = find_last(tmpl, '\n');
       last != npos && blanks_before(tmpl.substr(last + 1)) == tmpl.size() - last - 1)
     tmpl.remove_suffix(tmpl.size() - last - 1);
   std::size_t shared = npos;
   for (std::string_view rest = tmpl; !rest.empty();) {
-    const auto end = std::min(rest.find('\n'), rest.size());
+    const auto end = std::min(find(rest, '\n'), rest.size());
     const auto line = rest.substr(0, end);
     if (const auto blanks = blanks_before(line); blanks < line.size())
       shared = std::min(shared, blanks);
     rest.remove_prefix(std::min(end + 1, rest.size()));
   }
   while (!tmpl.empty()) {
-    const auto end = std::min(tmpl.find('\n'), tmpl.size());
+    const auto end = std::min(find(tmpl, '\n'), tmpl.size());
     const auto blanks = blanks_before(tmpl.substr(0, end));
     const auto text = tmpl.substr(blanks, end - std::min(blanks, end));
     tmpl.remove_prefix(std::min(end + 1, tmpl.size()));
@@ -106,14 +121,14 @@ constexpr const char* read(std::string_view tmpl, OnLine on_line, OnPiece on_pie
     std::size_t count = 0;
     bool fixed_text = false;
     for (std::string_view rest = text; !rest.empty();) {
-      const auto open = rest.find('$');
+      const auto open = find(rest, '$');
       if (const auto fixed = rest.substr(0, open); !fixed.empty()) {
         on_piece(fixed, false);
         ++count;
         fixed_text = fixed_text || blanks_before(fixed) < fixed.size();
       }
       if (open == npos) break;
-      const auto close = rest.find('$', open + 1);
+      const auto close = find(rest, '$', open + 1);
       if (close == npos) return "a hole is not closed";
       if (close == open + 1) {
         // `$$` is a dollar sign.
