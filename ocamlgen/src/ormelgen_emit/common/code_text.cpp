@@ -74,10 +74,7 @@ void code_text::fill_more_blanks(char* at, std::size_t count) {
     }
     if (!l.fixed_text && !filled) continue;
     char* at = start(indent + l.column, bytes);
-    for (const auto& t : std::span(texts, pieces.size())) {
-      std::memcpy(at, t.data, t.size);
-      at += t.size;
-    }
+    for (const auto& t : std::span(texts, pieces.size())) at = put(at, {t.data, t.size});
     *at = '\n';
   }
 }

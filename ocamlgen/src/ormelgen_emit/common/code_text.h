@@ -58,11 +58,7 @@ struct code_text {
   // out: that is how a template says "maybe".
   void emit(const code_template& tmpl, std::initializer_list<hole> holes = {});
 
-  void line(int depth, std::string_view line) {
-    char* at = start(depth, line.size() + 1);
-    std::memcpy(at, line.data(), line.size());
-    at[line.size()] = '\n';
-  }
+  void line(int depth, std::string_view line) { *put(start(depth, line.size() + 1), line) = '\n'; }
   // Appends the piece, each of its lines `extra` columns deeper.
   void append(const code_text& piece, int extra);
   // The number of lines written so far: where a piece that is to be written again begins.
@@ -109,6 +105,12 @@ struct code_text {
       fill_more_blanks(at, count);
   }
   static void fill_more_blanks(char* at, std::size_t count);
+  // Copies the text to `at` and returns where it ends. An empty text may have no storage, which
+  // memcpy must not be given.
+  static char* put(char* at, std::string_view text) {
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+  }
   static constexpr char blank_text[blank_block + 1] = "                                ";
 };
 
