@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <sstream>
 
 #include "og_options.h"
 #include "ormel/failure.h"
@@ -291,6 +293,63 @@ TEST_F(CommandLine, RunEndedBySignalKeepsThePreviousFiles) {
     EXPECT_TRUE(og_test::read_file(dir_ / "big_v.ml") == "old implementation\n");
     EXPECT_EQ(listing(dir_), before);
   }
+}
+
+// Which calls of `syscall`, counted from 1 in the trace of one process, hold `text`.
+std::vector<int> calls_holding(const std::string& trace, const std::string& syscall,
+                               const std::string& text) {
+  std::vector<int> found;
+  std::istringstream lines(trace);
+  int call = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(syscall + "(") == std::string::npos) continue;
+    ++call;
+    if (line.find(text) != std::string::npos) found.push_back(call);
+  }
+  return found;
+}
+
+// A run ended by SIGHUP, SIGINT or SIGTERM as a file is changed leaves both files old or both
+// new, and no temporary file, and dies of the signal. strace holds the run at each moment: it
+// sends the signal as the run enters the system call, which completes before the signal can be
+// delivered, so the signal lands just after the call.
+TEST_F(CommandLine, RunEndedBySignalAsFilesChangeLeavesAWholePair) {
+  og_test::write_file(dir_ / "s.ormel", "type r = { a : int; ?b : string option }\n");
+  // A run undisturbed writes the new files and shows which calls create the temporaries. Its
+  // status is not checked: the sanitizers' leak check fails under strace.
+  run_shell(dir_, "strace -f -o trace -e trace=openat \"$0\" -v s.ormel");
+  const std::pair created{og_test::read_file(dir_ / "s_v.mli"),
+                          og_test::read_file(dir_ / "s_v.ml")};
+  const auto temporaries = calls_holding(og_test::read_file(dir_ / "trace"), "openat", ".tmp");
+  fs::remove(dir_ / "trace");
+  ASSERT_EQ(temporaries.size(), 2U);
+  const std::pair<std::string, std::string> old{"old interface\n", "old implementation\n"};
+  const struct {
+    std::string moment, syscall;
+    int call;
+    bool replaced;
+  } moments[] = {
+      {"interface's temporary created", "openat", temporaries[0], false},
+      {"implementation's temporary created", "openat", temporaries[1], false},
+      {"interface renamed", "rename", 1, true},
+  };
+  const std::pair<std::string, int> signals[] = {
+      {"HUP", SIGHUP}, {"INT", SIGINT}, {"TERM", SIGTERM}};
+  for (const auto& m : moments)
+    for (const auto& [name, number] : signals) {
+      SCOPED_TRACE(m.moment + ", SIG" + name);
+      og_test::write_file(dir_ / "s_v.mli", old.first);
+      og_test::write_file(dir_ / "s_v.ml", old.second);
+      const auto before = listing(dir_);
+      const auto r = run_shell(dir_, "exec strace -f -o /dev/null -e trace=" + m.syscall +
+                                         " -e inject=" + m.syscall + ":signal=" + name +
+                                         ":when=" + std::to_string(m.call) + " \"$0\" -v s.ormel");
+      EXPECT_EQ(r.status, 128 + number) << r.err;
+      const std::pair pair{og_test::read_file(dir_ / "s_v.mli"),
+                           og_test::read_file(dir_ / "s_v.ml")};
+      EXPECT_EQ(pair, m.replaced ? created : old);
+      EXPECT_EQ(listing(dir_), before);
+    }
 }
 
 // A large output goes to its files while it is made, yet which error a run reports does not

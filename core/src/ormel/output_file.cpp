@@ -73,12 +73,6 @@ void handle_ending_signals() {
   }();
 }
 
-void remember(const char* temporary) {
-  handle_ending_signals();
-  const signals_blocked blocked;
-  temporaries().push_back(temporary);
-}
-
 void forget(const char* temporary) {
   const signals_blocked blocked;
   auto& paths = temporaries();
@@ -88,12 +82,15 @@ void forget(const char* temporary) {
 }  // namespace
 
 staged_file::staged_file(std::string path) : path_(std::move(path)) {
+  handle_ending_signals();
+  // A signal between creating the temporary and remembering it would leave it behind.
+  const signals_blocked blocked;
   for (int attempt = 0;; ++attempt) {
     temporary_ = path_ + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
     // Created new, never through a file or link already there.
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
-      remember(temporary_.c_str());
+      temporaries().push_back(temporary_.c_str());
       return;
     }
     if (errno != EEXIST || attempt >= 100) fail(errno, path_);
@@ -124,6 +121,9 @@ void staged_file::close() {
 
 void replace_all(const std::vector<staged_file*>& files) {
   for (auto* f : files) f->close();
+  // A signal between two renames would leave new files beside old ones: it waits until all
+  // are renamed, or one rename failed.
+  const signals_blocked blocked;
   for (auto* f : files) {
     if (std::rename(f->temporary_.c_str(), f->path_.c_str()) != 0) fail(errno, f->path_);
     f->renamed_ = true;

@@ -34,7 +34,9 @@ class staged_file {
   bool renamed_ = false;
 };
 
-// Closes every staged file, then renames each over its path, in order.
+// Closes every staged file, then renames each over its path, in order. SIGHUP, SIGINT and
+// SIGTERM wait until the renames are done (or one failed), so that they never leave some paths
+// new and others old.
 void replace_all(const std::vector<staged_file*>& files);
 
 // A text made in pieces for a staged file: kept in memory while small, handed to the file in
