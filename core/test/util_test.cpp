@@ -220,4 +220,23 @@ TEST(Loader, InheritanceThroughGrowingAliasesIsBounded) {
       "of the schema, and 10000 more)");
 }
 
+// Records that each inherit the one before and add a field hold the square of the chain's
+// length in fields, shared in memory but written out by every program: what clauses splice
+// counts against the same limit, so a chain of 2,000 (85 KB) is refused at once.
+TEST(Loader, InheritanceChainsAreBounded) {
+  const auto chain = [](int length) {
+    std::string records = "type r0 = { f0 : int }\n";
+    for (int i = 1; i < length; ++i)
+      records += fmt::format("type r{} = {{ inherit r{}; f{} : int }}\n", i, i - 1, i);
+    return records;
+  };
+  const load_options inherit{.inherit_fields = true, .inherit_variants = true};
+  const auto [accepted, none] = ormel::util::load_string(chain(200), inherit);
+  EXPECT_EQ(std::get<ormel::ast::Record>(*accepted.body.back().def.expr).fields.size(), 200u);
+  EXPECT_EQ(error_of([&] { ormel::util::load_string(chain(2000), inherit); }),
+            "File \"\", line 1101, characters 22-28:\nCannot expand this application of type "
+            "r1099: its expansion makes more than 609900 type expressions (100 for each type "
+            "expression of the schema, and 10000 more)");
+}
+
 }  // namespace

@@ -251,6 +251,19 @@ class expander {
   // its parameters in place, and each application then only replaces them: a definition that
   // many clauses reach, along however many paths, is expanded once.
   type_ptr follow(const std::string& name, const std::vector<type_ptr>& args) {
+    const auto& [def, expanded] = expand_once(name);
+    substitution s;
+    for (std::size_t i = 0; i < def->param.size() && i < args.size(); ++i)
+      s.emplace_back(def->param[i], args[i]);
+    if (!s.empty()) return replace_vars(s, expanded);
+    // Shared here, but every clause's copy is written out where the tree is read: a chain of
+    // records that each inherit the one before costs the square of its length.
+    count(*expanded);
+    return expanded;
+  }
+
+  // The definition of `name`, and its tree expanded with its parameters in place, once.
+  std::pair<const type_def*, type_ptr> expand_once(const std::string& name) {
     const auto* entry = table_.find(name);
     if (entry == nullptr) throw Failure("Missing type definition for " + name);
     const type_def* def = entry->def;
@@ -266,10 +279,14 @@ class expander {
         throw;
       }
     }
-    substitution s;
-    for (std::size_t i = 0; i < def->param.size() && i < args.size(); ++i)
-      s.emplace_back(def->param[i], args[i]);
-    return s.empty() ? known->second : replace_vars(s, known->second);
+    return {def, known->second};
+  }
+
+  // Spends one for each type expression of `e`, stopping at the limit: the tree, built under
+  // the depth limit, may share subtrees that it holds many times.
+  void count(const type_expr& e) {
+    spend(e);
+    for_each_child(e, [&](const type_expr& x) { count(x); });
   }
 
   // `e` with every type variable that `s` binds replaced, except inside the inherit clauses
@@ -346,7 +363,7 @@ class expander {
   void expand_quietly(const std::string& name) {
     if (table_.find(name) == nullptr) return;
     try {
-      follow(name, {});
+      expand_once(name);
     } catch (const Failure&) {
     }
   }

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Hostile and mistaken schemas given to both programs, each run under a memory limit: every
-# one is refused with the one located message that names its cause, at once.
+# one is refused with the one located message that names its cause, at once; a smaller
+# neighbour within the limits is accepted.
 # Usage: run.sh ORMELGEN ORMELTS WORK_DIR
 set -eu
 ormelgen=$1
@@ -22,6 +23,16 @@ refused() {
     echo "FAIL: $*: status $status"
     echo "  expected: $expected"
     echo "  got:      $(cat err.txt)"
+    failures=$((failures + 1))
+  fi
+}
+
+# Runs a program under the same limits, and requires status 0.
+accepted() {
+  status=0
+  (ulimit -v 262144; exec timeout 10 "$@") >out.txt 2>err.txt || status=$?
+  if [ "$status" != 0 ]; then
+    echo "FAIL: $*: status $status: $(cat err.txt)"
     failures=$((failures + 1))
   fi
 }
@@ -70,6 +81,22 @@ not implemented in ormelts: parametrized type' "$ormelts" chain.ormel
 refused_by_all inherit.ormel "File \"inherit.ormel\", line 15, characters 14-27:
 Cannot expand this application of type t13: its expansion makes more than 26100 type \
 expressions (100 for each type expression of the schema, and 10000 more)"
+
+# 2,000 records, each inheriting the one before and adding a field: an 85 KB schema whose
+# records would hold two million fields. A chain of 200 is accepted, under the same limits.
+records() {
+  awk -v n="$1" 'BEGIN {
+    print "type r0 = { f0 : int }"
+    for (i = 1; i < n; i++) printf "type r%d = { inherit r%d; f%d : int }\n", i, i - 1, i
+  }'
+}
+records 2000 >records.ormel
+refused_by_all records.ormel "File \"records.ormel\", line 1101, characters 22-28:
+Cannot expand this application of type r1099: its expansion makes more than 609900 type \
+expressions (100 for each type expression of the schema, and 10000 more)"
+records 200 >short.ormel
+for mode in -t -j -b -v; do accepted "$ormelgen" "$mode" short.ormel; done
+accepted "$ormelts" short.ormel
 
 if [ $failures -gt 0 ]; then
   echo "$failures failed"

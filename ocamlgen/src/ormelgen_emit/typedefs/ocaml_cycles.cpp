@@ -2,7 +2,9 @@
 // type or an object, and at its own parameters only: type o = o option and
 // type 'a t = [ A of 'a list t ] have no OCaml form and are refused at their definition.
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "ormel/sort.h"
 #include "ormelgen_emit/typedefs/ocaml.h"
@@ -16,11 +18,43 @@ namespace {
 
 using abbreviations = std::unordered_map<std::string, const ast::type_def*>;
 
+// How OCaml's check of cyclic abbreviations meets a definition's name.
+enum class kind {
+  // Expanded to its body.
+  abbreviation,
+  // A polymorphic variant or an object type: a cycle through it is valid, unless it is defined
+  // in the same recursive group, where it is not yet known as one.
+  structural,
+  // Not expanded, but looked into: every argument of a record, a classic sum or a type of another
+  // module counts as its cycle, as for list (type t = t box is cyclic).
+  nominal,
+};
+
+kind kind_of(target t, const ast::type_def& d) {
+  if (const auto* r = std::get_if<ast::Record>(d.expr.get()))
+    return get_ocaml_record(t, r->annot) == ocaml_record::Object ? kind::structural : kind::nominal;
+  if (const auto* s = std::get_if<ast::Sum>(d.expr.get()))
+    return get_ocaml_sum(t, s->annot) == ocaml_sum::Poly ? kind::structural : kind::nominal;
+  // An abstract type with a module abbreviates a type of that module, which we cannot see.
+  return mapping::is_abstract(*d.expr) ? kind::nominal : kind::abbreviation;
+}
+
+// Each definition's kind and the place of its group in the module.
+using kinds = std::unordered_map<std::string, std::pair<kind, std::size_t>>;
+
+// An abbreviation that a type expands to, and the first type applied on the way that OCaml
+// looks into without expanding it (none for built-in constructors and tuples).
+struct reached {
+  std::string name;
+  std::string through;
+};
+
 // The abbreviations that the type expands to without passing a record or a sum: the names at
-// its top, in tuples and built-in constructors, and in the arguments of abbreviations.
-void unguarded_names(target t, const abbreviations& defs, const ast::type_expr& e,
-                     std::vector<std::string>& names) {
-  auto inner = [&](const ast::type_ptr& x) { unguarded_names(t, defs, *x, names); };
+// its top, in tuples and built-in constructors, and in the arguments of abbreviations and of
+// nominal types. `group` is the place of the expression's group.
+void unguarded_names(target t, const kinds& defs, std::size_t group, const ast::type_expr& e,
+                     const std::string& through, std::vector<reached>& names) {
+  auto inner = [&](const ast::type_ptr& x) { unguarded_names(t, defs, group, *x, through, names); };
   std::visit(overloaded{
                  [](const ast::Record&) {},
                  [](const ast::Sum&) {},
@@ -37,19 +71,19 @@ void unguarded_names(target t, const abbreviations& defs, const ast::type_expr& 
                    if (!get_ocaml_wrap({}, t, w.loc, w.annot)) inner(w.type);
                  },
                  [&](const ast::Name& n) {
-                   if (!defs.contains(n.inst.name.str())) return;
-                   names.push_back(n.inst.name.str());
-                   for (const auto& a : n.inst.args) inner(a);
+                   const auto found = defs.find(n.inst.name.str());
+                   // Predefined types are nominal.
+                   kind k = found == defs.end() ? kind::nominal : found->second.first;
+                   if (k == kind::structural && found->second.second == group) k = kind::nominal;
+                   if (k == kind::structural) return;
+                   if (k == kind::abbreviation) names.push_back({n.inst.name.str(), through});
+                   const std::string& next =
+                       k == kind::nominal && through.empty() ? n.inst.name.str() : through;
+                   for (const auto& a : n.inst.args)
+                     unguarded_names(t, defs, group, *a, next, names);
                  },
              },
              static_cast<const ast::type_expr_variant&>(e));
-}
-
-bool is_abbreviation(const ast::type_def& d) {
-  if (std::holds_alternative<ast::Record>(*d.expr) || std::holds_alternative<ast::Sum>(*d.expr))
-    return false;
-  // An abstract type with a module abbreviates a type of that module, which we cannot see.
-  return !mapping::is_abstract(*d.expr);
 }
 
 // What a type variable of an expanded abbreviation stands for: the abbreviation's parameters are
@@ -151,13 +185,23 @@ class irregular_use {
   std::vector<std::string> expanding_;
 };
 
-// A definition that OCaml writes as an abbreviation: any but a record or a classic sum.
-bool is_manifest(target t, const ast::type_def& d) {
-  if (const auto* r = std::get_if<ast::Record>(d.expr.get()))
-    return get_ocaml_record(t, r->annot) != ocaml_record::Record;
-  if (const auto* s = std::get_if<ast::Sum>(d.expr.get()))
-    return get_ocaml_sum(t, s->annot) != ocaml_sum::Classic;
-  return true;
+// A definition that OCaml writes as an abbreviation: any but a record or a classic sum (an
+// abstract type has no cycle to expand).
+bool is_manifest(target t, const ast::type_def& d) { return kind_of(t, d) != kind::nominal; }
+
+// The first type applied on an edge between two definitions of a cycle, which is therefore on a
+// cycle of each; none when every edge passes built-in constructors and tuples only.
+std::string applied_on_cycle(
+    const std::vector<std::pair<const ast::type_def*, std::vector<reached>>>& reaches,
+    const std::vector<const ast::type_def*>& cycle) {
+  std::unordered_set<std::string_view> on_cycle;
+  for (const auto* d : cycle) on_cycle.insert(d->name);
+  for (const auto& [def, names] : reaches) {
+    if (!on_cycle.contains(def->name)) continue;
+    for (const auto& r : names)
+      if (!r.through.empty() && on_cycle.contains(r.name)) return r.through;
+  }
+  return {};
 }
 
 void refuse_irregular_abbreviations(target t, const module_groups& groups) {
@@ -184,27 +228,40 @@ void refuse_irregular_abbreviations(target t, const module_groups& groups) {
 }  // namespace
 
 void refuse_cyclic_abbreviations(target t, const module_groups& groups) {
-  abbreviations defs;
-  for (const auto& [is_rec, items] : groups)
-    for (const auto& item : items)
-      if (is_abbreviation(item.def)) defs.emplace(item.def.name, &item.def);
-  std::vector<std::pair<const ast::type_def*, std::vector<std::string>>> input;
-  for (const auto& [is_rec, items] : groups) {
-    for (const auto& item : items) {
-      if (!defs.contains(item.def.name)) continue;
-      std::vector<std::string> names;
-      unguarded_names(t, defs, *item.def.expr, names);
-      input.emplace_back(&item.def, std::move(names));
+  kinds defs;
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    for (const auto& item : groups[g].second)
+      defs.emplace(item.def.name, std::pair{kind_of(t, item.def), g});
+  std::vector<std::pair<const ast::type_def*, std::vector<reached>>> reaches;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    for (const auto& item : groups[g].second) {
+      if (defs.at(item.def.name).first != kind::abbreviation) continue;
+      std::vector<reached> names;
+      unguarded_names(t, defs, g, *item.def.expr, {}, names);
+      reaches.emplace_back(&item.def, std::move(names));
     }
+  }
+  std::vector<std::pair<const ast::type_def*, std::vector<std::string>>> input;
+  for (const auto& [def, names] : reaches) {
+    input.emplace_back(def, std::vector<std::string>{});
+    for (const auto& r : names) input.back().second.push_back(r.name);
   }
   const ormel::sort::Make<const ast::type_def*, std::string> sorter(
       {[](const ast::type_def* d) { return d->name; }, [](const std::string& s) { return s; }});
   for (const auto& group : sorter.sort(input)) {
     if (!group.is_cycle) continue;
     const auto& d = *group.items.front();
+    const auto through = applied_on_cycle(reaches, group.items);
+    if (through.empty())
+      error::error(d.loc, "Type " + d.name +
+                              " is a cyclic abbreviation (not valid in OCaml): put a record or a "
+                              "sum type on its cycle");
     error::error(d.loc, "Type " + d.name +
-                            " is a cyclic abbreviation (not valid in OCaml): put a record or a "
-                            "sum type on its cycle");
+                            " is a cyclic abbreviation (not valid in OCaml): its cycle passes "
+                            "through an application of " +
+                            through +
+                            ", which OCaml does not expand; put a record or a sum type on its "
+                            "cycle instead");
   }
   refuse_irregular_abbreviations(t, groups);
 }
