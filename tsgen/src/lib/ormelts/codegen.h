@@ -170,7 +170,6 @@ ast::type_ptr unwrap_field_type(const ast::loc& l, std::string_view field_name,
                                 ast::field_kind kind, const ast::type_ptr& t);
 
 [[noreturn]] void not_implemented(const ast::loc& l, const std::string& what);
-[[noreturn]] void todo(const std::string& what);
 
 // --- Type definitions
 

@@ -1,5 +1,4 @@
 // Names of types, functions and members, and the escaping of string literals.
-#include "ormel/failure.h"
 #include "ormel/json.h"
 #include "ormelts/codegen.h"
 
@@ -149,7 +148,5 @@ std::string json_member_name(const ast::Field& f) {
 void not_implemented(const ast::loc& l, const std::string& what) {
   ast::error_at(l, "not implemented in ormelts: " + what);
 }
-
-void todo(const std::string& what) { throw ormel::Failure("TODO: " + what); }
 
 }  // namespace ormelts::codegen
