@@ -69,7 +69,7 @@ TEST_F(Defs, RefusedDefinitions) {
       {def("t", wrap(shared(name("int"), 2))),
        std::string(loc) + "not implemented in ormelts: cyclic references"},
       {def("t", tvar("a", 2)), std::string(loc) + "not implemented in ormelts: parametrized type"},
-      {def("t", wrap(name("int"))), "TODO: wrap"},
+      {def("t", wrap(name("int"), 2)), std::string(loc) + "not implemented in ormelts: wrap"},
       {def("t", record({field("n", Optional, name("int"), {}, 2)})),
        std::string(loc) + "the type of optional field 'n' should be of the form 'xxx option'"},
       {def("t", list(record({}, 2))),

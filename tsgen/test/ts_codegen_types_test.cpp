@@ -103,8 +103,8 @@ TEST_F(Types, RefusedTypes) {
        loc_text(10) + "not a (string * _) list"},
       {list(name("int"), annot("json", "repr", "object"), 11),
        loc_text(11) + "not a (string * _) list"},
-      {wrap(name("int")), "TODO: wrap"},
-      {list(wrap(name("int"))), "TODO: wrap"},
+      {wrap(name("int"), 12), loc_text(12) + "not implemented in ormelts: wrap"},
+      {list(wrap(name("int"), 13)), loc_text(13) + "not implemented in ormelts: wrap"},
   };
   for (const auto& [t, message] : cases) EXPECT_EQ(error_of([&] { ts(t); }), message) << message;
   EXPECT_NE(error_of([&] {

@@ -159,7 +159,8 @@ TEST_F(Driver, ErrorsOfOneFile) {
       {"type t = { a : int list } list\n",
        "Error: File \"s.ormel\", line 1, characters 9-25:\n"
        "not implemented in ormelts: inline records\n"},
-      {"type t = int wrap\n", "Error: TODO: wrap\n"},
+      {"type t = int wrap\n",
+       "Error: File \"s.ormel\", line 1, characters 8-17:\nnot implemented in ormelts: wrap\n"},
       {"type t = { ~p : t }\n",
        "Error: File \"s.ormel\", line 1, characters 11-17:\n"
        "a default field value must be specified with <ts default=\"...\">\n"},

@@ -35,7 +35,9 @@ inline ast::type_ptr option(ast::type_ptr t) { return ast::make_type(ast::Option
 inline ast::type_ptr nullable(ast::type_ptr t) {
   return ast::make_type(ast::Nullable{at(1), t, {}});
 }
-inline ast::type_ptr wrap(ast::type_ptr t) { return ast::make_type(ast::Wrap{at(1), t, {}}); }
+inline ast::type_ptr wrap(ast::type_ptr t, int line = 1) {
+  return ast::make_type(ast::Wrap{at(line), t, {}});
+}
 inline ast::type_ptr shared(ast::type_ptr t, int line = 1) {
   return ast::make_type(ast::Shared{at(line), t, {}});
 }

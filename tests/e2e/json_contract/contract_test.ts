@@ -16,6 +16,7 @@ const roundTrip: { [name: string]: (x: any) => any } = {
   drawing: (x) => c.writeDrawing(c.readDrawing(x)),
   nulls: (x) => c.writeNulls(c.readNulls(x)),
   rounded: (x) => c.writeRounded(c.readRounded(x)),
+  dict: (x) => c.writeDict(c.readDict(x)),
 }
 
 let count = 0

@@ -12,6 +12,7 @@ let round_trip = function
   | "drawing" -> fun s -> Contract_j.string_of_drawing (Contract_j.drawing_of_string s)
   | "nulls" -> fun s -> Contract_j.string_of_nulls (Contract_j.nulls_of_string s)
   | "rounded" -> fun s -> Contract_j.string_of_rounded (Contract_j.rounded_of_string s)
+  | "dict" -> fun s -> Contract_j.string_of_dict (Contract_j.dict_of_string s)
   | name -> failwith ("no type " ^ name)
 
 let () =

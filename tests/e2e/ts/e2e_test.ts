@@ -96,6 +96,9 @@ const roundTrips: RoundTrip[] = [
   [s.readStrings, '["a", "\\u00e9\\n"]', ['a', 'é\n'], s.writeStrings],
   [s.readNothing, 'null', null, s.writeNothing],
   [s.readAnyJson, '{"a": [1, null, "x"]}', { a: [1, null, 'x'] }, s.writeAnyJson],
+  // Surrogates in pairs are characters like any other, in strings and member names.
+  [s.readAnyJson, '["\\ud83d\\ude00", {"\\ud83d\\ude00": "\\u00e9"}]', ['😀', { '😀': 'é' }],
+   s.writeAnyJson, '["😀",{"😀":"é"}]'],
   // Options, nullable values and tuples.
   [s.readMaybe, '"None"', null, s.writeMaybe],
   [s.readMaybe, '["Some", "None"]', { value: null }, s.writeMaybe],
@@ -224,6 +227,21 @@ const failures: [string, () => any, string][] = [
   ['object from a string', () => s.readObjectMap('a'), badJson('object', '"a"', '"a"')],
   ['object from null', () => s.readObjectList(null), badJson('object', 'null', 'null')],
   ['object member', () => s.readObjectList({ a: 'x' }), badJson('integer', '"x"', '{"a":"x"}')],
+  // A surrogate without its other half has no UTF-8 form: refused wherever a string is read,
+  // the first in the order of the text.
+  ['lone surrogate', () => s.readStrings(['a\udc00']), badJson('string', '"a\\udc00"', '["a\\udc00"]')],
+  ['lone surrogate, untyped', () => s.readAnyJson('\ud800'),
+   badJson('string', '"\\ud800"', '"\\ud800"')],
+  ['lone surrogate deep in an untyped value', () => s.readAnyJson({ a: [1, { b: 'x\udfff' }] }),
+   badJson('string', '"x\\udfff"', '{"b":"x\\udfff"}')],
+  ['surrogates in the wrong order, untyped', () => s.readAnyJson(['ok', '\ude00\ud83d', '\ud800']),
+   badJson('string', '"\\ude00\\ud83d"', '["ok","\\ude00\\ud83d","\\ud800"]')],
+  ['lone surrogate in an untyped member name', () => s.readAnyJson({ a: 'y', '\udc00': '\ud800' }),
+   badJson('string', '"\\udc00"', '{"a":"y","\\udc00":"\\ud800"}')],
+  ['lone surrogate in a map key', () => s.readObjectMap({ '\udc00': 1 }),
+   badJson('string', '"\\udc00"', '{"\\udc00":1}')],
+  ['lone surrogate in an object list key', () => s.readObjectList({ a: 1, 'b\ud800': 2 }),
+   badJson('string', '"b\\ud800"', '{"a":1,"b\\ud800":2}')],
 ]
 
 for (const [what, call, message] of failures) {
@@ -264,6 +282,11 @@ for (const [what, read] of [['lists', () => s.readNest(nested(200000))],
     check(`deep ${what}`, tooDeep.test(text), `threw ${text}`)
   }
 }
+// An untyped value is checked without recursion: no depth runs out of stack.
+check('deep untyped value', (() => {
+  const value = nested(200000)
+  try { return s.readAnyJson(value) === value } catch (e) { return false }
+})(), 'not read')
 check('nested a thousand deep', JSON.stringify(s.writeNest(s.readNest(nested(1000))))
       === '['.repeat(1000) + ']'.repeat(1000), 'not read back')
 

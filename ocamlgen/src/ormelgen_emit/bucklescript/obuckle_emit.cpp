@@ -14,6 +14,7 @@
 
 #include "ormel/failure.h"
 #include "ormel/quote.h"
+#include "ormel/utf8.h"
 #include "ormelgen_emit/common/error.h"
 #include "ormelgen_emit/common/overloaded.h"
 #include "ormelgen_emit/json/oj_emit.h"
@@ -215,22 +216,6 @@ const std::string& json_cons(const mp::variant_mapping<reprs>& v) {
 
 namespace {
 
-// The length of the UTF-8 sequence of a non-ASCII character at the start of `text`, 0 when
-// there is none (a stray byte, a cut, overlong or surrogate sequence, or one past U+10FFFF).
-size_t utf8_sequence(std::string_view text) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char b0 = byte(0);
-  const size_t n = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 ? 2 : 0;
-  if (n == 0 || b0 > 0xF4 || text.size() < n) return 0;
-  for (size_t i = 1; i < n; ++i)
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-  const unsigned char b1 = byte(1);
-  if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 > 0x9F) || (b0 == 0xF0 && b1 < 0x90) ||
-      (b0 == 0xF4 && b1 > 0x8F))
-    return 0;
-  return n;
-}
-
 bool is_ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
 }  // namespace
@@ -244,7 +229,7 @@ std::string json_name_literal(const ormel::ast::loc& l, std::string_view name) {
       parts.push_back(ormel::quote(name.substr(i, end - i)));
     } else {
       while (end < name.size() && !is_ascii(name[end])) {
-        const auto n = utf8_sequence(name.substr(end));
+        const auto n = ormel::utf8::sequence(name.substr(end));
         if (n == 0)
           error::error(l, fmt::format("The JSON name {} is not UTF-8 text, which -bs mode needs: "
                                       "BuckleScript strings are Unicode text",

@@ -170,7 +170,6 @@ ast::type_ptr unwrap_field_type(const ast::loc& l, std::string_view field_name,
                                 ast::field_kind kind, const ast::type_ptr& t);
 
 [[noreturn]] void not_implemented(const ast::loc& l, const std::string& what);
-[[noreturn]] void todo(const std::string& what);
 
 // --- Type definitions
 
@@ -183,8 +182,10 @@ std::vector<std::reference_wrapper<const ast::Field>> record_fields(
 // The TypeScript property of a record field: its name through the translator. Refused when
 // TypeScript cannot declare it or when an object literal would not keep it (__proto__).
 std::string member_name(ormel::unique_name::t& translator, const ast::Field& f);
-// The JSON member of a record field, refused when an object literal would not keep it.
+// The JSON member of a record field, refused when an object literal would not keep it. JSON
+// names, of fields and of cases, are refused too when they are not UTF-8.
 std::string json_member_name(const ast::Field& f);
+std::string json_case_name(const ast::Variant& c);
 
 // Refuses definitions whose TypeScript would merge two values or would not compile: a nullable
 // option (None and null are one value), a definition that is an option or nullable of itself.

@@ -1,6 +1,7 @@
 // Names of types, functions and members, and the escaping of string literals.
-#include "ormel/failure.h"
 #include "ormel/json.h"
+#include "ormel/quote.h"
+#include "ormel/utf8.h"
 #include "ormelts/codegen.h"
 
 namespace ormelts::codegen {
@@ -130,6 +131,15 @@ void refuse_prototype_member(const ast::Field& f, std::string_view what, std::st
                                 "instead of a member"));
 }
 
+// tsc reads a module as UTF-8: other bytes in a literal become U+FFFD, so two such names
+// would be one and the value would be written and read under a name that is not its own.
+void refuse_non_utf8_json_name(const ast::loc& l, std::string_view json) {
+  if (!ormel::utf8::is_valid(json))
+    ast::error_at(l, concat("JSON name ", ormel::quote(json),
+                            " is not UTF-8 text, which ormelts needs: TypeScript strings are "
+                            "Unicode text"));
+}
+
 }  // namespace
 
 std::string member_name(ormel::unique_name::t& translator, const ast::Field& f) {
@@ -142,14 +152,19 @@ std::string member_name(ormel::unique_name::t& translator, const ast::Field& f) 
 
 std::string json_member_name(const ast::Field& f) {
   auto json = ormel::json::get_json_fname(f.name, f.annot);
+  refuse_non_utf8_json_name(f.loc, json);
   refuse_prototype_member(f, "JSON name", json);
+  return json;
+}
+
+std::string json_case_name(const ast::Variant& c) {
+  auto json = ormel::json::get_json_cons(c.name, c.annot);
+  refuse_non_utf8_json_name(c.loc, json);
   return json;
 }
 
 void not_implemented(const ast::loc& l, const std::string& what) {
   ast::error_at(l, "not implemented in ormelts: " + what);
 }
-
-void todo(const std::string& what) { throw ormel::Failure("TODO: " + what); }
 
 }  // namespace ormelts::codegen

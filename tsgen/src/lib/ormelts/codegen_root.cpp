@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "ormel/json.h"
 #include "ormelts/codegen.h"
 
 namespace ormelts::codegen {
@@ -159,8 +158,7 @@ std::vector<indent::t> sum_writer(const env& e, std::string_view type, const ast
 
 std::vector<indent::t> read_case(const env& e, const ast::Variant& c) {
   const single_escaped kind{c.name};
-  auto label =
-      Line{concat("case '", single_escaped{ormel::json::get_json_cons(c.name, c.annot)}, "':")};
+  auto label = Line{concat("case '", single_escaped{json_case_name(c)}, "':")};
   if (!c.payload)
     return nodes(std::move(label), Block{nodes(Line{concat("return { kind: '", kind, "' }")})});
   return nodes(std::move(label),
@@ -170,7 +168,7 @@ std::vector<indent::t> read_case(const env& e, const ast::Variant& c) {
 
 indent::t write_case(const env& e, const ast::Variant& c) {
   auto label = Line{concat("case '", single_escaped{c.name}, "':")};
-  const auto json_name = ormel::json::get_json_cons(c.name, c.annot);
+  const auto json_name = json_case_name(c);
   const single_escaped json{json_name};
   if (!c.payload)
     return Inline{nodes(std::move(label), Block{nodes(Line{concat("return '", json, "'")})})};

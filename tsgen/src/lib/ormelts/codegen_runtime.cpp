@@ -132,6 +132,28 @@ function _ormel_read_string(x: any, context: any): string {
   throw new Error('impossible')
 }
 
+// An untyped value is returned as it is, once its strings and member names have passed the
+// test of a string, in the order of the text. Walked with a list of its own rather than by
+// recursion, so that no depth of nesting runs out of stack.
+function _ormel_read_abstract(x: any, context: any): any {
+  const pending: [any, any][] = [[x, context]]
+  for (let next = pending.pop(); next !== undefined; next = pending.pop()) {
+    const [value, around] = next
+    if (typeof value === 'string')
+      _ormel_read_string(value, around)
+    else if (Array.isArray(value)) {
+      for (let i = value.length - 1; i >= 0; i--)
+        pending.push([value[i], value])
+    }
+    else if (_ormel_is_object(value)) {
+      const entries = Object.entries(value)
+      for (let i = entries.length - 1; i >= 0; i--)
+        pending.push([entries[i][1], value], [entries[i][0], value])
+    }
+  }
+  return x
+}
+
 function _ormel_read_required_field<T>(type_name: string,
                                        field_name: string,
                                        read_elt: (x: any, context: any) => T,
@@ -252,7 +274,7 @@ function _ormel_read_assoc_object_into_map<T>(
     if (_ormel_is_object(elts)) {
       const res = new Map<string, T>([])
       for (const [key, value] of Object.entries(elts))
-        res.set(key, read_value(value, elts))
+        res.set(_ormel_read_string(key, elts), read_value(value, elts))
       return res
     }
     else {
@@ -270,7 +292,7 @@ function _ormel_read_assoc_object_into_array<T>(
     if (_ormel_is_object(elts)) {
       const res: [string, T][] = []
       for (const [key, value] of Object.entries(elts))
-        res.push([key, read_value(value, elts)])
+        res.push([_ormel_read_string(key, elts), read_value(value, elts)])
       return res
     }
     else {

@@ -4,7 +4,6 @@
 
 #include <stdexcept>
 
-#include "ormel/json.h"
 #include "ormel/sort.h"
 #include "ormelts/codegen.h"
 
@@ -45,7 +44,7 @@ std::vector<std::string> json_case_names(
   names.reserve(cases.size());  // `seen` keeps views of them
   ormel::seen_names seen(cases.size());
   for (const ast::Variant& c : cases) {
-    const auto& json = names.emplace_back(ormel::json::get_json_cons(c.name, c.annot));
+    const auto& json = names.emplace_back(json_case_name(c));
     if (const auto first = seen.add(json))
       ast::error_at(c.loc, fmt::format("variants {} and {} have the same JSON name {}",
                                        cases[*first].get().name, c.name, json));

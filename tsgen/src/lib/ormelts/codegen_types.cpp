@@ -90,7 +90,7 @@ void type_name_of(std::string& out, const env& e, const ast::type_expr& t) {
                    append(out, "(", type_of{e, *n.type}, " | null)");
                  },
                  [](const ast::Shared& s) { not_implemented(s.loc, "shared"); },
-                 [](const ast::Wrap&) { todo("wrap"); },
+                 [](const ast::Wrap& w) { not_implemented(w.loc, "wrap"); },
                  [&](const ast::Name& n) {
                    if (!n.inst.args.empty()) not_implemented(n.loc, "parametrized types");
                    if (const auto predefined = predefined_type_name(n.inst.name.view()))
