@@ -17,7 +17,9 @@ namespace {
 
 // Whether the JSON of a value can be null: a unit, nullable or untyped value, wrapped or not.
 bool admits_null(const json_settings& p, const mapping::ptr<reprs>& x) {
-  const auto& base = mapping::unwrap(p.deref, x)->base();
+  // The node is kept: dereferencing an application makes a new one that nothing else owns.
+  const auto value = mapping::unwrap(p.deref, x);
+  const auto& base = value->base();
   return std::holds_alternative<mapping::Unit<reprs>>(base) ||
          std::holds_alternative<mapping::Nullable<reprs>>(base) ||
          std::holds_alternative<mapping::Abstract<reprs>>(base);
