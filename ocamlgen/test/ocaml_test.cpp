@@ -269,6 +269,11 @@ TEST(RecordCreator, FieldTypesAsTheEnginePrintsThem) {
 TEST(OcamlTypedefs, CyclicAbbreviationsAreRefused) {
   const std::string refused =
       " is a cyclic abbreviation (not valid in OCaml): put a record or a sum type on its cycle";
+  const auto through = [](const std::string& type) {
+    return " is a cyclic abbreviation (not valid in OCaml): its cycle passes through an "
+           "application of " +
+           type + ", which OCaml does not expand; put a record or a sum type on its cycle instead";
+  };
   const struct {
     std::string schema, failure;
   } cases[] = {
@@ -279,9 +284,9 @@ TEST(OcamlTypedefs, CyclicAbbreviationsAreRefused) {
       {"type 'a alias = 'a list\ntype a = a alias", "Type a" + refused},
       {"type r = { next : r option }", "no failure"},
       {"type s = [ A of s option ]", "no failure"},
-      {"type 'a box = { v : 'a }\ntype l = l box", "no failure"},
+      {"type 'a box = { v : 'a }\ntype l = l box", "Type l" + through("box")},
       {"type w = w wrap <ocaml t=\"int\" wrap=\"Fun.id\" unwrap=\"Fun.id\">", "no failure"},
-      {"type 'a e <ocaml module=\"E\"> = abstract\ntype o = o e", "no failure"},
+      {"type 'a e <ocaml module=\"E\"> = abstract\ntype o = o e", "Type o" + through("e")},
   };
   for (const auto& c : cases) {
     const auto m = ormel::util::load_string(c.schema).first;
