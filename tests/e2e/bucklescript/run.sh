@@ -67,7 +67,7 @@ compile_schema() {
   "$ormelgen" -t -open Stubs $2 "$base.ormel"
   # shellcheck disable=SC2086
   if ! "$ormelgen" -bs -open "$bs_opens" $2 "$base.ormel" 2> refusal.txt; then
-    grep -q "^TODO: make reader\|^open_enum is not supported\|in -bs mode" refusal.txt || { cat refusal.txt; exit 1; }
+    grep -q "^TODO: make reader\|^open_enum is not supported\|in -bs mode\|can be null in JSON" refusal.txt || { cat refusal.txt; exit 1; }
     refused=$((refused + 1))
     return
   fi

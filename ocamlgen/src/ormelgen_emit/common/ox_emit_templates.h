@@ -6,6 +6,7 @@
 
 #include "ormel/doc.h"
 #include "ormel/json.h"
+#include "ormel/json_null.h"
 #include "ormel/type_map.h"
 
 namespace ormelgen_emit::ox_emit {
@@ -108,6 +109,8 @@ template <class R, class Interface>
 prepared<R> prepare(const settings& s, const ormel::annot::annot_schema& schema, ocaml::target t,
                     ocaml_files& files, const Interface& interface_functions) {
   auto [module, unused_origins] = load(s, schema);
+  if (t == ocaml::target::Json || t == ocaml::target::Bucklescript)
+    ormel::json_null::refuse_ambiguous_nullables(module.body);
   auto groups1 = sort_body(module.body, s.all_rec);
   // Both texts start with the type definitions: printed first, so that each text can go to its
   // file as it is made, but their failure is raised in its turn.

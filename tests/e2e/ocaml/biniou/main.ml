@@ -44,6 +44,10 @@ let () =
   roundtrip "tuple" B.string_of_tuple B.tuple_of_string (1, "a", 2.);
   List.iter (roundtrip "opt" B.string_of_opt B.opt_of_string) [ None; Some 0; Some (-1) ];
   List.iter (roundtrip "nul" B.string_of_nul B.nul_of_string) [ None; Some "" ];
+  List.iter (roundtrip "nulls" B.string_of_nulls B.nulls_of_string)
+    [ { un = Some (); nn = Some None; uno = Some (Some ()) };
+      { un = None; nn = None; uno = Some None } ];
+  List.iter (roundtrip "unit_n" B.string_of_unit_n B.unit_n_of_string) [ None; Some () ];
   roundtrip "wrapped" B.string_of_wrapped B.wrapped_of_string "42";
   List.iter (roundtrip "arr" B.string_of_arr B.arr_of_string) [ [||]; [| 1; 2; 3 |] ];
   List.iter (roundtrip "strings" B.string_of_strings B.strings_of_string) [ []; [ "a"; "b" ] ];

@@ -38,6 +38,8 @@ let () =
   check "nested" Rt_j.string_of_nested Rt_std_j.string_of_nested Rt_j.nested_of_string
     Rt_std_j.nested_of_string
     [ []; [ None; Some None; Some (Some 4) ] ];
+  check "nul_opt" Rt_j.string_of_nul_opt Rt_std_j.string_of_nul_opt Rt_j.nul_opt_of_string
+    Rt_std_j.nul_opt_of_string [ None; Some None; Some (Some 4) ];
   check "assoc" Rt_j.string_of_assoc Rt_std_j.string_of_assoc Rt_j.assoc_of_string
     Rt_std_j.assoc_of_string
     [ []; [ ("a", 1); ("", 2); ("a", 3) ] ];

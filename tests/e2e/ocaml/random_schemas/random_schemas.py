@@ -8,7 +8,7 @@ wraps, parameterized and mutually recursive definitions, and abstract types of t
 (see stubs.ml beside this script). It keeps to what every OCaml output can express: records
 and classic sums only as definition bodies, cycles only through records and sums, and
 applications of parameterized types to bare type variables or closed types, so that
-expansion stays finite. Same seed, same schemas."""
+expansion stays finite, and nullables only of types whose JSON is never null. Same seed, same schemas."""
 
 import os
 import random
@@ -76,6 +76,8 @@ class Schema:
                 return self.application(name, len(params), depth, index, tvars, guarded)
         if kind in ("list", "option", "nullable"):
             inner = self.expr(depth + 1, index, tvars, guarded)
+            if kind == "nullable" and not never_null(inner):
+                inner = "%s list" % wrap_arg(inner)
             return "%s %s" % (wrap_arg(inner), kind)
         if kind == "tuple":
             cells = [self.expr(depth + 1, index, tvars, guarded) for _ in range(rng.randint(2, 3))]
@@ -138,6 +140,13 @@ class Schema:
                 head = "(%s) " % ", ".join("'" + p for p in params)
             lines.append("type %s%s = %s" % (head, name, self.body(index, params)))
         return "\n".join(lines) + "\n"
+
+
+def never_null(t):
+    """Whether the JSON of the type written t is never null, whatever its names and type
+    variables stand for: the JSON modes refuse a nullable of a type that can be null."""
+    return t.split(" <")[0] in ("int", "string", "bool", "float") or t.endswith(
+        (" list", " option", ")", "]"))
 
 
 def wrap_arg(t):

@@ -61,7 +61,6 @@ const table: { [definition: string]: Entry } = {
   any_json: entry(c.readAnyJson, c.writeAnyJson, [null, 1, 'a', [{}], { a: [true] }]),
   maybe: entry(c.readMaybe, c.writeMaybe, [null, { value: null }, { value: { value: 3 } }]),
   nint: entry(c.readNint, c.writeNint, [null, 4]),
-  nnint: entry(c.readNnint, c.writeNnint, [null, 5]),
   pair: entry(c.readPair, c.writePair, [[1, 'a']]),
   object_list: entry(c.readObjectList, c.writeObjectList, [[], [['a', 1], ['b', 2]]]),
   object_map: entry(c.readObjectMap, c.writeObjectMap,

@@ -188,7 +188,8 @@ std::string json_member_name(const ast::Field& f);
 std::string json_case_name(const ast::Variant& c);
 
 // Refuses definitions whose TypeScript would merge two values or would not compile: a nullable
-// option (None and null are one value), a definition that is an option or nullable of itself.
+// whose element can be null in JSON, a nullable option (None and null are one value), a
+// definition that is an option or nullable of itself.
 void refuse_lossy_types(const ast::module_body& items);
 // Fixes every definition's TypeScript name before any other name is translated.
 void reserve_good_type_names(ormel::unique_name::t& translator, const ast::module_body& items);

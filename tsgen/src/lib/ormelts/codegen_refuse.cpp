@@ -5,6 +5,7 @@
 #include <set>
 
 #include "ormel/deref.h"
+#include "ormel/json_null.h"
 #include "ormelts/codegen.h"
 
 namespace ormelts::codegen {
@@ -53,6 +54,7 @@ void refuse_nullable_options(const definitions& defs, const ast::type_expr& t) {
 }  // namespace
 
 void refuse_lossy_types(const ast::module_body& items) {
+  ormel::json_null::refuse_ambiguous_nullables(items);
   const definitions defs(items);
   for (const auto& item : items) {
     refuse_option_of_itself(defs, item.def);

@@ -1,0 +1,17 @@
+// Nullables that JSON cannot serve: a nullable writes its absent value as null, so an element
+// that is null itself (`unit nullable`: Some () and None) would be read back as absent.
+#pragma once
+
+#include "ormel/ast.h"
+
+namespace ormel::json_null {
+
+// Throws a located ast::Ormel_error at the first nullable, definitions in source order and
+// each tree in the order written, whose element can be null in JSON: unit, abstract or a
+// nullable, behind names, wraps and the arguments of parameterized types. Where the element
+// is a parameter (`type 'a n = 'a nullable`), the error stands at the application that gives
+// it such an argument (`unit n`), which is what the schema has to change. The body must have
+// passed the loader's checks.
+void refuse_ambiguous_nullables(const ast::module_body& body);
+
+}  // namespace ormel::json_null
