@@ -6,11 +6,14 @@
 
 namespace {
 
+// Here a definition with an annotation stands for a type of another module.
+bool annotated(const ormel::ast::type_def& d) { return !d.annot.empty(); }
+
 // The message of the refusal, or "" when the schema passes.
 std::string refusal(const std::string& schema) {
   const auto loaded = ormel::util::load_string(schema);
   try {
-    ormel::json_null::refuse_ambiguous_nullables(loaded.first.body);
+    ormel::json_null::refuse_ambiguous_nullables(loaded.first.body, annotated);
   } catch (const ormel::ast::Ormel_error& e) {
     return e.what();
   }
@@ -33,6 +36,8 @@ TEST(JsonNull, RefusesTheNullableWhoseElementCanBeNull) {
       {"type u = unit\ntype t = u nullable", "line 2, characters 8-19"},
       {"type t = unit wrap nullable", "characters 8-27"},
       {"type j = abstract wrap\ntype t = j nullable", "line 2, characters 8-19"},
+      // a definition that is abstract without another module is any JSON value
+      {"type j = abstract\ntype t = j nullable", "line 2, characters 8-19"},
       {"type a = b wrap\ntype b = int nullable\ntype t = a nullable", "line 3, characters 8-19"},
       {"type 'a id = 'a\ntype t = unit id nullable", "line 2, characters 8-25"},
       {"type 'a n = 'a nullable\ntype t = int n nullable", "line 2, characters 8-23"},
@@ -91,7 +96,8 @@ TEST(JsonNull, AcceptsNullablesOfValuesThatAreNeverNull) {
            "type 'a n = 'a nullable\ntype 'a l = 'a list n\ntype t = unit l",
            // a type defined outside the schema, whose JSON its own module writes
            "type ext <ocaml module=\"Ext\"> = abstract\ntype t = ext nullable",
-           "type 'a ext1 = abstract\ntype 'a n = 'a nullable\ntype t = int ext1 n",
+           "type 'a ext1 <ocaml module=\"Ext1\"> = abstract\ntype 'a n = 'a nullable\n"
+           "type t = int ext1 n",
            // a cycle through a wrap stands for no value
            "type a = b wrap\ntype b = a\ntype t = a nullable",
        })

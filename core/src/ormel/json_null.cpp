@@ -32,16 +32,10 @@ std::size_t index_of(const type_param& params, std::string_view var) {
       std::distance(params.begin(), std::find(params.begin(), params.end(), var)));
 }
 
-// A definition that is the name abstract stands for a type defined outside the schema: OCaml's
-// JSON modes call the functions of its module, whose JSON the schema does not tell.
-bool is_outside(const type_def& def) {
-  const auto* name = std::get_if<Name>(def.expr.get());
-  return name && name->inst.name == "abstract";
-}
-
 class checker {
  public:
-  explicit checker(const module_body& body) : body_(body), summaries_(body.size()) {
+  checker(const module_body& body, const std::function<bool(const type_def&)>& is_outside)
+      : body_(body), is_outside_(is_outside), summaries_(body.size()) {
     std::size_t slots = 0;
     first_slot_.reserve(body.size());
     for (std::size_t d = 0; d < body.size(); ++d) {
@@ -88,7 +82,7 @@ class checker {
         } else {
           const std::size_t d = found->second;
           summary& s = summaries_[d];
-          if (s.state == summary::unknown && !is_outside(body_[d].def)) {
+          if (s.state == summary::unknown && !outside(body_[d].def)) {
             s.state = summary::pending;
             pending_.emplace_back(d, at);
             at = body_[d].def.expr.get();
@@ -110,6 +104,11 @@ class checker {
       summaries_[d] = {summary::known, value};
       at = waiting;
     }
+  }
+
+  bool outside(const type_def& def) const {
+    const auto* name = std::get_if<Name>(def.expr.get());
+    return is_outside_ && name && name->inst.name == "abstract" && is_outside_(def);
   }
 
   // Calls on_nullable on each nullable of `t`, and on_application on each application with
@@ -176,6 +175,7 @@ class checker {
   }
 
   const module_body& body_;
+  const std::function<bool(const type_def&)>& is_outside_;
   std::unordered_map<std::string_view, std::size_t> by_name_;      // the first definition of a name
   std::vector<summary> summaries_;                                 // by place in the body
   std::vector<std::pair<std::size_t, const type_expr*>> pending_;  // the summaries being made,
@@ -189,6 +189,9 @@ class checker {
 
 }  // namespace
 
-void refuse_ambiguous_nullables(const ast::module_body& body) { checker(body).run(); }
+void refuse_ambiguous_nullables(const ast::module_body& body,
+                                const std::function<bool(const ast::type_def&)>& is_outside) {
+  checker(body, is_outside).run();
+}
 
 }  // namespace ormel::json_null

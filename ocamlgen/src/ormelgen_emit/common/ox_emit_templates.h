@@ -110,7 +110,10 @@ prepared<R> prepare(const settings& s, const ormel::annot::annot_schema& schema,
                     ocaml_files& files, const Interface& interface_functions) {
   auto [module, unused_origins] = load(s, schema);
   if (t == ocaml::target::Json || t == ocaml::target::Bucklescript)
-    ormel::json_null::refuse_ambiguous_nullables(module.body);
+    // A type of another module is read and written by that module's functions.
+    ormel::json_null::refuse_ambiguous_nullables(module.body, [&](const ormel::ast::type_def& d) {
+      return ocaml::get_ocaml_module_and_t(t, d.name, d.annot).has_value();
+    });
   auto groups1 = sort_body(module.body, s.all_rec);
   // Both texts start with the type definitions: printed first, so that each text can go to its
   // file as it is made, but their failure is raised in its turn.
