@@ -95,6 +95,9 @@ class shared_array : public array_reading<shared_array<T>, T> {
 
  private:
   struct rep {
+    // Atomic: a large schema is parsed in parts, each on a thread of its own (parse_file.cpp),
+    // and every position and location that any part makes holds a copy of the one file_name of
+    // the text, so the count of that name's array changes on several threads at once.
     std::atomic<std::uint32_t> refs;
     std::uint32_t size;  // items built so far
   };
@@ -278,6 +281,9 @@ namespace detail {
 // them in order. Parsing makes millions of annotations, mostly of one section with one to three
 // fields, so a section's fields are a part of the block rather than a block of their own.
 struct alignas(8) annot_storage {  // the alignment of the sections that follow
+  // Atomic like a shared_array's count, so that a tree, immutable once built, may be copied on
+  // several threads at once. The parse itself builds each part's annotations on that part's
+  // thread and hands them over to the calling thread once the part's thread has ended.
   std::atomic<std::uint32_t> refs;
   std::uint32_t sections;
   std::uint32_t fields;
