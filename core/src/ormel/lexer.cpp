@@ -155,7 +155,8 @@ token_kind word(lexbuf& lb, token_kind kind, std::size_t skip, std::size_t lengt
 }
 
 // The keyword that a lowercase name is, LIDENT for any other name. The keywords differ in
-// length, so one comparison decides.
+// length, so one comparison decides. Forced inline: quick_token asks it of nearly every name
+// read, where a call would cost more than the test.
 [[gnu::always_inline]] inline token_kind lowercase_kind(std::string_view name) {
   switch (name.size()) {
     case 2:
@@ -288,6 +289,8 @@ std::size_t name_end(const unsigned char* held, std::size_t i) {
 // that needs no decoding, lying wholly within the held bytes: nearly every token. Sets its kind
 // and, for a name or a string, its text. 0 for everything else (the end of the held bytes,
 // comments, other strings, line breaks, errors), which the byte-by-byte matching takes.
+// Forced inline, though large, into both callers: in token_view, the path of nearly every
+// token, a call would be paid per token, and skip_layout shares the code rather than a copy.
 [[gnu::always_inline]] inline std::size_t quick_token(const unsigned char* held, std::size_t i,
                                                       std::size_t size, token_kind& kind,
                                                       std::string_view& text) {
@@ -348,7 +351,8 @@ std::size_t name_end(const unsigned char* held, std::size_t i) {
 
 // The end of the blanks and line feeds from `q` on, as matching them one by one would reach
 // it: each line feed counted in `lnum`, `line` set just after the last one. It stops at a line
-// feed that the line count cannot take, and at the held text's closing 0 byte.
+// feed that the line count cannot take, and at the held text's closing 0 byte. Forced inline
+// into token_view and skip_layout, as quick_token is.
 [[gnu::always_inline]] inline const unsigned char* layout_end(const unsigned char* q,
                                                               std::int32_t& lnum,
                                                               const unsigned char*& line) {
@@ -363,7 +367,8 @@ std::size_t name_end(const unsigned char* held, std::size_t i) {
 
 // Records a token of `kind` that quick_token took at held offset `i`, ending at `end`, after
 // layout that left the positions at `p`: they are written once. A string literal's match is its
-// closing quote, as in the byte-by-byte matching.
+// closing quote, as in the byte-by-byte matching. Forced inline into token_view and
+// skip_layout, as quick_token is.
 [[gnu::always_inline]] inline void quick_matched(lexbuf& lb, std::int32_t lnum, std::int32_t bol,
                                                  std::size_t i, std::size_t end,
                                                  token_kind kind) {
