@@ -18,6 +18,7 @@ namespace {
 
 namespace ox = ormelgen_emit::ox_emit;
 namespace mp = ormelgen_emit::mapping;
+namespace record_creators = ormelgen_emit::record_creators;
 namespace ocaml = ormelgen_emit::ocaml;
 namespace repr = ocaml::repr;
 namespace json = ormel::json;
@@ -199,8 +200,8 @@ TEST(RecordCreators, WorkedExample) {
   const auto& defs = groups.front().second;
   const auto creator = [&](const auto& d) {
     std::pair<std::string, std::string> texts;
-    ox::write_creator_intf(texts.first, deref, d);
-    ox::write_creator_impl(texts.second, deref, d);
+    record_creators::write_intf(texts.first, deref, d);
+    record_creators::write_impl(texts.second, deref, d);
     return texts;
   };
   const auto [intf, impl] = creator(defs[0]);
@@ -217,11 +218,11 @@ TEST(RecordCreators, WorkedExample) {
   EXPECT_NE(box.second.find("() : 'a box =\n"), std::string::npos);
 
   std::string buffer;
-  ox::maybe_write_creator_intf(true, deref, buffer, defs[1]);
+  record_creators::maybe_write_intf(true, deref, buffer, defs[1]);
   EXPECT_EQ(buffer, "\n");  // every exported definition gets its empty line
-  ox::maybe_write_creator_intf(false, deref, buffer, defs[0]);
+  record_creators::maybe_write_intf(false, deref, buffer, defs[0]);
   EXPECT_EQ(buffer, "\n");
-  ox::creator_impls<ov::reprs> creators;
+  record_creators::deferred_impls<ov::reprs> creators;
   creators.add(deref, defs);
   ox::text_out out;
   creators.write(out);

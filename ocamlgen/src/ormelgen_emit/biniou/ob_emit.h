@@ -40,7 +40,7 @@ struct context {
 // to wildcards, as type annotations in generated code need it.
 std::string type_text(const context& c, const bmapping& m);
 
-// Names and interface text (ob_emit_names.cpp). A node's Biniou tag and the writer or reader of
+// Names (ob_emit_names.cpp). A node's Biniou tag and the writer or reader of
 // a leaf (a scalar, a named or external type, a type variable) are formatted in place, where
 // the code that uses them is written: fmt::format("{}", reader_name{m, true}).
 struct biniou_tag {
@@ -86,8 +86,8 @@ struct field_info {
 std::vector<field_info> get_fields(const deref_fn& deref,
                                    const std::vector<mapping::field_mapping<reprs>>& fields);
 
-// The interface's writers and readers of a group's definitions, each with its record creator
-// when `with_create` (`deref` resolves the names its fields use).
+// The interface (ob_emit_intf.cpp): the writers and readers of a group's definitions, each with
+// its record creator when `with_create` (`deref` resolves the names its fields use).
 void make_ocaml_biniou_intf(bool with_create, std::string& buffer, const deref_fn& deref,
                             const std::vector<bdef>& defs);
 
@@ -101,12 +101,13 @@ struct number : fmt::format_int {
 // it is a function expression (fun ob x -> ...).
 bool write_writer(code_text& out, const context& c, bool tagged, const bmapping& m);
 
-// Record and table readers (ob_emit_record_reader.cpp): what follows the record tag.
+// Record readers (ob_emit_record_reader.cpp): what follows the record tag.
 void write_record_reader(code_text& out, const context& c, const ocaml_version& version,
                          const std::optional<std::string>& type_annot,
                          const std::vector<mapping::field_mapping<reprs>>& fields);
 
-// What follows the table tag: a list or array of records stored column by column.
+// Table readers (ob_emit_table_reader.cpp): what follows the table tag, a list or array of
+// records stored column by column.
 void write_table_reader(code_text& out, const context& c, const ocaml_version& version,
                         const ormel::ast::loc& l, ocaml::ocaml_list kind,
                         const ob_mapping::bptr& elt);

@@ -188,7 +188,7 @@ void make_ocaml_bs_intf(std::string& buffer, bool with_create, const mp::deref_f
     )"_code,
         {{"prefix", h->prefix}, {"name", d.name}, {"type", codec_type(*h, d.params, "'", full)}});
   buffer += intf.view();
-  ox_emit::maybe_write_creator_intf(with_create, deref, buffer, d);
+  record_creators::maybe_write_intf(with_create, deref, buffer, d);
 }
 
 }  // namespace ormelgen_emit::obuckle_emit

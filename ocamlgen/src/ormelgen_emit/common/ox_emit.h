@@ -1,6 +1,6 @@
 // What every OCaml emitter shares below whole generated functions: the emitter settings, the
 // driver's loading, grouping and preamble, definitions from schema items, field defaults, small
-// text pieces, the output writer and the record creators.
+// text pieces and the output writer.
 #pragma once
 
 #include <cstdint>
@@ -215,7 +215,7 @@ std::pair<std::string, std::string> get_let(bool is_rec, bool is_first);
 template <class R>
 bool include_intf(const mapping::def<R>& d);
 
-// Output writer and record creators. Files are replaced whole or not at all
+// Output writer. Files are replaced whole or not at all
 // (`ormel::output_file`), so a failed write keeps the previous output.
 void write_file(const std::string& path, const std::string& text);
 
@@ -310,55 +310,7 @@ void write_ocaml(ocaml_files& files, text_ahead& intf, text_out& impl,
                  const std::function<void()>& make);
 using ormel::output_file::print_stdout;
 
-template <class R>
-bool is_exportable(const mapping::def<R>& d) {
-  return include_intf(d);
-}
-
-// The create_ function of a record definition: its declaration and its definition, appended
-// to `out`; nothing for any other definition.
-template <class R>
-void write_creator_intf(std::string& out, const mapping::deref_fn<R>& deref,
-                        const mapping::def<R>& d);
-template <class R>
-void write_creator_impl(std::string& out, const mapping::deref_fn<R>& deref,
-                        const mapping::def<R>& d);
-template <class R>
-void maybe_write_creator_intf(bool with_create, const mapping::deref_fn<R>& deref,
-                              std::string& buffer, const mapping::def<R>& d);
-
-// The record creators' definitions, made a group at a time as the groups are mapped, and
-// written after all other functions: a failure to make them is held until then (the text made
-// after it dropped), so that a failure of the functions written before them comes first. The
-// text is held in pieces of some tens of kilobytes: the heap finds room for them where the
-// schema's trees were freed, where one text as large as all would be mapped apart.
-template <class R>
-class creator_impls {
- public:
-  void add(const mapping::deref_fn<R>& deref, const std::vector<mapping::def<R>>& defs) {
-    if (failure_) return;
-    try {
-      for (const auto& d : defs) {
-        if (!is_exportable(d)) continue;
-        if (pieces_.empty() || pieces_.back().size() >= piece_size) pieces_.emplace_back();
-        write_creator_impl(pieces_.back(), deref, d);
-      }
-    } catch (...) {
-      failure_ = std::current_exception();
-    }
-  }
-  // Raises the failure held, else writes the text.
-  void write(text_out& impl) const {
-    if (failure_) std::rethrow_exception(failure_);
-    for (const auto& piece : pieces_) impl += piece;
-  }
-
- private:
-  static constexpr std::size_t piece_size = 32 * 1024;
-  std::vector<std::string> pieces_;
-  std::exception_ptr failure_;
-};
-
 }  // namespace ormelgen_emit::ox_emit
 
-#include "ormelgen_emit/common/ox_emit_templates.h"
+#include "ormelgen_emit/validate/record_creators.h"
+#include "ormelgen_emit/common/ox_emit_generic.h"

@@ -2,7 +2,8 @@
 // lexer and Buffer.t, written as code text from the JSON mapping, with the interface text.
 #pragma once
 
-// The module is split by construct: names and interface (oj_emit_names.cpp), writers
+// The module is split by construct: names (oj_emit_names.cpp), the interface (oj_emit_intf.cpp),
+// writers
 // (oj_emit_writer.cpp), readers of every kind but records and tuples (oj_emit_reader.cpp),
 // record readers (oj_emit_record_reader.cpp), tuple readers (oj_emit_tuple_reader.cpp) and the
 // entry point (oj_emit.cpp). A writer expression takes the buffer ob and the value x; a reader
@@ -102,10 +103,13 @@ void write_named(code_text& out, const jmapping& x, std::string_view prefix,
 // or, for an association list, <prefix>assoc_list to the key's then the value's.
 void write_list_code(code_text& out, const json_settings& p, const mapping::List<reprs>& l,
                      std::string_view prefix, const std::function<void(const jmapping&)>& write);
-void make_ocaml_json_intf(bool with_create, const mapping::deref_fn<reprs>& deref,
-                          std::string& buffer, const std::vector<jdef_group>& groups);
 // The name as JSON text (quotes and JSON escapes), to be embedded in an OCaml literal.
 std::string make_json_string(const std::string& s);
+
+// The interface (oj_emit_intf.cpp): each exported definition's functions and, when
+// `with_create`, its record creator (`deref` resolves the names its fields use).
+void make_ocaml_json_intf(bool with_create, const mapping::deref_fn<reprs>& deref,
+                          std::string& buffer, const std::vector<jdef_group>& groups);
 
 // Writers (oj_emit_writer.cpp): the expression at the writer's indentation; true when it is a
 // function expression (fun ob x -> ...). The type constraint is used by the record and sum

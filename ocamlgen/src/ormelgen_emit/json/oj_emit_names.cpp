@@ -1,5 +1,5 @@
-// Names of the generated JSON functions, the expressions that denote the writer or reader of a
-// simple node, and the interface declarations.
+// Names of the generated JSON functions and the expressions that denote the writer or reader of
+// a simple node.
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
@@ -287,55 +287,5 @@ void write_list_code(code_text& out, const json_settings& p, const mp::List<repr
 }
 
 std::string make_json_string(const std::string& s) { return ormel::json_string_literal(s); }
-
-void make_ocaml_json_intf(bool with_create, const mapping::deref_fn<reprs>& deref,
-                          std::string& buffer, const std::vector<jdef_group>& groups) {
-  code_text text;
-  for (const auto& [is_rec, defs] : groups) {
-    for (const auto& d : defs) {
-      if (!ox_emit::include_intf(d)) continue;
-      // A function of each type parameter comes first.
-      const auto params = [&](code_template tmpl) {
-        return [&d, &text, tmpl] {
-          for (const auto& v : d.params) text.emit(tmpl, {{"v", v}});
-        };
-      };
-      text.clear();
-      text.emit(
-          R"(
-        val write_$name$ :
-          $writer_params$
-          Buffer.t -> $full$ -> unit
-          (** Output a JSON value of type {!type:$name$}. *)
-
-        val string_of_$name$ :
-          $writer_params$
-          ?len:int -> $full$ -> string
-          (** Serialize a value of type {!type:$name$}
-              into a JSON string.
-              @param len specifies the initial length
-                         of the buffer used internally.
-                         Default: 1024. *)
-
-        val read_$name$ :
-          $reader_params$
-          Yojson.Safe.lexer_state -> Lexing.lexbuf -> $full$
-          (** Input JSON data of type {!type:$name$}. *)
-
-        val $name$_of_string :
-          $reader_params$
-          string -> $full$
-          (** Deserialize JSON data of type {!type:$name$}. *)
-
-      )"_code,
-          {{"name", d.name},
-           {"full", ox_emit::get_full_type_name(d)},
-           {"writer_params", params("(Buffer.t -> '$v$ -> unit) ->"_code)},
-           {"reader_params", params("(Yojson.Safe.lexer_state -> Lexing.lexbuf -> '$v$) ->"_code)}});
-      buffer += text.view();
-      ox_emit::maybe_write_creator_intf(with_create, deref, buffer, d);
-    }
-  }
-}
 
 }  // namespace ormelgen_emit::oj_emit

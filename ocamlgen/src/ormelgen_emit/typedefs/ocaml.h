@@ -253,4 +253,4 @@ std::string creator_param(const mapping::deref_fn<R>& deref,
 
 }  // namespace ormelgen_emit::ocaml
 
-#include "ormelgen_emit/typedefs/ocaml_templates.h"
+#include "ormelgen_emit/typedefs/ocaml_generic.h"

@@ -55,8 +55,8 @@ void make_ocaml_validate_intf(bool with_create, std::string& buffer,
                               const std::vector<vdef>& defs) {
   code_text out;
   for (const auto& d : defs) {
-    if (!ox_emit::is_exportable(d)) continue;
-    if (with_create) ox_emit::write_creator_intf(buffer, deref, d);
+    if (!ox_emit::include_intf(d)) continue;
+    if (with_create) record_creators::write_intf(buffer, deref, d);
     out.clear();
     write_validate_intf(out, d);
     buffer += out.view();

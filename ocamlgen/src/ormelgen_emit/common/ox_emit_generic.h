@@ -1,5 +1,5 @@
-// The operations of Ox_emit that work on mapping trees of any target; included by
-// ox_emit.h only.
+// The operations of Ox_emit that are generic over the target: function templates over the
+// mapping trees of any target's representations. Included by ox_emit.h only.
 #pragma once
 
 #include <fmt/format.h>
@@ -192,7 +192,7 @@ void write_groups(const settings& s, ocaml::target t, prepared<R>& p,
                   const std::shared_ptr<mapping::deref_table<R>>& names, bodies_read reads,
                   const MapGroups& map_groups, const Write& write) {
   const auto deref = mapping::deref_over<R>(names);
-  creator_impls<R> creators;
+  record_creators::deferred_impls<R> creators;
   std::exception_ptr failure;
   value_type_fn<R> value_type = [](const mapping::def<R>&) { return std::string(); };
   const auto take = [&](bool is_rec, const std::vector<mapping::def<R>>& defs) {
@@ -249,76 +249,6 @@ bool needs_type_annot(const mapping::mapping<R>& m) {
 template <class R>
 bool include_intf(const mapping::def<R>& d) {
   return !d.name.empty() && d.name[0] != '_' && d.value != nullptr;
-}
-
-template <class R>
-const mapping::Record<R>* creator_record(const mapping::def<R>& d) {
-  if (!d.value) return nullptr;
-  const auto* record = std::get_if<mapping::Record<R>>(&d.value->base());
-  if (!record) return nullptr;
-  const auto* r = mapping::get_if<ocaml::repr::Record>(&record->ocaml_repr);
-  return r && r->kind == ocaml::ocaml_record::Record ? record : nullptr;
-}
-
-template <class R>
-void write_creator_intf(std::string& out, const mapping::deref_fn<R>& deref,
-                        const mapping::def<R>& d) {
-  const auto* record = creator_record(d);
-  if (!record) return;
-  code_text text;
-  text.emit(R"(
-    val create_$name$ :
-      $fields$
-      unit -> $full$
-      (** Create a record of type {!type:$name$}. *)
-
-  )"_code,
-            {{"name", d.name},
-             {"fields",
-              [&] {
-                for (const auto& f : record->fields)
-                  text.emit("$decl$ ->"_code, {{"decl", ocaml::creator_decl(deref, f)}});
-              }},
-             {"full", get_full_type_name(d)}});
-  out += text.view();
-}
-
-template <class R>
-void write_creator_impl(std::string& out, const mapping::deref_fn<R>& deref,
-                        const mapping::def<R>& d) {
-  const auto* record = creator_record(d);
-  if (!record) return;
-  code_text text;
-  text.emit(R"(
-    $head$
-      $params$
-      () : $full$ =
-      {
-        $fields$
-      }
-  )"_code,
-            // The head ends in a blank, as it always has.
-            {{"head", "let create_" + d.name + " "},
-             {"params",
-              [&] {
-                for (const auto& f : record->fields)
-                  text.emit("$param$"_code, {{"param", ocaml::creator_param(deref, f)}});
-              }},
-             {"full", get_full_type_name(d)},
-             {"fields", [&] {
-                for (const auto& f : record->fields)
-                  text.emit("$name$ = $name$;"_code,
-                            {{"name", mapping::get<ocaml::repr::Field>(f.ocaml_repr).field.fname}});
-              }}});
-  out += text.view();
-}
-
-template <class R>
-void maybe_write_creator_intf(bool with_create, const mapping::deref_fn<R>& deref,
-                              std::string& buffer, const mapping::def<R>& d) {
-  if (!with_create || !is_exportable(d)) return;
-  write_creator_intf(buffer, deref, d);
-  buffer += "\n";
 }
 
 }  // namespace ormelgen_emit::ox_emit

@@ -1,5 +1,5 @@
-// The operations of the OCaml module that work on mapping trees of any target; included by
-// ocaml.h only.
+// The operations of the OCaml module that are generic over the target: function templates over
+// the mapping trees of any target's representations. Included by ocaml.h only.
 #pragma once
 
 #include <stdexcept>
