@@ -366,9 +366,9 @@ std::size_t name_end(const unsigned char* held, std::size_t i) {
 }
 
 // Records a token of `kind` that quick_token took at held offset `i`, ending at `end`, after
-// layout that left the positions at `p`: they are written once. A string literal's match is its
-// closing quote, as in the byte-by-byte matching. Forced inline into token_view and
-// skip_layout, as quick_token is.
+// layout that left the line at `lnum`, begun at `bol`: the positions are written once. A string
+// literal's match is its closing quote, as in the byte-by-byte matching. Forced inline into
+// token_view and skip_layout, as quick_token is.
 [[gnu::always_inline]] inline void quick_matched(lexbuf& lb, std::int32_t lnum, std::int32_t bol,
                                                  std::size_t i, std::size_t end,
                                                  token_kind kind) {
