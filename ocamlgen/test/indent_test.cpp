@@ -176,16 +176,16 @@ TEST(CodeText, TemplatesAreReadWhenCompiled) {
     EXPECT_EQ(out.view(), "   let f x =\n     $A\n\n       " + std::string(maybe) + " $\n   | B\n");
     EXPECT_EQ(out.indent, 3);
   }
-  constexpr auto problem = [](std::string_view t) {
-    return ormelgen_emit::code_templates::read(
+  // At the limits, a template is read; past them it does not compile (the compiler's message is
+  // tested by malformed_code_template.cpp).
+  constexpr auto readable = [](std::string_view t) {
+    ormelgen_emit::code_templates::read(
         t, [](int, bool, bool, std::size_t) {}, [](std::string_view, bool) {});
+    return true;
   };
-  static_assert(problem("a $open") != nullptr);
-  static_assert(problem(std::string(40, '$')) == nullptr);
-  static_assert(problem(std::string(66, '$')) != nullptr);
+  static_assert(readable(std::string(40, '$')));
   // Hole names are compared packed in 16 bytes.
-  static_assert(problem("$" + std::string(16, 'a') + "$") == nullptr);
-  static_assert(problem("$" + std::string(17, 'a') + "$") != nullptr);
+  static_assert(readable("$" + std::string(16, 'a') + "$"));
 }
 
 // Code written once into another writer fills holes at two columns, each of its lines there;
