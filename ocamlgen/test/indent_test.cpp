@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "ormel/failure.h"
@@ -186,6 +189,23 @@ TEST(CodeText, TemplatesAreReadWhenCompiled) {
   static_assert(readable(std::string(40, '$')));
   // Hole names are compared packed in 16 bytes.
   static_assert(readable("$" + std::string(16, 'a') + "$"));
+}
+
+// An integer fills a hole with its digits, up to the widest of 64 bits; a character or a truth
+// value fills none.
+TEST(CodeText, IntegersFillHolesWithTheirDigits) {
+  ormelgen_emit::code_text out;
+  out.emit("$zero$ $negative$ $min$ $max$ $size$"_code,
+           {{"zero", 0},
+            {"negative", -7},
+            {"min", std::numeric_limits<std::int64_t>::min()},
+            {"max", std::numeric_limits<std::uint64_t>::max()},
+            {"size", std::size_t{42}}});
+  EXPECT_EQ(out.view(), "0 -7 -9223372036854775808 18446744073709551615 42\n");
+  using ormelgen_emit::code_text;
+  using ormelgen_emit::hole_name;
+  static_assert(!std::is_constructible_v<code_text::hole, hole_name, char>);
+  static_assert(!std::is_constructible_v<code_text::hole, hole_name, bool>);
 }
 
 // Code written once into another writer fills holes at two columns, each of its lines there;

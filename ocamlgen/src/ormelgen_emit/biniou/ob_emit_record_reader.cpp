@@ -70,7 +70,7 @@ void record_study::init(code_text& out) const {
              {{"name", f.ocaml_fname},
               {"value", f.default_value ? std::string_view(*f.default_value) : placeholder_}});
   for (std::size_t k = 0; k < (required_names_.size() + 30) / 31; ++k)
-    out.emit("let bits$k$ = ref 0 in"_code, {{"k", number(k)}});
+    out.emit("let bits$k$ = ref 0 in"_code, {{"k", k}});
 }
 
 void record_study::set_bit(code_text& out, std::size_t position) const {
@@ -78,7 +78,7 @@ void record_study::set_bit(code_text& out, std::size_t position) const {
   if (!bit) return;
   char mask[12];
   const std::string_view m(mask, std::to_chars(mask, std::end(mask), 1 << (*bit % 31), 16).ptr);
-  out.emit("bits$word$ := !bits$word$ lor 0x$mask$;"_code, {{"word", number(*bit / 31)}, {"mask", m}});
+  out.emit("bits$word$ := !bits$word$ lor 0x$mask$;"_code, {{"word", *bit / 31}, {"mask", m}});
 }
 
 std::string record_study::check_bits() const {
@@ -149,7 +149,7 @@ void write_record_reader(code_text& out, const context& c, const ocaml_version& 
           );
           $set_bit$
       )"_code,
-               {{"hash", number(biniou::hash_name(infos[i].field->name))},
+               {{"hash", biniou::hash_name(infos[i].field->name)},
                 {"name", infos[i].ocaml_fname},
                 {"read", [&] { read_field(infos[i]); }},
                 {"set_bit", [&] { study.set_bit(out, i); }}});
@@ -200,7 +200,7 @@ void write_table_reader(code_text& out, const context& c, const ocaml_version& v
           in
           (fun ib -> field_$name$ := read ib)
       )"_code,
-               {{"hash", number(biniou::hash_name(infos[i].field->name))},
+               {{"hash", biniou::hash_name(infos[i].field->name)},
                 {"set_bit", [&] { study.set_bit(out, i); }},
                 {"read", [&] { write_reader(out, c, false, version, std::nullopt, value); }},
                 {"name", infos[i].ocaml_fname}});
