@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "ormel/failure.h"
@@ -176,16 +179,33 @@ TEST(CodeText, TemplatesAreReadWhenCompiled) {
     EXPECT_EQ(out.view(), "   let f x =\n     $A\n\n       " + std::string(maybe) + " $\n   | B\n");
     EXPECT_EQ(out.indent, 3);
   }
-  constexpr auto problem = [](std::string_view t) {
-    return ormelgen_emit::code_templates::read(
+  // At the limits, a template is read; past them it does not compile (the compiler's message is
+  // tested by malformed_code_template.cpp).
+  constexpr auto readable = [](std::string_view t) {
+    ormelgen_emit::code_templates::read(
         t, [](int, bool, bool, std::size_t) {}, [](std::string_view, bool) {});
+    return true;
   };
-  static_assert(problem("a $open") != nullptr);
-  static_assert(problem(std::string(40, '$')) == nullptr);
-  static_assert(problem(std::string(66, '$')) != nullptr);
+  static_assert(readable(std::string(40, '$')));
   // Hole names are compared packed in 16 bytes.
-  static_assert(problem("$" + std::string(16, 'a') + "$") == nullptr);
-  static_assert(problem("$" + std::string(17, 'a') + "$") != nullptr);
+  static_assert(readable("$" + std::string(16, 'a') + "$"));
+}
+
+// An integer fills a hole with its digits, up to the widest of 64 bits; a character or a truth
+// value fills none.
+TEST(CodeText, IntegersFillHolesWithTheirDigits) {
+  ormelgen_emit::code_text out;
+  out.emit("$zero$ $negative$ $min$ $max$ $size$"_code,
+           {{"zero", 0},
+            {"negative", -7},
+            {"min", std::numeric_limits<std::int64_t>::min()},
+            {"max", std::numeric_limits<std::uint64_t>::max()},
+            {"size", std::size_t{42}}});
+  EXPECT_EQ(out.view(), "0 -7 -9223372036854775808 18446744073709551615 42\n");
+  using ormelgen_emit::code_text;
+  using ormelgen_emit::hole_name;
+  static_assert(!std::is_constructible_v<code_text::hole, hole_name, char>);
+  static_assert(!std::is_constructible_v<code_text::hole, hole_name, bool>);
 }
 
 // Code written once into another writer fills holes at two columns, each of its lines there;

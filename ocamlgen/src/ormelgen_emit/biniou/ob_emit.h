@@ -91,12 +91,6 @@ std::vector<field_info> get_fields(const deref_fn& deref,
 void make_ocaml_biniou_intf(bool with_create, std::string& buffer, const deref_fn& deref,
                             const std::vector<bdef>& defs);
 
-// A number as the text of a hole, formatted where it is used.
-struct number : fmt::format_int {
-  using fmt::format_int::format_int;
-  operator std::string_view() const { return {data(), size()}; }
-};
-
 // Writers (ob_emit_writer.cpp): an expression of type Bi_outbuf.t -> value -> unit; true when
 // it is a function expression (fun ob x -> ...).
 bool write_writer(code_text& out, const context& c, bool tagged, const bmapping& m);

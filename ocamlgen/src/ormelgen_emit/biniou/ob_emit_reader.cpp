@@ -59,7 +59,7 @@ void write_tagged_reader(code_text& out, const context& c, const ocaml_version& 
 void write_variant_reader(code_text& out, const context& c, const ocaml_version& version,
                           const std::optional<std::string>& type_annot, const std::string& prefix,
                           const mp::variant_mapping<reprs>& v) {
-  const number hash(biniou::hash_name(v.cons));
+  const auto hash = biniou::hash_name(v.cons);
   const auto cons = prefix + mapping::get<repr::Variant>(v.ocaml_repr).variant.cons;
   if (!v.arg)
     return out.emit("| $hash$, false -> $cons$"_code,
@@ -117,7 +117,7 @@ void write_tuple_reader(code_text& out, const context& c, const ocaml_version& v
           $read$
         in
       )"_code,
-          {{"i", number(i)}, {"read", [&] { write_tagged_reader(out, c, version, value); }}});
+          {{"i", i}, {"read", [&] { write_tagged_reader(out, c, version, value); }}});
     out.emit(R"(
       let x$i$ =
         if len >= $length$ then (
@@ -127,8 +127,8 @@ void write_tuple_reader(code_text& out, const context& c, const ocaml_version& v
           $default$
       in
     )"_code,
-             {{"i", number(i)},
-              {"length", number(i + 1)},
+             {{"i", i},
+              {"length", i + 1},
               {"read", [&] { write_reader(out, c, true, version, std::nullopt, value); }},
               {"default", *defaults[static_cast<std::size_t>(i)]}});
   };
@@ -141,13 +141,13 @@ void write_tuple_reader(code_text& out, const context& c, const ocaml_version& v
     for i = $n$ to len - 1 do Ormelgen_runtime.Ob_run.skip ib done;
     ($names$)
   )"_code,
-           {{"min_length", number(min_length)},
+           {{"min_length", min_length},
             {"required", fmt::format("{}", fmt::join(required, "; "))},
             {"cells",
              [&] {
                for (int i = 0; i < n; ++i) write_cell(i);
              }},
-            {"n", number(n)},
+            {"n", n},
             {"names", fmt::format("{}", fmt::join(names, ", "))}});
 }
 

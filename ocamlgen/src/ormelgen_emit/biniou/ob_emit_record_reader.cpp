@@ -44,7 +44,7 @@ void write_record_reader(code_text& out, const context& c, const ocaml_version& 
           );
           $set_bit$
       )"_code,
-               {{"hash", number(biniou::hash_name(infos[i].field->name))},
+               {{"hash", biniou::hash_name(infos[i].field->name)},
                 {"name", infos[i].ocaml_fname},
                 {"read", [&] { read_field(infos[i]); }},
                 {"set_bit", [&] { study.set_bit(out, i); }}});

@@ -44,7 +44,7 @@ void record_study::init(code_text& out) const {
              {{"name", f.ocaml_fname},
               {"value", f.default_value ? std::string_view(*f.default_value) : placeholder_}});
   for (std::size_t k = 0; k < (required_names_.size() + 30) / 31; ++k)
-    out.emit("let bits$k$ = ref 0 in"_code, {{"k", number(k)}});
+    out.emit("let bits$k$ = ref 0 in"_code, {{"k", k}});
 }
 
 void record_study::set_bit(code_text& out, std::size_t position) const {
@@ -52,7 +52,7 @@ void record_study::set_bit(code_text& out, std::size_t position) const {
   if (!bit) return;
   char mask[12];
   const std::string_view m(mask, std::to_chars(mask, std::end(mask), 1 << (*bit % 31), 16).ptr);
-  out.emit("bits$word$ := !bits$word$ lor 0x$mask$;"_code, {{"word", number(*bit / 31)}, {"mask", m}});
+  out.emit("bits$word$ := !bits$word$ lor 0x$mask$;"_code, {{"word", *bit / 31}, {"mask", m}});
 }
 
 std::string record_study::check_bits() const {

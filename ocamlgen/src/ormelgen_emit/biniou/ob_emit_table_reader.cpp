@@ -34,7 +34,7 @@ void write_table_reader(code_text& out, const context& c, const ocaml_version& v
           in
           (fun ib -> field_$name$ := read ib)
       )"_code,
-               {{"hash", number(biniou::hash_name(infos[i].field->name))},
+               {{"hash", biniou::hash_name(infos[i].field->name)},
                 {"set_bit", [&] { study.set_bit(out, i); }},
                 {"read", [&] { write_reader(out, c, false, version, std::nullopt, value); }},
                 {"name", infos[i].ocaml_fname}});

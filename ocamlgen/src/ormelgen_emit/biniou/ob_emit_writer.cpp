@@ -122,7 +122,6 @@ void write_record_writer(code_text& out, const context& c,
                          const std::vector<mp::field_mapping<reprs>>& fields) {
   const auto infos = get_fields(c.deref, fields);
   const auto count = std::ranges::count_if(infos, [](const auto& f) { return !f.optional; });
-  const number required(count);
   // The optional fields that hold their default are left out of the count.
   const auto count_optional = [&] {
     for (const auto& f : infos) {
@@ -135,14 +134,14 @@ void write_record_writer(code_text& out, const context& c,
     }
   };
   if (count == static_cast<std::ptrdiff_t>(infos.size()))
-    out.emit("Bi_vint.write_uvint ob $required$;"_code, {{"required", required}});
+    out.emit("Bi_vint.write_uvint ob $required$;"_code, {{"required", count}});
   else
     out.emit(R"(
       let len = ref $required$ in
       $count_optional$
       Bi_vint.write_uvint ob !len;
     )"_code,
-             {{"required", required}, {"count_optional", count_optional}});
+             {{"required", count}, {"count_optional", count_optional}});
   for (const auto& f : infos) {
     if (!f.optional) {
       const auto value = "x." + f.ocaml_fname;
@@ -193,7 +192,7 @@ void write_tuple_writer(code_text& out, const context& c,
     Bi_vint.write_uvint ob $n$;
     $cells$
   )"_code,
-           {{"n", number(n)}, {"cells", write_cells}});
+           {{"n", n}, {"cells", write_cells}});
 }
 
 // A list of records written column by column: the row count, then, when there are rows, the
@@ -222,7 +221,7 @@ void write_table_writer(code_text& out, const context& c, ocaml::ocaml_list kind
         Bi_io.write_hashtag ob ($hash$) true;
         Bi_io.write_tag ob $tag$;
       )"_code,
-               {{"hash", number(biniou::hash_name(f.name))}, {"tag", get_biniou_tag(*f.value)}});
+               {{"hash", biniou::hash_name(f.name)}, {"tag", get_biniou_tag(*f.value)}});
   };
   // The row's type, so that its labels are those of the element even when a later record
   // declares the same ones.
@@ -238,7 +237,7 @@ void write_table_writer(code_text& out, const context& c, ocaml::ocaml_list kind
     );
   )"_code,
            {{"length", array ? "Array.length" : "List.length"},
-            {"columns", number(record->fields.size())},
+            {"columns", record->fields.size()},
             {"headers", headers},
             {"iter", array ? "array_iter2" : "list_iter2"},
             {"row", type_text(c, *elt)},

@@ -272,13 +272,12 @@ void unary(code_text& out, const half& h, std::string_view combinator, const bs_
 }
 
 void tuple(code_text& out, const half& h, const bs_settings& p, const mp::Tuple<reprs>& t) {
-  const fmt::format_int cells(t.cells.size());
   out.emit(R"(
     $module$tuple$n$
       $cells$
   )"_code,
            {{"module", h.module},
-            {"n", std::string_view(cells.data(), cells.size())},
+            {"n", t.cells.size()},
             {"cells", [&] {
                for (const auto& c : t.cells) parenthesized(out, h, p, *c.value);
              }}});

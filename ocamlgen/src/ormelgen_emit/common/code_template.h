@@ -13,22 +13,37 @@
 
 namespace ormelgen_emit {
 
+// What stops the compiler on a malformed template: a call, while the template is read, to the
+// one of these that names the fault. They are not constexpr, and g++ and clang print the name:
+//   g++:   error: call to non-'constexpr' function
+//          'void ormelgen_emit::malformed_code_template::a_hole_is_not_closed()'
+//   clang: note: non-constexpr function 'a_hole_is_not_closed' cannot be used in a constant
+//          expression
+// The limits in the names are hole_name::max_size and code_template::max_pieces.
+namespace malformed_code_template {
+void a_hole_is_not_closed();
+void a_hole_name_is_empty();
+void a_hole_name_is_longer_than_16_characters();
+void a_line_has_more_than_32_pieces();
+}  // namespace malformed_code_template
+
 // A hole's name, of at most 16 characters, packed in two integers: every line of every
 // template looks its holes up by name, and such names compare without a call.
 class hole_name {
  public:
   static constexpr std::size_t max_size = 16;
-  // A name in the code: one too long does not compile.
+  // A name in the code: one that does not fit does not compile.
   consteval hole_name(const char* name) : hole_name(std::string_view(name), nullptr) {
-    if (!fits(name)) hole_name_too_long(name);
+    check(name);
   }
   // Packs the first characters of the name, as many as fit.
   constexpr hole_name(std::string_view name, std::nullptr_t) {
     for (std::size_t i = 0; i < name.size() && i < max_size; ++i)
       (i < 8 ? low_ : high_) |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * (i % 8));
   }
-  static constexpr bool fits(std::string_view name) {
-    return !name.empty() && name.size() <= max_size;
+  static constexpr void check(std::string_view name) {
+    if (name.empty()) malformed_code_template::a_hole_name_is_empty();
+    if (name.size() > max_size) malformed_code_template::a_hole_name_is_longer_than_16_characters();
   }
   bool operator==(const hole_name&) const = default;
   std::string text() const {
@@ -39,8 +54,6 @@ class hole_name {
   }
 
  private:
-  // Not constexpr: a name that does not fit stops the compiler here.
-  static void hole_name_too_long(const char* name);
   std::uint64_t low_ = 0, high_ = 0;
 };
 
@@ -93,9 +106,9 @@ constexpr std::size_t blanks_before(std::string_view line) {
 // Reads a template laid out as the code it writes: a first empty line and the blanks before the
 // closing quote are left out, and so is the indentation that all its lines share. Calls
 // on_piece(text, hole) for each piece of a line, then on_line(column, fixed_text, hole_alone,
-// piece_count). Returns what is wrong with the template, or nullptr.
+// piece_count). A malformed template stops the compiler, with the reason.
 template <class OnLine, class OnPiece>
-constexpr const char* read(std::string_view tmpl, OnLine on_line, OnPiece on_piece) {
+constexpr void read(std::string_view tmpl, OnLine on_line, OnPiece on_piece) {
   constexpr auto npos = std::string_view::npos;
   if (!tmpl.empty() && tmpl.front() == '\n') tmpl.remove_prefix(1);
   if (const auto last = find_last(tmpl, '\n');
@@ -129,24 +142,24 @@ constexpr const char* read(std::string_view tmpl, OnLine on_line, OnPiece on_pie
       }
       if (open == npos) break;
       const auto close = find(rest, '$', open + 1);
-      if (close == npos) return "a hole is not closed";
+      if (close == npos) return malformed_code_template::a_hole_is_not_closed();
       if (close == open + 1) {
         // `$$` is a dollar sign.
         on_piece(rest.substr(open, 1), false);
         fixed_text = true;
       } else {
         const auto name = rest.substr(open + 1, close - open - 1);
-        if (!hole_name::fits(name)) return "a hole's name is longer than 16 characters";
+        hole_name::check(name);
         on_piece(name, true);
       }
       ++count;
       rest.remove_prefix(close + 1);
     }
-    if (count > code_template::max_pieces) return "a line has too many pieces";
+    if (count > code_template::max_pieces)
+      return malformed_code_template::a_line_has_more_than_32_pieces();
     // A single piece with no fixed text is a hole.
     on_line(static_cast<int>(blanks - shared), fixed_text, count == 1 && !fixed_text, count);
   }
-  return nullptr;
 }
 
 // A string literal as a template argument.
@@ -157,9 +170,6 @@ struct literal {
   constexpr std::string_view view() const { return {chars, N - 1}; }
 };
 
-// Not constexpr: a template that cannot be read stops the compiler here, with the reason.
-void malformed_code_template(const char* reason);
-
 struct sizes {
   std::size_t lines = 0, pieces = 0;
 };
@@ -168,7 +178,7 @@ consteval sizes size_of(std::string_view tmpl) {
   sizes s;
   const auto on_line = [&](int, bool, bool, std::size_t) { ++s.lines; };
   const auto on_piece = [&](std::string_view, bool) { ++s.pieces; };
-  if (const char* reason = read(tmpl, on_line, on_piece)) malformed_code_template(reason);
+  read(tmpl, on_line, on_piece);
   return s;
 }
 

@@ -4,7 +4,10 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+#include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <span>
@@ -18,6 +21,14 @@
 
 namespace ormelgen_emit {
 
+// An integer that a hole writes in decimal, of at most 64 bits. A character or a truth value is
+// no number: one given to a hole is a mistake.
+template <class N>
+concept hole_number = std::integral<N> && sizeof(N) <= sizeof(std::uint64_t) &&
+                      !std::same_as<N, bool> && !std::same_as<N, char> &&
+                      !std::same_as<N, wchar_t> && !std::same_as<N, char8_t> &&
+                      !std::same_as<N, char16_t> && !std::same_as<N, char32_t>;
+
 // Each line at its depth. The start of each line is kept, so that a piece can be written again
 // deeper: a newline inside a line (from a text of the schema) is no line start and, as in a
 // layout tree, nothing is indented after it.
@@ -27,16 +38,24 @@ struct code_text {
   // The column at which the lines of the next template start.
   int indent = 0;
 
-  // What fills a hole: text, written as it stands, a piece of code that the function writes
-  // (through this writer) at the hole's column, or code written already into another writer
-  // (at no indentation), copied at the hole's column: code made once and written in two places,
-  // or made before what precedes it. The function is called while the hole is filled: it must
-  // outlive the call of `emit` only.
+  // What fills a hole: text, written as it stands, a number's digits, a piece of code that the
+  // function writes (through this writer) at the hole's column, or code written already into
+  // another writer (at no indentation), copied at the hole's column: code made once and written
+  // in two places, or made before what precedes it. The function is called while the hole is
+  // filled: it must outlive the call of `emit` only.
   class hole {
    public:
     hole(hole_name name, std::string_view text) : name_(name), text_(text) {}
     hole(hole_name name, const std::string& text) : hole(name, std::string_view(text)) {}
     hole(hole_name name, const char* text) : hole(name, std::string_view(text)) {}
+    // The digits are kept in the hole, which its text points to: a hole is never copied.
+    template <hole_number N>
+    hole(hole_name name, N number) : name_(name) {
+      const auto end = std::to_chars(digits_, digits_ + sizeof digits_, number).ptr;
+      text_ = {digits_, static_cast<std::size_t>(end - digits_)};
+    }
+    hole(const hole&) = delete;
+    hole& operator=(const hole&) = delete;
     template <class F>
     requires std::is_invocable_r_v<void, F&> hole(hole_name name, F&& write)
         : name_(name),
@@ -51,6 +70,8 @@ struct code_text {
     void* code_ = nullptr;
     void (*call_)(void*) = nullptr;
     const code_text* written_ = nullptr;
+    // A number's digits, with its sign: 20 characters at most.
+    char digits_[20];
   };
 
   // Writes the template at the current indentation, its holes filled. A hole of code stands

@@ -1,9 +1,6 @@
 // JSON record readers: the body of `fun p lb -> ...`, written as text, that reads a JSON object
 // member by member, finds each member's field with the generated name matcher, and builds the
 // record at the closing brace.
-#include <fmt/compile.h>
-#include <fmt/format.h>
-
 #include <exception>
 #include <stdexcept>
 
@@ -103,13 +100,12 @@ void write_record_reader(code_text& out, const json_settings& p,
   int member_indent = 0;
   const auto cases = [&] {
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      const fmt::format_int index(i);
       static constexpr auto field_case = R"(
         | $i$ ->
           $case$
       )"_code;
       out.emit(field_case,
-               {{"i", std::string_view(index.data(), index.size())},
+               {{"i", i},
                 {"case", [&] { write_field_case(out, p, fields[i], record.json_keep_nulls); }}});
     }
   };

@@ -49,7 +49,7 @@ void write_required_cell(code_text& out, const json_settings& p, std::size_t i, 
       x
     in
   )"_code,
-           {{"i", std::to_string(i)},
+           {{"i", i},
             {"value", [&] { write_cell_value(out, p, c); }},
             {"separator", [&] {
                if (!last)
@@ -86,7 +86,7 @@ void write_optional_cell(code_text& out, const json_settings& p, std::size_t i,
       )
     in
   )"_code,
-           {{"i", std::to_string(i)},
+           {{"i", i},
             {"default", ormel::import::option::value_exn(cell_default(c))},
             {"value", [&] { write_cell_value(out, p, c); }}});
 }

@@ -83,8 +83,7 @@ class writer {
  private:
   void body(const keyed& k) {
     if (k.body) return indent::to_code(out_, *k.body, out_.indent);
-    const fmt::format_int digits(k.index);
-    out_.emit("$index$"_code, {{"index", std::string_view(digits.data(), digits.size())}});
+    out_.emit("$index$"_code, {{"index", k.index}});
   }
 
   void append_value(std::string& s, int p) const {

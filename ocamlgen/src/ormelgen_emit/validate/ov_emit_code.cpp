@@ -1,8 +1,6 @@
 // The code of generated validators: expressions for names and scalars, function bodies for
 // sums, records and tuples, the runtime's list and option walkers, and one binding per
 // definition.
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <exception>
 #include <functional>
@@ -168,7 +166,7 @@ void write_tuple_validator(code_text& out, const mp::Tuple<reprs>& t) {
       )"_code,
                {{"pattern", ox_emit::nth("x", i, n)},
                 {"validator", [&] { write_validator(out, *c.value); }},
-                {"index", fmt::format("{}", i)}});
+                {"index", i}});
     });
   });
 }
