@@ -242,21 +242,21 @@ void recent_matchers::write(code_text& out, const code_text& error,
                             std::span<const std::string_view> keys) {
   const auto found =
       std::ranges::find_if(met_, [&](const met& m) { return m.same(keys, error.view()); });
-  if (found != met_.end() && !found->text.starts.empty() && found->indent <= out.indent)
-    return out.append(found->text, out.indent - found->indent);
-  const auto first = out.line_count();
-  write_ocaml_int_matcher(out, error, keys, o_);
-  if (found != met_.end()) {
-    // Met twice: kept as written, its bytes and its line starts from its own start.
-    const auto base = out.starts[first];
-    found->indent = out.indent;
-    found->text.text.clear();
-    found->text.text.append(out.text.data() + base, out.text.data() + out.text.size());
-    found->text.starts.assign(out.starts.begin() + static_cast<std::ptrdiff_t>(first),
-                              out.starts.end());
-    for (auto& start : found->text.starts) start -= base;
-    return;
+  if (found == met_.end()) {
+    write_ocaml_int_matcher(out, error, keys, o_);
+    return remember(keys, error);
   }
+  auto& text = found->text;
+  if (text.view().empty() || text.indent > out.indent) {
+    // Met twice, or met shallower than kept: kept as written at this indentation.
+    text.clear();
+    text.indent = out.indent;
+    write_ocaml_int_matcher(text, error, keys, o_);
+  }
+  out.append(text, out.indent - text.indent);
+}
+
+void recent_matchers::remember(std::span<const std::string_view> keys, const code_text& error) {
   auto& m = met_[next_];
   next_ = (next_ + 1) % met_.size();
   m.keys.clear();

@@ -67,10 +67,11 @@ class recent_matchers {
     std::string keys;                // the keys one after the other
     std::vector<std::size_t> sizes;  // and their lengths
     std::string error;               // the error code's text
-    int indent = 0;
-    code_text text;  // the function at that indentation, once met twice
+    code_text text;  // the function, written at its indent, once met twice
     bool same(std::span<const std::string_view> other, std::string_view error_text) const;
   };
+  // Keeps the keys in place of the oldest, their function not yet written.
+  void remember(std::span<const std::string_view> keys, const code_text& error);
   options o_;
   std::array<met, 4> met_;
   std::size_t next_ = 0;  // the one to replace next
