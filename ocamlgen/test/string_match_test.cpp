@@ -7,6 +7,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "ormel/quote.h"
 #include "run_program.h"
@@ -14,31 +17,21 @@
 namespace {
 
 namespace sm = ormelgen_emit::string_match;
-namespace indent = ormelgen_emit::indent;
-using indent::line;
+using ormelgen_emit::code_text;
 using ormelgen_emit::operator""_code;
 
-sm::code text(const std::string& s) { return {line(s)}; }
-
-sm::cases keys_with_codes(const std::vector<std::string>& keys, const std::string& prefix) {
-  sm::cases c;
-  for (const auto& k : keys) c.emplace_back(k, text(prefix + std::to_string(c.size())));
-  return c;
+code_text text(std::string_view s) {
+  code_text t;
+  t.emit("$text$"_code, {{"text", s}});
+  return t;
 }
 
-std::string print(const sm::code& code) { return indent::to_string(code); }
-
-std::string int_mapping(const std::vector<std::string>& keys) {
-  const auto [substring, dispatch] =
-      sm::make_ocaml_int_mapping(text("-1"), keys_with_codes(keys, "read_field_"),
-                                 {.exit_with = sm::Expr{}}, text("Yojson.Safe.skip_json p lb"));
-  return print(substring) + "\n" + print(dispatch);
-}
-
-std::string factored(const std::vector<std::string>& keys, const sm::exit_with& exit,
-                     const std::string& error = "E") {
-  return print(sm::make_ocaml_expr_factored(text(error), keys_with_codes(keys, "code_"),
-                                            {.exit_with = exit}));
+std::string matcher(const std::vector<std::string>& keys, const sm::exit_with& exit_by,
+                    std::string_view error = "E") {
+  const std::vector<std::string_view> views(keys.begin(), keys.end());
+  code_text out;
+  sm::write_ocaml_int_matcher(out, text(error), views, {.exit_with = exit_by});
+  return std::string(out.view());
 }
 
 const sm::exit_with exn = sm::Exn{"Exit"};
@@ -46,24 +39,20 @@ const sm::exit_with expr = sm::Expr{};
 
 TEST(StringMatch, Goldens) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"int_mapping_abc_abd_wxyz", int_mapping({"abc", "abd", "wxyz"})},
-      {"int_mapping_no_key", int_mapping({})},
-      {"exn_ab_ac", factored({"ab", "ac"}, exn)},
-      {"single_key", factored({"id"}, exn)},
-      {"no_key", factored({}, exn)},
-      {"empty_key_among_others", factored({"b", "", "a"}, expr)},
-      {"empty_key_alone", factored({""}, expr)},
-      {"late_bytes", factored({"field_number_10", "field_number_11", "field_number_2x"}, expr)},
-      {"bytes_above_127", factored({"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\x7f", "a't", "a\\t", "x\xff",
-                                    "x\x80", "xb", "x\x7f"},
-                                   expr)},
+      {"expr_abc_abd_wxyz", matcher({"abc", "abd", "wxyz"}, expr, "-1")},
+      {"no_key_expr", matcher({}, expr, "-1")},
+      {"exn_ab_ac", matcher({"ab", "ac"}, exn)},
+      {"single_key", matcher({"id"}, exn)},
+      {"no_key", matcher({}, exn)},
+      {"empty_key_among_others", matcher({"b", "", "a"}, expr)},
+      {"empty_key_alone", matcher({""}, expr)},
+      {"late_bytes", matcher({"field_number_10", "field_number_11", "field_number_2x"}, expr)},
+      {"bytes_above_127", matcher({"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\x7f", "a't", "a\\t", "x\xff",
+                                   "x\x80", "xb", "x\x7f"},
+                                  expr)},
       // A line holding a newline prints the rest unindented, wherever the error code goes.
-      {"newline_in_error_code", factored({"ab", "ac", "b"}, expr, "f\n  x")},
-      {"newline_in_error_code_exn", factored({"ab", "ac"}, exn, "f\n  x")},
-      {"naive",
-       print(sm::make_ocaml_expr_naive(text("E"), keys_with_codes({"a\"b", "", "c"}, "code_")))},
-      {"not_optimized",
-       print(sm::make_ocaml_expr(false, text("E"), keys_with_codes({"x"}, "code_")))},
+      {"newline_in_error_code", matcher({"ab", "ac", "b"}, expr, "f\n  x")},
+      {"newline_in_error_code_exn", matcher({"ab", "ac"}, exn, "f\n  x")},
   };
   const std::string dir = std::string(ORMEL_TEST_DATA) + "/string_match/";
   for (const auto& [name, actual] : cases) {
@@ -82,7 +71,7 @@ TEST(StringMatch, DuplicateKeys) {
   };
   for (const auto& [keys, message] : cases) {
     try {
-      sm::make_ocaml_expr_factored(text("E"), keys_with_codes(keys, "c"));
+      matcher(keys, expr);
       ADD_FAILURE() << "no failure";
     } catch (const std::invalid_argument& e) {
       EXPECT_EQ(e.what(), message);
@@ -122,8 +111,8 @@ TEST(StringMatch, RecentMatchersWriteWhatIsMadeAfresh) {
   for (std::size_t i = 0; i < calls.size(); ++i) {
     SCOPED_TRACE(i);
     const auto& [keys, indent, error_text] = calls[i];
-    ormelgen_emit::code_text error, kept, fresh;
-    error.emit("$error$"_code, {{"error", error_text}});
+    const auto error = text(error_text);
+    code_text kept, fresh;
     kept.emit("before"_code);
     fresh.emit("before"_code);
     kept.indent = fresh.indent = indent;
@@ -178,20 +167,14 @@ const std::vector<std::string> many_keys = {"",
 
 // Each matcher must agree with List.assoc on every key, on slices inside longer strings and
 // on random non-keys near the keys; the substring function must refuse a slice outside its
-// string; the dispatch must run the code of the index it is given.
+// string.
 TEST(StringMatch, GeneratedOcamlAgreesWithListAssoc) {
   std::string keys = "[";
   for (const auto& k : many_keys) keys += (keys.size() > 1 ? "; " : "") + ormel::quote(k);
   keys += "]";
-  sm::cases names;
-  for (const auto& k : many_keys) names.emplace_back(k, text("Some " + ormel::quote(k)));
-  const auto by_exn =
-      sm::make_ocaml_int_mapping(text("-1"), names, {.exit_with = exn}, text("None"));
-  const auto by_expr = sm::make_ocaml_int_mapping(text("-1"), names, {.exit_with = expr});
-  const auto naive = sm::make_ocaml_expr_naive(text("-1"), keys_with_codes(many_keys, ""));
-  const auto program = "let keys = " + keys + "\n\nlet by_exn =\n" + print(by_exn.first) +
-                       "\nlet by_expr =\n" + print(by_expr.first) + "\nlet naive s =\n" +
-                       print(naive) + "\nlet dispatch i =\n" + print(by_exn.second) + R"(
+  const auto program = "let keys = " + keys + "\n\nlet by_exn =\n" +
+                       matcher(many_keys, exn, "-1") + "\nlet by_expr =\n" +
+                       matcher(many_keys, expr, "-1") + R"(
 let expected s =
   let rec find i = function [] -> -1 | k :: rest -> if k = s then i else find (i + 1) rest in
   find 0 keys
@@ -199,9 +182,8 @@ let expected s =
 let check s =
   let e = expected s in
   let padded = "<<" ^ s ^ ">" in
-  let got = [ by_exn padded 2 (String.length s); by_expr padded 2 (String.length s); naive s ] in
-  if List.exists (fun g -> g <> e) got then failwith (Printf.sprintf "mismatch on %S" s);
-  if e >= 0 && dispatch e <> Some s then failwith (Printf.sprintf "dispatch %d" e)
+  let got = [ by_exn padded 2 (String.length s); by_expr padded 2 (String.length s) ] in
+  if List.exists (fun g -> g <> e) got then failwith (Printf.sprintf "mismatch on %S" s)
 
 let mutate k =
   let n = String.length k in
@@ -219,7 +201,6 @@ let () =
   for _ = 1 to 20000 do
     check (mutate (List.nth keys (Random.int (List.length keys))))
   done;
-  if dispatch (-1) <> None || dispatch (List.length keys) <> None then failwith "dispatch default";
   List.iter
     (fun (pos, len) ->
       match by_expr "abc" pos len with

@@ -1,6 +1,5 @@
 #include "ormelgen_emit/string_match/string_match.h"
 
-#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -14,16 +13,9 @@ namespace ormelgen_emit::string_match {
 
 namespace {
 
-using indent::block;
-using indent::inline_;
-using indent::line;
-using indent::seq;
-
-// A key and the code to run when the string equals it: its case's code, or, without one, its
-// index.
+// A key and its index, which the matcher yields when the string equals it.
 struct keyed {
   std::string_view key;
-  const code* body;
   std::size_t index;
 };
 
@@ -63,8 +55,8 @@ class writer {
       if (p == length) add_test(from, p, key.size());
       for (auto i = static_cast<std::size_t>(std::max(p, 0)); i < key.size(); ++i)
         add_test(from, static_cast<int>(i), byte_at(key, i));
-      if (tests_.size() == from) return body(group.front());
-      return conditional(from, [&] { body(group.front()); });
+      if (tests_.size() == from) return index(group.front());
+      return conditional(from, [&] { index(group.front()); });
     }
     if (p != length && static_cast<std::size_t>(p) >= key.size())
       throw std::invalid_argument("String_match.make_tree: duplicate key " + ormel::quote(key));
@@ -81,10 +73,7 @@ class writer {
   }
 
  private:
-  void body(const keyed& k) {
-    if (k.body) return indent::to_code(out_, *k.body, out_.indent);
-    out_.emit("$index$"_code, {{"index", k.index}});
-  }
+  void index(const keyed& k) { out_.emit("$index$"_code, {{"index", k.index}}); }
 
   void append_value(std::string& s, int p) const {
     if (p == length) {
@@ -183,7 +172,7 @@ class writer {
   std::string tests_;
 };
 
-// Writes the matcher of the keys (reordered), their code and the error code written into it.
+// Writes the matcher of the keys (reordered), the error code written into it.
 void write_matcher(code_text& out, const code_text& error, std::span<keyed> keys,
                    const options& o) {
   // By length, then by bytes (compared unsigned); equal keys stay in input order, the first of
@@ -216,42 +205,13 @@ void write_factored(code_text& out, const code_text& error, std::span<keyed> key
             {"error", [&] { write_piece(out, error); }}});
 }
 
-code_text code_of(const code& nodes) {
-  code_text text;
-  indent::to_code(text, nodes, 0);
-  return text;
-}
-
 }  // namespace
-
-code make_ocaml_expr_factored(const code& error_code, const cases& c, const options& o) {
-  if (c.empty()) return error_code;
-  std::vector<keyed> keys;
-  keys.reserve(c.size());
-  for (std::size_t i = 0; i < c.size(); ++i) keys.push_back({c[i].first, &c[i].second, i});
-  code_text out;
-  write_factored(out, code_of(error_code), keys, o);
-  return indent::of_code(out);
-}
-
-code make_ocaml_expr_naive(const code& error_code, const cases& c, const std::string& string_id) {
-  indent::nodes entries;
-  for (const auto& [key, body] : c)
-    entries.push_back(inline_(seq(line(FMT_COMPILE("| {} ->"), ormel::quote(key)), block(body))));
-  return seq(line(FMT_COMPILE("match {} with"), string_id),
-             block(seq(inline_(std::move(entries)), line("| _ ->"), block(error_code))));
-}
-
-code make_ocaml_expr(bool optimized, const code& error_code, const cases& c, const options& o) {
-  if (optimized) return make_ocaml_expr_factored(error_code, c, o);
-  return make_ocaml_expr_naive(error_code, c, o.string_id);
-}
 
 void write_ocaml_int_matcher(code_text& out, const code_text& error,
                              std::span<const std::string_view> keys, const options& o) {
   std::vector<keyed> keyed_keys;
   keyed_keys.reserve(keys.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) keyed_keys.push_back({keys[i], nullptr, i});
+  for (std::size_t i = 0; i < keys.size(); ++i) keyed_keys.push_back({keys[i], i});
   out.emit(R"(
     fun $s$ $pos$ $len$ ->
       if $pos$ < 0 || $len$ < 0 || $pos$ + $len$ > String.length $s$ then
@@ -279,21 +239,21 @@ void recent_matchers::write(code_text& out, const code_text& error,
                             std::span<const std::string_view> keys) {
   const auto found =
       std::ranges::find_if(met_, [&](const met& m) { return m.same(keys, error.view()); });
-  if (found != met_.end() && !found->text.starts.empty() && found->indent <= out.indent)
-    return out.append(found->text, out.indent - found->indent);
-  const auto first = out.line_count();
-  write_ocaml_int_matcher(out, error, keys, o_);
-  if (found != met_.end()) {
-    // Met twice: kept as written, its bytes and its line starts from its own start.
-    const auto base = out.starts[first];
-    found->indent = out.indent;
-    found->text.text.clear();
-    found->text.text.append(out.text.data() + base, out.text.data() + out.text.size());
-    found->text.starts.assign(out.starts.begin() + static_cast<std::ptrdiff_t>(first),
-                              out.starts.end());
-    for (auto& start : found->text.starts) start -= base;
-    return;
+  if (found == met_.end()) {
+    write_ocaml_int_matcher(out, error, keys, o_);
+    return remember(keys, error);
   }
+  auto& text = found->text;
+  if (text.view().empty() || text.indent > out.indent) {
+    // Met twice, or met shallower than kept: kept as written at this indentation.
+    text.clear();
+    text.indent = out.indent;
+    write_ocaml_int_matcher(text, error, keys, o_);
+  }
+  out.append(text, out.indent - text.indent);
+}
+
+void recent_matchers::remember(std::span<const std::string_view> keys, const code_text& error) {
   auto& m = met_[next_];
   next_ = (next_ + 1) % met_.size();
   m.keys.clear();
@@ -304,22 +264,6 @@ void recent_matchers::write(code_text& out, const code_text& error,
   }
   m.error = error.view();
   m.text.clear();
-}
-
-std::pair<code, code> make_ocaml_int_mapping(const code& error_code, cases c, const options& o,
-                                             const code& error_code2, const std::string& int_id) {
-  std::vector<std::string_view> keys;
-  keys.reserve(c.size());
-  for (const auto& [key, body] : c) keys.push_back(key);
-  code_text substring;
-  write_ocaml_int_matcher(substring, code_of(error_code), keys, o);
-  indent::nodes entries;
-  for (std::size_t i = 0; i < c.size(); ++i)
-    entries.push_back(inline_(seq(line(FMT_COMPILE("| {} ->"), i), block(std::move(c[i].second)))));
-  auto dispatch = seq(line(FMT_COMPILE("match {} with"), int_id),
-                      block(seq(inline_(std::move(entries)), line("| _ -> ("),
-                                block(seq(block(error_code2), line(")"))))));
-  return {indent::of_code(substring), std::move(dispatch)};
 }
 
 }  // namespace ormelgen_emit::string_match

@@ -2,17 +2,20 @@
 // tree that tests the length, then only the characters that tell the remaining keys apart.
 #pragma once
 
-// Keys abc, abd and wxyz (indices 0, 1, 2) give, as the substring function of
-// make_ocaml_int_mapping with the error code -1:
-//   match len with
-//     | 3 -> (
-//         if String.unsafe_get s pos = 'a' && String.unsafe_get s (pos+1) = 'b' then (
-//           match String.unsafe_get s (pos+2) with
-//             | 'c' -> ( 0 ) | 'd' -> ( 1 ) | _ -> ( -1 )
-//         ) else ( -1 )
-//       )
-//     | 4 -> ( if ... 'w' && ... 'z' then ( 2 ) else ( -1 ) )
-//     | _ -> ( -1 )
+// Keys abc, abd and wxyz (indices 0, 1, 2) give, as write_ocaml_int_matcher writes them with the
+// error code -1 (and exit_with Expr):
+//   fun s pos len ->
+//     if pos < 0 || len < 0 || pos + len > String.length s then
+//       invalid_arg "out-of-bounds substring position or length";
+//     match len with
+//       | 3 -> (
+//           if String.unsafe_get s pos = 'a' && String.unsafe_get s (pos+1) = 'b' then (
+//             match String.unsafe_get s (pos+2) with
+//               | 'c' -> ( 0 ) | 'd' -> ( 1 ) | _ -> ( -1 )
+//           ) else ( -1 )
+//         )
+//       | 4 -> ( if ... 'w' && ... 'z' then ( 2 ) else ( -1 ) )
+//       | _ -> ( -1 )
 // The generated code reads the string s, the slice start pos and the slice length len (names
 // configurable); characters are read unchecked after one bounds check of the slice.
 
@@ -25,13 +28,9 @@
 #include <variant>
 #include <vector>
 
-#include "ormelgen_emit/common/indent.h"
+#include "ormelgen_emit/common/code_text.h"
 
 namespace ormelgen_emit::string_match {
-
-using code = indent::nodes;
-// (key, code to run when the string equals the key); their order fixes the indices.
-using cases = std::vector<std::pair<std::string, code>>;
 
 // Where a failed test goes: raise the exception (caught once around the whole matcher, whose
 // handler runs the error code), or run the error code written out at every failing point.
@@ -48,16 +47,10 @@ struct options {
   string_match::exit_with exit_with = Exn{"Exit"};
 };
 
-// The decision tree, written as text. Fails with std::invalid_argument
-// "String_match.make_tree: duplicate key %S" on equal keys (the first of them in input order).
-code make_ocaml_expr_factored(const code& error_code, const cases& c, const options& o = {});
-// One match of the whole string against the keys as string literals.
-code make_ocaml_expr_naive(const code& error_code, const cases& c,
-                           const std::string& string_id = "s");
-code make_ocaml_expr(bool optimized, const code& error_code, const cases& c, const options& o = {});
-
 // The substring function `fun s pos len -> ...` at the writer's indentation: the index of the key
-// that the slice equals, else the error code (written at indentation 0).
+// that the slice equals (keys numbered in their order), else the error code (written at
+// indentation 0). Fails with std::invalid_argument "String_match.make_tree: duplicate key %S" on
+// equal keys (the first of them in input order).
 void write_ocaml_int_matcher(code_text& out, const code_text& error,
                              std::span<const std::string_view> keys, const options& o = {});
 // Writes the substring functions of write_ocaml_int_matcher with the options given, keeping the
@@ -74,20 +67,14 @@ class recent_matchers {
     std::string keys;                // the keys one after the other
     std::vector<std::size_t> sizes;  // and their lengths
     std::string error;               // the error code's text
-    int indent = 0;
-    code_text text;  // the function at that indentation, once met twice
+    code_text text;  // the function, written at its indent, once met twice
     bool same(std::span<const std::string_view> other, std::string_view error_text) const;
   };
+  // Keeps the keys in place of the oldest, their function not yet written.
+  void remember(std::span<const std::string_view> keys, const code_text& error);
   options o_;
   std::array<met, 4> met_;
   std::size_t next_ = 0;  // the one to replace next
 };
-
-// (substring function, index dispatch): `fun s pos len -> ...` yields the index of the key that
-// the slice equals, else runs error_code; `match i with ...` runs the code of case i, else
-// error_code2. The cases' code moves into the dispatch.
-std::pair<code, code> make_ocaml_int_mapping(
-    const code& error_code, cases c, const options& o = {},
-    const code& error_code2 = {indent::line("assert false")}, const std::string& int_id = "i");
 
 }  // namespace ormelgen_emit::string_match

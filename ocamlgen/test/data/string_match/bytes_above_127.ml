@@ -1,70 +1,73 @@
-match len with
-  | 2 -> (
-      if String.unsafe_get s pos = 'x' then (
-        match String.unsafe_get s (pos+1) with
-          | 'b' -> (
-              code_6
-            )
-          | '\127' -> (
-              code_7
-            )
-          | '\128' -> (
-              code_5
-            )
-          | '\255' -> (
-              code_4
-            )
-          | _ -> (
-              E
-            )
-      )
-      else (
-        E
-      )
-    )
-  | 3 -> (
-      if String.unsafe_get s pos = 'a' then (
-        match String.unsafe_get s (pos+1) with
-          | '\'' -> (
-              if String.unsafe_get s (pos+2) = 't' then (
-                code_2
+fun s pos len ->
+  if pos < 0 || len < 0 || pos + len > String.length s then
+    invalid_arg "out-of-bounds substring position or length";
+  match len with
+    | 2 -> (
+        if String.unsafe_get s pos = 'x' then (
+          match String.unsafe_get s (pos+1) with
+            | 'b' -> (
+                6
               )
-              else (
+            | '\127' -> (
+                7
+              )
+            | '\128' -> (
+                5
+              )
+            | '\255' -> (
+                4
+              )
+            | _ -> (
                 E
               )
-            )
-          | '\\' -> (
-              if String.unsafe_get s (pos+2) = 't' then (
-                code_3
+        )
+        else (
+          E
+        )
+      )
+    | 3 -> (
+        if String.unsafe_get s pos = 'a' then (
+          match String.unsafe_get s (pos+1) with
+            | '\'' -> (
+                if String.unsafe_get s (pos+2) = 't' then (
+                  2
+                )
+                else (
+                  E
+                )
               )
-              else (
+            | '\\' -> (
+                if String.unsafe_get s (pos+2) = 't' then (
+                  3
+                )
+                else (
+                  E
+                )
+              )
+            | _ -> (
                 E
               )
-            )
-          | _ -> (
-              E
-            )
+        )
+        else (
+          E
+        )
       )
-      else (
+    | 4 -> (
+        if String.unsafe_get s pos = '\195' && String.unsafe_get s (pos+1) = '\169' && String.unsafe_get s (pos+2) = 't' && String.unsafe_get s (pos+3) = '\127' then (
+          1
+        )
+        else (
+          E
+        )
+      )
+    | 5 -> (
+        if String.unsafe_get s pos = '\195' && String.unsafe_get s (pos+1) = '\169' && String.unsafe_get s (pos+2) = 't' && String.unsafe_get s (pos+3) = '\195' && String.unsafe_get s (pos+4) = '\169' then (
+          0
+        )
+        else (
+          E
+        )
+      )
+    | _ -> (
         E
       )
-    )
-  | 4 -> (
-      if String.unsafe_get s pos = '\195' && String.unsafe_get s (pos+1) = '\169' && String.unsafe_get s (pos+2) = 't' && String.unsafe_get s (pos+3) = '\127' then (
-        code_1
-      )
-      else (
-        E
-      )
-    )
-  | 5 -> (
-      if String.unsafe_get s pos = '\195' && String.unsafe_get s (pos+1) = '\169' && String.unsafe_get s (pos+2) = 't' && String.unsafe_get s (pos+3) = '\195' && String.unsafe_get s (pos+4) = '\169' then (
-        code_0
-      )
-      else (
-        E
-      )
-    )
-  | _ -> (
-      E
-    )

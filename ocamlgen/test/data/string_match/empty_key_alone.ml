@@ -1,6 +1,9 @@
-if len = 0 then (
-  code_0
-)
-else (
-  E
-)
+fun s pos len ->
+  if pos < 0 || len < 0 || pos + len > String.length s then
+    invalid_arg "out-of-bounds substring position or length";
+  if len = 0 then (
+    0
+  )
+  else (
+    E
+  )

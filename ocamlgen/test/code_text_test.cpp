@@ -1,11 +1,10 @@
-// Printing of layout trees and the located generation errors.
-#include "ormelgen_emit/common/indent.h"
+// The code writer, its templates, and the located generation errors.
+#include "ormelgen_emit/common/code_text.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <optional>
 #include <string>
@@ -17,37 +16,10 @@
 
 namespace {
 
-using namespace ormelgen_emit::indent;
 using ormelgen_emit::operator""_code;
 
-TEST(Indent, PrintsLinesAtTheirDepth) {
-  const nodes tree{line("a"),
-                   block({line("b"), inline_({line("c")}), block({line("d")}), line("")})};
-  EXPECT_EQ(to_string(tree), "a\n  b\n  c\n    d\n  \n");
-  EXPECT_EQ(to_string({line("a"), block({line("b")})}, 4, 3), "    a\n       b\n");
-  EXPECT_EQ(to_string({}), "");
-  EXPECT_EQ(to_string({block({}), inline_({})}), "");
-  EXPECT_EQ(to_string({block({line("x\ny")})}), "  x\ny\n");
-}
-
-TEST(Indent, ChannelGetsTheWholeText) {
-  std::FILE* f = std::tmpfile();
-  ASSERT_NE(f, nullptr);
-  to_channel(f, {line("a"), block({line("b")})}, 1);
-  std::rewind(f);
-  char text[32] = {};
-  EXPECT_EQ(std::fread(text, 1, sizeof text - 1, f), 8u);
-  EXPECT_STREQ(text, " a\n   b\n");
-  std::fclose(f);
-}
-
-TEST(Indent, PrintsNoLabel) {
-  const auto tree = annot("fun", annot("other", block({line("a"), annot("fun", line("b"))})));
-  EXPECT_EQ(to_string({tree}), "  a\n  b\n");
-}
-
 // Code text indents a piece written again deeper at its line starts only: a newline inside a
-// line (a text of the schema) is no line start, as in a printed tree.
+// line (a text of the schema) is no line start.
 TEST(CodeText, PiecesWrittenDeeperKeepNewlinesInsideLines) {
   ormelgen_emit::code_text piece;
   piece.line(0, "a");
@@ -62,17 +34,6 @@ TEST(CodeText, PiecesWrittenDeeperKeepNewlinesInsideLines) {
   out.append(piece, 4);
   out.append(piece, 0);
   EXPECT_EQ(out.view(), "(\n    a\n      b\nc\n      d\n        e\n    f\ng\n" + std::string(flat));
-  // As nodes and back: the same text, at any depth.
-  ormelgen_emit::code_text again;
-  to_code(again, of_code(piece), 4);
-  ormelgen_emit::code_text deeper;
-  deeper.append(piece, 4);
-  EXPECT_EQ(again.view(), deeper.view());
-  EXPECT_EQ(to_string(of_code(piece), 4), std::string(deeper.view()));
-  const nodes tree{line("x"), block({line("y\nz"), inline_({line("w")})})};
-  ormelgen_emit::code_text from_tree;
-  to_code(from_tree, tree, 2);
-  EXPECT_EQ(from_tree.view(), to_string(tree, 2));
 }
 
 // Lines written again come from their first place, the lines after them left out, deeper at
@@ -228,11 +189,6 @@ TEST(CodeText, CodeWrittenAlreadyFillsHolesAtTheirColumns) {
             "let f x =\n  match x with\n    | A -> 1\nlet g = fun x ->\n    match x with\n"
             "      | A -> 1\n");
   EXPECT_THROW(out.emit("a $body$"_code, {{"body", body}}), std::logic_error);
-}
-
-// A formatted line owns its text.
-TEST(Indent, FormattedLines) {
-  EXPECT_EQ(to_string({line(FMT_COMPILE("let {} = {}"), "x", 1)}), "let x = 1\n");
 }
 
 ormel::ast::loc at(int line_no, int bol, int start, int end) {

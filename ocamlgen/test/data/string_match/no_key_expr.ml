@@ -2,8 +2,3 @@ fun s pos len ->
   if pos < 0 || len < 0 || pos + len > String.length s then
     invalid_arg "out-of-bounds substring position or length";
   -1
-
-match i with
-  | _ -> (
-      Yojson.Safe.skip_json p lb
-    )

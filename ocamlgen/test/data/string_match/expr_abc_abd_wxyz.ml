@@ -30,14 +30,3 @@ fun s pos len ->
     | _ -> (
         -1
       )
-
-match i with
-  | 0 ->
-    read_field_0
-  | 1 ->
-    read_field_1
-  | 2 ->
-    read_field_2
-  | _ -> (
-      Yojson.Safe.skip_json p lb
-    )

@@ -1,5 +1,0 @@
-match s with
-  | "x" ->
-    code_0
-  | _ ->
-    E
