@@ -188,6 +188,31 @@ TEST(OxEmit, TextPieces) {
   EXPECT_EQ(ox::get_let(true, false), (kw{"and", "and"}));
 }
 
+// A definition's body, written at no indentation, stands one step in from its head, and at the
+// column where the definition is written.
+TEST(OxEmit, FunctionDefinition) {
+  using ormelgen_emit::code_text;
+  using ormelgen_emit::operator""_code;
+  code_text body;
+  body.emit(R"(
+    match x with
+      | `A -> 1
+      | `B -> 2
+  )"_code);
+  code_text out;
+  ox::write_function_def(out, "let rec", "f g x", std::nullopt, "'a. u", body, " x");
+  out.indent = 4;
+  ox::write_function_def(out, "and", "h", "t", std::nullopt, code_text(), "");
+  EXPECT_EQ(out.view(),
+            "let rec f : 'a. u = fun g x -> (\n"
+            "  match x with\n"
+            "    | `A -> 1\n"
+            "    | `B -> 2\n"
+            ") x\n"
+            "    and h : t = (\n"
+            "    )\n");
+}
+
 TEST(RecordCreators, WorkedExample) {
   namespace ov = ormelgen_emit::ov_mapping;
   const auto body = ormel::util::load_string(

@@ -35,7 +35,7 @@ struct group_context {
   bool is_rec;
   // The type of a definition's values, for the polymorphic types of recursive groups.
   const std::function<std::string(const bdef&)>& value_type;
-  // Where a definition's code is made (its writer, or its two readers and the body they
+  // Where a definition's bodies are made (its writer's, or its two readers' and the code they
   // share), reused from one definition to the next.
   std::array<code_text, 3>& code_texts;
 };
@@ -61,15 +61,13 @@ std::optional<std::string> poly(const group_context& g, const bdef& d, bool writ
   });
 }
 
-// Each definition's functions are written from their code, made first: whether it is a
-// function expression decides their heads. The code is made one step in already, so that it
-// is copied whole into its function.
+// Each definition's functions are written from their bodies, made first: whether a body is a
+// function expression decides their heads.
 
 void write_ocaml_biniou_writer(code_text& out, const group_context& g, bool is_first,
                                const bdef& d) {
   auto& code = g.code_texts[0];
   code.clear();
-  code.indent = 2;
   check_has_tag(d);
   const auto [k1, k2] = ox_emit::get_let(g.is_rec, is_first);
   // Resolved through names and wraps: in a recursive group the tag may not be another tag of
@@ -93,9 +91,7 @@ void write_ocaml_biniou_writer(code_text& out, const group_context& g, bool is_f
   out.emit(
       R"(
     $let$ $name$_tag = $tag$
-    $untagged_head$ (
-    $code$
-    )$args$
+    $untagged$
     $tagged_head$
       Bi_io.write_tag ob $tag$;
       $write_untagged$ ob x
@@ -107,9 +103,11 @@ void write_ocaml_biniou_writer(code_text& out, const group_context& g, bool is_f
       {{"let", k1},
        {"name", d.name},
        {"tag", tag},
-       {"untagged_head", ox_emit::def_head(k2, write_untagged + param, type_annot, write_type)},
-       {"code", code},
-       {"args", args},
+       {"untagged",
+        [&] {
+          ox_emit::write_function_def(out, k2, write_untagged + param, type_annot, write_type, code,
+                                      args);
+        }},
        {"tagged_head", ox_emit::def_head(k2, write + " ob x", std::nullopt, write_type)},
        {"write_untagged", write_untagged},
        {"to_string_head",
@@ -129,29 +127,26 @@ void write_ocaml_biniou_reader(code_text& out, const group_context& g, bool is_f
   auto& [untagged, tagged, body] = g.code_texts;
   untagged.clear();
   tagged.clear();
-  untagged.indent = tagged.indent = 2;
   const auto r = write_readers(untagged, tagged, body, g.code, g.version, type_annot, *d.value);
   const auto x1 = g.is_rec && !r.untagged_lambda ? " tag" : "";
   const auto x2 = g.is_rec && !r.tagged_lambda ? " ib" : "";
   const auto read = get_left_reader_name(true, d.name, d.params);
   out.emit(
       R"(
-    $untagged_head$ (
     $untagged$
-    )$x1$
-    $tagged_head$ (
     $tagged$
-    )$x2$
     $of_string_head$
       $read$ (Bi_inbuf.from_string ?pos s)
   )"_code,
-      {{"untagged_head", ox_emit::def_head(k1, get_left_reader_name(false, d.name, d.params) + x1,
-                                           std::nullopt, selector_type)},
-       {"untagged", untagged},
-       {"x1", x1},
-       {"tagged_head", ox_emit::def_head(k2, read + x2, std::nullopt, read_type)},
-       {"tagged", tagged},
-       {"x2", x2},
+      {{"untagged",
+        [&] {
+          ox_emit::write_function_def(out, k1, get_left_reader_name(false, d.name, d.params) + x1,
+                                      std::nullopt, selector_type, untagged, x1);
+        }},
+       {"tagged",
+        [&] {
+          ox_emit::write_function_def(out, k2, read + x2, std::nullopt, read_type, tagged, x2);
+        }},
        {"of_string_head",
         ox_emit::def_head(k2, get_left_of_string_name(d.name, d.params) + " ?pos s", std::nullopt,
                           poly(g, d, false, "?pos:int -> string -> ", ""))},

@@ -335,8 +335,9 @@ std::string body_type(const ormel::expand::type_origins& origins, const jdef& d,
 // All writers of a group, then all its readers, one binding per definition that has a value:
 // the first opens it, the others join it. In a recursive group a codec is eta-expanded:
 // let rec write_t js = ( ... ) js; a polymorphic type, when given, is declared before the
-// parameters. Each definition's code is made in `code`, then written into the text.
-void write_ocaml_bs_impl(ox_emit::text_out& impl, code_text& code,
+// parameters. Each definition's codec is made in `code`, its body in `body` first, then
+// written into the text.
+void write_ocaml_bs_impl(ox_emit::text_out& impl, code_text& code, code_text& body,
                          const ormel::expand::type_origins& origins,
                          const value_type_fn& value_type, const bs_settings& p, bool is_rec,
                          const std::vector<jdef>& defs) {
@@ -353,18 +354,13 @@ void write_ocaml_bs_impl(ox_emit::text_out& impl, code_text& code,
       std::optional<std::string> type;
       if (ox_emit::needs_type_annot(*d.value)) type = body_type(origins, d, poly.has_value());
       const auto keyword = ox_emit::get_let(is_rec, first).first;
-      code.clear();
-      // The body of the definition, one step in.
-      code.indent = 2;
-      h.codec(code, type, p, *d.value);
+      body.clear();
+      h.codec(body, type, p, *d.value);
       const std::string_view eta = is_rec ? " js" : "";
-      impl.write([&](std::string& text) {
-        ox_emit::write_function_def(
-            text,
-            ox_emit::def_head(keyword, left_name(d.name, d.params) + std::string(eta), std::nullopt,
-                              poly),
-            code.view(), eta);
-      });
+      code.clear();
+      ox_emit::write_function_def(code, keyword, left_name(d.name, d.params) + std::string(eta),
+                                  std::nullopt, poly, body, eta);
+      impl += code.view();
       first = false;
     }
   };
@@ -394,16 +390,16 @@ void make_ocaml_files(const ox_emit::settings& s) {
   const auto tops = std::make_shared<mapping::deref_table<reprs>>();
   const bs_settings p{mapping::deref_over<reprs>(tops)};
   ox_emit::write_ocaml(files, prep.intf, prep.impl, [&] {
-    // Written group by group, each definition's code made in one code text reused from one
-    // definition to the next.
-    code_text code;
+    // Written group by group, each definition's codec and its body made in code texts reused
+    // from one definition to the next.
+    code_text code, body;
     ox_emit::write_groups<reprs>(
         s, ocaml::target::Bucklescript, prep, tops, ox_emit::bodies_read::tops,
         ox_emit::group_by_group([](const ormel::ast::module_body& items) {
           return oj_mapping::defs_of_ormel_module(items, ocaml::target::Bucklescript);
         }),
         [&](bool is_rec, const std::vector<jdef>& defs, const value_type_fn& value_type) {
-          write_ocaml_bs_impl(prep.impl, code, prep.origins, value_type, p, is_rec, defs);
+          write_ocaml_bs_impl(prep.impl, code, body, prep.origins, value_type, p, is_rec, defs);
         });
   });
 }

@@ -231,24 +231,18 @@ std::string opt_annot(const std::optional<std::string>& type, const std::string&
   return type ? "(" + expr + " : " + *type + ")" : expr;
 }
 
-// These write into the text that the caller holds, as it stands: a template would cost a copy
-// of every function's body (a code text of its own, or a formatted text sized and zeroed first).
-void open_function_def(std::string& out, std::string_view head) {
-  out += head;
-  out += " (\n";
-}
-
-void close_function_def(std::string& out, std::string_view application) {
-  out += ')';
-  out += application;
-  out += '\n';
-}
-
-void write_function_def(std::string& out, std::string_view head, std::string_view body,
+void write_function_def(code_text& out, const std::string& keyword, const std::string& lhs,
+                        const std::optional<std::string>& annot,
+                        const std::optional<std::string>& poly, const code_text& body,
                         std::string_view application) {
-  open_function_def(out, head);
-  out += body;
-  close_function_def(out, application);
+  out.emit(R"(
+    $head$ (
+      $body$
+    )$application$
+  )"_code,
+           {{"head", def_head(keyword, lhs, annot, poly)},
+            {"body", body},
+            {"application", application}});
 }
 
 binding bind_function(bool eta, bool annot, const std::string& arg,

@@ -182,14 +182,13 @@ std::string def_head(const std::string& keyword, const std::string& lhs,
                      const std::optional<std::string>& annot,
                      const std::optional<std::string>& poly);
 
-// A whole generated function definition written into the text: `head` (see def_head) and "(",
-// the body's lines (already indented one step), then ")" and `application`, what an
-// eta-expanded body is applied to.
-void write_function_def(std::string& out, std::string_view head, std::string_view body,
+// A whole generated function definition: its head (as def_head writes it) and "(", the body
+// one step in, then ")" and `application`, what an eta-expanded body is applied to. The body is
+// code written already, at no indentation.
+void write_function_def(code_text& out, const std::string& keyword, const std::string& lhs,
+                        const std::optional<std::string>& annot,
+                        const std::optional<std::string>& poly, const code_text& body,
                         std::string_view application);
-// The same in two halves, for a body printed straight into the text between them.
-void open_function_def(std::string& out, std::string_view head);
-void close_function_def(std::string& out, std::string_view application);
 
 // The parameters, application and left-hand-side annotation of a function of (arg, x). In a
 // recursive group a body that is not a syntactic function is eta-expanded (`eta`); a record or

@@ -30,8 +30,8 @@ std::string function_type(const std::vector<std::string>& params, const ParamTyp
 
 // write_t and string_of_t. In a recursive group a writer that is not a syntactic function is
 // eta-expanded; otherwise a record or classic sum gets its type on the left-hand side, unless a
-// polymorphic type annotates the whole function. The writer's code is made in `code` first.
-void write_ocaml_json_writer(std::string& out, code_text& code, const json_settings& p,
+// polymorphic type annotates the whole function. The writer's body is made in `body` first.
+void write_ocaml_json_writer(code_text& out, code_text& body, const json_settings& p,
                              const ormel::expand::type_origins& origins, bool is_rec,
                              const std::pair<std::string, std::string>& lets, const jdef& d,
                              const std::string& value_type) {
@@ -42,29 +42,25 @@ void write_ocaml_json_writer(std::string& out, code_text& code, const json_setti
         "Buffer.t -> " + value_type + " -> unit");
   });
   const bool annot = ox_emit::needs_type_annot(*d.value) && !poly;
-  code.clear();
-  code.indent = 2;
-  const bool lambda = write_writer(code, p, *d.value, annot ? std::optional(tc) : std::nullopt);
+  body.clear();
+  const bool lambda = write_writer(body, p, *d.value, annot ? std::optional(tc) : std::nullopt);
   const auto b = ox_emit::bind_function(is_rec && !lambda, annot, "ob", tc);
   const auto name = get_left_writer_name(d.name, d.params);
-  ox_emit::write_function_def(out,
-                              ox_emit::def_head(lets.first, name + b.params, b.type_annot, poly),
-                              code.view(), b.application);
-  code.clear();
-  code.emit(R"(
+  ox_emit::write_function_def(out, lets.first, name + b.params, b.type_annot, poly, body,
+                              b.application);
+  out.emit(R"(
     $and$ $to_string$ ?(len = 1024) x =
       let ob = Buffer.create len in
       $writer$ ob x;
       Buffer.contents ob
   )"_code,
-            {{"and", lets.second},
-             {"to_string", get_left_to_string_name(d.name, d.params)},
-             {"writer", name}});
-  out += code.view();
+           {{"and", lets.second},
+            {"to_string", get_left_to_string_name(d.name, d.params)},
+            {"writer", name}});
 }
 
 // read_t and t_of_string, eta-expanded and annotated under the writer's rules.
-void write_ocaml_json_reader(std::string& out, code_text& code, const json_settings& p,
+void write_ocaml_json_reader(code_text& out, code_text& body, const json_settings& p,
                              const ormel::expand::type_origins& origins, bool is_rec,
                              const std::pair<std::string, std::string>& lets, const jdef& d,
                              const std::string& value_type) {
@@ -76,44 +72,41 @@ void write_ocaml_json_reader(std::string& out, code_text& code, const json_setti
         "Yojson.Safe.lexer_state -> Lexing.lexbuf -> " + value_type);
   });
   const bool annot = ox_emit::needs_type_annot(*d.value) && !poly;
-  code.clear();
-  code.indent = 2;
-  const bool lambda = write_reader(code, p, annot ? std::optional(tc) : std::nullopt, *d.value);
+  body.clear();
+  const bool lambda = write_reader(body, p, annot ? std::optional(tc) : std::nullopt, *d.value);
   const std::string extra = is_rec && !lambda ? " p lb" : "";
   const auto name = get_left_reader_name(d.name, d.params);
-  ox_emit::write_function_def(out, ox_emit::def_head(lets.first, name + extra, std::nullopt, poly),
-                              code.view(), extra);
-  code.clear();
-  code.emit(R"(
+  ox_emit::write_function_def(out, lets.first, name + extra, std::nullopt, poly, body, extra);
+  out.emit(
+      R"(
     $and$ $of_string$ s =
       $preprocess$
       Ormelgen_runtime.Oj_run.of_string $reader$ s
   )"_code,
-            {{"and", lets.second},
-             {"of_string", get_left_of_string_name(d.name, d.params)},
-             {"preprocess",
-              [&] {
-                if (p.preprocess_input)
-                  code.emit("let s = ( $preprocess$ ) s in"_code, {{"preprocess", *p.preprocess_input}});
-              }},
-             {"reader", d.params.empty() ? name : "(" + name + ")"}});
-  out += code.view();
+      {{"and", lets.second},
+       {"of_string", get_left_of_string_name(d.name, d.params)},
+       {"preprocess",
+        [&] {
+          if (p.preprocess_input)
+            out.emit("let s = ( $preprocess$ ) s in"_code, {{"preprocess", *p.preprocess_input}});
+        }},
+       {"reader", d.params.empty() ? name : "(" + name + ")"}});
 }
 
-// A group's writers then its readers, each list one chain of bindings. Each definition's code
-// is made in one code text, reused from one definition to the next, and written into the
-// output as soon as it is made.
+// A group's writers then its readers, each list one chain of bindings. Each definition's
+// functions are made in `code`, and their bodies in `body`, both reused from one definition to
+// the next, and written into the output as soon as they are made.
 void make_ocaml_json_group(const json_settings& p, const ormel::expand::type_origins& origins,
                            const std::function<std::string(const jdef&)>& value_type,
-                           code_text& code, ox_emit::text_out& buffer, bool is_rec,
+                           code_text& code, code_text& body, ox_emit::text_out& buffer, bool is_rec,
                            const std::vector<jdef>& defs) {
   for (const auto& write : {write_ocaml_json_writer, write_ocaml_json_reader}) {
     bool first = true;
     for (const auto& d : defs) {
       if (!d.value) continue;
-      buffer.write([&](std::string& text) {
-        write(text, code, p, origins, is_rec, ox_emit::get_let(is_rec, first), d, value_type(d));
-      });
+      code.clear();
+      write(code, body, p, origins, is_rec, ox_emit::get_let(is_rec, first), d, value_type(d));
+      buffer += code.view();
       first = false;
     }
   }
@@ -154,7 +147,7 @@ void make_ocaml_files(const ox_emit::settings& s, bool std_json,
   const json_settings p{mapping::deref_over<reprs>(tops), std_json, unknown_field_handler_expr,
                         s.force_defaults, preprocess_input};
   ox_emit::write_ocaml(files, prep.intf, prep.impl, [&] {
-    code_text code;
+    code_text code, body;
     ox_emit::write_groups<reprs>(
         s, ocaml::target::Json, prep, tops, ox_emit::bodies_read::tops,
         ox_emit::group_by_group([](const ormel::ast::module_body& items) {
@@ -162,7 +155,7 @@ void make_ocaml_files(const ox_emit::settings& s, bool std_json,
         }),
         [&](bool is_rec, const std::vector<jdef>& defs,
             const ox_emit::value_type_fn<reprs>& value_type) {
-          make_ocaml_json_group(p, prep.origins, value_type, code, prep.impl, is_rec, defs);
+          make_ocaml_json_group(p, prep.origins, value_type, code, body, prep.impl, is_rec, defs);
         });
   });
 }

@@ -345,8 +345,10 @@ void write_validator(code_text& out, const vmapping& node) {
              node.base());
 }
 
-void write_ocaml_validator(code_text& out, const ormel::expand::type_origins& origins, bool is_rec,
-                           bool is_first, const vdef& d, const std::string& value_type) {
+// The validator's body is made in `body` first.
+void write_ocaml_validator(code_text& out, code_text& body,
+                           const ormel::expand::type_origins& origins, bool is_rec, bool is_first,
+                           const vdef& d, const std::string& value_type) {
   const auto name = get_left_validator_name(d.name, d.params);
   const auto poly = ox_emit::poly_type(
       is_rec, d.params, [&] { return validate_function_type(d.params, value_type); });
@@ -357,19 +359,15 @@ void write_ocaml_validator(code_text& out, const ormel::expand::type_origins& or
   const auto b = ox_emit::bind_function(eta, annot, "path",
                                         annot ? ox_emit::get_type_constraint(origins, d) : "");
   const auto keyword = ox_emit::get_let(is_rec, is_first).first;
-  out.emit(R"(
-    $head$ (
-      $body$
-    )$application$
-  )"_code,
-           {{"head", ox_emit::def_head(keyword, name + b.params, b.type_annot, poly)},
-            {"body", [&] { write_validator(out, *d.value); }},
-            {"application", b.application}});
+  body.clear();
+  write_validator(body, *d.value);
+  ox_emit::write_function_def(out, keyword, name + b.params, b.type_annot, poly, body,
+                              b.application);
 }
 
 void make_ocaml_validate_impl(const ox_emit::settings& s, ox_emit::prepared<reprs>& p) {
   // One definition's function at a time, in room reused from one to the next.
-  code_text code;
+  code_text code, body;
   ox_emit::write_groups<reprs>(
       s, ocaml::target::Validate, p, std::make_shared<mapping::deref_table<reprs>>(),
       ox_emit::bodies_read::tops,
@@ -382,7 +380,7 @@ void make_ocaml_validate_impl(const ox_emit::settings& s, ox_emit::prepared<repr
         for (const auto& d : defs) {
           if (!d.value) continue;
           code.clear();
-          write_ocaml_validator(code, p.origins, is_rec, first, d, value_type(d));
+          write_ocaml_validator(code, body, p.origins, is_rec, first, d, value_type(d));
           p.impl += code.view();
           first = false;
         }
