@@ -265,6 +265,67 @@ TEST_F(Driver, LateErrorOfALargeOutput) {
   }
 }
 
+// Inputs whose outputs would lose a module or a schema stop the run before any file is read
+// or written. Each case runs in a fresh folder holding the schemas, the links and an older
+// module, all left as they were.
+TEST(DriverClashes, RefusedBeforeAnythingIsWritten) {
+  struct Case {
+    std::vector<std::string> schemas, args;
+    std::string message;
+    std::vector<std::pair<std::string, std::string>> links = {};  // (link, what it names)
+  };
+  const std::vector<Case> cases = {
+      {{"a/schema.ormel", "b/Schema.ormel"},
+       {"a/schema.ormel", "b/Schema.ormel"},
+       "'a/schema.ormel' and 'b/Schema.ormel' would both write 'schema.ts'"},
+      // The first clash on the command line is the one reported.
+      {{"c.ormel", "a/s.ormel", "b/s.ormel", "d/c.ormel"},
+       {"c.ormel", "a/s.ormel", "b/s.ormel", "d/c.ormel"},
+       "'a/s.ormel' and 'b/s.ormel' would both write 's.ts'"},
+      {{"x.ormel", "x.ts"},
+       {"x.ormel", "x.ts"},
+       "'x.ormel' would write 'x.ts' over the input 'x.ts'"},
+      // Read before it is replaced, the schema x.ts would still be lost.
+      {{"x.ormel", "x.ts"},
+       {"x.ts", "x.ormel"},
+       "'x.ormel' would write 'x.ts' over the input 'x.ts'"},
+      {{"x.ormel", "x.ts"},
+       {"./x.ts", "x.ormel"},
+       "'x.ormel' would write 'x.ts' over the input './x.ts'"},
+      // An input reached through a link is the file that the link names.
+      {{"y.ormel", "y.ts"},
+       {"y.ormel", "link"},
+       "'y.ormel' would write 'y.ts' over the input 'link'",
+       {{"link", "y.ts"}}},
+  };
+  for (const auto& c : cases) {
+    scratch_dir dir("ts_driver_clash");
+    for (const auto& name : c.schemas) {
+      fs::create_directories((dir.path() / name).parent_path());
+      write_file(dir.path() / name, "type t = int\n");
+    }
+    for (const auto& [link, target] : c.links) fs::create_symlink(target, dir.path() / link);
+    write_file(dir.path() / "schema.ts", "older\n");
+    const auto before = listing(dir.path());
+    const auto r = run_ormelts(dir.path(), c.args);
+    EXPECT_EQ(r.status, 1) << c.message;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error: " + c.message + "\n");
+    EXPECT_EQ(listing(dir.path()), before) << c.message;
+    EXPECT_EQ(read_file(dir.path() / "schema.ts"), "older\n");
+    for (const auto& name : c.schemas) EXPECT_EQ(read_file(dir.path() / name), "type t = int\n");
+  }
+}
+
+// One file named twice writes one module twice: nothing is lost.
+TEST_F(Driver, OneFileNamedTwice) {
+  schema("a.ormel", "type a = int\n");
+  const auto r = run({"a.ormel", "./a.ormel", "a.ormel"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out + r.err, "");
+  EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"a.ormel", "a.ts"}));
+}
+
 TEST_F(Driver, DoubleDashEndsOptions) {
   schema("-x.ormel", "type a = int\n");
   const auto r = run({"--", "-x.ormel"});
