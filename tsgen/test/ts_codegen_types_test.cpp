@@ -51,6 +51,9 @@ TEST(Naming, Escapes) {
   EXPECT_EQ(single_esc("a'b\"c\\d\ne\tf"), "a\\'b\"c\\\\d\\ne\tf");
   EXPECT_EQ(double_esc("a'b\"c\\d\ne"), "a'b\\\"c\\\\d\\ne");
   EXPECT_EQ(single_esc("a\rb"), "a\\rb");
+  // Nothing ends the line: U+2028 and U+2029 are line terminators too.
+  EXPECT_EQ(double_esc("\u2028\u2029\x01\u0085\xff\xe2\x80"),
+            "\\u2028\\u2029\\x01\\x85\\xff\\xe2\\x80");
   EXPECT_EQ(string_of_case_name("It's"), "'It\\'s'");
 }
 

@@ -1,7 +1,13 @@
 // ormelts: writes one TypeScript module per schema file given on the command line.
 // Exit statuses: 0 on success, 1 on the first failure of a run, 124 on a malformed command line.
+#include <fmt/format.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <iostream>
+#include <map>
+#include <optional>
+#include <utility>
 
 #include "cmdline.h"
 #include "manual.h"
@@ -19,11 +25,46 @@ namespace {
   std::exit(1);
 }
 
+// A file as std::filesystem::equivalent compares files (links followed), found once per path
+// so that a run over many schemas stays linear; none when the path names nothing.
+using file_id = std::pair<dev_t, ino_t>;
+
+std::optional<file_id> identify(const std::string& path) {
+  struct stat s {};
+  if (::stat(path.c_str(), &s) != 0) return std::nullopt;
+  return file_id{s.st_dev, s.st_ino};
+}
+
+// Why the run would lose a schema or a module, if it would: two inputs writing one output
+// leave the module of the second only, and an output written over an input destroys that
+// schema. One file named twice writes one module twice, which loses nothing.
+std::optional<std::string> output_clash(const std::vector<std::string>& inputs) {
+  std::vector<std::optional<file_id>> ids;
+  std::map<file_id, const std::string*> input_named;
+  for (const auto& input : inputs) {
+    const auto& id = ids.emplace_back(identify(input));
+    if (id) input_named.try_emplace(*id, &input);
+  }
+  std::map<std::string, std::size_t> first_writer;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const auto out = ormelts::codegen::output_path(inputs[i]);
+    if (const auto id = identify(out); id && input_named.contains(*id))
+      return fmt::format("'{}' would write '{}' over the input '{}'", inputs[i], out,
+                         *input_named.at(*id));
+    const auto [first, fresh] = first_writer.try_emplace(out, i);
+    if (!fresh && !(ids[i] && ids[i] == ids[first->second]))
+      return fmt::format("'{}' and '{}' would both write '{}'", inputs[first->second], inputs[i],
+                         out);
+  }
+  return std::nullopt;
+}
+
 void run(const conf& c) {
   if (c.version) {
     ormel::output_file::print_stdout(std::string(ormelts::version::version) + "\n");
     std::exit(0);
   }
+  if (const auto clash = output_clash(c.input_files)) error(*clash);
   // The first failure ends the run: later paths are left alone, earlier outputs stay.
   for (const auto& path : c.input_files) ormelts::codegen::run_file(path);
 }

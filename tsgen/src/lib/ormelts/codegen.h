@@ -117,6 +117,9 @@ std::string type_name(const env& e, const std::string& name);
 std::string reader_name(const env& e, const std::string& name);
 std::string writer_name(const env& e, const std::string& name);
 
+// The content of a string literal between quotes `q` holding `text`, on one line and in UTF-8:
+// line terminators and other control characters but the tab are escaped, and so is a byte
+// that is no UTF-8 (as \xNN).
 enum class quote { Single, Double };
 std::string escape_string_content(quote q, std::string_view text);
 std::string single_esc(std::string_view text);
@@ -245,7 +248,7 @@ indent::t make_functions(const env& e, ormel::unique_name::t& translator, const 
 
 extern const std::string_view runtime_library_text;
 
-// The header comment naming the input's base name.
+// The header comment naming the input's base name, escaped as in a literal between single quotes.
 std::string runtime_start(const std::string& source_name);
 // The output file name: base name without ".ormel", ".ts" added, lower-cased.
 std::string output_path(const std::string& input_path);

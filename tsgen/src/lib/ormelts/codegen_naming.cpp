@@ -1,4 +1,6 @@
 // Names of types, functions and members, and the escaping of string literals.
+#include <fmt/format.h>
+
 #include "ormel/json.h"
 #include "ormel/quote.h"
 #include "ormel/utf8.h"
@@ -60,33 +62,58 @@ std::string writer_name(const env&, const std::string& name) {
 
 namespace {
 
-// How a character is written in the literal when it cannot stand as itself; empty otherwise.
-std::string_view escape_of(quote q, char c) {
-  switch (c) {
+// A character of a literal and how it is written there: an empty escape when it stands as
+// itself.
+struct literal_char {
+  std::string escape;
+  std::size_t size;  // in bytes
+};
+
+std::string hex_escape(unsigned char code) { return fmt::format("\\x{:02x}", code); }
+
+// The character at the start of `text` in a literal between quotes `q`. Line terminators (LF,
+// CR, U+2028, U+2029) would end the literal's line, or a comment holding it, and break the
+// module; other control characters are made visible; a byte that begins no UTF-8 character is
+// escaped, so that the module stays UTF-8. A tab stands as itself.
+literal_char literal_char_at(quote q, std::string_view text) {
+  const auto byte = static_cast<unsigned char>(text[0]);
+  switch (byte) {
     case '\\':
-      return "\\\\";
+      return {"\\\\", 1};
     case '\n':
-      return "\\n";
+      return {"\\n", 1};
     case '\r':
-      // A bare carriage return would end the literal's line and break the module.
-      return "\\r";
+      return {"\\r", 1};
+    case '\t':
+      return {"", 1};
     case '\'':
-      return q == quote::Single ? "\\'" : "";
+      return {q == quote::Single ? "\\'" : "", 1};
     case '"':
-      return q == quote::Double ? "\\\"" : "";
+      return {q == quote::Double ? "\\\"" : "", 1};
     default:
-      return "";
+      break;
   }
+  if (byte < 0x20 || byte == 0x7f) return {hex_escape(byte), 1};
+  if (byte < 0x80) return {"", 1};
+  const auto size = ormel::utf8::sequence(text);
+  if (size == 0) return {hex_escape(byte), 1};
+  const auto second = static_cast<unsigned char>(text[1]);
+  if (byte == 0xc2 && second < 0xa0) return {hex_escape(second), 2};  // U+0080 to U+009F
+  if (byte == 0xe2 && second == 0x80 && (text[2] == '\xa8' || text[2] == '\xa9'))
+    return {text[2] == '\xa8' ? "\\u2028" : "\\u2029", 3};
+  return {"", size};
 }
 
 // Runs of characters that stand as themselves are copied whole.
 void append_escaped(std::string& out, quote q, std::string_view text) {
   std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto escape = escape_of(q, text[i]);
-    if (escape.empty()) continue;
-    out.append(text.substr(run, i - run)).append(escape);
-    run = i + 1;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = literal_char_at(q, text.substr(i));
+    if (!c.escape.empty()) {
+      out.append(text.substr(run, i - run)).append(c.escape);
+      run = i + c.size;
+    }
+    i += c.size;
   }
   out.append(text.substr(run));
 }
