@@ -102,6 +102,9 @@ TEST(ObuckleEmit, RefusesFieldsWhoseNullReadsBackAsAnotherValue) {
       {"type n = int nullable wrap\ntype t = { ?o : n option }", optional},
       {"type 'a id = 'a\ntype t = { ?o : unit id option }", optional},
       {"type t = { ?a : abstract option }", optional},
+      // Expansion gives each application its own copy of the record.
+      {"type 'a r = { ?o : 'a option }\ntype t = unit r", optional},
+      {"type 'a r = { ?o : 'a option }\ntype t = int r", "no failure"},
       {"type t = { ?o : int nullable }", "no failure"},
       {"type t = { ?o : int option option }", "no failure"},
       {R"(type t = { ~d <ocaml default="Some 7"> : int nullable })", with_default("Some 7")},
