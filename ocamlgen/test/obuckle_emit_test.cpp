@@ -2,6 +2,7 @@
 // relies on the other running first.
 #include "ormelgen_emit/bucklescript/obuckle_emit.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "failure_message.h"
@@ -26,6 +27,17 @@ std::vector<bs::jdef_group> map_schema(const std::string& schema,
   const auto body = ormel::util::load_string(schema, options).first.body;
   const auto expanded = ormel::expand::expand_module_body(body, "_", true, false).first;
   return ormelgen_emit::oj_mapping::defs_of_ormel_modules({{true, expanded}}, t);
+}
+
+// The first failure of one half over every definition of a schema, expanded ones included.
+template <class WriteCodec>
+std::string half_failure(const std::vector<bs::jdef_group>& groups, WriteCodec write_codec) {
+  const bs::bs_settings p{mp::make_deref(groups)};
+  return ormelgen_test::failure_of([&] {
+    ormelgen_emit::code_text out;
+    for (const auto& d : groups.front().second)
+      if (d.value) write_codec(out, std::nullopt, p, *d.value);
+  });
 }
 
 TEST(ObuckleEmit, EachHalfRefusesWhatWouldNotCompile) {
@@ -64,17 +76,55 @@ TEST(ObuckleEmit, EachHalfRefusesWhatWouldNotCompile) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
     const auto groups = map_schema(r.schema);
-    const bs::bs_settings p{mp::make_deref(groups)};
-    // The first failure of one half over every definition, expanded ones included.
-    const auto half = [&](auto write_codec) {
-      return ormelgen_test::failure_of([&] {
-        ormelgen_emit::code_text out;
-        for (const auto& d : groups.front().second)
-          if (d.value) write_codec(out, std::nullopt, p, *d.value);
-      });
-    };
-    EXPECT_EQ(half(bs::write_reader), r.message);
-    EXPECT_EQ(half(bs::write_writer), r.message);
+    EXPECT_EQ(half_failure(groups, bs::write_reader), r.message);
+    EXPECT_EQ(half_failure(groups, bs::write_writer), r.message);
+  }
+}
+
+// The codec runtime reads a null member of an optional field or one with a default as a
+// missing one: refused where that null was written for another value, accepted where null
+// comes back as the value it was written for.
+TEST(ObuckleEmit, RefusesFieldsWhoseNullReadsBackAsAnotherValue) {
+  const std::string optional =
+      "This optional field cannot be read or written in -bs mode: the value of its option can "
+      "be null in JSON (unit, abstract, nullable, or a name for one), and the codec runtime "
+      "reads a null member as a missing one, so Some of a null value would be read back as None";
+  const auto with_default = [](std::string_view value) {
+    return fmt::format(
+        "This field cannot be read or written in -bs mode: its value can be null in JSON (unit, "
+        "abstract, nullable, or a name for one), and the codec runtime reads a null member as a "
+        "missing one, so null would be read back as the default {}",
+        value);
+  };
+  const std::pair<const char*, std::string> rows[] = {
+      {"type t = { ?o : int nullable option }", optional},
+      {"type t = { ?u : unit option }", optional},
+      {"type n = int nullable wrap\ntype t = { ?o : n option }", optional},
+      {"type 'a id = 'a\ntype t = { ?o : unit id option }", optional},
+      {"type t = { ?a : abstract option }", optional},
+      // Expansion gives each application its own copy of the record.
+      {"type 'a r = { ?o : 'a option }\ntype t = unit r", optional},
+      {"type 'a r = { ?o : 'a option }\ntype t = int r", "no failure"},
+      {"type t = { ?o : int nullable }", "no failure"},
+      {"type t = { ?o : int option option }", "no failure"},
+      {R"(type t = { ~d <ocaml default="Some 7"> : int nullable })", with_default("Some 7")},
+      {"type t = { ~d : int nullable }", "no failure"},
+      {R"(type t = { ~d <ocaml default="None"> : int nullable })", "no failure"},
+      {R"s(type t = { ~d <ocaml default="(None)"> : int nullable })s", with_default("(None)")},
+      {"type t = { ~u : unit }", "no failure"},
+      {R"(type t = { ~u <ocaml default="ignore 0"> : unit })", with_default("ignore 0")},
+      {R"s(type t = { ~u <ocaml default="()"> : unit wrap })s", "no failure"},
+      {R"s(type t = { ~u <ocaml default="U.wrap ()"> : unit wrap <ocaml module="U"> })s",
+       with_default("U.wrap ()")},
+      {"type n = int nullable\ntype t = { ~d : n }", "no failure"},
+      {"type t = { ~o : int nullable option }", "no failure"},
+      {"type t = { r : int nullable; u : unit }", "no failure"},
+  };
+  for (const auto& [schema, message] : rows) {
+    SCOPED_TRACE(schema);
+    const auto groups = map_schema(schema);
+    EXPECT_EQ(half_failure(groups, bs::write_reader), message);
+    EXPECT_EQ(half_failure(groups, bs::write_writer), message);
   }
 }
 

@@ -7,9 +7,8 @@
 # and each must read what the other writes to the value it read itself (compared through its own
 # writer). The texts keep to what both read alike, leaving out known differences: integers that
 # a JavaScript number does not hold exactly, what the -j readers also accept (quoted numbers and
-# booleans, extra tuple cells), repeated member names, integer-like member names of an object
-# list (JavaScript orders them first), and null members of optional fields whose type admits
-# null (unit, nullable, abstract).
+# booleans, extra tuple cells), repeated member names and integer-like member names of an object
+# list (JavaScript orders them first).
 # Usage: run.sh ORMELGEN OCAMLPATH NODE_MODULES WORK_DIR GOLDEN_DIR RANDOM_COUNT
 set -eu
 ormelgen=$1

@@ -202,6 +202,40 @@ void check_variant_arg(const mp::variant_mapping<reprs>& v) {
                  "(not supported by OCaml); use a named record type instead");
 }
 
+namespace {
+
+constexpr std::string_view can_be_null_text =
+    "can be null in JSON (unit, abstract, nullable, or a name for one), and the codec runtime "
+    "reads a null member as a missing one";
+
+// Whether null, read as the field's value, gives its default: () of a unit, None of a nullable,
+// behind names and wraps without an OCaml wrap (whose value would be another).
+bool null_is_default(const field_info& f, const bs_settings& p) {
+  auto value = p.deref(f.field->value);
+  while (const auto* w = std::get_if<mp::Wrap<reprs>>(&value->base())) {
+    if (mapping::get<repr::Wrap>(w->ocaml_repr).wrap) return false;
+    value = p.deref(w->elt);
+  }
+  return ocaml::get_implicit_ocaml_default(*value) == f.default_value;
+}
+
+}  // namespace
+
+void check_null_read_back(const field_info& f, const bs_settings& p) {
+  if (!f.optional || !ox_emit::admits_null(p.deref, unwrap_f_value(f, p))) return;
+  if (f.unwrapped)
+    error::error(f.field->loc,
+                 fmt::format("This optional field cannot be read or written in -bs mode: the "
+                             "value of its option {}, so Some of a null value would be read "
+                             "back as None",
+                             can_be_null_text));
+  if (!null_is_default(f, p))
+    error::error(f.field->loc,
+                 fmt::format("This field cannot be read or written in -bs mode: its value {}, so "
+                             "null would be read back as the default {}",
+                             can_be_null_text, *f.default_value));
+}
+
 std::string sum_tick(const mp::Sum<reprs>& sum) {
   return ocaml::tick(mapping::get<repr::Sum>(sum.ocaml_repr).kind);
 }

@@ -52,6 +52,9 @@ std::pair<jptr, jptr> get_assoc_type(const bs_settings& p, const ormel::ast::loc
                                      const jptr& element);
 // Fails for a variant whose argument is an inline record.
 void check_variant_arg(const mapping::variant_mapping<reprs>& v);
+// Fails for an optional field or one with a default whose null would be read back as another
+// value: the codec runtime reads a null member as a missing one.
+void check_null_read_back(const field_info& f, const bs_settings& p);
 // The constructor prefix, the OCaml constructor and the JSON name of a variant.
 std::string sum_tick(const mapping::Sum<reprs>& sum);
 const std::string& ocaml_cons(const mapping::variant_mapping<reprs>& v);

@@ -90,6 +90,7 @@ void write_wrap_reader(code_text& out, const bs_settings& p, const mp::Wrap<repr
 // One field of the record, read from the JSON value `json`: an optional field's value is
 // wrapped in Some, a field with a default takes it when missing.
 void write_field_reader(code_text& out, const bs_settings& p, const field_info& f) {
+  check_null_read_back(f, p);
   const auto get = f.unwrapped ? "fieldOptional" : f.default_value ? "fieldDefault" : "field";
   // In parentheses, so that defaults such as -1 or Some 3 stay one argument.
   const auto default_value =

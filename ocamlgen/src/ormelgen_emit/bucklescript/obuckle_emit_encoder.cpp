@@ -61,6 +61,7 @@ void write_wrap_writer(code_text& out, const bs_settings& p, const mp::Wrap<repr
 // One field of the record, its value read from t; an optional one written only when present.
 // The JSON name is made after the value's codec, whose failures come first.
 void write_field_writer(code_text& out, const bs_settings& p, const field_info& f, bool first) {
+  check_null_read_back(f, p);
   const auto value = unwrap_f_value(f, p);
   out.emit(R"(
     $separator$

@@ -72,6 +72,11 @@ std::optional<std::string> default_value(const mapping::field_mapping<R>& f,
 template <class R>
 bool is_string(const mapping::deref_fn<R>& deref, const mapping::ptr<R>& m);
 
+// Whether the JSON of a value can be null: a unit, nullable or untyped value, behind names and
+// wraps.
+template <class R>
+bool admits_null(const mapping::deref_fn<R>& deref, const mapping::ptr<R>& m);
+
 // What the JSON record readers and writers need of one field, for mappings whose target
 // slot is the JSON representation.
 template <class R>

@@ -60,6 +60,16 @@ bool is_string(const mapping::deref_fn<R>& deref, const mapping::ptr<R>& m) {
 }
 
 template <class R>
+bool admits_null(const mapping::deref_fn<R>& deref, const mapping::ptr<R>& m) {
+  // The node is kept: dereferencing an application makes a new one that nothing else owns.
+  const auto value = mapping::unwrap(deref, m);
+  const auto& base = value->base();
+  return std::holds_alternative<mapping::Unit<R>>(base) ||
+         std::holds_alternative<mapping::Nullable<R>>(base) ||
+         std::holds_alternative<mapping::Abstract<R>>(base);
+}
+
+template <class R>
 std::vector<json_field_info<R>> get_fields(const mapping::deref_fn<R>& deref,
                                            const std::vector<mapping::field_mapping<R>>& fields) {
   std::vector<json_field_info<R>> infos;

@@ -12,23 +12,13 @@ namespace ormelgen_emit::oj_emit {
 
 namespace {
 
-// Whether the JSON of a value can be null: a unit, nullable or untyped value, wrapped or not.
-bool admits_null(const json_settings& p, const mapping::ptr<reprs>& x) {
-  // The node is kept: dereferencing an application makes a new one that nothing else owns.
-  const auto value = mapping::unwrap(p.deref, x);
-  const auto& base = value->base();
-  return std::holds_alternative<mapping::Unit<reprs>>(base) ||
-         std::holds_alternative<mapping::Nullable<reprs>>(base) ||
-         std::holds_alternative<mapping::Abstract<reprs>>(base);
-}
-
 // Reads the member's value into the field's temporary. A null in an optional or with-default
 // member leaves the temporary as it is, unless the record keeps nulls or the null is the value's
 // own (the writer writes Some () of a unit option as null: it must come back).
 void write_field_case(code_text& out, const json_settings& p,
                       const ox_emit::json_field_info<reprs>& f, bool keep_nulls) {
   const auto value_mapping = unwrap_f_value(p, f);
-  const bool skip_null = f.optional && !keep_nulls && !admits_null(p, value_mapping);
+  const bool skip_null = f.optional && !keep_nulls && !ox_emit::admits_null(p.deref, value_mapping);
   const auto value = [&] {
     static constexpr auto read_value = R"(
       (

@@ -46,6 +46,13 @@ let containers =
       opt_nul = None; w = 0 };
   ]
 
+let nulls =
+  [
+    { r = None; n = None; d = None; dn = None; u = (); on = Some None };
+    { r = Some 1; n = Some 2; d = Some 7; dn = Some 0; u = (); on = None };
+    { r = Some 0; n = None; d = None; dn = Some 3; u = (); on = Some (Some 4) };
+  ]
+
 let pairs = [ { p = { left = 1; right = "r" }; q = { left = "l"; right = [ 7 ] } } ]
 let tagged = [ `A; `B 4 ]
 let trees = [ { value = 1; kids = [ { value = 2; kids = [] }; { value = 3; kids = [] } ] } ]
@@ -62,6 +69,7 @@ let () =
     (read_pair Ormelgen_codec_runtime.Decode.bool Ormelgen_codec_runtime.Decode.float) { left = true; right = 1.5 };
   List.iter (check "adapter" write_tagged read_tagged) tagged;
   List.iter (check "tree" write_tree read_tree) trees;
+  List.iter (check "nulls" write_nulls read_nulls) nulls;
   decode "absent optional and default fields" read_point {|{"x": 4, "full \"name\"\t": "z"}|}
     (fun p -> Printf.sprintf "%d %b %b %d %s" p.x (p.label = None) (p.weight = None) p.n
         (match p.maybe with Some i -> string_of_int i | None -> "None"));
@@ -74,7 +82,11 @@ let () =
     (fun n -> Printf.sprintf "%ld %Ld %g" n.i32 n.i64 n.f);
   decode "64-bit integer, not decimal" read_numbers
     {|{"i": 1, "c": 2, "i32": 1, "i64": "0x10", "f": 4, "fl": 1, "u": null, "b": false}|}
-    (fun _ -> "read")
+    (fun _ -> "read");
+  decode "null members" read_nulls {|{"r": null, "n": null, "d": null, "dn": null, "u": null}|}
+    (fun x -> string_of_bool (x = { r = None; n = None; d = None; dn = None; u = (); on = None }));
+  decode "null required member is not missing" read_nulls {|{"r": null}|} (fun x -> string_of_bool (x.r = None));
+  decode "missing required nullable member" read_nulls {|{}|} (fun _ -> "read")
 
 let () =
   List.iter (cross "point" write_point read_point Roundtrip_j.string_of_point Roundtrip_j.point_of_string) points;
@@ -87,4 +99,5 @@ let () =
   List.iter (cross "pairs" write_pairs read_pairs Roundtrip_j.string_of_pairs Roundtrip_j.pairs_of_string) pairs;
   List.iter (cross "adapter" write_tagged read_tagged Roundtrip_j.string_of_tagged Roundtrip_j.tagged_of_string) tagged;
   List.iter (cross "tree" write_tree read_tree Roundtrip_j.string_of_tree Roundtrip_j.tree_of_string) trees;
+  List.iter (cross "nulls" write_nulls read_nulls Roundtrip_j.string_of_nulls Roundtrip_j.nulls_of_string) nulls;
   Printf.printf "-j writes 64-bit integers quoted: %s\n" (Roundtrip_j.string_of_numbers (List.hd numbers))

@@ -32,6 +32,9 @@ let () =
   List.iter (show "dropped" Recs_j.dropped_of_string Recs_j.string_of_dropped)
     [ {|{}|}; {|{"n":null,"d":null}|}; {|{"n":1,"d":3}|} ];
   List.iter (show "req" Recs_j.req_of_string Recs_j.string_of_req) [ {|{"r":null}|}; {|{}|} ];
+  (* Some None and Some () are written as null and read back as such. *)
+  List.iter (show "null_values" Recs_j.null_values_of_string Recs_j.string_of_null_values)
+    [ {|{}|}; {|{"o":null,"u":null,"uu":null}|}; {|{"o":7}|} ];
   List.iter (show "pair" Recs_j.pair_of_string Recs_j.string_of_pair)
     [ {|[1,"a"]|}; {|(1,"a")|}; {|[1,"a",3,{"x":[]},[[]]]|}; {|[1]|}; {|[]|}; {|[1,"a")|} ];
   List.iter (show "triple" Recs_j.triple_of_string Recs_j.string_of_triple)

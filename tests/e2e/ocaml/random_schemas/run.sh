@@ -53,8 +53,10 @@ for schema in s*.ormel; do
       if ! "$ormelgen" "$mode" -open "$opens" $rec "$base.ormel" 2> refusal.txt; then
         # The limitations that a valid schema may meet, each refused at its location: in
         # Biniou, composite arguments of a type of another module (Ext's here), and a
-        # definition that is a bare type variable, which has no tag.
-        grep -q "^Cannot write or read in Biniou " refusal.txt || { cat refusal.txt; exit 1; }
+        # definition that is a bare type variable, which has no tag; in -bs, a field whose null
+        # the codec runtime would read back as another value.
+        grep -q "^Cannot write or read in Biniou \|^This \(optional \)\?field cannot be read or written in -bs mode" \
+          refusal.txt || { cat refusal.txt; exit 1; }
         echo "$base $mode" >> refused
         continue
       fi
