@@ -263,7 +263,8 @@ TEST_F(Defs, FieldKindsAndJsonNames) {
            "'it\\'s': _ormel_write_optional_field(_ormel_write_int, _ormel_member(x, 'o'), x),",
            "'d': _ormel_write_field_with_default(_ormel_write_string, \"\", _ormel_member(x, 'd'), x),",
            "'p': _ormel_write_field_with_default(_ormel_write_int, 42, _ormel_member(x, 'p'), x),",
-           "o: _ormel_read_optional_field(_ormel_read_int, _ormel_member(x, 'it\\'s'), x),",
+           "..._ormel_optional_member('o', _ormel_read_optional_field(_ormel_read_int, "
+           "_ormel_member(x, 'it\\'s'), x)),",
            "d: _ormel_read_field_with_default(_ormel_read_string, \"\", _ormel_member(x, 'd'), x),",
            "p: _ormel_read_field_with_default(_ormel_read_int, 42, _ormel_member(x, 'p'), x),",
        })

@@ -251,9 +251,8 @@ function _ormel_read_abstract(x: any, context: any): any {
         pending.push([value[i], value])
     }
     else if (_ormel_is_object(value)) {
-      const entries = Object.entries(value)
-      for (let i = entries.length - 1; i >= 0; i--)
-        pending.push([entries[i][1], value], [entries[i][0], value])
+      for (const [key, member] of Object.entries(value).reverse())
+        pending.push([member, value], [key, value])
     }
   }
   return x
@@ -302,6 +301,15 @@ function _ormel_read_field_admitting_null<T, D>(read_elt: (x: any, context: any)
     return default_
   else
     return read_elt(x, context)
+}
+
+// An optional member, as an object to spread into the record being read: empty when the
+// member is absent, so that the record leaves it out rather than holding it as undefined.
+function _ormel_optional_member<K extends string, T>(name: K, value: T | undefined):
+  { [P in K]?: T } {
+  if (value === undefined)
+    return {}
+  return { [name]: value } as { [P in K]?: T }
 }
 
 function _ormel_read_option<T>(read_elt: (x: any, context: any) => T):

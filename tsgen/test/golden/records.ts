@@ -77,8 +77,8 @@ export function readProfile(x: any, context: any = x): Profile {
   _ormel_check_json_object('Profile', x, context)
   return {
     name: _ormel_read_required_field('Profile', 'full name', _ormel_read_string, _ormel_member(x, 'full name'), x),
-    nickname: _ormel_read_optional_field(_ormel_read_string, _ormel_member(x, 'nickname'), x),
-    age: _ormel_read_optional_field(_ormel_read_option(_ormel_read_int), _ormel_member(x, 'age'), x),
+    ..._ormel_optional_member('nickname', _ormel_read_optional_field(_ormel_read_string, _ormel_member(x, 'nickname'), x)),
+    ..._ormel_optional_member('age', _ormel_read_optional_field(_ormel_read_option(_ormel_read_int), _ormel_member(x, 'age'), x)),
     tags: _ormel_read_field_with_default(_ormel_read_array(_ormel_read_string), [], _ormel_member(x, 'tags'), x),
     score: _ormel_read_field_with_default(_ormel_read_float, 0.5, _ormel_member(x, 'score'), x),
     active: _ormel_read_field_with_default(_ormel_read_bool, false, _ormel_member(x, 'active'), x),
@@ -250,9 +250,8 @@ function _ormel_read_abstract(x: any, context: any): any {
         pending.push([value[i], value])
     }
     else if (_ormel_is_object(value)) {
-      const entries = Object.entries(value)
-      for (let i = entries.length - 1; i >= 0; i--)
-        pending.push([entries[i][1], value], [entries[i][0], value])
+      for (const [key, member] of Object.entries(value).reverse())
+        pending.push([member, value], [key, value])
     }
   }
   return x
@@ -301,6 +300,15 @@ function _ormel_read_field_admitting_null<T, D>(read_elt: (x: any, context: any)
     return default_
   else
     return read_elt(x, context)
+}
+
+// An optional member, as an object to spread into the record being read: empty when the
+// member is absent, so that the record leaves it out rather than holding it as undefined.
+function _ormel_optional_member<K extends string, T>(name: K, value: T | undefined):
+  { [P in K]?: T } {
+  if (value === undefined)
+    return {}
+  return { [name]: value } as { [P in K]?: T }
 }
 
 function _ormel_read_option<T>(read_elt: (x: any, context: any) => T):

@@ -35,6 +35,7 @@ const ormel::deref::definitions& no_definitions() {
 }
 
 // x_: _ormel_read_required_field('Point', 'x', _ormel_read_float, _ormel_member(x, 'x'), x),
+// ..._ormel_optional_member('a', _ormel_read_optional_field(_ormel_read_int, _ormel_member(x, 'a'), x)),
 // `type` is the record's type name escaped.
 Line read_field(const env& e, std::string_view type, const named_field& named) {
   const auto& [f, ts_name, json_name] = named;
@@ -47,12 +48,15 @@ Line read_field(const env& e, std::string_view type, const named_field& named) {
     case ast::field_kind::Required:
       return {concat(ts_name, ": _ormel_read_required_field('", type, "', '", json, "', ", reader,
                      ", _ormel_member(x, '", json, "'), x),")};
+    // Spread in, so that an absent member is left out of the record, as its type `a?: T` says,
+    // rather than present and undefined.
     case ast::field_kind::Optional:
       if (own_null)
-        return {concat(ts_name, ": _ormel_read_field_admitting_null(", reader,
-                       ", undefined, _ormel_member(x, '", json, "'), x),")};
-      return {concat(ts_name, ": _ormel_read_optional_field(", reader, ", _ormel_member(x, '", json,
-                     "'), x),")};
+        return {concat("..._ormel_optional_member('", ts_name,
+                       "', _ormel_read_field_admitting_null(", reader,
+                       ", undefined, _ormel_member(x, '", json, "'), x)),")};
+      return {concat("..._ormel_optional_member('", ts_name, "', _ormel_read_optional_field(",
+                     reader, ", _ormel_member(x, '", json, "'), x)),")};
     case ast::field_kind::With_default:
       break;
   }
