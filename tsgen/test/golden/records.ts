@@ -75,10 +75,10 @@ export function writeProfile(x: Profile, context: any = x): any {
 
 export function readProfile(x: any, context: any = x): Profile {
   _ormel_check_json_object('Profile', x, context)
-  return {
+  return _ormel_leave_out_absent<Profile>({
     name: _ormel_read_required_field('Profile', 'full name', _ormel_read_string, _ormel_member(x, 'full name'), x),
-    ..._ormel_optional_member('nickname', _ormel_read_optional_field(_ormel_read_string, _ormel_member(x, 'nickname'), x)),
-    ..._ormel_optional_member('age', _ormel_read_optional_field(_ormel_read_option(_ormel_read_int), _ormel_member(x, 'age'), x)),
+    nickname: _ormel_read_optional_field(_ormel_read_string, _ormel_member(x, 'nickname'), x),
+    age: _ormel_read_optional_field(_ormel_read_option(_ormel_read_int), _ormel_member(x, 'age'), x),
     tags: _ormel_read_field_with_default(_ormel_read_array(_ormel_read_string), [], _ormel_member(x, 'tags'), x),
     score: _ormel_read_field_with_default(_ormel_read_float, 0.5, _ormel_member(x, 'score'), x),
     active: _ormel_read_field_with_default(_ormel_read_bool, false, _ormel_member(x, 'active'), x),
@@ -92,7 +92,7 @@ export function readProfile(x: any, context: any = x): Profile {
     class_: _ormel_read_required_field('Profile', 'it\'s', _ormel_read_int, _ormel_member(x, 'it\'s'), x),
     x_ormel_id: _ormel_read_required_field('Profile', 'ormel_id', _ormel_read_int, _ormel_member(x, 'ormel_id'), x),
     nullable_int: _ormel_read_required_field('Profile', 'nullable_int', _ormel_read_nullable(_ormel_read_int), _ormel_member(x, 'nullable_int'), x),
-  };
+  });
 }
 
 export function writeEmpty(x: Empty, context: any = x): any {
@@ -302,13 +302,23 @@ function _ormel_read_field_admitting_null<T, D>(read_elt: (x: any, context: any)
     return read_elt(x, context)
 }
 
-// An optional member, as an object to spread into the record being read: empty when the
-// member is absent, so that the record leaves it out rather than holding it as undefined.
-function _ormel_optional_member<K extends string, T>(name: K, value: T | undefined):
-  { [P in K]?: T } {
-  if (value === undefined)
-    return {}
-  return { [name]: value } as { [P in K]?: T }
+// The members of a record as read, each one present, an optional one undefined when it is
+// absent. Mapped over `keyof T & string`, as a mapping over `keyof T` would keep the members
+// optional or, with -?, drop the undefined.
+type _ormel_read_members<T> = {
+  [K in keyof T & string]: T extends { [P in K]: unknown } ? T[K] : T[K] | undefined
+}
+
+// The record without its undefined members, so that an absent optional member is left out, as
+// its type `a?: T` says, rather than present and undefined. One copy per record, in the order
+// of the members.
+function _ormel_leave_out_absent<T>(members: _ormel_read_members<T>): T {
+  const record: any = {}
+  for (const [key, value] of Object.entries(members)) {
+    if (value !== undefined)
+      record[key] = value
+  }
+  return record
 }
 
 function _ormel_read_option<T>(read_elt: (x: any, context: any) => T):
