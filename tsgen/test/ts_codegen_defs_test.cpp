@@ -266,6 +266,9 @@ TEST_F(Defs, FieldKindsAndJsonNames) {
            "o: _ormel_read_optional_field(_ormel_read_int, _ormel_member(x, 'it\\'s'), x),",
            "d: _ormel_read_field_with_default(_ormel_read_string, \"\", _ormel_member(x, 'd'), x),",
            "p: _ormel_read_field_with_default(_ormel_read_int, 42, _ormel_member(x, 'p'), x),",
+           // An absent optional member is left out of the record read.
+           "  return _ormel_leave_out_absent<R>({\n",
+           "  });\n}\n",
        })
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }

@@ -27,10 +27,13 @@ for (const line of lines) {
   const name = line.slice(0, space)
   const text = line.slice(space + 1)
   count++
-  if (name[0] === '!') {
+  const refused = name[0] === '!'
+  const convert = roundTrip[refused ? name.slice(1) : name]
+  if (convert === undefined) throw new Error(`no definition ${name}`)
+  if (refused) {
     let read: string | undefined
     try {
-      read = JSON.stringify(roundTrip[name.slice(1)](JSON.parse(text)))
+      read = JSON.stringify(convert(JSON.parse(text)))
     } catch (e) {
       if (!(e instanceof Error) || e instanceof TypeError) read = `exception ${e}`
     }
@@ -39,7 +42,7 @@ for (const line of lines) {
   }
   let back: string
   try {
-    back = JSON.stringify(roundTrip[name](JSON.parse(text)))
+    back = JSON.stringify(convert(JSON.parse(text)))
   } catch (e) {
     back = `exception ${e}`
   }

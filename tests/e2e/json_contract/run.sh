@@ -22,7 +22,8 @@ cd "$work"
 ocamlfind ocamlopt -package ormelgen_runtime -linkpkg contract_t.mli contract_t.ml \
   contract_j.mli contract_j.ml main.ml -o main
 "$ormelts" contract.ormel
-"$tsc" --strict --target ES2017 --module commonjs --outDir js contract.ts contract_test.ts
+"$tsc" --strict --noUncheckedIndexedAccess --exactOptionalPropertyTypes --target ES2017 \
+  --module commonjs --outDir js contract.ts contract_test.ts
 expected="$(grep -c '^[a-z!]' "$here/vectors.txt") vectors"
 ./main "$here/vectors.txt" > ocaml.txt
 node js/contract_test.js "$here/vectors.txt" > ts.txt

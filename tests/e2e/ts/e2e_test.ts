@@ -17,10 +17,7 @@ function check(what: string, ok: boolean, detail: string): void {
 // Deep equality that also compares Maps and tells undefined members from absent ones.
 function same(a: any, b: any): boolean {
   if (a instanceof Map && b instanceof Map)
-    return a.size === b.size && [...a].every(([k, v], i) => {
-      const [k2, v2] = [...b][i]
-      return same(k, k2) && same(v, v2)
-    })
+    return same([...a], [...b])
   if (Array.isArray(a) && Array.isArray(b))
     return a.length === b.length && a.every((v, i) => same(v, b[i]))
   if (typeof a === 'object' && typeof b === 'object' && a !== null && b !== null
@@ -48,21 +45,20 @@ const roundTrips: RoundTrip[] = [
    { req: 1, opt: 2, def: 3, text: 't', items: [4], explicit: 5, origin: { x_: 6, y: 7 },
      class_: 'c', x_ormel_id: true }, s.writeFields],
   [s.readFields, '{"req": 1, "it\'s": "c", "ormel_id": false}',
-   { req: 1, opt: undefined, def: 0, text: '', items: [], explicit: 42, origin: { x_: 1, y: 2 },
-     class_: 'c', x_ormel_id: false }, s.writeFields,
+   { req: 1, def: 0, text: '', items: [], explicit: 42, origin: { x_: 1, y: 2 }, class_: 'c',
+     x_ormel_id: false }, s.writeFields,
    '{"req":1,"def":0,"text":"","items":[],"explicit":42,"origin":{"x":1,"y":2},"it\'s":"c",'
    + '"ormel_id":false}'],
   // null in an optional member reads as absent, in a member with default as the default.
   [s.readFields, '{"req": 1, "opt": null, "def": null, "items": null, "it\'s": "c",'
                  + ' "ormel_id": false}',
-   { req: 1, opt: undefined, def: 0, text: '', items: [], explicit: 42, origin: { x_: 1, y: 2 },
-     class_: 'c', x_ormel_id: false }, s.writeFields,
+   { req: 1, def: 0, text: '', items: [], explicit: 42, origin: { x_: 1, y: 2 }, class_: 'c',
+     x_ormel_id: false }, s.writeFields,
    '{"req":1,"def":0,"text":"","items":[],"explicit":42,"origin":{"x":1,"y":2},'
    + '"it\'s":"c","ormel_id":false}'],
   // Members that every object inherits are absent unless the JSON object has them.
   [s.readProtos, '{"isPrototypeOf": true}',
-   { constructor_: undefined, toString: undefined, valueOf: 0, hasOwnProperty: 7,
-     isPrototypeOf: true }, s.writeProtos,
+   { valueOf: 0, hasOwnProperty: 7, isPrototypeOf: true }, s.writeProtos,
    '{"valueOf":0,"hasOwnProperty":7,"isPrototypeOf":true}'],
   [s.readProtos, '{"constructor": 1, "toString": "s", "valueOf": 2, "hasOwnProperty": 3,'
                  + ' "isPrototypeOf": false}',
@@ -73,9 +69,14 @@ const roundTrips: RoundTrip[] = [
   // null stands for None here and is written as "None", not left out nor replaced by the default.
   [s.readNestedOptions, '{"oo": "None", "dd": "None"}', { oo: null, dd: null },
    s.writeNestedOptions],
-  [s.readNestedOptions, '{}', { oo: undefined, dd: { value: 1 } }, s.writeNestedOptions,
+  [s.readNestedOptions, '{}', { dd: { value: 1 } }, s.writeNestedOptions,
    '{"dd":["Some",1]}'],
   [s.readWrapped, '{"w": 3}', { w: 3 }, s.writeWrapped],
+  // Optional members whose null is a value of their type: present when null, else absent.
+  [s.readOwnNull, '{"u": null, "n": null, "j": null}', { u: null, n: null, j: null },
+   s.writeOwnNull],
+  [s.readOwnNull, '{"n": 3, "j": {"a": [null]}}', { n: 3, j: { a: [null] } }, s.writeOwnNull],
+  [s.readOwnNull, '{}', {}, s.writeOwnNull],
   // Sums.
   [s.readShape, '"Dot"', { kind: 'Dot' }, s.writeShape],
   [s.readShape, '["circle", 1.5]', { kind: 'Circle', value: 1.5 }, s.writeShape],
@@ -125,6 +126,27 @@ const roundTrips: RoundTrip[] = [
   [s.readArrayMap, '[[1, "a"], [2, "b"]]', new Map([[1, 'a'], [2, 'b']]), s.writeArrayMap],
   [s.readArrayMap, '[[1, "a"], [1, "b"]]', new Map([[1, 'b']]), s.writeArrayMap, '[[1,"b"]]'],
 ]
+
+// An absent optional member is left out of the value read rather than set to undefined, as its
+// type `a?: T` says under exactOptionalPropertyTypes. (reader, JSON text, members left out)
+const leftOut: [(x: any) => object, string, string[]][] = [
+  [s.readFields, '{"req": 1, "it\'s": "c", "ormel_id": false}', ['opt']],
+  [s.readFields, '{"req": 1, "opt": null, "it\'s": "c", "ormel_id": false}', ['opt']],
+  [s.readProtos, '{"isPrototypeOf": true}', ['constructor_']],
+  [s.readNestedOptions, '{}', ['oo']],
+  [s.readTuples, '{"n": null, "m": [], "ol": {}}', ['o']],
+  [s.readOwnNull, '{"n": 1}', ['u', 'j']],
+]
+
+for (const [read, text, members] of leftOut) {
+  const value = read(JSON.parse(text))
+  for (const member of members)
+    check(`${read.name} ${text} leaves out ${member}`, !(member in value), `read ${show(value)}`)
+}
+
+// Members stand in the order of the fields, optional ones among the others.
+check('order of members', Object.keys(s.readFields({ ormel_id: true, "it's": 'c', opt: 1, req: 2 }))
+      .join() === 'req,opt,def,text,items,explicit,origin,class_,x_ormel_id', 'other order')
 
 for (const [read, text, expected, write, back] of roundTrips) {
   const what = `${read.name} ${text}`
@@ -182,6 +204,11 @@ const failures: [string, () => any, string][] = [
   ['201 characters', () => s.readInts([long]),
    badJson('integer', `"${long}`.substring(0, 200) + '…', `["${long}"]`)],
   ['200 characters', () => s.readInts([longer]), badJson('integer', `"${longer}"`, `["${longer}"]`)],
+  // Members are read in the order of the fields, optional ones in their turn.
+  ['optional member before a later one', () => s.readFields({ req: 1, opt: 'x', def: 'y' }),
+   badJson('integer', '"x"', '{"req":1,"opt":"x","def":"y"}')],
+  ['optional member after a missing one', () => s.readFields({ opt: 'x' }),
+   "missing field 'req' in JSON object of type 'Fields'"],
   ['missing JSON field', () => s.readPoint({ y: 1 }),
    "missing field 'x' in JSON object of type 'Point'"],
   // A record is read from a JSON object only, and written from an object only.
@@ -258,6 +285,12 @@ for (const [what, call, message] of failures) {
 check('inherited members left out',
       JSON.stringify(s.writeProtos({ valueOf: 1, isPrototypeOf: true } as any))
       === '{"valueOf":1,"hasOwnProperty":7,"isPrototypeOf":true}', 'inherited member written')
+// Built without exactOptionalPropertyTypes, a value may hold an optional member as undefined:
+// it is written as absent.
+const undefinedMember: any = { oo: undefined, dd: null }
+check('undefined optional member',
+      JSON.stringify(s.writeNestedOptions(undefinedMember)) === '{"dd":"None"}',
+      'undefined member written')
 // Called with one argument, a reader uses the value as its own context.
 check('own context', (() => {
   try { s.readShape(7); return false } catch (e) { return String(e).includes("Occurs in '7'") }

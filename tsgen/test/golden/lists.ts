@@ -251,9 +251,8 @@ function _ormel_read_abstract(x: any, context: any): any {
         pending.push([value[i], value])
     }
     else if (_ormel_is_object(value)) {
-      const entries = Object.entries(value)
-      for (let i = entries.length - 1; i >= 0; i--)
-        pending.push([entries[i][1], value], [entries[i][0], value])
+      for (const [key, member] of Object.entries(value).reverse())
+        pending.push([member, value], [key, value])
     }
   }
   return x
@@ -302,6 +301,25 @@ function _ormel_read_field_admitting_null<T, D>(read_elt: (x: any, context: any)
     return default_
   else
     return read_elt(x, context)
+}
+
+// The members of a record as read, each one present, an optional one undefined when it is
+// absent. Mapped over `keyof T & string`, as a mapping over `keyof T` would keep the members
+// optional or, with -?, drop the undefined.
+type _ormel_read_members<T> = {
+  [K in keyof T & string]: T extends { [P in K]: unknown } ? T[K] : T[K] | undefined
+}
+
+// The record without its undefined members, so that an absent optional member is left out, as
+// its type `a?: T` says, rather than present and undefined. One copy per record, in the order
+// of the members.
+function _ormel_leave_out_absent<T>(members: _ormel_read_members<T>): T {
+  const record: any = {}
+  for (const [key, value] of Object.entries(members)) {
+    if (value !== undefined)
+      record[key] = value
+  }
+  return record
 }
 
 function _ormel_read_option<T>(read_elt: (x: any, context: any) => T):

@@ -98,7 +98,8 @@ def main(argv):
     schema = HERE / "contract.ormel"
     run(ormelts, schema, cwd=work)
     shutil.copy(HERE / "contract_values.ts", work)
-    run(tsc, "--strict", "--target", "ES2017", "--module", "commonjs", "--outDir", "js",
+    run(tsc, "--strict", "--noUncheckedIndexedAccess", "--exactOptionalPropertyTypes",
+        "--target", "ES2017", "--module", "commonjs", "--outDir", "js",
         "contract.ts", "contract_values.ts", cwd=work)
     values_js = work / "js" / "contract_values.js"
 

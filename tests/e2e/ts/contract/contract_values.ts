@@ -22,6 +22,9 @@ const fields: c.Fields = {
   req: 1, def: 2, text: 't', items: [3, 4], explicit: 5, origin: point, class_: 'c',
   dd: null, dm: new Map(), un: null, ab: { any: ['json', 1, null] },
 }
+// Left out, toString would be taken for Object's method by the type checker: set to undefined,
+// as a caller without exactOptionalPropertyTypes may set it, and written as absent.
+const protosWithoutToString: any = { toString: undefined, valueOf: 1.5, isPrototypeOf: true }
 const shapes: c.Shape[] = [
   { kind: 'Dot' }, { kind: 'Circle', value: 1.5 }, { kind: 'Rect', value: [0, -2] },
   { kind: 'Tagged', value: 7 },
@@ -36,8 +39,7 @@ const table: { [definition: string]: Entry } = {
     { ...fields, maybe_null: 11, oo: { value: 12 }, items: [] },
   ]),
   protos: entry(c.readProtos, c.writeProtos, [
-    // Left out, toString would be taken for Object's method by the type checker.
-    { toString: undefined, valueOf: 1.5, isPrototypeOf: true },
+    protosWithoutToString,
     { constructor_: 1, toString: 's', valueOf: 0, isPrototypeOf: false },
   ]),
   shape: entry(c.readShape, c.writeShape, shapes),
@@ -97,10 +99,13 @@ if (mode === 'write') {
 } else if (mode === 'read') {
   const texts: [string, string][] = JSON.parse(fs.readFileSync(files[0], 'utf8'))
   const verdicts = texts.map(([name, text]) => {
+    const definition = table[name]
+    if (definition === undefined)
+      throw new Error(`no values for ${name}`)
     try {
       // Whatever is read is written back: that text must fit the schema without leniency.
-      const value = table[name].read(JSON.parse(text))
-      return { accepted: true, written: JSON.stringify(table[name].write(value)) }
+      const value = definition.read(JSON.parse(text))
+      return { accepted: true, written: JSON.stringify(definition.write(value)) }
     } catch (e) {
       return { accepted: false, fault: isLibraryError(e) ? undefined : String(e) }
     }

@@ -102,14 +102,29 @@ std::vector<named_field> name_fields(ormel::unique_name::t& translator,
   return named;
 }
 
-// `check` refuses what is no object (null, an array, a string) before any member is looked up.
+// `check` refuses what is no object (null, an array, a string) before any member is looked up;
+// `open` and `close` enclose the members.
 template <typename Make_line>
 std::vector<indent::t> record_body(const std::vector<named_field>& fields, std::string check,
-                                   Make_line make_line) {
+                                   std::string open, std::string close, Make_line make_line) {
   std::vector<indent::t> lines;
   lines.reserve(fields.size());
   for (const auto& f : fields) lines.push_back(make_line(f));
-  return nodes(Line{std::move(check)}, Line{"return {"}, Block{std::move(lines)}, Line{"};"});
+  return nodes(Line{std::move(check)}, Line{std::move(open)}, Block{std::move(lines)},
+               Line{std::move(close)});
+}
+
+// return _ormel_leave_out_absent<Point>({ ... }); where a member is optional, so that an absent
+// one is left out of the record rather than present and undefined; else return { ... };
+std::vector<indent::t> record_reader(const env& e, std::string_view type,
+                                     const std::vector<named_field>& fields) {
+  const bool optional = std::ranges::any_of(fields, [](const named_field& f) {
+    return f.field.kind == ast::field_kind::Optional;
+  });
+  return record_body(fields, concat("_ormel_check_json_object('", type, "', x, context)"),
+                     optional ? concat("return _ormel_leave_out_absent<", type, ">({") : "return {",
+                     optional ? "});" : "};",
+                     [&](const named_field& f) { return read_field(e, type, f); });
 }
 
 // The default case, which rejects the value: `call` is the support function that says why,
@@ -188,9 +203,7 @@ root_names name_root(ormel::unique_name::t& translator, const std::string& ts_ty
 std::vector<indent::t> read_root_expr(const env& e, const root_names& names,
                                       const ast::type_expr& t) {
   const auto& type = names.type;
-  if (std::holds_alternative<ast::Record>(t))
-    return record_body(names.fields, concat("_ormel_check_json_object('", type, "', x, context)"),
-                       [&](const named_field& f) { return read_field(e, type, f); });
+  if (std::holds_alternative<ast::Record>(t)) return record_reader(e, type, names.fields);
   if (const auto* sum = std::get_if<ast::Sum>(&t)) return sum_reader(e, type, *sum);
   return nodes(Line{concat("return ", reader_of{e, t}, "(x, context);")});
 }
@@ -200,6 +213,7 @@ std::vector<indent::t> write_root_expr(const env& e, const root_names& names,
   const auto& type = names.type;
   if (std::holds_alternative<ast::Record>(t))
     return record_body(names.fields, concat("_ormel_check_ts_object('", type, "', x, context)"),
+                       "return {", "};",
                        [&](const named_field& f) { return write_field(e, type, f); });
   if (const auto* sum = std::get_if<ast::Sum>(&t)) return sum_writer(e, type, *sum);
   return nodes(Line{concat("return ", writer_of{e, t}, "(x, context);")});
