@@ -29,4 +29,5 @@ done
   echo "expected $# modules, found $i" >&2
   exit 1
 }
-"$tsc" --strict --noEmit --target ES2017 m*.ts
+"$tsc" --strict --noUncheckedIndexedAccess --exactOptionalPropertyTypes --noEmit --target ES2017 \
+  m*.ts
