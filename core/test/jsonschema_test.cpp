@@ -158,6 +158,9 @@ TEST(Jsonschema, MapsEachFormOfType) {
       {"type t = (int * string * bool)",
        R"({"type": "array", "minItems": 3, "items": false, "prefixItems": [
            {"type": "integer"}, {"type": "string"}, {"type": "boolean"}]})"},
+      // Both metaschemas refuse an empty "prefixItems"; "items": false alone admits [] only.
+      {"type t = ()", R"({"type": "array", "minItems": 0, "items": false})"},
+      {"type t = () nullable", R"({"type": ["array", "null"], "minItems": 0, "items": false})"},
       {R"(type t = (string * int) list <json repr="object">)",
        R"({"type": "object", "additionalProperties": {"type": "integer"}})"},
       {"type t = int nullable", R"({"type": ["integer", "null"]})"},
@@ -224,6 +227,9 @@ TEST(Jsonschema, WritesTuplesForEachEdition) {
   EXPECT_EQ(root_members(export_json("type t = (int * unit)", draft2019)),
             ordered_json::parse(R"({"type": "array", "minItems": 2, "additionalItems": false,
                                     "items": [{"type": "integer"}, {"type": "null"}]})"));
+  // "items": [] is refused by the metaschema, and "additionalItems" means nothing without it.
+  EXPECT_EQ(root_members(export_json("type t = ()", draft2019)),
+            ordered_json::parse(R"({"type": "array", "minItems": 0, "items": false})"));
 }
 
 TEST(Jsonschema, ClosesEveryRecordObjectOnRequest) {
