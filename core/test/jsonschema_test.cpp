@@ -158,6 +158,9 @@ TEST(Jsonschema, MapsEachFormOfType) {
       {"type t = (int * string * bool)",
        R"({"type": "array", "minItems": 3, "items": false, "prefixItems": [
            {"type": "integer"}, {"type": "string"}, {"type": "boolean"}]})"},
+      // Both metaschemas refuse an empty "prefixItems"; "items": false alone admits [] only.
+      {"type t = ()", R"({"type": "array", "minItems": 0, "items": false})"},
+      {"type t = () nullable", R"({"type": ["array", "null"], "minItems": 0, "items": false})"},
       {R"(type t = (string * int) list <json repr="object">)",
        R"({"type": "object", "additionalProperties": {"type": "integer"}})"},
       {"type t = int nullable", R"({"type": ["integer", "null"]})"},
@@ -224,6 +227,9 @@ TEST(Jsonschema, WritesTuplesForEachEdition) {
   EXPECT_EQ(root_members(export_json("type t = (int * unit)", draft2019)),
             ordered_json::parse(R"({"type": "array", "minItems": 2, "additionalItems": false,
                                     "items": [{"type": "integer"}, {"type": "null"}]})"));
+  // "items": [] is refused by the metaschema, and "additionalItems" means nothing without it.
+  EXPECT_EQ(root_members(export_json("type t = ()", draft2019)),
+            ordered_json::parse(R"({"type": "array", "minItems": 0, "items": false})"));
 }
 
 TEST(Jsonschema, ClosesEveryRecordObjectOnRequest) {
@@ -245,13 +251,6 @@ TEST(Jsonschema, ClosesEveryRecordObjectOnRequest) {
       "type": "object", "required": ["c"], "additionalProperties": false,
       "properties": {"c": {"type": "integer"}}}}
   })"));
-}
-
-TEST(Jsonschema, KeepsFieldsThatShareAJsonName) {
-  const auto text = export_text(load(R"(type t = { a: int; b <json name="a">: string })"));
-  EXPECT_NE(text.find(R"("properties": { "a": { "type": "integer" }, "a": { "type": "string" } })"),
-            std::string::npos)
-      << text;
 }
 
 TEST(Jsonschema, WritesBytesThatAreNotUtf8) {
@@ -300,6 +299,22 @@ TEST(Jsonschema, ReportsWhatItCannotExport) {
       {R"(type t <doc text="{{x"> = int)", "t",
        "Failure: " + at_1 +
            "0-29:\nInvalid format for doc.text \"{{x\":\nFailure(\"Missing `}}'\")"},
+      // Two items of one record or sum under one JSON name: refused at the first repeat, once
+      // every item is translated, in the words of ormelgen -j.
+      {R"(type t = { a <json name="x">: int; x: string; b <json name="a">: int })", "t",
+       "Failure: " + at_1 +
+           "35-44:\nThe JSON name \"x\" is already used by another field of this "
+           "record"},
+      {R"(type t = [ A | B <json name="A"> of int | C <json name="A"> ])", "t",
+       "Failure: " + at_1 +
+           "15-39:\nThe JSON name \"A\" is already used by another variant of "
+           "this sum"},
+      {R"(type t = { a: int; b <json name="a">: int shared })", "t",
+       "Ormel_error: " + at_1 + "37-48:\nunsupported: shared"},
+      {R"(type s = [ A | B <json name="A"> ] type u = int)", "t",
+       "Failure: " + at_1 +
+           "15-32:\nThe JSON name \"A\" is already used by another variant of "
+           "this sum"},
       // Every definition is translated, in order, before the root is looked up; a name applied
       // to arguments starts right after the token before it.
       {"type a = int shared type b = int shared", "t",

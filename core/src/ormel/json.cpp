@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "ormel/failure.h"
 #include "ormel/int_of_string.h"
 #include "ormel/quote.h"
+#include "ormel/seen_names.h"
 
 namespace ormel::json {
 
@@ -107,6 +109,15 @@ json_sum get_json_sum(const ast::annot& a) {
   sum.json_open_enum = annot::get_flag(json_section, "open_enum", a);
   sum.json_sum_adapter = get_json_adapter(a);
   return sum;
+}
+
+void check_unique_json_names(const std::vector<json_name_at>& names, std::string_view what) {
+  seen_names seen(names.size());
+  for (const auto& n : names) {
+    if (!seen.add(n.name)) continue;
+    throw Failure(ast::located(*n.loc, fmt::format("The JSON name {} is already used by another {}",
+                                                   quote(n.name), what)));
+  }
 }
 
 }  // namespace ormel::json

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "ormel/annot.h"
 #include "ormel/ast.h"
@@ -135,5 +136,15 @@ std::string get_json_fname(std::string_view default_name, const ast::annot& fiel
 json_adapter get_json_adapter(const ast::annot& type_annot);
 json_record get_json_record(const ast::annot& record_annot);
 json_sum get_json_sum(const ast::annot& sum_annot);
+
+// The JSON name of one field of a record or one variant of a sum, and where that item stands.
+struct json_name_at {
+  std::string name;
+  const ast::loc* loc;
+};
+// Two items of one record or sum under one JSON name make a document that no reader can take
+// apart. Fails with a located ormel::Failure at the first item whose name an earlier one has:
+// "The JSON name "x" is already used by another <what>".
+void check_unique_json_names(const std::vector<json_name_at>& names, std::string_view what);
 
 }  // namespace ormel::json

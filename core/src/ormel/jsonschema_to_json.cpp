@@ -43,6 +43,11 @@ members admit_null(members object, bool nullable) {
 members tuple_members(json_schema_version version, const Tuple& t, bool nullable) {
   members m{make_type_property("array", nullable),
             {"minItems", static_cast<std::int64_t>(t.items.size())}};
+  // Both metaschemas refuse an empty list of item schemas; "items": false alone admits [] only.
+  if (t.items.empty()) {
+    m.emplace_back("items", false);
+    return m;
+  }
   if (version == json_schema_version::Draft_2020_12) {
     m.emplace_back("items", false);
     m.emplace_back("prefixItems", array_of(version, t.items));

@@ -48,10 +48,13 @@ json_schema_ptr trans_ptr(const context& cx, const ast::type_expr& e) {
   ast::error_at(i.loc, "unsupported: inherit");
 }
 
-json_schema_type trans_variant(const context& cx, const ast::variant& v) {
+// Adds the variant's JSON name to `names`, checked once every variant is translated.
+json_schema_type trans_variant(const context& cx, const ast::variant& v,
+                               std::vector<ormel::json::json_name_at>& names) {
   const auto* x = std::get_if<ast::Variant>(&v);
   if (!x) unsupported_inherit(std::get<ast::Inherit>(v));
   const std::string json_name = ormel::json::get_json_cons(x->name, x->annot);
+  names.push_back({json_name, &x->loc});
   Const constant{json_name, trans_description(x->loc, x->annot)};
   if (!x->payload) return constant;
   return Tuple{{std::move(constant), trans_type_expr(cx, *x->payload)}};
@@ -59,7 +62,10 @@ json_schema_type trans_variant(const context& cx, const ast::variant& v) {
 
 json_schema_type trans_sum(const context& cx, const ast::Sum& s) {
   Union u;
-  for (const auto& v : s.variants) u.alternatives.push_back(trans_variant(cx, v));
+  std::vector<ormel::json::json_name_at> names;
+  names.reserve(s.variants.size());
+  for (const auto& v : s.variants) u.alternatives.push_back(trans_variant(cx, v, names));
+  ormel::json::check_unique_json_names(names, "variant of this sum");
   return u;
 }
 
@@ -75,14 +81,18 @@ const ast::type_expr& field_value_type(const context& cx, const ast::Field& f) {
 json_schema_type trans_record(const context& cx, const ast::Record& r) {
   Object o;
   o.additional_properties = cx.additional_properties;
+  std::vector<ormel::json::json_name_at> names;
+  names.reserve(r.fields.size());
   for (const auto& entry : r.fields) {
     const auto* f = std::get_if<ast::Field>(&entry);
     if (!f) unsupported_inherit(std::get<ast::Inherit>(entry));
     std::string json_name = ormel::json::get_json_fname(f->name, f->annot);
+    names.push_back({json_name, &f->loc});
     description d = trans_description(f->loc, f->annot);
     o.properties.push_back({json_name, trans_ptr(cx, field_value_type(cx, *f)), std::move(d)});
     if (ast::is_required(f->kind)) o.required.push_back(std::move(json_name));
   }
+  ormel::json::check_unique_json_names(names, "field of this record");
   return o;
 }
 

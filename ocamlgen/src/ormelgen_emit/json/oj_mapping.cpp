@@ -1,8 +1,5 @@
 #include "ormelgen_emit/json/oj_mapping.h"
 
-#include <fmt/format.h>
-
-#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -10,7 +7,6 @@
 #include <utility>
 
 #include "ormel/doc.h"
-#include "ormel/quote.h"
 #include "ormelgen_emit/common/ox_emit.h"
 #include "ormelgen_emit/common/ox_mapping.h"
 
@@ -41,29 +37,17 @@ void append_made(std::vector<T>& items, const Make& make) {
   items.emplace_back(made<Make>{make});
 }
 
-// The second item whose JSON name an earlier item already has fails, at that item. The names
-// are sorted with their places instead of entered into a set: a record's few field names cost
-// no allocation each, and many cost n log n. Of each run of equal names, the second is the
-// earliest that repeats one.
+// The items to which `json_name` gives a name (null for none) under the rule that the JSON
+// Schema export applies too.
 template <class Item, class Name>
 void check_unique_json_names(const std::vector<Item>& items, const Name& json_name,
                              std::string_view what) {
-  std::vector<std::pair<std::string_view, std::size_t>> names;
+  std::vector<json::json_name_at> names;
   names.reserve(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (const std::string* name = json_name(items[i])) names.emplace_back(*name, i);
+  for (const Item& item : items) {
+    if (const std::string* name = json_name(item)) names.push_back({*name, &item.loc});
   }
-  std::sort(names.begin(), names.end());
-  std::optional<std::size_t> first;
-  for (std::size_t k = 1; k < names.size(); ++k) {
-    if (names[k].first == names[k - 1].first && (k < 2 || names[k - 2].first != names[k].first) &&
-        (!first || names[k].second < names[*first].second))
-      first = k;
-  }
-  if (first)
-    error::error(items[names[*first].second].loc,
-                 fmt::format("The JSON name {} is already used by another {}",
-                             ormel::quote(names[*first].first), what));
+  json::check_unique_json_names(names, what);
 }
 
 void check_json_sum(const ast::loc& l, const std::vector<mp::variant_mapping<reprs>>& variants) {
