@@ -39,9 +39,10 @@ let write_assoc_array write_key write_value ob a =
 (* Native ints hold 63 bits: beyond 2^62 the rounded value would not fit. *)
 let int_limit = 4611686018427387904.0
 
+(* Float.round takes halves away from zero exactly; adding 0.5 first would round the sum too,
+   which moves 2^52 + 1 to 2^52 + 2 and the largest double below 0.5 to 1. *)
 let write_float_as_int ob x =
-  if x >= -.int_limit && x < int_limit then
-    Yojson.Safe.write_int ob (truncate (if x >= 0. then x +. 0.5 else x -. 0.5))
+  if x >= -.int_limit && x < int_limit then Yojson.Safe.write_int ob (truncate (Float.round x))
   else
     match classify_float x with
     | FP_infinite -> error "Cannot convert inf or -inf into a JSON int"

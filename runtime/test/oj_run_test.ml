@@ -50,7 +50,15 @@ let () =
       ("negative half", f (-2.5), "-3");
       ("below half", f 0.49, "0");
       ("minus zero", f (-0.0), "0");
-      ("largest double below a half", f (Float.pred 0.5), "1");
+      ("largest double below a half", f (Float.pred 0.5), "0");
+      ("least double above a half", f (Float.succ 0.5), "1");
+      ("minus the largest double below a half", f (-.Float.pred 0.5), "0");
+      ("2^52 + 1", f 4503599627370497.0, "4503599627370497");
+      ("a half above 2^51", f 2251799813685248.5, "2251799813685249");
+      ("a half below -2^51", f (-2251799813685248.5), "-2251799813685249");
+      ("2^53 - 1", f 9007199254740991.0, "9007199254740991");
+      ("minus 2^53 + 1", f (-9007199254740991.0), "-9007199254740991");
+      ("largest double below 2^62", f (Float.pred two_62), "4611686018427387392");
       ("minus half", f (-0.5), "-1");
       ("two to the 62", f two_62, "4611686018427387904");
       ("minus two to the 62", f (-.two_62), "-4611686018427387904");
