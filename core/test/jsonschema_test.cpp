@@ -253,11 +253,6 @@ TEST(Jsonschema, ClosesEveryRecordObjectOnRequest) {
   })"));
 }
 
-TEST(Jsonschema, WritesBytesThatAreNotUtf8) {
-  const auto text = export_text(load("type t = [ A <json name=\"\\255\\n\"> ]"));
-  EXPECT_NE(text.find("\"const\": \"\xff\\n\""), std::string::npos) << text;
-}
-
 TEST(Jsonschema, TranslatesMonomorphisedParameterizedTypes) {
   const auto m = load("type 'a pair = ('a * 'a) type t = int pair", true);
   const auto document = ordered_json::parse(export_text(m));
@@ -315,6 +310,28 @@ TEST(Jsonschema, ReportsWhatItCannotExport) {
        "Failure: " + at_1 +
            "15-32:\nThe JSON name \"A\" is already used by another variant of "
            "this sum"},
+      // A text that is not UTF-8 would spoil the document of every type of the schema, which
+      // holds every definition; escaped or raw, in any definition.
+      {R"(type t = [ A <json name="\255\n"> ])", "t",
+       "Ormel_error: " + at_1 +
+           "11-33:\nThe JSON name \"\\255\\n\" is not UTF-8 text, which a JSON Schema "
+           "document needs"},
+      {R"(type u = { a <json name="\255">: int } type t = int)", "t",
+       "Ormel_error: " + at_1 +
+           "11-36:\nThe JSON name \"\\255\" is not UTF-8 text, which a JSON Schema "
+           "document needs"},
+      {"type t = { a <json name=\"caf\xe9\">: int }", "t",
+       "Ormel_error: " + at_1 +
+           "11-36:\nThe JSON name \"caf\\233\" is not UTF-8 text, which a JSON Schema "
+           "document needs"},
+      {R"(type r <doc text="caf\233"> = { a : int } type t = r)", "t",
+       "Ormel_error: " + at_1 +
+           "0-41:\nThe documentation here is not UTF-8 text, which a JSON Schema document "
+           "needs"},
+      {"type t = [ A <doc text=\"\xc3\"> ]", "t",
+       "Ormel_error: " + at_1 +
+           "11-27:\nThe documentation here is not UTF-8 text, which a JSON Schema document "
+           "needs"},
       // Every definition is translated, in order, before the root is looked up; a name applied
       // to arguments starts right after the token before it.
       {"type a = int shared type b = int shared", "t",
@@ -326,6 +343,15 @@ TEST(Jsonschema, ReportsWhatItCannotExport) {
     EXPECT_EQ(failure_of([&] { js::print({}, "s.ormel", c.root, out, m); }), c.message) << c.schema;
     EXPECT_EQ(out.str(), "");
   }
+}
+
+// The source name is written into the root's description.
+TEST(Jsonschema, RefusesASourceNameThatIsNotUtf8) {
+  std::ostringstream out;
+  EXPECT_EQ(failure_of([&] { js::print({}, "caf\xe9.ormel", "t", out, load("type t = int")); }),
+            "Failure: The source name \"caf\\233.ormel\" is not UTF-8 text, which a JSON "
+            "Schema document needs");
+  EXPECT_EQ(out.str(), "");
 }
 
 TEST(Jsonschema, RefusesTwoRootsAndLeftoverInherits) {

@@ -34,10 +34,11 @@ struct print_options {
 
 // Writes the document of `root_type` and a newline on `out`, or fails before writing anything:
 // with a located ast::Ormel_error on a form that it does not support (shared, parameterized,
-// a list as an object whose items are no (string * _) pairs, an inherit clause left in), with
-// ormel::Failure on a malformed annotation or documentation text, on two fields of a record or
-// two variants of a sum under one JSON name (located at the later one, in the words of
-// ormelgen -j), and on a missing or repeated root type. The module must have its inheritance
+// a list as an object whose items are no (string * _) pairs, an inherit clause left in) and on
+// a JSON name or documentation text that is not UTF-8, with ormel::Failure on a malformed
+// annotation or documentation text, on two fields of a record or two variants of a sum under
+// one JSON name (located at the later one, in the words of ormelgen -j), on a source name that
+// is not UTF-8 and on a missing or repeated root type. The module must have its inheritance
 // spliced in and, when it has parameterized definitions, be monomorphised without keeping them.
 void print(const print_options& options, const std::string& src_name, const std::string& root_type,
            std::ostream& out, const ast::full_module& m);

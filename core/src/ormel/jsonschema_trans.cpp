@@ -7,6 +7,8 @@
 #include "ormel/failure.h"
 #include "ormel/json.h"
 #include "ormel/jsonschema.h"
+#include "ormel/quote.h"
+#include "ormel/utf8.h"
 
 namespace ormel::jsonschema {
 
@@ -20,10 +22,22 @@ struct context {
   const deref::definitions& defs;
 };
 
+// JSON text is Unicode: one other byte in a name or a description would make the document, which
+// holds every definition, no JSON at all.
+constexpr std::string_view needs_utf8 = "is not UTF-8 text, which a JSON Schema document needs";
+
 std::optional<std::string> trans_description_simple(const ast::loc& l, const ast::annot& a) {
   const auto d = doc::get_doc(l, a);
   if (!d) return std::nullopt;
-  return doc::text::print_blocks(*d);
+  auto text = doc::text::print_blocks(*d);
+  if (!utf8::is_valid(text)) ast::error_at(l, fmt::format("The documentation here {}", needs_utf8));
+  return text;
+}
+
+std::string utf8_json_name(const ast::loc& l, std::string json_name) {
+  if (!utf8::is_valid(json_name))
+    ast::error_at(l, fmt::format("The JSON name {} {}", quote(json_name), needs_utf8));
+  return json_name;
 }
 
 description trans_description(const ast::loc& l, const ast::annot& a) {
@@ -53,7 +67,8 @@ json_schema_type trans_variant(const context& cx, const ast::variant& v,
                                std::vector<ormel::json::json_name_at>& names) {
   const auto* x = std::get_if<ast::Variant>(&v);
   if (!x) unsupported_inherit(std::get<ast::Inherit>(v));
-  const std::string json_name = ormel::json::get_json_cons(x->name, x->annot);
+  const std::string json_name =
+      utf8_json_name(x->loc, ormel::json::get_json_cons(x->name, x->annot));
   names.push_back({json_name, &x->loc});
   Const constant{json_name, trans_description(x->loc, x->annot)};
   if (!x->payload) return constant;
@@ -86,7 +101,7 @@ json_schema_type trans_record(const context& cx, const ast::Record& r) {
   for (const auto& entry : r.fields) {
     const auto* f = std::get_if<ast::Field>(&entry);
     if (!f) unsupported_inherit(std::get<ast::Inherit>(entry));
-    std::string json_name = ormel::json::get_json_fname(f->name, f->annot);
+    std::string json_name = utf8_json_name(f->loc, ormel::json::get_json_fname(f->name, f->annot));
     names.push_back({json_name, &f->loc});
     description d = trans_description(f->loc, f->annot);
     o.properties.push_back({json_name, trans_ptr(cx, field_value_type(cx, *f)), std::move(d)});
@@ -181,6 +196,8 @@ std::string join_descriptions(const std::vector<std::optional<std::string>>& tex
 
 translated_module trans_full_module(bool additional_properties, const std::string& src_name,
                                     const std::string& root_type, const ast::full_module& m) {
+  if (!utf8::is_valid(src_name))
+    throw Failure(fmt::format("The source name {} {}", quote(src_name), needs_utf8));
   const deref::definitions defs(m.body);
   const context cx{additional_properties, root_type, defs};
   std::vector<json_schema_def> roots, others;
