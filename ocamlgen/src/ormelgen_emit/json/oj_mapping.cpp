@@ -37,8 +37,10 @@ void append_made(std::vector<T>& items, const Make& make) {
   items.emplace_back(made<Make>{make});
 }
 
-// The items to which `json_name` gives a name (null for none) under the rule that the JSON
-// Schema export applies too.
+// Fails with a located ormel::Failure at the first item whose JSON name an earlier one has.
+// Only the items to which `json_name` gives a name (not null) are compared: the catch-all of an
+// open enum is left out, while the JSON Schema export, which does not read open_enum, compares
+// every item.
 template <class Item, class Name>
 void check_unique_json_names(const std::vector<Item>& items, const Name& json_name,
                              std::string_view what) {
