@@ -148,6 +148,20 @@ for (const [read, text, members] of leftOut) {
 check('order of members', Object.keys(s.readFields({ ormel_id: true, "it's": 'c', opt: 1, req: 2 }))
       .join() === 'req,opt,def,text,items,explicit,origin,class_,x_ormel_id', 'other order')
 
+// A record of many members, optional ones among them, is read in the order of its members,
+// whatever the order of the text, and as an object that V8 keeps fast, not as a dictionary.
+declare function require(name: string): any
+require('v8').setFlagsFromString('--allow-natives-syntax')
+const hasFastProperties = new Function('o', 'return %HasFastProperties(o)') as (o: object) => boolean
+const manyText: any = {}
+for (let k = 23; k >= 0; k--)
+  if (k % 3 !== 1 || k % 2 === 0)
+    manyText[`m${k}`] = k
+const many = s.readMany(manyText)
+const manyKeys = 'm0,m2,m3,m4,m5,m6,m8,m9,m10,m11,m12,m14,m15,m16,m17,m18,m20,m21,m22,m23'
+check('order of many members', Object.keys(many).join() === manyKeys, Object.keys(many).join())
+check('many members, fast object', hasFastProperties(many), 'a dictionary')
+
 for (const [read, text, expected, write, back] of roundTrips) {
   const what = `${read.name} ${text}`
   try {

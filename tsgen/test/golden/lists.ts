@@ -303,25 +303,6 @@ function _ormel_read_field_admitting_null<T, D>(read_elt: (x: any, context: any)
     return read_elt(x, context)
 }
 
-// The members of a record as read, each one present, an optional one undefined when it is
-// absent. Mapped over `keyof T & string`, as a mapping over `keyof T` would keep the members
-// optional or, with -?, drop the undefined.
-type _ormel_read_members<T> = {
-  [K in keyof T & string]: T extends { [P in K]: unknown } ? T[K] : T[K] | undefined
-}
-
-// The record without its undefined members, so that an absent optional member is left out, as
-// its type `a?: T` says, rather than present and undefined. One copy per record, in the order
-// of the members.
-function _ormel_leave_out_absent<T>(members: _ormel_read_members<T>): T {
-  const record: any = {}
-  for (const [key, value] of Object.entries(members)) {
-    if (value !== undefined)
-      record[key] = value
-  }
-  return record
-}
-
 function _ormel_read_option<T>(read_elt: (x: any, context: any) => T):
   (x: any, context: any) => Option<T> {
   function read_option(x: any, context: any): Option<T> {
