@@ -124,26 +124,24 @@ function _ormel_missing_ts_field(type_name: string, ts_field_name: string) {
                   + ` in TypeScript object of type '${type_name}'`)
 }
 
+// The text of a refused value in a message: its JSON text, cut at 200 characters. A number
+// that has no JSON text (1e400 reads as Infinity) is named as it is, not as the null that
+// JSON.stringify makes of it, and a value without any (undefined) is shown as such.
+function _ormel_show_value(value: any): string {
+  const json = typeof value === 'number' && !isFinite(value) ? undefined : JSON.stringify(value)
+  const text = json === undefined ? String(value) : json
+  return text.length > 200 ? text.substring(0, 200) + '…' : text
+}
+
 function _ormel_bad_json(expected_type: string, json_value: any, context: any) {
-  let value_str = JSON.stringify(json_value)
-  // A value without JSON text (undefined) is shown as such rather than failing here.
-  if (value_str === undefined)
-    value_str = String(json_value)
-  if (value_str.length > 200)
-    value_str = value_str.substring(0, 200) + '…';
   throw new Error(`incompatible JSON value where`
-                  + ` type '${expected_type}' was expected: '${value_str}'.`
+                  + ` type '${expected_type}' was expected: '${_ormel_show_value(json_value)}'.`
                   + ` Occurs in '${JSON.stringify(context)}'.`)
 }
 
 function _ormel_bad_ts(expected_type: string, ts_value: any, context: any) {
-  let value_str = JSON.stringify(ts_value)
-  if (value_str === undefined)
-    value_str = String(ts_value)
-  if (value_str.length > 200)
-    value_str = value_str.substring(0, 200) + '…';
   throw new Error(`incompatible TypeScript value where`
-                  + ` type '${expected_type}' was expected: '${value_str}'.`
+                  + ` type '${expected_type}' was expected: '${_ormel_show_value(ts_value)}'.`
                   + ` Occurs in '${JSON.stringify(context)}'.`)
 }
 
