@@ -263,14 +263,42 @@ TEST_F(Defs, FieldKindsAndJsonNames) {
            "'it\\'s': _ormel_write_optional_field(_ormel_write_int, _ormel_member(x, 'o'), x),",
            "'d': _ormel_write_field_with_default(_ormel_write_string, \"\", _ormel_member(x, 'd'), x),",
            "'p': _ormel_write_field_with_default(_ormel_write_int, 42, _ormel_member(x, 'p'), x),",
-           "o: _ormel_read_optional_field(_ormel_read_int, _ormel_member(x, 'it\\'s'), x),",
-           "d: _ormel_read_field_with_default(_ormel_read_string, \"\", _ormel_member(x, 'd'), x),",
-           "p: _ormel_read_field_with_default(_ormel_read_int, 42, _ormel_member(x, 'p'), x),",
-           // An absent optional member is left out of the record read.
-           "  return _ormel_leave_out_absent<R>({\n",
-           "  });\n}\n",
+           // An absent optional member is left out of the record read; the members after it
+           // are set by name, in their order.
+           "export function readR(x: any, context: any = x): R {\n"
+           "  _ormel_check_json_object('R', x, context)\n"
+           "  const record = {\n"
+           "  } as R\n"
+           "  {\n"
+           "    const value = _ormel_read_optional_field(_ormel_read_int, _ormel_member(x, 'it\\'s'), x)\n"
+           "    if (value !== undefined) record.o = value\n"
+           "  }\n"
+           "  record.d = _ormel_read_field_with_default(_ormel_read_string, \"\", _ormel_member(x, 'd'), x)\n"
+           "  record.p = _ormel_read_field_with_default(_ormel_read_int, 42, _ormel_member(x, 'p'), x)\n"
+           "  return record\n"
+           "}\n",
        })
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
+
+// The members before the first optional one are read into the record's literal.
+TEST_F(Defs, MembersBeforeTheFirstOptionalOneInALiteral) {
+  const auto out = functions(def("r", record({field("a", Required, name("int")),
+                                              field("b", With_default, name("bool")),
+                                              field("c", Optional, option(name("int"))),
+                                              field("d", Required, name("int"))})));
+  const auto* reader =
+      "  const record = {\n"
+      "    a: _ormel_read_required_field('R', 'a', _ormel_read_int, _ormel_member(x, 'a'), x),\n"
+      "    b: _ormel_read_field_with_default(_ormel_read_bool, false, _ormel_member(x, 'b'), x),\n"
+      "  } as R\n"
+      "  {\n"
+      "    const value = _ormel_read_optional_field(_ormel_read_int, _ormel_member(x, 'c'), x)\n"
+      "    if (value !== undefined) record.c = value\n"
+      "  }\n"
+      "  record.d = _ormel_read_required_field('R', 'd', _ormel_read_int, _ormel_member(x, 'd'), x)\n"
+      "  return record\n";
+  EXPECT_NE(out.find(reader), std::string::npos) << out;
 }
 
 TEST_F(Defs, FieldWithoutDefaultValue) {

@@ -286,6 +286,10 @@ TEST(DriverClashes, RefusedBeforeAnythingIsWritten) {
       {{"x.ormel", "x.ts"},
        {"x.ormel", "x.ts"},
        "'x.ormel' would write 'x.ts' over the input 'x.ts'"},
+      // Names escaped as in the header, on one line: no false "Error:" line.
+      {{"a/s\nError: x.ormel", "b/s\nError: x.ormel"},
+       {"a/s\nError: x.ormel", "b/s\nError: x.ormel"},
+       "'a/s\\nError: x.ormel' and 'b/s\\nError: x.ormel' would both write 's\\nerror: x.ts'"},
       // Read before it is replaced, the schema x.ts would still be lost.
       {{"x.ormel", "x.ts"},
        {"x.ts", "x.ormel"},

@@ -148,6 +148,20 @@ for (const [read, text, members] of leftOut) {
 check('order of members', Object.keys(s.readFields({ ormel_id: true, "it's": 'c', opt: 1, req: 2 }))
       .join() === 'req,opt,def,text,items,explicit,origin,class_,x_ormel_id', 'other order')
 
+// A record of many members, optional ones among them, is read in the order of its members,
+// whatever the order of the text, and as an object that V8 keeps fast, not as a dictionary.
+declare function require(name: string): any
+require('v8').setFlagsFromString('--allow-natives-syntax')
+const hasFastProperties = new Function('o', 'return %HasFastProperties(o)') as (o: object) => boolean
+const manyText: any = {}
+for (let k = 23; k >= 0; k--)
+  if (k % 3 !== 1 || k % 2 === 0)
+    manyText[`m${k}`] = k
+const many = s.readMany(manyText)
+const manyKeys = 'm0,m2,m3,m4,m5,m6,m8,m9,m10,m11,m12,m14,m15,m16,m17,m18,m20,m21,m22,m23'
+check('order of many members', Object.keys(many).join() === manyKeys, Object.keys(many).join())
+check('many members, fast object', hasFastProperties(many), 'a dictionary')
+
 for (const [read, text, expected, write, back] of roundTrips) {
   const what = `${read.name} ${text}`
   try {
@@ -181,7 +195,17 @@ const failures: [string, () => any, string][] = [
   ['int null', () => s.readInts([null]), badJson('integer', 'null', '[null]')],
   ['required member null', () => s.readFields({ req: null }),
    badJson('integer', 'null', '{"req":null}')],
-  ['float NaN', () => s.readFloats([NaN]), badJson('number', 'null', '[null]')],
+  ['float NaN', () => s.readFloats([NaN]), badJson('number', 'NaN', '[null]')],
+  // A number beyond the range of a double reads as an infinity: named as such, not as the
+  // null of its JSON text, which the context still shows.
+  ['float 1e400', () => s.readFloats(JSON.parse('[1.5, 1e400]')),
+   badJson('number', 'Infinity', '[1.5,null]')],
+  ['float -1e400', () => s.readFloats(JSON.parse('[-1e400]')),
+   badJson('number', '-Infinity', '[null]')],
+  ['int 1e400', () => s.readInts(JSON.parse('[1e400]')),
+   badJson('integer', 'Infinity', '[null]')],
+  ['member 1e400', () => s.readPoint(JSON.parse('{"x": 1e400, "y": 0}')),
+   badJson('number', 'Infinity', '{"x":null,"y":0}')],
   ['float word', () => s.readFloats(['a']), badJson('number', '"a"', '["a"]')],
   ['float object', () => s.readFloats([{}]), badJson('number', '{}', '[{}]')],
   // Only numbers are numbers: what the global isFinite would convert is refused.
@@ -192,8 +216,8 @@ const failures: [string, () => any, string][] = [
   ['float array', () => s.readFloats([[7]]), badJson('number', '[7]', '[[7]]')],
   ['write float string', () => s.writeFloats(['12'] as any), badTs('number', '"12"', '["12"]')],
   ['write float null', () => s.writeFloats([null] as any), badTs('number', 'null', '[null]')],
-  ['write NaN', () => s.writeFloats([NaN]), badTs('number', 'null', '[null]')],
-  ['write infinity', () => s.writeFloats([Infinity]), badTs('number', 'null', '[null]')],
+  ['write NaN', () => s.writeFloats([NaN]), badTs('number', 'NaN', '[null]')],
+  ['write infinity', () => s.writeFloats([-Infinity]), badTs('number', '-Infinity', '[null]')],
   ['bool', () => s.readBools([0]), badJson('boolean', '0', '[0]')],
   ['string', () => s.writeStrings([1] as any), badTs('string', '1', '[1]')],
   ['unit', () => s.readNothing(0), badJson('null', '0', '0')],

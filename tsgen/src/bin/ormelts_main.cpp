@@ -45,16 +45,19 @@ std::optional<std::string> output_clash(const std::vector<std::string>& inputs) 
     const auto& id = ids.emplace_back(identify(input));
     if (id) input_named.try_emplace(*id, &input);
   }
+  // Names escaped as the module's header writes them, so that a name holding a line break
+  // still gives one line.
+  using ormelts::codegen::single_esc;
   std::map<std::string, std::size_t> first_writer;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const auto out = ormelts::codegen::output_path(inputs[i]);
     if (const auto id = identify(out); id && input_named.contains(*id))
-      return fmt::format("'{}' would write '{}' over the input '{}'", inputs[i], out,
-                         *input_named.at(*id));
+      return fmt::format("'{}' would write '{}' over the input '{}'", single_esc(inputs[i]),
+                         single_esc(out), single_esc(*input_named.at(*id)));
     const auto [first, fresh] = first_writer.try_emplace(out, i);
     if (!fresh && !(ids[i] && ids[i] == ids[first->second]))
-      return fmt::format("'{}' and '{}' would both write '{}'", inputs[first->second], inputs[i],
-                         out);
+      return fmt::format("'{}' and '{}' would both write '{}'", single_esc(inputs[first->second]),
+                         single_esc(inputs[i]), single_esc(out));
   }
   return std::nullopt;
 }

@@ -34,33 +34,38 @@ const ormel::deref::definitions& no_definitions() {
   return defs;
 }
 
-// x_: _ormel_read_required_field('Point', 'x', _ormel_read_float, _ormel_member(x, 'x'), x),
-// `type` is the record's type name escaped.
-Line read_field(const env& e, std::string_view type, const named_field& named) {
-  const auto& [f, ts_name, json_name] = named;
-  const single_escaped json{json_name};
-  const auto value_type = unwrap_field_type(f.loc, f.name, f.kind, f.type);
-  const reader_of reader{e, *value_type};
-  // Where null is a value of the field's type, only an absent member is absent or defaulted.
-  const bool own_null = ormel::deref::admits_null(e.defs ? *e.defs : no_definitions(), *value_type);
-  switch (f.kind) {
-    case ast::field_kind::Required:
-      return {concat(ts_name, ": _ormel_read_required_field('", type, "', '", json, "', ", reader,
-                     ", _ormel_member(x, '", json, "'), x),")};
-    case ast::field_kind::Optional:
-      if (own_null)
-        return {concat(ts_name, ": _ormel_read_field_admitting_null(", reader,
-                       ", undefined, _ormel_member(x, '", json, "'), x),")};
-      return {concat(ts_name, ": _ormel_read_optional_field(", reader, ", _ormel_member(x, '", json,
-                     "'), x),")};
-    case ast::field_kind::With_default:
-      break;
+// The value of a field read from its member:
+// _ormel_read_required_field('Point', 'x', _ormel_read_float, _ormel_member(x, 'x'), x)
+// `type` is the record's type name escaped. An optional member reads as undefined when absent.
+struct read_value {
+  const env& e;
+  std::string_view type;
+  const named_field& named;
+  void operator()(std::string& out) const {
+    const auto& f = named.field;
+    const single_escaped json{named.json};
+    const auto value_type = unwrap_field_type(f.loc, f.name, f.kind, f.type);
+    const reader_of reader{e, *value_type};
+    // Where null is a value of the field's type, only an absent member is absent or defaulted.
+    const bool own_null =
+        ormel::deref::admits_null(e.defs ? *e.defs : no_definitions(), *value_type);
+    switch (f.kind) {
+      case ast::field_kind::Required:
+        return append(out, "_ormel_read_required_field('", type, "', '", json, "', ", reader,
+                      ", _ormel_member(x, '", json, "'), x)");
+      case ast::field_kind::Optional:
+        if (own_null)
+          return append(out, "_ormel_read_field_admitting_null(", reader,
+                        ", undefined, _ormel_member(x, '", json, "'), x)");
+        return append(out, "_ormel_read_optional_field(", reader, ", _ormel_member(x, '", json,
+                      "'), x)");
+      case ast::field_kind::With_default:
+        break;
+    }
+    append(out, own_null ? "_ormel_read_field_admitting_null(" : "_ormel_read_field_with_default(",
+           reader, ", ", default_of{f}, ", _ormel_member(x, '", json, "'), x)");
   }
-  return {
-      concat(ts_name,
-             own_null ? ": _ormel_read_field_admitting_null(" : ": _ormel_read_field_with_default(",
-             reader, ", ", default_of{f}, ", _ormel_member(x, '", json, "'), x),")};
-}
+};
 
 // 'x': _ormel_write_required_field('Point', 'x', _ormel_write_float, _ormel_member(x, 'x_'), x),
 Line write_field(const env& e, std::string_view type, const named_field& named) {
@@ -102,29 +107,59 @@ std::vector<named_field> name_fields(ormel::unique_name::t& translator,
   return named;
 }
 
-// `check` refuses what is no object (null, an array, a string) before any member is looked up;
-// `open` and `close` enclose the members.
+// `check` refuses what is no object (null, an array, a string) before any member is looked up.
 template <typename Make_line>
 std::vector<indent::t> record_body(const std::vector<named_field>& fields, std::string check,
-                                   std::string open, std::string close, Make_line make_line) {
+                                   Make_line make_line) {
   std::vector<indent::t> lines;
   lines.reserve(fields.size());
   for (const auto& f : fields) lines.push_back(make_line(f));
-  return nodes(Line{std::move(check)}, Line{std::move(open)}, Block{std::move(lines)},
-               Line{std::move(close)});
+  return nodes(Line{std::move(check)}, Line{"return {"}, Block{std::move(lines)}, Line{"};"});
 }
 
-// return _ormel_leave_out_absent<Point>({ ... }); where a member is optional, so that an absent
-// one is left out of the record rather than present and undefined; else return { ... };
+// return { ... }; where no member is optional. Where one is, the record is built in the order
+// of the members, and an absent optional one is left out, as its type `a?: T` says, rather
+// than present and undefined: the members before the first optional one in a literal, which
+// gives V8 room for them all at once, then each by name, so that the record stays a fast
+// object:
+//   const record = {
+//     x_: _ormel_read_required_field('Point', 'x', ...),
+//   } as Point
+//   {
+//     const value = _ormel_read_optional_field(_ormel_read_float, _ormel_member(x, 'y'), x)
+//     if (value !== undefined) record.y = value
+//   }
+//   record.z = _ormel_read_required_field('Point', 'z', ...)
+//   return record
 std::vector<indent::t> record_reader(const env& e, std::string_view type,
                                      const std::vector<named_field>& fields) {
-  const bool optional = std::ranges::any_of(fields, [](const named_field& f) {
-    return f.field.kind == ast::field_kind::Optional;
-  });
-  return record_body(fields, concat("_ormel_check_json_object('", type, "', x, context)"),
-                     optional ? concat("return _ormel_leave_out_absent<", type, ">({") : "return {",
-                     optional ? "});" : "};",
-                     [&](const named_field& f) { return read_field(e, type, f); });
+  auto check = concat("_ormel_check_json_object('", type, "', x, context)");
+  // x_: _ormel_read_required_field('Point', 'x', _ormel_read_float, _ormel_member(x, 'x'), x),
+  const auto member = [&](const named_field& f) {
+    return Line{concat(f.member, ": ", read_value{e, type, f}, ",")};
+  };
+  const auto first_optional = std::ranges::find_if(
+      fields, [](const named_field& f) { return f.field.kind == ast::field_kind::Optional; });
+  if (first_optional == fields.end()) return record_body(fields, std::move(check), member);
+  std::vector<indent::t> literal;
+  literal.reserve(first_optional - fields.begin());
+  for (auto f = fields.begin(); f != first_optional; ++f) literal.push_back(member(*f));
+  auto lines = nodes(Line{std::move(check)}, Line{"const record = {"}, Block{std::move(literal)},
+                     Line{concat("} as ", type)});
+  for (auto f = first_optional; f != fields.end(); ++f) {
+    const read_value value{e, type, *f};
+    if (f->field.kind != ast::field_kind::Optional) {
+      lines.push_back(Line{concat("record.", f->member, " = ", value)});
+      continue;
+    }
+    lines.push_back(Line{"{"});
+    lines.push_back(
+        Block{nodes(Line{concat("const value = ", value)},
+                    Line{concat("if (value !== undefined) record.", f->member, " = value")})});
+    lines.push_back(Line{"}"});
+  }
+  lines.push_back(Line{"return record"});
+  return lines;
 }
 
 // The default case, which rejects the value: `call` is the support function that says why,
@@ -213,7 +248,6 @@ std::vector<indent::t> write_root_expr(const env& e, const root_names& names,
   const auto& type = names.type;
   if (std::holds_alternative<ast::Record>(t))
     return record_body(names.fields, concat("_ormel_check_ts_object('", type, "', x, context)"),
-                       "return {", "};",
                        [&](const named_field& f) { return write_field(e, type, f); });
   if (const auto* sum = std::get_if<ast::Sum>(&t)) return sum_writer(e, type, *sum);
   return nodes(Line{concat("return ", writer_of{e, t}, "(x, context);")});

@@ -22,26 +22,24 @@ function _ormel_missing_ts_field(type_name: string, ts_field_name: string) {
                   + ` in TypeScript object of type '${type_name}'`)
 }
 
+// The text of a refused value in a message: its JSON text, cut at 200 characters. A number
+// that has no JSON text (1e400 reads as Infinity) is named as it is, not as the null that
+// JSON.stringify makes of it, and a value without any (undefined) is shown as such.
+function _ormel_show_value(value: any): string {
+  const json = typeof value === 'number' && !isFinite(value) ? undefined : JSON.stringify(value)
+  const text = json === undefined ? String(value) : json
+  return text.length > 200 ? text.substring(0, 200) + '…' : text
+}
+
 function _ormel_bad_json(expected_type: string, json_value: any, context: any) {
-  let value_str = JSON.stringify(json_value)
-  // A value without JSON text (undefined) is shown as such rather than failing here.
-  if (value_str === undefined)
-    value_str = String(json_value)
-  if (value_str.length > 200)
-    value_str = value_str.substring(0, 200) + '…';
   throw new Error(`incompatible JSON value where`
-                  + ` type '${expected_type}' was expected: '${value_str}'.`
+                  + ` type '${expected_type}' was expected: '${_ormel_show_value(json_value)}'.`
                   + ` Occurs in '${JSON.stringify(context)}'.`)
 }
 
 function _ormel_bad_ts(expected_type: string, ts_value: any, context: any) {
-  let value_str = JSON.stringify(ts_value)
-  if (value_str === undefined)
-    value_str = String(ts_value)
-  if (value_str.length > 200)
-    value_str = value_str.substring(0, 200) + '…';
   throw new Error(`incompatible TypeScript value where`
-                  + ` type '${expected_type}' was expected: '${value_str}'.`
+                  + ` type '${expected_type}' was expected: '${_ormel_show_value(ts_value)}'.`
                   + ` Occurs in '${JSON.stringify(context)}'.`)
 }
 
@@ -196,25 +194,6 @@ function _ormel_read_field_admitting_null<T, D>(read_elt: (x: any, context: any)
     return default_
   else
     return read_elt(x, context)
-}
-
-// The members of a record as read, each one present, an optional one undefined when it is
-// absent. Mapped over `keyof T & string`, as a mapping over `keyof T` would keep the members
-// optional or, with -?, drop the undefined.
-type _ormel_read_members<T> = {
-  [K in keyof T & string]: T extends { [P in K]: unknown } ? T[K] : T[K] | undefined
-}
-
-// The record without its undefined members, so that an absent optional member is left out, as
-// its type `a?: T` says, rather than present and undefined. One copy per record, in the order
-// of the members.
-function _ormel_leave_out_absent<T>(members: _ormel_read_members<T>): T {
-  const record: any = {}
-  for (const [key, value] of Object.entries(members)) {
-    if (value !== undefined)
-      record[key] = value
-  }
-  return record
 }
 
 function _ormel_read_option<T>(read_elt: (x: any, context: any) => T):
