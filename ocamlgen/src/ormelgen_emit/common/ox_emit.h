@@ -65,17 +65,16 @@ mapping::def<R> def_of_ormel(const ormel::ast::type_def& d, ocaml::target t,
                              const typename R::target& external_repr,
                              const MapExpr& mapping_of_expr);
 
+// For the JSON outputs of target t: whether a definition names the module of its type (an
+// `abstract` with an OCaml "module" or "from"), whose functions read and write its JSON.
+std::function<bool(const ormel::ast::type_def&)> names_other_module(ocaml::target t);
+
 template <class R>
 std::optional<std::string> default_value(const mapping::field_mapping<R>& f,
                                          const mapping::deref_fn<R>& deref);
 
 template <class R>
 bool is_string(const mapping::deref_fn<R>& deref, const mapping::ptr<R>& m);
-
-// Whether the JSON of a value can be null: a unit, nullable or untyped value, behind names and
-// wraps.
-template <class R>
-bool admits_null(const mapping::deref_fn<R>& deref, const mapping::ptr<R>& m);
 
 // What the JSON record readers and writers need of one field, for mappings whose target
 // slot is the JSON representation.
@@ -88,6 +87,7 @@ struct json_field_info {
   std::optional<std::string> default_value;
   bool optional;
   bool unwrapped;
+  bool own_null;  // a null member is the value (see ormel::json::repr::Field)
 };
 
 template <class R>
