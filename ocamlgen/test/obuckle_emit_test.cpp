@@ -25,8 +25,8 @@ std::vector<bs::jdef_group> map_schema(const std::string& schema,
   options.inherit_variants = true;
   options.pos_fname = "s.ormel";
   const auto body = ormel::util::load_string(schema, options).first.body;
-  const auto expanded = ormel::expand::expand_module_body(body, "_", true, false).first;
-  return ormelgen_emit::oj_mapping::defs_of_ormel_modules({{true, expanded}}, t);
+  const auto [expanded, origins] = ormel::expand::expand_module_body(body, "_", true, false);
+  return ormelgen_emit::oj_mapping::defs_of_ormel_modules({{true, expanded}}, t, origins);
 }
 
 // The first failure of one half over every definition of a schema, expanded ones included.

@@ -58,12 +58,15 @@ ocaml::module_groups sort_body(const ormel::ast::module_body& body, bool all_rec
 std::string preamble(const settings& s, const std::string& typedefs);
 
 // A definition through the target's own mapping function; an abstract body becomes an
-// External node when the definition names its module, else the value stays empty.
+// External node when the definition names its module, else the value stays empty: the program
+// defines the type and its functions. A definition that expansion made (named in `origins`) is
+// mapped whole: its abstract was written in place (`abstract id` gives `_1 = abstract`).
 template <class R, class MapExpr>
 mapping::def<R> def_of_ormel(const ormel::ast::type_def& d, ocaml::target t,
                              const typename mapping::target_part<R>::def& def_repr,
                              const typename R::target& external_repr,
-                             const MapExpr& mapping_of_expr);
+                             const MapExpr& mapping_of_expr,
+                             const ormel::expand::type_origins& origins);
 
 // For the JSON outputs of target t: whether a definition names the module of its type (an
 // `abstract` with an OCaml "module" or "from"), whose functions read and write its JSON.

@@ -15,22 +15,21 @@ template <class R, class MapExpr>
 mapping::def<R> def_of_ormel(const ormel::ast::type_def& d, ocaml::target t,
                              const typename mapping::target_part<R>::def& def_repr,
                              const typename R::target& external_repr,
-                             const MapExpr& mapping_of_expr) {
+                             const MapExpr& mapping_of_expr,
+                             const ormel::expand::type_origins& origins) {
   const bool predef = ocaml::get_ocaml_predef(t, d.annot);
   auto doc = ormel::doc::get_doc(d.loc, d.annot);
   mapping::ptr<R> value;
-  if (mapping::is_abstract(*d.expr)) {
-    if (const auto m = ocaml::get_ocaml_module_and_t(t, d.name, d.annot)) {
-      std::vector<mapping::ptr<R>> args;
-      for (const std::string_view p : d.param)
-        args.push_back(mapping::make<R>(mapping::Tvar<R>{d.loc, std::string(p)}));
-      const auto& [types_module, functions_module, type_name] = *m;
-      value = mapping::make<R>(mapping::External<R>{
-          d.loc, d.name, std::move(args),
-          ocaml::repr::External{types_module, functions_module, type_name}, external_repr});
-    }
-  } else {
+  if (!mapping::is_abstract(*d.expr) || origins.find(d.name) != origins.end()) {
     value = mapping_of_expr(*d.expr);
+  } else if (const auto m = ocaml::get_ocaml_module_and_t(t, d.name, d.annot)) {
+    std::vector<mapping::ptr<R>> args;
+    for (const std::string_view p : d.param)
+      args.push_back(mapping::make<R>(mapping::Tvar<R>{d.loc, std::string(p)}));
+    const auto& [types_module, functions_module, type_name] = *m;
+    value = mapping::make<R>(mapping::External<R>{
+        d.loc, d.name, std::move(args),
+        ocaml::repr::External{types_module, functions_module, type_name}, external_repr});
   }
   return {d.loc,   d.name, d.param.to_vector(), value, ocaml::repr::Def{{predef, std::move(doc)}},
           def_repr};

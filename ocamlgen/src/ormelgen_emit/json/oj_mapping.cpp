@@ -232,8 +232,9 @@ void check_target(ocaml::target t) {
 
 // Groups held as they are, or taken: then each group's trees go once it is mapped.
 template <class Groups>
-std::vector<jdef_group> map_groups(Groups& groups, ocaml::target t) {
-  group_mapper map(t);
+std::vector<jdef_group> map_groups(Groups& groups, ocaml::target t,
+                                   const ormel::expand::type_origins& origins) {
+  group_mapper map(t, origins);
   std::vector<jdef_group> result;
   result.reserve(groups.size());
   for (auto& [is_cycle, items] : groups) {
@@ -245,7 +246,8 @@ std::vector<jdef_group> map_groups(Groups& groups, ocaml::target t) {
 
 }  // namespace
 
-group_mapper::group_mapper(ocaml::target t) : t_(t), nulls_(ox_emit::names_other_module(t)) {
+group_mapper::group_mapper(ocaml::target t, ormel::expand::type_origins origins)
+    : t_(t), origins_(std::move(origins)), nulls_(ox_emit::names_other_module(t)) {
   check_target(t);
 }
 
@@ -257,16 +259,18 @@ std::vector<jdef> group_mapper::operator()(const ast::module_body& items) {
   for (const auto& item : items)
     defs.push_back(ox_emit::def_of_ormel<reprs>(
         item.def, t_, json::repr::Def{}, json::repr::External{},
-        [&](const ast::type_expr& e) { return map.mapping_of_expr(e); }));
+        [&](const ast::type_expr& e) { return map.mapping_of_expr(e); }, origins_));
   return defs;
 }
 
-std::vector<jdef_group> defs_of_ormel_modules(const ocaml::module_groups& groups, ocaml::target t) {
-  return map_groups(groups, t);
+std::vector<jdef_group> defs_of_ormel_modules(const ocaml::module_groups& groups, ocaml::target t,
+                                              const ormel::expand::type_origins& origins) {
+  return map_groups(groups, t, origins);
 }
 
-std::vector<jdef_group> defs_of_ormel_modules(ocaml::module_groups&& groups, ocaml::target t) {
-  return map_groups(groups, t);
+std::vector<jdef_group> defs_of_ormel_modules(ocaml::module_groups&& groups, ocaml::target t,
+                                              const ormel::expand::type_origins& origins) {
+  return map_groups(groups, t, origins);
 }
 
 }  // namespace ormelgen_emit::oj_mapping
