@@ -37,27 +37,4 @@ TEST(Deref, LooksThroughAliasesAndWrapsAndStopsElsewhere) {
   for (const auto& c : cases) EXPECT_EQ(deref_of_a(c.schema), c.expected) << c.schema;
 }
 
-TEST(Deref, AdmitsNullForUnitNullableAndAbstractBehindNamesAndWraps) {
-  const struct {
-    const char* schema;
-    bool expected;
-  } cases[] = {
-      {"type a = unit", true},
-      {"type a = int nullable", true},
-      {"type a = abstract", true},
-      {"type a = b wrap\ntype b = string nullable", true},
-      {"type a = int", false},
-      {"type a = int option", false},
-      {"type a = unit list", false},
-      {"type a = [ Null ]", false},
-      // An alias of a nullable with parameters is not looked through.
-      {"type a = int n\ntype 'x n = 'x nullable", false},
-  };
-  for (const auto& c : cases) {
-    const auto loaded = ormel::util::load_string(c.schema);
-    const ormel::deref::definitions defs(loaded.first.body);
-    EXPECT_EQ(ormel::deref::admits_null(defs, *defs.find("a")), c.expected) << c.schema;
-  }
-}
-
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ormel/json_null.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "ormel/util.h"
@@ -8,6 +9,69 @@ namespace {
 
 // Here a definition with an annotation stands for a type of another module.
 bool annotated(const ormel::ast::type_def& d) { return !d.annot.empty(); }
+
+// Whether null is a value of the last definition's body ("value"), or of its option's element
+// ("element"), the definitions added in the groups of the sort.
+std::string nulls_of_last(const std::string& schema) {
+  const auto body = ormel::util::load_string(schema).first.body;
+  ormel::json_null::nulls nulls(annotated);
+  for (const auto& group : ormel::util::tsort(body)) nulls.add(group.items);
+  const auto& last = *body.back().def.expr;
+  return std::string(nulls.can_be_null(last) ? "value" : "") +
+         (nulls.element_can_be_null(last) ? "element" : "");
+}
+
+TEST(JsonNull, NullIsAValueOfUnitAbstractAndNullablesBehindNamesWrapsAndArguments) {
+  const struct {
+    const char* schema;
+    const char* expected;
+  } cases[] = {
+      {"type a = unit", "value"},
+      {"type a = int nullable", "value"},
+      {"type a = abstract", "value"},
+      {"type a = b wrap\ntype b = string nullable", "value"},
+      {"type a = int", ""},
+      {"type a = int option", ""},
+      {"type a = unit list", ""},
+      {"type a = [ Null ]", ""},
+      // a name for abstract, through any path, unless it names its module
+      {"type j = abstract\ntype a = j", "value"},
+      {"type j = abstract\ntype j2 = j\ntype a = j2 wrap", "value"},
+      {"type j <ocaml module=\"M\"> = abstract\ntype a = j", ""},
+      // through parameters: the argument decides
+      {"type j = abstract\ntype 'x id = 'x\ntype a = j id", "value"},
+      {"type 'x id = 'x\ntype a = int id", ""},
+      {"type 'x n = 'x nullable\ntype a = int n", "value"},
+      {"type ('x, 'y) second = 'y wrap\ntype a = (unit, int) second", ""},
+      {"type ('x, 'y) second = 'y wrap\ntype a = (int, unit) second", "value"},
+      // the element of an option or nullable, behind names and parameters
+      {"type j = abstract\ntype a = j option", "element"},
+      {"type j = abstract\ntype o = j option\ntype a = o", "element"},
+      {"type a = unit nullable", "valueelement"},
+      {"type a = int nullable", "value"},
+      {"type 'x o = 'x option\ntype a = unit o", "element"},
+      {"type 'x o = 'x option\ntype a = int o", ""},
+      {"type 'x same = 'x\ntype a = unit option same", "element"},
+      // a cycle through a wrap stands for no value
+      {"type a = b wrap\ntype b = a", ""},
+      {"type a = b wrap\ntype b = a\ntype c = a", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(nulls_of_last(c.schema), c.expected) << c.schema;
+}
+
+// Each summary is made once, on a stack of its own: a long chain of aliases is looked through
+// in linear time and without deep recursion.
+TEST(JsonNull, LooksThroughLongChainsOfAliases) {
+  std::string schema;
+  constexpr int length = 100000;
+  for (int i = 0; i < length; ++i) schema += fmt::format("type a{} = a{} wrap\n", i, i + 1);
+  schema += fmt::format("type a{} = unit nullable\n", length);
+  const auto body = ormel::util::load_string(schema).first.body;
+  ormel::json_null::nulls nulls;
+  nulls.add(body);
+  EXPECT_TRUE(nulls.can_be_null(*body.front().def.expr));
+  EXPECT_TRUE(nulls.element_can_be_null(*body.front().def.expr));
+}
 
 // The message of the refusal, or "" when the schema passes.
 std::string refusal(const std::string& schema) {

@@ -17,7 +17,7 @@ namespace biniou = ormelgen_emit::biniou;
 using ob::reprs;
 
 std::vector<ob::bdef> map_schema(const std::string& schema) {
-  return ob::defs_of_ormel_module(ormel::util::load_string(schema).first.body);
+  return ob::defs_of_ormel_module(ormel::util::load_string(schema).first.body, {});
 }
 
 const ob::bdef& find(const std::vector<ob::bdef>& defs, const std::string& name) {

@@ -25,8 +25,8 @@ std::vector<bs::jdef_group> map_schema(const std::string& schema,
   options.inherit_variants = true;
   options.pos_fname = "s.ormel";
   const auto body = ormel::util::load_string(schema, options).first.body;
-  const auto expanded = ormel::expand::expand_module_body(body, "_", true, false).first;
-  return ormelgen_emit::oj_mapping::defs_of_ormel_modules({{true, expanded}}, t);
+  const auto [expanded, origins] = ormel::expand::expand_module_body(body, "_", true, false);
+  return ormelgen_emit::oj_mapping::defs_of_ormel_modules({{true, expanded}}, t, origins);
 }
 
 // The first failure of one half over every definition of a schema, expanded ones included.
@@ -101,7 +101,15 @@ TEST(ObuckleEmit, RefusesFieldsWhoseNullReadsBackAsAnotherValue) {
       {"type t = { ?u : unit option }", optional},
       {"type n = int nullable wrap\ntype t = { ?o : n option }", optional},
       {"type 'a id = 'a\ntype t = { ?o : unit id option }", optional},
-      {"type t = { ?a : abstract option }", optional},
+      // A name for abstract is any JSON value: its codecs are the program's. One that names
+      // its module is that module's type, whose JSON the schema does not tell.
+      {"type j = abstract\ntype t = { ?a : j option }", optional},
+      {"type j = abstract\ntype j2 = j\ntype t = { ?a : j2 option }", optional},
+      {"type j = abstract\ntype t = { ?a : j wrap option }", optional},
+      {"type j = abstract\ntype 'a r = { ?o : 'a option }\ntype t = j r", optional},
+      {"type j = abstract\ntype 'a id = 'a\ntype t = { ?o : j id option }", optional},
+      {"type j = abstract\ntype t = { ~d <ocaml default=\"`Int 1\"> : j }", with_default("`Int 1")},
+      {"type m <ocaml module=\"M\"> = abstract\ntype t = { ?a : m option }", "no failure"},
       // Expansion gives each application its own copy of the record.
       {"type 'a r = { ?o : 'a option }\ntype t = unit r", optional},
       {"type 'a r = { ?o : 'a option }\ntype t = int r", "no failure"},

@@ -21,7 +21,8 @@ std::string record_writer(const std::string& schema) {
   options.annot_schema = ocaml::annot_schema_of_target(ocaml::target::Json);
   options.pos_fname = "s.ormel";
   const ocaml::module_groups groups{{false, ormel::util::load_string(schema, options).first.body}};
-  const auto defs = ormelgen_emit::oj_mapping::defs_of_ormel_modules(groups, ocaml::target::Json);
+  const auto defs =
+      ormelgen_emit::oj_mapping::defs_of_ormel_modules(groups, ocaml::target::Json, {});
   oj::json_settings p;
   p.deref = ormelgen_emit::mapping::make_deref(defs);
   ormelgen_emit::code_text out;

@@ -27,7 +27,7 @@ ocaml::module_groups load(const std::string& schema, target t = target::Json) {
 }
 
 std::vector<oj::jdef_group> map_schema(const std::string& schema, target t = target::Json) {
-  return oj::defs_of_ormel_modules(load(schema, t), t);
+  return oj::defs_of_ormel_modules(load(schema, t), t, {});
 }
 
 // The body of the last definition.
@@ -202,10 +202,10 @@ type r = { f <ocaml name="b"> : int })";
                 .functions_module,
             "O");
 
-  EXPECT_TRUE(oj::defs_of_ormel_modules({}, target::Json).empty());
+  EXPECT_TRUE(oj::defs_of_ormel_modules({}, target::Json, {}).empty());
   for (const auto t : {target::Default, target::Biniou, target::Validate}) {
     try {
-      oj::defs_of_ormel_modules({}, t);
+      oj::defs_of_ormel_modules({}, t, {});
       ADD_FAILURE() << "no failure";
     } catch (const std::invalid_argument& e) {
       EXPECT_STREQ(e.what(), "target must be json or bucklescript");

@@ -130,9 +130,9 @@ TEST(OxEmit, DefinitionsFromSchemaItems) {
                         "type raw = abstract\ntype p <ocaml_json predef> = int")
                         .first.body;
   const auto map_expr = [](const ormel::ast::type_expr&) { return int_node(); };
-  auto def_of = [&](std::size_t i) {
+  auto def_of = [&](std::size_t i, const ormel::expand::type_origins& origins = {}) {
     return ox::def_of_ormel<json_reprs>(body[i].def, ocaml::target::Json, json::repr::Def{},
-                                        json::repr::External{}, map_expr);
+                                        json::repr::External{}, map_expr, origins);
   };
   const auto e = def_of(0);
   const auto& ext = std::get<mp::External<json_reprs>>(e.value->base());
@@ -143,6 +143,10 @@ TEST(OxEmit, DefinitionsFromSchemaItems) {
   const auto raw = def_of(1);
   EXPECT_EQ(raw.value, nullptr);
   EXPECT_FALSE(ox::include_intf(raw));
+  // Made by expansion (`abstract id`), the same body is abstract in place, which has functions.
+  const auto made = def_of(1, {{"raw", {"id", {}}}});
+  ASSERT_NE(made.value, nullptr);
+  EXPECT_TRUE(std::holds_alternative<mp::Int<json_reprs>>(made.value->base()));
   const auto p = def_of(2);
   EXPECT_TRUE(mp::get<repr::Def>(p.ocaml_repr).def.predef);
   EXPECT_TRUE(ox::include_intf(p));

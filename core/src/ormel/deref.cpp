@@ -32,12 +32,4 @@ const ast::type_expr& deref(const definitions& defs, const ast::type_expr& t) {
   }
 }
 
-bool admits_null(const definitions& defs, const ast::type_expr& t) {
-  const auto& value = deref(defs, t);
-  if (std::holds_alternative<ast::Nullable>(value)) return true;
-  const auto* name = std::get_if<ast::Name>(&value);
-  return name && name->inst.args.empty() &&
-         (name->inst.name == "unit" || name->inst.name == "abstract");
-}
-
 }  // namespace ormel::deref

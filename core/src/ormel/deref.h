@@ -29,8 +29,4 @@ class definitions {
 // arguments or without a definition, and at a name met before (a cycle of aliases).
 const ast::type_expr& deref(const definitions& defs, const ast::type_expr& t);
 
-// Whether null is a JSON value of the type: unit, nullable and abstract, behind names and wraps.
-// A null member of an optional field of such a type is then the value's own, not an absent one.
-bool admits_null(const definitions& defs, const ast::type_expr& t);
-
 }  // namespace ormel::deref

@@ -73,6 +73,10 @@ struct Unit {};
 struct Wrap {};
 struct Field {
   json_field field;
+  // For an optional field or one with a default, whether null is a JSON value of its member (of
+  // the option's element when unwrapped): a null member is then read as that value, never as an
+  // absent one.
+  bool own_null = false;
 };
 struct Float {
   json_float repr;

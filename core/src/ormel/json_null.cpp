@@ -4,11 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
-#include <string>
-#include <string_view>
-#include <unordered_map>
-#include <utility>
-#include <vector>
+#include <stdexcept>
 
 namespace ormel::json_null {
 
@@ -20,22 +16,152 @@ constexpr std::string_view can_be_null_text =
     "can be null in JSON (unit, abstract, nullable, or a name for one): null would stand both "
     "for the absent value and for the element's own null, which JSON cannot tell apart";
 
-// What a type expression is in JSON as far as null goes: never null; null, or possibly null
-// (unit, abstract, a nullable); or one of the type variables where it is written.
-struct resolved {
-  enum { never_null, can_be_null, variable } kind = never_null;
-  std::string_view var;
-};
-
 std::size_t index_of(const type_param& params, std::string_view var) {
   return static_cast<std::size_t>(
       std::distance(params.begin(), std::find(params.begin(), params.end(), var)));
 }
 
+bool is_abstract(const type_def& def) {
+  const auto* name = std::get_if<Name>(def.expr.get());
+  return name && name->inst.name == "abstract";
+}
+
+}  // namespace
+
+// Where looking at one node leads: on to another node (`at`, looked at as `m` says), into a
+// definition `d` of the group being added whose summary is not made yet, or to the end: what
+// the type is, and for a variable what of its argument decides (`m`).
+struct nulls::step {
+  enum { go_on, enter, done } action = done;
+  const type_expr* at = nullptr;
+  mode m = value;
+  std::size_t d = 0;
+  resolved result;
+
+  static step on(const type_expr* at, mode m) { return {go_on, at, m, 0, {}}; }
+  static step into(std::size_t d, mode m) { return {enter, nullptr, m, d, {}}; }
+  static step ends(resolved::what kind) { return {done, nullptr, value, 0, {kind, {}}}; }
+  static step ends_at(const Tvar& var, mode m) {
+    return {done, nullptr, m, 0, {resolved::variable, var.name}};
+  }
+};
+
+nulls::nulls(std::function<bool(const type_def&)> is_outside)
+    : is_outside_(std::move(is_outside)) {}
+
+nulls::step nulls::next(const type_expr* at, mode m) const {
+  while (const auto* wrap = std::get_if<Wrap>(at)) at = wrap->type.get();
+  if (m == element) {
+    if (const auto* option = std::get_if<Option>(at)) return step::on(option->type.get(), value);
+    if (const auto* nullable = std::get_if<Nullable>(at))
+      return step::on(nullable->type.get(), value);
+  } else if (std::holds_alternative<Nullable>(*at)) {
+    return step::ends(resolved::can_be_null);
+  }
+  if (const auto* var = std::get_if<Tvar>(at)) return step::ends_at(*var, m);
+  const auto* name = std::get_if<Name>(at);
+  if (!name) return step::ends(resolved::never_null);
+  const auto found = by_name_.find(name->inst.name.view());
+  if (found == by_name_.end()) {
+    const bool null_or_any = name->inst.name == "unit" || name->inst.name == "abstract";
+    return step::ends(m == value && null_or_any ? resolved::can_be_null : resolved::never_null);
+  }
+  const summary& s = summaries_[found->second][m];
+  switch (s.state) {
+    case summary::unknown:
+      return step::into(found->second, m);
+    case summary::pending:
+      // Met again while its summary is made (`type a = b wrap` with `type b = a`): it stands
+      // for no value.
+      return step::ends(resolved::never_null);
+    case summary::known:
+      break;
+  }
+  if (s.kind == resolved::variable) return step::on(name->inst.args[s.param].get(), s.param_mode);
+  return step::ends(s.kind);
+}
+
+nulls::resolved nulls::walk(const type_expr& t, mode m) const {
+  const type_expr* at = &t;
+  for (;;) {
+    const step s = next(at, m);
+    if (s.action == step::done) return s.result;
+    if (s.action == step::enter)
+      throw std::logic_error("json_null::nulls: a type uses a definition that was not added");
+    at = s.at;
+    m = s.m;
+  }
+}
+
+nulls::resolved nulls::resolve(const type_expr& t) const { return walk(t, value); }
+
+bool nulls::element_can_be_null(const type_expr& t) const {
+  return walk(t, element).kind == resolved::can_be_null;
+}
+
+// The summaries that this needs are made on an explicit stack, so that a long chain of aliases
+// does not exhaust the call stack. Each waits at the name that needed it (none for `d`).
+void nulls::summarize(const module_body& group, std::size_t start, std::size_t d, mode m) {
+  struct waiting {
+    std::size_t d;
+    mode m;
+    const type_expr* at;
+  };
+  std::vector<waiting> stack;
+  const auto def_of = [&](std::size_t d) -> const type_def& { return group[d - start].def; };
+  const auto begin = [&](std::size_t d, mode m, const type_expr* at) {
+    summaries_[d][m].state = summary::pending;
+    stack.push_back({d, m, at});
+    return def_of(d).expr.get();
+  };
+  const type_expr* at = begin(d, m, nullptr);
+  for (;;) {
+    const step s = next(at, m);
+    if (s.action == step::go_on) {
+      at = s.at;
+      m = s.m;
+      continue;
+    }
+    if (s.action == step::enter) {
+      at = begin(s.d, m, at);
+      continue;
+    }
+    const waiting made = stack.back();
+    stack.pop_back();
+    summary& to = summaries_[made.d][made.m];
+    to.state = summary::known;
+    to.kind = s.result.kind;
+    if (s.result.kind == resolved::variable) {
+      to.param = index_of(def_of(made.d).param, s.result.var);
+      to.param_mode = s.m;
+    }
+    if (!made.at) return;
+    at = made.at;
+    m = made.m;
+  }
+}
+
+void nulls::add(const module_body& group) {
+  const std::size_t start = summaries_.size();
+  summaries_.resize(start + group.size());
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    const type_def& def = group[i].def;
+    by_name_.try_emplace(def.name, start + i);
+    if (is_outside_ && is_abstract(def) && is_outside_(def))
+      for (summary& s : summaries_[start + i]) s.state = summary::known;
+  }
+  for (std::size_t d = start; d < summaries_.size(); ++d)
+    for (const mode m : {value, element})
+      if (summaries_[d][m].state == summary::unknown) summarize(group, start, d, m);
+}
+
+namespace {
+
 class checker {
  public:
   checker(const module_body& body, const std::function<bool(const type_def&)>& is_outside)
-      : body_(body), is_outside_(is_outside), summaries_(body.size()) {
+      : body_(body), nulls_(is_outside) {
+    nulls_.add(body);
     std::size_t slots = 0;
     first_slot_.reserve(body.size());
     for (std::size_t d = 0; d < body.size(); ++d) {
@@ -55,61 +181,7 @@ class checker {
   }
 
  private:
-  // What a definition's body is, made once: the value of an application is that of its
-  // definition's body, or of the argument given for the variable that the body is.
-  struct summary {
-    enum { unknown, pending, known } state = unknown;
-    resolved value;
-  };
-
-  // Looks through wraps, names and applications. The summaries that this needs are made on an
-  // explicit stack, so that a long chain of aliases does not exhaust the call stack.
-  resolved resolve(const type_expr& t) {
-    pending_.clear();
-    const type_expr* at = &t;
-    for (;;) {
-      while (const auto* wrap = std::get_if<Wrap>(at)) at = wrap->type.get();
-      resolved value;
-      if (std::holds_alternative<Nullable>(*at)) {
-        value.kind = resolved::can_be_null;
-      } else if (const auto* var = std::get_if<Tvar>(at)) {
-        value = {resolved::variable, var->name};
-      } else if (const auto* name = std::get_if<Name>(at)) {
-        const auto found = by_name_.find(name->inst.name.view());
-        if (found == by_name_.end()) {
-          if (name->inst.name == "unit" || name->inst.name == "abstract")
-            value.kind = resolved::can_be_null;
-        } else {
-          const std::size_t d = found->second;
-          summary& s = summaries_[d];
-          if (s.state == summary::unknown && !outside(body_[d].def)) {
-            s.state = summary::pending;
-            pending_.emplace_back(d, at);
-            at = body_[d].def.expr.get();
-            continue;
-          }
-          if (s.state == summary::known && s.value.kind == resolved::variable) {
-            at = name->inst.args[index_of(body_[d].def.param, s.value.var)].get();
-            continue;
-          }
-          // Never null, as far as the schema tells: a type defined outside it, and a definition
-          // met again while its summary is made (`type a = b wrap` with `type b = a`), which
-          // stands for no value.
-          if (s.state == summary::known) value = s.value;
-        }
-      }
-      if (pending_.empty()) return value;
-      const auto [d, waiting] = pending_.back();
-      pending_.pop_back();
-      summaries_[d] = {summary::known, value};
-      at = waiting;
-    }
-  }
-
-  bool outside(const type_def& def) const {
-    const auto* name = std::get_if<Name>(def.expr.get());
-    return is_outside_ && name && name->inst.name == "abstract" && is_outside_(def);
-  }
+  using resolved = nulls::resolved;
 
   // Calls on_nullable on each nullable of `t`, and on_application on each application with
   // the applied definition's place in the body, each before the nodes below it.
@@ -132,12 +204,13 @@ class checker {
     walk(
         *def.expr,
         [&](const Nullable& n) {
-          if (const auto r = resolve(*n.type); r.kind == resolved::variable)
+          if (const auto r = nulls_.resolve(*n.type); r.kind == resolved::variable)
             nulled_[slot(r)] = true;
         },
         [&](const Name& application, std::size_t applied) {
           for (std::size_t i = 0; i < application.inst.args.size(); ++i)
-            if (const auto r = resolve(*application.inst.args[i]); r.kind == resolved::variable)
+            if (const auto r = nulls_.resolve(*application.inst.args[i]);
+                r.kind == resolved::variable)
               users_[first_slot_[applied] + i].push_back(slot(r));
         });
   }
@@ -159,14 +232,13 @@ class checker {
     walk(
         t,
         [&](const Nullable& n) {
-          if (resolve(*n.type).kind == resolved::can_be_null)
+          if (nulls_.can_be_null(*n.type))
             error_at(n.loc, fmt::format("The element of this nullable {}", can_be_null_text));
         },
         [&](const Name& application, std::size_t applied) {
           const type_def& def = body_[applied].def;
           for (std::size_t i = 0; i < application.inst.args.size(); ++i)
-            if (nulled_[first_slot_[applied] + i] &&
-                resolve(*application.inst.args[i]).kind == resolved::can_be_null)
+            if (nulled_[first_slot_[applied] + i] && nulls_.can_be_null(*application.inst.args[i]))
               error_at(application.inst_loc(),
                        fmt::format("Type {} puts its parameter '{} under a nullable, and the "
                                    "argument given for it {}",
@@ -175,11 +247,8 @@ class checker {
   }
 
   const module_body& body_;
-  const std::function<bool(const type_def&)>& is_outside_;
-  std::unordered_map<std::string_view, std::size_t> by_name_;      // the first definition of a name
-  std::vector<summary> summaries_;                                 // by place in the body
-  std::vector<std::pair<std::size_t, const type_expr*>> pending_;  // the summaries being made,
-                                                                   // each with the name waiting
+  nulls nulls_;
+  std::unordered_map<std::string_view, std::size_t> by_name_;  // the first definition of a name
   // One slot per parameter of each definition, in order: whether it is a nullable's element,
   // and the slots of the parameters that are given as its argument.
   std::vector<std::size_t> first_slot_;

@@ -15,6 +15,7 @@ const roundTrip: { [name: string]: (x: any) => any } = {
   pair: (x) => c.writePair(c.readPair(x)),
   drawing: (x) => c.writeDrawing(c.readDrawing(x)),
   nulls: (x) => c.writeNulls(c.readNulls(x)),
+  named_nulls: (x) => c.writeNamedNulls(c.readNamedNulls(x)),
   rounded: (x) => c.writeRounded(c.readRounded(x)),
   dict: (x) => c.writeDict(c.readDict(x)),
 }

@@ -11,6 +11,8 @@ let round_trip = function
   | "pair" -> fun s -> Contract_j.string_of_pair (Contract_j.pair_of_string s)
   | "drawing" -> fun s -> Contract_j.string_of_drawing (Contract_j.drawing_of_string s)
   | "nulls" -> fun s -> Contract_j.string_of_nulls (Contract_j.nulls_of_string s)
+  | "named_nulls" ->
+      fun s -> Contract_j.string_of_named_nulls (Contract_j.named_nulls_of_string s)
   | "rounded" -> fun s -> Contract_j.string_of_rounded (Contract_j.rounded_of_string s)
   | "dict" -> fun s -> Contract_j.string_of_dict (Contract_j.dict_of_string s)
   | name -> failwith ("no type " ^ name)

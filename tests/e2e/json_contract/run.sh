@@ -15,11 +15,11 @@ work=$6
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work"
-cp "$here/contract.ormel" "$here/main.ml" "$here/contract_test.ts" "$work"
+cp "$here/contract.ormel" "$here/json_value.ml" "$here/main.ml" "$here/contract_test.ts" "$work"
 cd "$work"
 "$ormelgen" -t contract.ormel
-"$ormelgen" -j -j-std -j-defaults contract.ormel
-ocamlfind ocamlopt -package ormelgen_runtime -linkpkg contract_t.mli contract_t.ml \
+"$ormelgen" -j -j-std -j-defaults -open Json_value contract.ormel
+ocamlfind ocamlopt -package ormelgen_runtime -linkpkg json_value.ml contract_t.mli contract_t.ml \
   contract_j.mli contract_j.ml main.ml -o main
 "$ormelts" contract.ormel
 "$tsc" --strict --noUncheckedIndexedAccess --exactOptionalPropertyTypes --target ES2017 \

@@ -177,7 +177,7 @@ void interface_functions(const ox_emit::settings& s, const ocaml::module_groups&
   const auto deref = mp::deref_over<reprs>(tops);
   xb_emit::hash_check clashes;
   for (const auto& [is_rec, items] : groups) {
-    const auto defs = ob_mapping::defs_of_ormel_module(items);
+    const auto defs = ob_mapping::defs_of_ormel_module(items, {});
     clashes.add(defs);
     if (!s.with_fundefs) continue;
     if (s.with_create) mp::add_tops(*tops, defs);
@@ -218,7 +218,9 @@ void write_impl(const ox_emit::settings& s, ox_emit::prepared<reprs>& p) {
   code_text group_text;
   ox_emit::write_groups<reprs>(
       s, ocaml::target::Biniou, p, names, reads,
-      ox_emit::group_by_group(ob_mapping::defs_of_ormel_module),
+      ox_emit::group_by_group([&](const ormel::ast::module_body& items) {
+        return ob_mapping::defs_of_ormel_module(items, p.origins);
+      }),
       [&](bool is_rec, const std::vector<bdef>& defs,
           const ox_emit::value_type_fn<reprs>& value_type) {
         // Written group by group, so that the text goes to its file as it is made.

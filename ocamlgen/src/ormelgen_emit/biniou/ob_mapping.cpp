@@ -141,21 +141,23 @@ mp::field_mapping<reprs> mapping_of_field(const std::string& prefix, const ast::
           field->kind};
 }
 
-std::vector<bdef> defs_of_ormel_module(const ast::module_body& items) {
+std::vector<bdef> defs_of_ormel_module(const ast::module_body& items,
+                                       const ormel::expand::type_origins& origins) {
   std::vector<bdef> defs;
   defs.reserve(items.size());
   for (const auto& item : items)
-    defs.push_back(ox_emit::def_of_ormel<reprs>(item.def, T, brepr::Def{}, brepr::External{},
-                                                [](const ast::type_expr& e) {
-                                                  return mapping_of_expr(e);
-                                                }));
+    defs.push_back(ox_emit::def_of_ormel<reprs>(
+        item.def, T, brepr::Def{}, brepr::External{},
+        [](const ast::type_expr& e) { return mapping_of_expr(e); }, origins));
   return defs;
 }
 
-std::vector<bdef_group> defs_of_ormel_modules(const ocaml::module_groups& groups) {
+std::vector<bdef_group> defs_of_ormel_modules(const ocaml::module_groups& groups,
+                                              const ormel::expand::type_origins& origins) {
   std::vector<bdef_group> result;
   result.reserve(groups.size());
-  for (const auto& [is_rec, items] : groups) result.emplace_back(is_rec, defs_of_ormel_module(items));
+  for (const auto& [is_rec, items] : groups)
+    result.emplace_back(is_rec, defs_of_ormel_module(items, origins));
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ormel/ast.h"
+#include "ormel/expand.h"
 #include "ormelgen_emit/biniou/biniou.h"
 #include "ormelgen_emit/common/mapping.h"
 #include "ormelgen_emit/typedefs/ocaml.h"
@@ -32,7 +33,10 @@ mapping::variant_mapping<reprs> mapping_of_variant(const ormel::ast::variant& v)
 mapping::field_mapping<reprs> mapping_of_field(const std::string& prefix,
                                                const ormel::ast::field& f);
 
-std::vector<bdef> defs_of_ormel_module(const ormel::ast::module_body& items);
-std::vector<bdef_group> defs_of_ormel_modules(const ocaml::module_groups& groups);
+// `origins` names the definitions that expansion made (none among the definitions as written).
+std::vector<bdef> defs_of_ormel_module(const ormel::ast::module_body& items,
+                                       const ormel::expand::type_origins& origins);
+std::vector<bdef_group> defs_of_ormel_modules(const ocaml::module_groups& groups,
+                                              const ormel::expand::type_origins& origins);
 
 }  // namespace ormelgen_emit::ob_mapping

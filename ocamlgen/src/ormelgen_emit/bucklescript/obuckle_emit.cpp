@@ -222,7 +222,7 @@ bool null_is_default(const field_info& f, const bs_settings& p) {
 }  // namespace
 
 void check_null_read_back(const field_info& f, const bs_settings& p) {
-  if (!f.optional || !ox_emit::admits_null(p.deref, unwrap_f_value(f, p))) return;
+  if (!f.optional || !f.own_null) return;
   if (f.unwrapped)
     error::error(f.field->loc,
                  fmt::format("This optional field cannot be read or written in -bs mode: the "
@@ -427,11 +427,10 @@ void make_ocaml_files(const ox_emit::settings& s) {
     // Written group by group, each definition's codec and its body made in code texts reused
     // from one definition to the next.
     code_text code, body;
+    oj_mapping::group_mapper map(ocaml::target::Bucklescript, prep.origins);
     ox_emit::write_groups<reprs>(
         s, ocaml::target::Bucklescript, prep, tops, ox_emit::bodies_read::tops,
-        ox_emit::group_by_group([](const ormel::ast::module_body& items) {
-          return oj_mapping::defs_of_ormel_module(items, ocaml::target::Bucklescript);
-        }),
+        ox_emit::group_by_group([&](const ormel::ast::module_body& items) { return map(items); }),
         [&](bool is_rec, const std::vector<jdef>& defs, const value_type_fn& value_type) {
           write_ocaml_bs_impl(prep.impl, code, body, prep.origins, value_type, p, is_rec, defs);
         });

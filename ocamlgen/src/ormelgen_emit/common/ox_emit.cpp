@@ -60,6 +60,12 @@ std::string preamble(const settings& s, const std::string& typedefs) {
   return text;
 }
 
+std::function<bool(const ormel::ast::type_def&)> names_other_module(ocaml::target t) {
+  return [t](const ormel::ast::type_def& d) {
+    return ocaml::get_ocaml_module_and_t(t, d.name, d.annot).has_value();
+  };
+}
+
 namespace {
 
 using substitution = std::unordered_map<std::string, ocaml::expr_ptr>;

@@ -58,12 +58,19 @@ ocaml::module_groups sort_body(const ormel::ast::module_body& body, bool all_rec
 std::string preamble(const settings& s, const std::string& typedefs);
 
 // A definition through the target's own mapping function; an abstract body becomes an
-// External node when the definition names its module, else the value stays empty.
+// External node when the definition names its module, else the value stays empty: the program
+// defines the type and its functions. A definition that expansion made (named in `origins`) is
+// mapped whole: its abstract was written in place (`abstract id` gives `_1 = abstract`).
 template <class R, class MapExpr>
 mapping::def<R> def_of_ormel(const ormel::ast::type_def& d, ocaml::target t,
                              const typename mapping::target_part<R>::def& def_repr,
                              const typename R::target& external_repr,
-                             const MapExpr& mapping_of_expr);
+                             const MapExpr& mapping_of_expr,
+                             const ormel::expand::type_origins& origins);
+
+// For the JSON outputs of target t: whether a definition names the module of its type (an
+// `abstract` with an OCaml "module" or "from"), whose functions read and write its JSON.
+std::function<bool(const ormel::ast::type_def&)> names_other_module(ocaml::target t);
 
 template <class R>
 std::optional<std::string> default_value(const mapping::field_mapping<R>& f,
@@ -71,11 +78,6 @@ std::optional<std::string> default_value(const mapping::field_mapping<R>& f,
 
 template <class R>
 bool is_string(const mapping::deref_fn<R>& deref, const mapping::ptr<R>& m);
-
-// Whether the JSON of a value can be null: a unit, nullable or untyped value, behind names and
-// wraps.
-template <class R>
-bool admits_null(const mapping::deref_fn<R>& deref, const mapping::ptr<R>& m);
 
 // What the JSON record readers and writers need of one field, for mappings whose target
 // slot is the JSON representation.
@@ -88,6 +90,7 @@ struct json_field_info {
   std::optional<std::string> default_value;
   bool optional;
   bool unwrapped;
+  bool own_null;  // a null member is the value (see ormel::json::repr::Field)
 };
 
 template <class R>

@@ -15,22 +15,21 @@ template <class R, class MapExpr>
 mapping::def<R> def_of_ormel(const ormel::ast::type_def& d, ocaml::target t,
                              const typename mapping::target_part<R>::def& def_repr,
                              const typename R::target& external_repr,
-                             const MapExpr& mapping_of_expr) {
+                             const MapExpr& mapping_of_expr,
+                             const ormel::expand::type_origins& origins) {
   const bool predef = ocaml::get_ocaml_predef(t, d.annot);
   auto doc = ormel::doc::get_doc(d.loc, d.annot);
   mapping::ptr<R> value;
-  if (mapping::is_abstract(*d.expr)) {
-    if (const auto m = ocaml::get_ocaml_module_and_t(t, d.name, d.annot)) {
-      std::vector<mapping::ptr<R>> args;
-      for (const std::string_view p : d.param)
-        args.push_back(mapping::make<R>(mapping::Tvar<R>{d.loc, std::string(p)}));
-      const auto& [types_module, functions_module, type_name] = *m;
-      value = mapping::make<R>(mapping::External<R>{
-          d.loc, d.name, std::move(args),
-          ocaml::repr::External{types_module, functions_module, type_name}, external_repr});
-    }
-  } else {
+  if (!mapping::is_abstract(*d.expr) || origins.find(d.name) != origins.end()) {
     value = mapping_of_expr(*d.expr);
+  } else if (const auto m = ocaml::get_ocaml_module_and_t(t, d.name, d.annot)) {
+    std::vector<mapping::ptr<R>> args;
+    for (const std::string_view p : d.param)
+      args.push_back(mapping::make<R>(mapping::Tvar<R>{d.loc, std::string(p)}));
+    const auto& [types_module, functions_module, type_name] = *m;
+    value = mapping::make<R>(mapping::External<R>{
+        d.loc, d.name, std::move(args),
+        ocaml::repr::External{types_module, functions_module, type_name}, external_repr});
   }
   return {d.loc,   d.name, d.param.to_vector(), value, ocaml::repr::Def{{predef, std::move(doc)}},
           def_repr};
@@ -60,16 +59,6 @@ bool is_string(const mapping::deref_fn<R>& deref, const mapping::ptr<R>& m) {
 }
 
 template <class R>
-bool admits_null(const mapping::deref_fn<R>& deref, const mapping::ptr<R>& m) {
-  // The node is kept: dereferencing an application makes a new one that nothing else owns.
-  const auto value = mapping::unwrap(deref, m);
-  const auto& base = value->base();
-  return std::holds_alternative<mapping::Unit<R>>(base) ||
-         std::holds_alternative<mapping::Nullable<R>>(base) ||
-         std::holds_alternative<mapping::Abstract<R>>(base);
-}
-
-template <class R>
 std::vector<json_field_info<R>> get_fields(const mapping::deref_fn<R>& deref,
                                            const std::vector<mapping::field_mapping<R>>& fields) {
   std::vector<json_field_info<R>> infos;
@@ -80,7 +69,7 @@ std::vector<json_field_info<R>> get_fields(const mapping::deref_fn<R>& deref,
     if (!ocaml_field || !json_field) throw std::logic_error("Ox_emit.get_fields");
     infos.push_back({&f, ocaml_field->field.fname, json_field->field.json_fname,
                      default_value(f, deref), f.kind != ormel::ast::field_kind::Required,
-                     json_field->field.json_unwrapped});
+                     json_field->field.json_unwrapped, json_field->own_null});
   }
   return infos;
 }
@@ -120,10 +109,7 @@ prepared<R> prepare(const settings& s, const ormel::annot::annot_schema& schema,
                     ocaml_files& files, const Interface& interface_functions) {
   auto [module, unused_origins] = load(s, schema);
   if (t == ocaml::target::Json || t == ocaml::target::Bucklescript)
-    // A type of another module is read and written by that module's functions.
-    ormel::json_null::refuse_ambiguous_nullables(module.body, [&](const ormel::ast::type_def& d) {
-      return ocaml::get_ocaml_module_and_t(t, d.name, d.annot).has_value();
-    });
+    ormel::json_null::refuse_ambiguous_nullables(module.body, names_other_module(t));
   auto groups1 = sort_body(module.body, s.all_rec);
   // Both texts start with the type definitions: printed first, so that each text can go to its
   // file as it is made, but their failure is raised in its turn.

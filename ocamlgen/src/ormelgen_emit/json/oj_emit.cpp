@@ -121,9 +121,10 @@ void interface_functions(const ox_emit::settings& s, const ocaml::module_groups&
                          ocaml::target t, ox_emit::text_ahead& text, const intf_writer& write) {
   const auto tops = std::make_shared<mapping::deref_table<reprs>>();
   const auto deref = mapping::deref_over<reprs>(tops);
+  oj_mapping::group_mapper map(t, {});
   for (const auto& [is_rec, items] : groups) {
     std::vector<jdef_group> defs;
-    defs.emplace_back(is_rec, oj_mapping::defs_of_ormel_module(items, t));
+    defs.emplace_back(is_rec, map(items));
     if (!s.with_fundefs) continue;
     if (s.with_create) mapping::add_tops(*tops, defs.back().second);
     text.add([&](std::string& buffer) { write(buffer, s.with_create, deref, defs); });
@@ -148,11 +149,10 @@ void make_ocaml_files(const ox_emit::settings& s, bool std_json,
                         s.force_defaults, preprocess_input};
   ox_emit::write_ocaml(files, prep.intf, prep.impl, [&] {
     code_text code, body;
+    oj_mapping::group_mapper map(ocaml::target::Json, prep.origins);
     ox_emit::write_groups<reprs>(
         s, ocaml::target::Json, prep, tops, ox_emit::bodies_read::tops,
-        ox_emit::group_by_group([](const ormel::ast::module_body& items) {
-          return oj_mapping::defs_of_ormel_module(items, ocaml::target::Json);
-        }),
+        ox_emit::group_by_group([&](const ormel::ast::module_body& items) { return map(items); }),
         [&](bool is_rec, const std::vector<jdef>& defs,
             const ox_emit::value_type_fn<reprs>& value_type) {
           make_ocaml_json_group(p, prep.origins, value_type, code, body, prep.impl, is_rec, defs);

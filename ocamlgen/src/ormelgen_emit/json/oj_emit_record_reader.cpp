@@ -18,7 +18,7 @@ namespace {
 void write_field_case(code_text& out, const json_settings& p,
                       const ox_emit::json_field_info<reprs>& f, bool keep_nulls) {
   const auto value_mapping = unwrap_f_value(p, f);
-  const bool skip_null = f.optional && !keep_nulls && !ox_emit::admits_null(p.deref, value_mapping);
+  const bool skip_null = f.optional && !keep_nulls && !f.own_null;
   const auto value = [&] {
     static constexpr auto read_value = R"(
       (

@@ -8,6 +8,7 @@
 //   any other type name                               ->  Name, both slots empty (see deref)
 //   type variable                                     ->  Tvar
 //   `type t = abstract` with an OCaml module          ->  External; without one, no value
+//   `_1 = abstract` that expansion made (abstract id) ->  Abstract, as abstract in place
 // Expression-level OCaml annotations (names, defaults, wraps, reprs) are read from "ocaml_json"
 // then "ocaml" whatever the target; only the definition-level ones ("predef", "module", "from",
 // "t") follow the target, so that -bs reads "ocaml_bs" there.
@@ -19,7 +20,9 @@
 
 #include <vector>
 
+#include "ormel/expand.h"
 #include "ormel/json.h"
+#include "ormel/json_null.h"
 #include "ormelgen_emit/common/mapping.h"
 #include "ormelgen_emit/common/ox_mapping.h"
 #include "ormelgen_emit/typedefs/ocaml.h"
@@ -39,13 +42,31 @@ using jptr = mapping::ptr<reprs>;
 using jdef = mapping::def<reprs>;
 using jdef_group = mapping::def_group<reprs>;
 
-// One group per input group, in order, definitions in item order. The target must be Json or
-// Bucklescript (std::invalid_argument otherwise, even for no groups).
-std::vector<jdef_group> defs_of_ormel_modules(const ocaml::module_groups& groups, ocaml::target t);
+// Maps a schema's definition groups one at a time, each after the groups whose types it uses
+// (the sort's order, or all definitions in one group): a field's JSON representation tells
+// whether a null member is its value, which the types of those groups decide. `origins` names
+// the definitions that expansion made (none among the definitions as written). The target must
+// be Json or Bucklescript (std::invalid_argument otherwise).
+class group_mapper {
+ public:
+  group_mapper(ocaml::target t, ormel::expand::type_origins origins);
+
+  // The definitions of one group, in item order; its nodes come from the heap, so that a
+  // caller can drop each group's mapping once it is used.
+  std::vector<jdef> operator()(const ormel::ast::module_body& items);
+
+ private:
+  ocaml::target t_;
+  ormel::expand::type_origins origins_;
+  ormel::json_null::nulls nulls_;
+};
+
+// One group per input group, in order, definitions in item order, as `group_mapper` maps them
+// (std::invalid_argument for another target, even for no groups).
+std::vector<jdef_group> defs_of_ormel_modules(const ocaml::module_groups& groups, ocaml::target t,
+                                              const ormel::expand::type_origins& origins);
 // The same, taking the groups: each group's trees go once it is mapped.
-std::vector<jdef_group> defs_of_ormel_modules(ocaml::module_groups&& groups, ocaml::target t);
-// The definitions of one group, in item order; its nodes come from the heap, so that a caller
-// can drop each group's mapping once it is used.
-std::vector<jdef> defs_of_ormel_module(const ormel::ast::module_body& items, ocaml::target t);
+std::vector<jdef_group> defs_of_ormel_modules(ocaml::module_groups&& groups, ocaml::target t,
+                                              const ormel::expand::type_origins& origins);
 
 }  // namespace ormelgen_emit::oj_mapping

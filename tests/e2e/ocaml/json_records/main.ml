@@ -35,6 +35,14 @@ let () =
   (* Some None and Some () are written as null and read back as such. *)
   List.iter (show "null_values" Recs_j.null_values_of_string Recs_j.string_of_null_values)
     [ {|{}|}; {|{"o":null,"u":null,"uu":null}|}; {|{"o":7}|} ];
+  List.iter (show "named_nulls" Recs_j.named_nulls_of_string Recs_j.string_of_named_nulls)
+    [
+      {|{}|};
+      {|{"j":null,"j2":null,"w":null,"d":null,"p":{"a":null}}|};
+      {|{"j":{"k":[null]},"w":"s","d":1,"p":{"a":2}}|};
+    ];
+  List.iter (show "outside" Recs_j.outside_of_string Recs_j.string_of_outside)
+    [ {|{"m":null}|}; {|{"m":3}|} ];
   List.iter (show "pair" Recs_j.pair_of_string Recs_j.string_of_pair)
     [ {|[1,"a"]|}; {|(1,"a")|}; {|[1,"a",3,{"x":[]},[[]]]|}; {|[1]|}; {|[]|}; {|[1,"a")|} ];
   List.iter (show "triple" Recs_j.triple_of_string Recs_j.string_of_triple)

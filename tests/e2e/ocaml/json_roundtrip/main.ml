@@ -67,6 +67,10 @@ let () =
   check "js" Rt_j.string_of_js Rt_std_j.string_of_js Rt_j.js_of_string
     Rt_std_j.js_of_string
     [ [ `Null; `Assoc [ ("k", `List [ `Int 1; `String "s" ]) ]; `Bool true ] ];
+  check "jid" Rt_j.string_of_jid Rt_std_j.string_of_jid Rt_j.jid_of_string
+    Rt_std_j.jid_of_string [ `Null; `List [ `Int 1; `Null ] ];
+  check "jidid" Rt_j.string_of_jidid Rt_std_j.string_of_jidid Rt_j.jidid_of_string
+    Rt_std_j.jidid_of_string [ `Assoc [ ("k", `Null) ] ];
   check "mixed" Rt_j.string_of_mixed Rt_std_j.string_of_mixed Rt_j.mixed_of_string
     Rt_std_j.mixed_of_string [ `L 1; `R [ "a"; "b" ] ];
   check "tree" Rt_j.string_of_tree Rt_std_j.string_of_tree Rt_j.tree_of_string

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "ormel/ast.h"
-#include "ormel/deref.h"
+#include "ormel/json_null.h"
 #include "ormel/seen_names.h"
 #include "ormel/unique_name.h"
 #include "ormelts/indent.h"
@@ -93,10 +93,11 @@ std::string concat(const Pieces&... pieces) {
 // --- Naming and type translation
 
 // The naming context of one input file: translation through the file's name translator, and
-// the file's definitions once they are known (for what a field's type stands for).
+// which of the file's types can be null once its definitions are known (a null member of a
+// field of such a type is its value).
 struct env {
   std::function<std::string(const std::string&)> translate_variable;
-  const ormel::deref::definitions* defs = nullptr;
+  const ormel::json_null::nulls* nulls = nullptr;
   // The names of the definitions that use themselves, directly or through others.
   const std::set<std::string, std::less<>>* recursive = nullptr;
 };

@@ -57,13 +57,14 @@ void make_file(const env& e, ormel::unique_name::t& translator, const std::strin
   spaced(Line{runtime_start(source_name)});
   // All types first: they name every type and member that the functions then use.
   for (const auto& item : items) spaced(make_type_def(e, translator, item.def));
-  const ormel::deref::definitions defs(items);
+  ormel::json_null::nulls nulls;
+  nulls.add(items);
   std::set<std::string, std::less<>> recursive;
   for (const auto& group : ormel::util::tsort(items))
     if (group.is_cycle)
       for (const auto& item : group.items) recursive.insert(item.def.name);
   env with_defs = e;
-  with_defs.defs = &defs;
+  with_defs.nulls = &nulls;
   with_defs.recursive = &recursive;
   for (const auto& item : items) spaced(make_functions(with_defs, translator, item.def));
   spaced(Line{std::string(runtime_library_text)});

@@ -28,10 +28,9 @@ struct default_of {
 };
 
 // Names of a definition are looked through only when the file's definitions are known.
-const ormel::deref::definitions& no_definitions() {
-  static const ast::module_body none;
-  static const ormel::deref::definitions defs(none);
-  return defs;
+const ormel::json_null::nulls& no_definitions() {
+  static const ormel::json_null::nulls none;
+  return none;
 }
 
 // The value of a field read from its member:
@@ -47,8 +46,7 @@ struct read_value {
     const auto value_type = unwrap_field_type(f.loc, f.name, f.kind, f.type);
     const reader_of reader{e, *value_type};
     // Where null is a value of the field's type, only an absent member is absent or defaulted.
-    const bool own_null =
-        ormel::deref::admits_null(e.defs ? *e.defs : no_definitions(), *value_type);
+    const bool own_null = (e.nulls ? *e.nulls : no_definitions()).can_be_null(*value_type);
     switch (f.kind) {
       case ast::field_kind::Required:
         return append(out, "_ormel_read_required_field('", type, "', '", json, "', ", reader,
