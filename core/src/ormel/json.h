@@ -149,9 +149,8 @@ struct json_name_at {
 // Refuses two items of one record or sum under one JSON name. JSON does not force this: such
 // items can often still be told apart (a variant with a payload from one without), but
 // ormelgen -j refuses them, and the JSON Schema export applies the same rule so that both
-// accept the same schemas. Fails with
-// a located ormel::Failure at the first item whose name an earlier one has:
-// "The JSON name "x" is already used by another <what>".
+// accept the same schemas. Fails with a located ormel::Failure at the first item whose name an
+// earlier one has: "The JSON name "x" is already used by another <what>".
 void check_unique_json_names(const std::vector<json_name_at>& names, std::string_view what);
 
 }  // namespace ormel::json
