@@ -37,7 +37,8 @@ struct direction {
   std::string_view object_list;
 };
 
-bool is_scalar(std::string_view name) {
+// The predefined types, whose functions the support library defines under its prefix.
+bool is_predefined(std::string_view name) {
   return name == "bool" || name == "int" || name == "float" || name == "string" || name == "unit" ||
          name == "abstract";
 }
@@ -45,7 +46,7 @@ bool is_scalar(std::string_view name) {
 void name_expr(std::string& out, const direction& d, const ast::Name& n) {
   if (!n.inst.args.empty()) not_implemented(n.loc, "parametrized types");
   const auto name = n.inst.name.view();
-  if (is_scalar(name)) return append(out, d.prefix, name);
+  if (is_predefined(name)) return append(out, d.prefix, name);
   append(out, d.function_verb, camel_case{name});
 }
 
