@@ -22,7 +22,7 @@ TEST_F(Expr, ReadersAndWriters) {
   const std::vector<Case> cases = {
       {name("int"), "_ormel_read_int", "_ormel_write_int"},
       {name("unit"), "_ormel_read_unit", "_ormel_write_unit"},
-      {name("abstract"), "_ormel_read_abstract", "((x: any, context: any): any => x)"},
+      {name("abstract"), "_ormel_read_abstract", "_ormel_write_abstract"},
       {name("foo_bar"), "readFooBar", "writeFooBar"},
       {name("type"), "readType", "writeType"},
       {list(option(name("int"))), "_ormel_read_array(_ormel_read_option(_ormel_read_int))",

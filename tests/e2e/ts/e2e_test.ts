@@ -289,6 +289,20 @@ const failures: [string, () => any, string][] = [
    badJson('string', '"\\ude00\\ud83d"', '["ok","\\ude00\\ud83d","\\ud800"]')],
   ['lone surrogate in an untyped member name', () => s.readAnyJson({ a: 'y', '\udc00': '\ud800' }),
    badJson('string', '"\\udc00"', '{"a":"y","\\udc00":"\\ud800"}')],
+  // A number that JSON cannot hold, anywhere in an untyped value, rather than the null that
+  // JSON.stringify would make of it; also inside a record's member.
+  ['untyped 1e400', () => s.readAnyJson(JSON.parse('[1e400, {"x": -1e999}]')),
+   badJson('number', 'Infinity', '[null,{"x":null}]')],
+  ['untyped -1e999 in a member', () => s.readAnyJson(JSON.parse('[1, {"x": -1e999}]')),
+   badJson('number', '-Infinity', '{"x":null}')],
+  ['untyped 1e400 in a record member', () => s.readOwnNull(JSON.parse('{"j": [1e400]}')),
+   badJson('number', 'Infinity', '[null]')],
+  ['write untyped NaN', () => s.writeAnyJson({ a: ['s', NaN] }),
+   badTs('number', 'NaN', '["s",null]')],
+  ['write untyped infinity', () => s.writeAnyJson([1, { b: [-Infinity] }]),
+   badTs('number', '-Infinity', '[null]')],
+  ['write untyped infinity in a record member', () => s.writeOwnNull({ j: Infinity }),
+   badTs('number', 'Infinity', '{"j":null}')],
   ['lone surrogate in a map key', () => s.readObjectMap({ '\udc00': 1 }),
    badJson('string', '"\\udc00"', '{"\\udc00":1}')],
   ['lone surrogate in an object list key', () => s.readObjectList({ a: 1, 'b\ud800': 2 }),
@@ -344,6 +358,16 @@ check('deep untyped value', (() => {
   const value = nested(200000)
   try { return s.readAnyJson(value) === value } catch (e) { return false }
 })(), 'not read')
+check('deep untyped value written', (() => {
+  const value = nested(200000)
+  try { return s.writeAnyJson(value) === value } catch (e) { return false }
+})(), 'not written')
+// A value that holds itself is walked once, and left to JSON.stringify to refuse.
+check('untyped value that holds itself', (() => {
+  const value: any[] = [1]
+  value.push(value)
+  return s.writeAnyJson(value) === value
+})(), 'not returned')
 check('nested a thousand deep', JSON.stringify(s.writeNest(s.readNest(nested(1000))))
       === '['.repeat(1000) + ']'.repeat(1000), 'not read back')
 

@@ -74,7 +74,7 @@ export function readWrappedSum(x: any, context: any = x): WrappedSum {
 }
 
 export function writeAnyJson(x: AnyJson, context: any = x): any {
-  return ((x: any, context: any): any => x)(x, context);
+  return _ormel_write_abstract(x, context);
 }
 
 export function readAnyJson(x: any, context: any = x): AnyJson {
@@ -232,25 +232,47 @@ function _ormel_read_string(x: any, context: any): string {
   throw new Error('impossible')
 }
 
-// An untyped value is returned as it is, once its strings and member names have passed the
-// test of a string, in the order of the text. Walked with a list of its own rather than by
-// recursion, so that no depth of nesting runs out of stack.
-function _ormel_read_abstract(x: any, context: any): any {
-  const pending: [any, any][] = [[x, context]]
-  for (let next = pending.pop(); next !== undefined; next = pending.pop()) {
-    const [value, around] = next
-    if (typeof value === 'string')
-      _ormel_read_string(value, around)
-    else if (Array.isArray(value)) {
-      for (let i = value.length - 1; i >= 0; i--)
-        pending.push([value[i], value])
-    }
-    else if (_ormel_is_object(value)) {
-      for (const [key, member] of Object.entries(value).reverse())
-        pending.push([member, value], [key, value])
+// An untyped value is returned as it is, once each number in it has passed the test of a float
+// (JSON.parse reads 1e400 as Infinity, which JSON.stringify writes as null) and each string and
+// member name that of a string, in the order of the text. Walked with stacks of its own (values
+// and their contexts) rather than by recursion, so that no depth of nesting runs out of stack; a
+// container already seen is not walked again, so that a written value that holds itself ends.
+function _ormel_check_abstract(check_float: (x: any, context: any) => number,
+                               check_string: (x: any, context: any) => string,
+                               x: any, context: any): any {
+  const values: any[] = [x]
+  const contexts: any[] = [context]
+  const seen = new Set<any>()
+  while (values.length > 0) {
+    const value = values.pop()
+    const around = contexts.pop()
+    if (typeof value === 'number')
+      check_float(value, around)
+    else if (typeof value === 'string')
+      check_string(value, around)
+    else if (typeof value === 'object' && value !== null && !seen.has(value)) {
+      seen.add(value)
+      if (Array.isArray(value)) {
+        for (let i = value.length - 1; i >= 0; i--) {
+          values.push(value[i])
+          contexts.push(value)
+        }
+      }
+      else {
+        const keys = Object.keys(value)
+        for (let i = keys.length - 1; i >= 0; i--) {
+          const key = keys[i] as string
+          values.push(value[key], key)
+          contexts.push(value, value)
+        }
+      }
     }
   }
   return x
+}
+
+function _ormel_read_abstract(x: any, context: any): any {
+  return _ormel_check_abstract(_ormel_read_float, _ormel_read_string, x, context)
 }
 
 function _ormel_read_required_field<T>(type_name: string,
@@ -435,6 +457,11 @@ function _ormel_write_string(x: any, context: any): string {
     return x
   _ormel_bad_ts('string', x, context)
   throw new Error('impossible')
+}
+
+// Its strings are written without a test of their characters, as a string is.
+function _ormel_write_abstract(x: any, context: any): any {
+  return _ormel_check_abstract(_ormel_write_float, _ormel_write_string, x, context)
 }
 
 // The factories' type parameters default to any, so that an untyped element function (a

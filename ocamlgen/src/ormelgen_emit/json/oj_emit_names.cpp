@@ -74,6 +74,12 @@ std::string float_writer(const json_settings& p, const json::json_float& f, bool
   return paren ? "(" + s + ")" : s;
 }
 
+// Yojson's standard writer turns variants and tuples into arrays and refuses NaN and infinities,
+// as the standard float writers do.
+std::string abstract_writer(const json_settings& p) {
+  return p.std_json ? "Yojson.Safe.write_std_json" : "Yojson.Safe.write_json";
+}
+
 // Names, externals and type variables here; scalars by `scalar`, told whether the name is an
 // argument; the composite kinds are no simple node.
 template <class Scalar>
@@ -127,9 +133,9 @@ std::string get_writer_name(const json_settings& p, const jmapping& x, bool pare
                            repr_of<json::repr::String>(n.target_repr, "string");
                            return std::string("Yojson.Safe.write_string");
                          },
-                         [](const mp::Abstract<reprs>& n, bool) {
+                         [&](const mp::Abstract<reprs>& n, bool) {
                            repr_of<json::repr::Abstract>(n.target_repr, "abstract");
-                           return std::string("Yojson.Safe.write_json");
+                           return abstract_writer(p);
                          },
                          [](const auto&, bool) -> std::string {
                            throw std::logic_error("Oj_emit.get_writer_name: not a simple node");

@@ -91,6 +91,24 @@ let () =
     (fun s -> Printf.printf "read %S: %s\n" s (Rt_j.string_of_kind (Rt_j.kind_of_string s)))
     [ {|"zzz"|}; {|<zzz>|}; {| <"zzz" > |} ]
 
+(* abstract read from the extended syntax and written back by both writers: the standard one
+   turns variants and tuples into arrays and refuses NaN and infinities. *)
+let () =
+  let write_both name write_plain write_std read s =
+    let show write =
+      match write (read s) with
+      | text -> text
+      | exception Yojson.Json_error m -> "Json_error " ^ m
+    in
+    Printf.printf "abstract %s %s: %s | %s\n" name s (show write_plain) (show write_std)
+  in
+  List.iter
+    (write_both "js" Rt_j.string_of_js Rt_std_j.string_of_js Rt_j.js_of_string)
+    [ {|[<"A">,(1,2)]|}; {|[<"B":{"x":(1e400)}>]|}; {|[1e400]|}; {|[NaN,Infinity]|} ];
+  List.iter
+    (write_both "jid" Rt_j.string_of_jid Rt_std_j.string_of_jid Rt_j.jid_of_string)
+    [ {|[<"A">,(1,2)]|}; {|{"x":[-1e400]}|}; {|NaN|} ]
+
 let fails name read s =
   let shown = if String.length s > 40 then String.sub s 0 40 ^ "..." else s in
   let first_line m = List.hd (String.split_on_char '\n' m) in

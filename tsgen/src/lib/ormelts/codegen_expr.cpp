@@ -35,18 +35,18 @@ struct direction {
   std::string_view array_dict;
   std::string_view object_dict;
   std::string_view object_list;
-  std::string_view abstract;
 };
 
-bool is_scalar(std::string_view name) {
-  return name == "bool" || name == "int" || name == "float" || name == "string" || name == "unit";
+// The predefined types, whose functions the support library defines under its prefix.
+bool is_predefined(std::string_view name) {
+  return name == "bool" || name == "int" || name == "float" || name == "string" || name == "unit" ||
+         name == "abstract";
 }
 
 void name_expr(std::string& out, const direction& d, const ast::Name& n) {
   if (!n.inst.args.empty()) not_implemented(n.loc, "parametrized types");
   const auto name = n.inst.name.view();
-  if (is_scalar(name)) return append(out, d.prefix, name);
-  if (name == "abstract") return append(out, d.abstract);
+  if (is_predefined(name)) return append(out, d.prefix, name);
   append(out, d.function_verb, camel_case{name});
 }
 
@@ -114,17 +114,13 @@ const direction reading{.prefix = "_ormel_read_",
                         .tuple = tuple_reader,
                         .array_dict = "assoc_array_into_map",
                         .object_dict = "assoc_object_into_map",
-                        .object_list = "assoc_object_into_array",
-                        .abstract = "_ormel_read_abstract"};
+                        .object_list = "assoc_object_into_array"};
 const direction writing{.prefix = "_ormel_write_",
                         .function_verb = "write",
                         .tuple = tuple_writer,
                         .array_dict = "assoc_map_to_array",
                         .object_dict = "assoc_map_to_object",
-                        .object_list = "assoc_array_to_object",
-                        // Written as it is, as a string is written without a test of its
-                        // characters; the context argument is accepted and ignored.
-                        .abstract = "((x: any, context: any): any => x)"};
+                        .object_list = "assoc_array_to_object"};
 
 }  // namespace
 
