@@ -138,8 +138,8 @@ TEST_F(Defs, NamesTypeScriptCannotHold) {
   translator = make_translator();
   EXPECT_NE(functions(def("t", record({field("_1", Required, name("int")),
                                        field("proto", Required, name("int"))})))
-                .find("_1: _ormel_read_required_field('T', '_1', _ormel_read_int, _ormel_member(x, '_1'), "
-                      "x),"),
+                .find("this._1 = _ormel_read_required_field('T', '_1', _ormel_read_int, "
+                      "_ormel_member(x, '_1'), x)\n"),
             std::string::npos);
 }
 
@@ -243,14 +243,16 @@ TEST_F(Defs, RecordFunctions) {
             "  };\n"
             "}\n"
             "\n"
+            "const _ormel_record_Point = _ormel_plain_constructor(function (this: Point, x: any) {\n"
+            "  this.x_ = _ormel_read_required_field('Point', 'x', _ormel_read_float, "
+            "_ormel_member(x, 'x'), x)\n"
+            "  this.y = _ormel_read_required_field('Point', 'y', _ormel_read_float, "
+            "_ormel_member(x, 'y'), x)\n"
+            "})\n"
+            "\n"
             "export function readPoint(x: any, context: any = x): Point {\n"
             "  _ormel_check_json_object('Point', x, context)\n"
-            "  return {\n"
-            "    x_: _ormel_read_required_field('Point', 'x', _ormel_read_float, "
-            "_ormel_member(x, 'x'), x),\n"
-            "    y: _ormel_read_required_field('Point', 'y', _ormel_read_float, "
-            "_ormel_member(x, 'y'), x),\n"
-            "  };\n"
+            "  return new _ormel_record_Point(x)\n"
             "}\n");
 }
 
@@ -263,42 +265,18 @@ TEST_F(Defs, FieldKindsAndJsonNames) {
            "'it\\'s': _ormel_write_optional_field(_ormel_write_int, _ormel_member(x, 'o'), x),",
            "'d': _ormel_write_field_with_default(_ormel_write_string, \"\", _ormel_member(x, 'd'), x),",
            "'p': _ormel_write_field_with_default(_ormel_write_int, 42, _ormel_member(x, 'p'), x),",
-           // An absent optional member is left out of the record read; the members after it
-           // are set by name, in their order.
-           "export function readR(x: any, context: any = x): R {\n"
-           "  _ormel_check_json_object('R', x, context)\n"
-           "  const record = {\n"
-           "  } as R\n"
+           // An absent optional member is left out of the record read, the others are set in
+           // their order.
+           "const _ormel_record_R = _ormel_plain_constructor(function (this: R, x: any) {\n"
            "  {\n"
            "    const value = _ormel_read_optional_field(_ormel_read_int, _ormel_member(x, 'it\\'s'), x)\n"
-           "    if (value !== undefined) record.o = value\n"
+           "    if (value !== undefined) this.o = value\n"
            "  }\n"
-           "  record.d = _ormel_read_field_with_default(_ormel_read_string, \"\", _ormel_member(x, 'd'), x)\n"
-           "  record.p = _ormel_read_field_with_default(_ormel_read_int, 42, _ormel_member(x, 'p'), x)\n"
-           "  return record\n"
-           "}\n",
+           "  this.d = _ormel_read_field_with_default(_ormel_read_string, \"\", _ormel_member(x, 'd'), x)\n"
+           "  this.p = _ormel_read_field_with_default(_ormel_read_int, 42, _ormel_member(x, 'p'), x)\n"
+           "})\n",
        })
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
-}
-
-// The members before the first optional one are read into the record's literal.
-TEST_F(Defs, MembersBeforeTheFirstOptionalOneInALiteral) {
-  const auto out = functions(def("r", record({field("a", Required, name("int")),
-                                              field("b", With_default, name("bool")),
-                                              field("c", Optional, option(name("int"))),
-                                              field("d", Required, name("int"))})));
-  const auto* reader =
-      "  const record = {\n"
-      "    a: _ormel_read_required_field('R', 'a', _ormel_read_int, _ormel_member(x, 'a'), x),\n"
-      "    b: _ormel_read_field_with_default(_ormel_read_bool, false, _ormel_member(x, 'b'), x),\n"
-      "  } as R\n"
-      "  {\n"
-      "    const value = _ormel_read_optional_field(_ormel_read_int, _ormel_member(x, 'c'), x)\n"
-      "    if (value !== undefined) record.c = value\n"
-      "  }\n"
-      "  record.d = _ormel_read_required_field('R', 'd', _ormel_read_int, _ormel_member(x, 'd'), x)\n"
-      "  return record\n";
-  EXPECT_NE(out.find(reader), std::string::npos) << out;
 }
 
 TEST_F(Defs, FieldWithoutDefaultValue) {

@@ -77,6 +77,12 @@ const roundTrips: RoundTrip[] = [
    s.writeOwnNull],
   [s.readOwnNull, '{"n": 3, "j": {"a": [null]}}', { n: 3, j: { a: [null] } }, s.writeOwnNull],
   [s.readOwnNull, '{}', {}, s.writeOwnNull],
+  // Members named as what the reader's constructor names.
+  [s.readBuilderNames, '{"prototype": 1, "value": "v", "this": true, "toString": 2}',
+   { prototype: 1, value: 'v', this_: true, toString: 2 }, s.writeBuilderNames],
+  [s.readBuilderNames, '{"prototype": 1, "value": null}', { prototype: 1 }, s.writeBuilderNames,
+   '{"prototype":1}'],
+  [s.readOrmelRecordPoint, '{"x": 1, "y": 2}', { x_: 1, y: 2 }, s.writeOrmelRecordPoint],
   // Sums.
   [s.readShape, '"Dot"', { kind: 'Dot' }, s.writeShape],
   [s.readShape, '["circle", 1.5]', { kind: 'Circle', value: 1.5 }, s.writeShape],
@@ -136,6 +142,7 @@ const leftOut: [(x: any) => object, string, string[]][] = [
   [s.readNestedOptions, '{}', ['oo']],
   [s.readTuples, '{"n": null, "m": [], "ol": {}}', ['o']],
   [s.readOwnNull, '{"n": 1}', ['u', 'j']],
+  [s.readBuilderNames, '{"prototype": 1}', ['value', 'this_']],
 ]
 
 for (const [read, text, members] of leftOut) {
@@ -161,6 +168,22 @@ const many = s.readMany(manyText)
 const manyKeys = 'm0,m2,m3,m4,m5,m6,m8,m9,m10,m11,m12,m14,m15,m16,m17,m18,m20,m21,m22,m23'
 check('order of many members', Object.keys(many).join() === manyKeys, Object.keys(many).join())
 check('many members, fast object', hasFastProperties(many), 'a dictionary')
+
+// Records read are plain objects, whatever their members' names, as an object literal would be.
+const records: [string, object][] = [
+  ['point', s.readPoint({ x: 1, y: 2 })], ['many', many],
+  ['fields', s.readFields({ req: 1, opt: 2, "it's": 'c', ormel_id: true })],
+  ['protos', s.readProtos({ constructor: 1, isPrototypeOf: true })],
+  ['builder names', s.readBuilderNames({ prototype: 1, value: 'v', toString: 2 })],
+]
+for (const [what, record] of records) {
+  check(`${what}: prototype`, Object.getPrototypeOf(record) === Object.prototype,
+        `prototype ${Object.getPrototypeOf(record)}`)
+  check(`${what}: own members only`, Object.getOwnPropertyNames(record).join()
+        === Object.keys(record).join(), Object.getOwnPropertyNames(record).join())
+}
+check('constructor of a record', s.readPoint({ x: 1, y: 2 }).constructor === Object,
+      'not Object')
 
 for (const [read, text, expected, write, back] of roundTrips) {
   const what = `${read.name} ${text}`

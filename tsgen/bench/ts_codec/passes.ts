@@ -2,10 +2,10 @@
 // and prints the best time of a pass of each in milliseconds: generated, then hand-written.
 // Each pass also reads every member of what it returns, so that a slow form of the objects
 // built shows.
-// Usage: node passes.js narrow|wide|shapes read|write SECONDS
+// Usage: node passes.js narrow|wide|interleaved|shapes read|write SECONDS
 import * as generated from './codec'
 import * as hand from './hand'
-import * as wide from './wide'
+import * as many from './many'
 
 declare const process: { argv: string[] }
 
@@ -52,26 +52,29 @@ function touchShapesJson(shapes: any[]): number {
   return n
 }
 
-// Optional members present in some rows and absent or null in others.
-function narrowJson(i: number): any {
-  const x: any = { id: i, score: i / 4, active: i % 2 === 0, label: `label ${i}` }
-  if (i % 2) x.name = `name ${i}`
-  if (i % 3) x.rank = i % 100
-  if (i % 5 === 0) x.note = null
-  else if (i % 5 > 1) x.note = 'a note'
-  if (i % 7) x.count = i % 7
-  if (i % 4) x.ratio = i / 7
-  if (i % 6) x.flag = i % 4 === 1
-  return x
-}
+// The members of the narrow record in their order: name, kind, whether it may be absent.
+const narrowMembers: [string, string, boolean][] = [
+  ['id', 'int', false], ['name', 'string', true], ['score', 'float', false],
+  ['rank', 'int', true], ['active', 'bool', false], ['note', 'string', true],
+  ['count', 'int', true], ['ratio', 'float', true], ['label', 'string', false],
+  ['flag', 'bool', true],
+]
 
-function wideJson(i: number): any {
+// Members in the order of the record. Every fourth row has them all, so that what JSON.parse
+// builds has the member sequence that a reader builds; in the others every third optional
+// member is left out, or holds null in odd rows, which reads as absent: the values read take
+// a few shapes, not one per row.
+function recordJson(members: [string, string, boolean][], i: number): any {
   const x: any = {}
-  wide.members.forEach(([name, type, optional], k) => {
-    if (optional && (i + k) % 3 === 0)
+  members.forEach(([name, type, optional], k) => {
+    const j = i + k
+    if (optional && i % 4 !== 0 && j % 3 === 0) {
+      if (i % 2 === 1)
+        x[name] = null
       return
-    x[name] = type === 'int' ? i + k : type === 'float' ? (i + k) / 8
-      : type === 'string' ? `s${i + k}` : (i + k) % 2 === 0
+    }
+    x[name] = type === 'int' ? j : type === 'float' ? j / 8
+      : type === 'string' ? `s${j}` : j % 2 === 0
   })
   return x
 }
@@ -93,13 +96,20 @@ function sides(): { items: any[], touch: (v: any) => number, touchJson: (x: any)
   const each = (n: number, f: (i: number) => any) => Array.from({ length: n }, (_, i) => f(i))
   switch (shape) {
     case 'narrow':
-      return { items: each(20000, narrowJson), touch: touchNarrow, touchJson: touchNarrow,
+      return { items: each(20000, (i) => recordJson(narrowMembers, i)), touch: touchNarrow,
+               touchJson: touchNarrow,
                generated: { read: generated.readNarrow, write: generated.writeNarrow },
                hand: { read: hand.readNarrow, write: hand.writeNarrow } }
     case 'wide':
-      return { items: each(1000, wideJson), touch: wide.touchWide, touchJson: wide.touchWide,
+      return { items: each(1000, (i) => recordJson(many.wideMembers, i)), touch: many.touchWide,
+               touchJson: many.touchWide,
                generated: { read: generated.readWide, write: generated.writeWide },
-               hand: { read: wide.readWide, write: wide.writeWide } }
+               hand: { read: many.readWide, write: many.writeWide } }
+    case 'interleaved':
+      return { items: each(1000, (i) => recordJson(many.interleavedMembers, i)),
+               touch: many.touchInterleaved, touchJson: many.touchInterleaved,
+               generated: { read: generated.readInterleaved, write: generated.writeInterleaved },
+               hand: { read: many.readInterleaved, write: many.writeInterleaved } }
     default:
       return { items: each(100, () => each(1000, shapeJson)), touch: touchShapes,
                touchJson: touchShapesJson,
@@ -112,9 +122,9 @@ let sink = 0
 
 function main(): void {
   const { items, touch, touchJson, generated, hand } = sides()
-  // Both sides read what JSON.parse gives and write what the generated reader gives; each must
-  // read and write what the other does.
-  const json = items.map((x) => JSON.parse(JSON.stringify(x)))
+  // Both sides read what JSON.parse gives for one text and write what the generated reader
+  // gives; each must read and write what the other does.
+  const json: any[] = JSON.parse(JSON.stringify(items))
   const values = json.map((x) => generated.read(x))
   const text = JSON.stringify(values.map((v) => generated.write(v)))
   for (const [name, { read, write }] of [['generated', generated], ['hand', hand]] as const) {

@@ -196,6 +196,13 @@ function _ormel_member<T, K extends keyof T>(x: T, name: K): T[K] {
   return Object.prototype.hasOwnProperty.call(x, name) ? x[name] : (undefined as T[K])
 }
 
+// The constructor of the records that a reader builds, from the function that sets their
+// members: plain objects all the same, whose prototype is Object.prototype.
+function _ormel_plain_constructor<T>(init: (this: T, x: any) => void): new (x: any) => T {
+  init.prototype = Object.prototype
+  return init as unknown as new (x: any) => T
+}
+
 function _ormel_read_unit(x: any, context: any): null {
   if (x === null)
     return null

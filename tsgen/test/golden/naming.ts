@@ -36,12 +36,14 @@ export function writeX(x: X, context: any = x): any {
   };
 }
 
+const _ormel_record_X = _ormel_plain_constructor(function (this: X, x: any) {
+  this.x_ = _ormel_read_required_field('X', 'x', _ormel_read_int, _ormel_member(x, 'x'), x)
+  this.x__ = _ormel_read_required_field('X', 'x_', _ormel_read_int, _ormel_member(x, 'x_'), x)
+})
+
 export function readX(x: any, context: any = x): X {
   _ormel_check_json_object('X', x, context)
-  return {
-    x_: _ormel_read_required_field('X', 'x', _ormel_read_int, _ormel_member(x, 'x'), x),
-    x__: _ormel_read_required_field('X', 'x_', _ormel_read_int, _ormel_member(x, 'x_'), x),
-  };
+  return new _ormel_record_X(x)
 }
 
 export function writeType(x: Type, context: any = x): any {
@@ -78,15 +80,17 @@ export function writeA1bC2(x: A1bC2, context: any = x): any {
   };
 }
 
+const _ormel_record_A1bC2 = _ormel_plain_constructor(function (this: A1bC2, x: any) {
+  this.default_ = _ormel_read_required_field('A1bC2', 'default', _ormel_read_array(readA1bC2), _ormel_member(x, 'default'), x)
+  this.x_ormel_ = _ormel_read_required_field('A1bC2', 'ormel_', _ormel_read_int, _ormel_member(x, 'ormel_'), x)
+  this.x__ormel_f = _ormel_read_required_field('A1bC2', '_ormel_f', _ormel_read_int, _ormel_member(x, '_ormel_f'), x)
+  this.class_ = _ormel_read_required_field('A1bC2', 'class', readX, _ormel_member(x, 'class'), x)
+})
+
 export function readA1bC2(x: any, context: any = x): A1bC2 {
   try {
     _ormel_check_json_object('A1bC2', x, context)
-    return {
-      default_: _ormel_read_required_field('A1bC2', 'default', _ormel_read_array(readA1bC2), _ormel_member(x, 'default'), x),
-      x_ormel_: _ormel_read_required_field('A1bC2', 'ormel_', _ormel_read_int, _ormel_member(x, 'ormel_'), x),
-      x__ormel_f: _ormel_read_required_field('A1bC2', '_ormel_f', _ormel_read_int, _ormel_member(x, '_ormel_f'), x),
-      class_: _ormel_read_required_field('A1bC2', 'class', readX, _ormel_member(x, 'class'), x),
-    };
+    return new _ormel_record_A1bC2(x)
   }
   catch (e) {
     throw _ormel_too_deep(e)
@@ -187,6 +191,13 @@ function _ormel_check_ts_object(expected_type: string, x: any, context: any) {
 // function that every object inherits. Typed, so that a writer names only declared members.
 function _ormel_member<T, K extends keyof T>(x: T, name: K): T[K] {
   return Object.prototype.hasOwnProperty.call(x, name) ? x[name] : (undefined as T[K])
+}
+
+// The constructor of the records that a reader builds, from the function that sets their
+// members: plain objects all the same, whose prototype is Object.prototype.
+function _ormel_plain_constructor<T>(init: (this: T, x: any) => void): new (x: any) => T {
+  init.prototype = Object.prototype
+  return init as unknown as new (x: any) => T
 }
 
 function _ormel_read_unit(x: any, context: any): null {

@@ -43,12 +43,14 @@ export function writePoint(x: Point, context: any = x): any {
   };
 }
 
+const _ormel_record_Point = _ormel_plain_constructor(function (this: Point, x: any) {
+  this.x_ = _ormel_read_required_field('Point', 'x', _ormel_read_float, _ormel_member(x, 'x'), x)
+  this.y = _ormel_read_required_field('Point', 'y', _ormel_read_float, _ormel_member(x, 'y'), x)
+})
+
 export function readPoint(x: any, context: any = x): Point {
   _ormel_check_json_object('Point', x, context)
-  return {
-    x_: _ormel_read_required_field('Point', 'x', _ormel_read_float, _ormel_member(x, 'x'), x),
-    y: _ormel_read_required_field('Point', 'y', _ormel_read_float, _ormel_member(x, 'y'), x),
-  };
+  return new _ormel_record_Point(x)
 }
 
 export function writeProfile(x: Profile, context: any = x): any {
@@ -73,33 +75,34 @@ export function writeProfile(x: Profile, context: any = x): any {
   };
 }
 
-export function readProfile(x: any, context: any = x): Profile {
-  _ormel_check_json_object('Profile', x, context)
-  const record = {
-    name: _ormel_read_required_field('Profile', 'full name', _ormel_read_string, _ormel_member(x, 'full name'), x),
-  } as Profile
+const _ormel_record_Profile = _ormel_plain_constructor(function (this: Profile, x: any) {
+  this.name = _ormel_read_required_field('Profile', 'full name', _ormel_read_string, _ormel_member(x, 'full name'), x)
   {
     const value = _ormel_read_optional_field(_ormel_read_string, _ormel_member(x, 'nickname'), x)
-    if (value !== undefined) record.nickname = value
+    if (value !== undefined) this.nickname = value
   }
   {
     const value = _ormel_read_optional_field(_ormel_read_option(_ormel_read_int), _ormel_member(x, 'age'), x)
-    if (value !== undefined) record.age = value
+    if (value !== undefined) this.age = value
   }
-  record.tags = _ormel_read_field_with_default(_ormel_read_array(_ormel_read_string), [], _ormel_member(x, 'tags'), x)
-  record.score = _ormel_read_field_with_default(_ormel_read_float, 0.5, _ormel_member(x, 'score'), x)
-  record.active = _ormel_read_field_with_default(_ormel_read_bool, false, _ormel_member(x, 'active'), x)
-  record.note = _ormel_read_field_with_default(_ormel_read_string, "", _ormel_member(x, 'note'), x)
-  record.count = _ormel_read_field_with_default(_ormel_read_int, 0, _ormel_member(x, 'count'), x)
-  record.extra = _ormel_read_field_admitting_null(_ormel_read_abstract, null, _ormel_member(x, 'extra'), x)
-  record.maybe = _ormel_read_field_with_default(_ormel_read_option(_ormel_read_int), null, _ormel_member(x, 'maybe'), x)
-  record.nothing = _ormel_read_field_admitting_null(_ormel_read_unit, null, _ormel_member(x, 'nothing'), x)
-  record.origin = _ormel_read_field_with_default(readPoint, { x_: 0, y: 0 }, _ormel_member(x, 'origin'), x)
-  record.function_ = _ormel_read_required_field('Profile', 'function', _ormel_read_string, _ormel_member(x, 'function'), x)
-  record.class_ = _ormel_read_required_field('Profile', 'it\'s', _ormel_read_int, _ormel_member(x, 'it\'s'), x)
-  record.x_ormel_id = _ormel_read_required_field('Profile', 'ormel_id', _ormel_read_int, _ormel_member(x, 'ormel_id'), x)
-  record.nullable_int = _ormel_read_required_field('Profile', 'nullable_int', _ormel_read_nullable(_ormel_read_int), _ormel_member(x, 'nullable_int'), x)
-  return record
+  this.tags = _ormel_read_field_with_default(_ormel_read_array(_ormel_read_string), [], _ormel_member(x, 'tags'), x)
+  this.score = _ormel_read_field_with_default(_ormel_read_float, 0.5, _ormel_member(x, 'score'), x)
+  this.active = _ormel_read_field_with_default(_ormel_read_bool, false, _ormel_member(x, 'active'), x)
+  this.note = _ormel_read_field_with_default(_ormel_read_string, "", _ormel_member(x, 'note'), x)
+  this.count = _ormel_read_field_with_default(_ormel_read_int, 0, _ormel_member(x, 'count'), x)
+  this.extra = _ormel_read_field_admitting_null(_ormel_read_abstract, null, _ormel_member(x, 'extra'), x)
+  this.maybe = _ormel_read_field_with_default(_ormel_read_option(_ormel_read_int), null, _ormel_member(x, 'maybe'), x)
+  this.nothing = _ormel_read_field_admitting_null(_ormel_read_unit, null, _ormel_member(x, 'nothing'), x)
+  this.origin = _ormel_read_field_with_default(readPoint, { x_: 0, y: 0 }, _ormel_member(x, 'origin'), x)
+  this.function_ = _ormel_read_required_field('Profile', 'function', _ormel_read_string, _ormel_member(x, 'function'), x)
+  this.class_ = _ormel_read_required_field('Profile', 'it\'s', _ormel_read_int, _ormel_member(x, 'it\'s'), x)
+  this.x_ormel_id = _ormel_read_required_field('Profile', 'ormel_id', _ormel_read_int, _ormel_member(x, 'ormel_id'), x)
+  this.nullable_int = _ormel_read_required_field('Profile', 'nullable_int', _ormel_read_nullable(_ormel_read_int), _ormel_member(x, 'nullable_int'), x)
+})
+
+export function readProfile(x: any, context: any = x): Profile {
+  _ormel_check_json_object('Profile', x, context)
+  return new _ormel_record_Profile(x)
 }
 
 export function writeEmpty(x: Empty, context: any = x): any {
@@ -108,10 +111,12 @@ export function writeEmpty(x: Empty, context: any = x): any {
   };
 }
 
+const _ormel_record_Empty = _ormel_plain_constructor(function (this: Empty, x: any) {
+})
+
 export function readEmpty(x: any, context: any = x): Empty {
   _ormel_check_json_object('Empty', x, context)
-  return {
-  };
+  return new _ormel_record_Empty(x)
 }
 
 
@@ -200,6 +205,13 @@ function _ormel_check_ts_object(expected_type: string, x: any, context: any) {
 // function that every object inherits. Typed, so that a writer names only declared members.
 function _ormel_member<T, K extends keyof T>(x: T, name: K): T[K] {
   return Object.prototype.hasOwnProperty.call(x, name) ? x[name] : (undefined as T[K])
+}
+
+// The constructor of the records that a reader builds, from the function that sets their
+// members: plain objects all the same, whose prototype is Object.prototype.
+function _ormel_plain_constructor<T>(init: (this: T, x: any) => void): new (x: any) => T {
+  init.prototype = Object.prototype
+  return init as unknown as new (x: any) => T
 }
 
 function _ormel_read_unit(x: any, context: any): null {

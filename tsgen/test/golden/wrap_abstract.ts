@@ -32,11 +32,13 @@ export function writeWrappedRecord(x: WrappedRecord, context: any = x): any {
   };
 }
 
+const _ormel_record_WrappedRecord = _ormel_plain_constructor(function (this: WrappedRecord, x: any) {
+  this.w = _ormel_read_required_field('WrappedRecord', 'w', _ormel_read_int, _ormel_member(x, 'w'), x)
+})
+
 export function readWrappedRecord(x: any, context: any = x): WrappedRecord {
   _ormel_check_json_object('WrappedRecord', x, context)
-  return {
-    w: _ormel_read_required_field('WrappedRecord', 'w', _ormel_read_int, _ormel_member(x, 'w'), x),
-  };
+  return new _ormel_record_WrappedRecord(x)
 }
 
 export function writeWrappedSum(x: WrappedSum, context: any = x): any {
@@ -97,12 +99,14 @@ export function writeHolder(x: Holder, context: any = x): any {
   };
 }
 
+const _ormel_record_Holder = _ormel_plain_constructor(function (this: Holder, x: any) {
+  this.value = _ormel_read_required_field('Holder', 'value', readAnyJson, _ormel_member(x, 'value'), x)
+  this.unit_value = _ormel_read_field_admitting_null(_ormel_read_unit, null, _ormel_member(x, 'unit_value'), x)
+})
+
 export function readHolder(x: any, context: any = x): Holder {
   _ormel_check_json_object('Holder', x, context)
-  return {
-    value: _ormel_read_required_field('Holder', 'value', readAnyJson, _ormel_member(x, 'value'), x),
-    unit_value: _ormel_read_field_admitting_null(_ormel_read_unit, null, _ormel_member(x, 'unit_value'), x),
-  };
+  return new _ormel_record_Holder(x)
 }
 
 
@@ -191,6 +195,13 @@ function _ormel_check_ts_object(expected_type: string, x: any, context: any) {
 // function that every object inherits. Typed, so that a writer names only declared members.
 function _ormel_member<T, K extends keyof T>(x: T, name: K): T[K] {
   return Object.prototype.hasOwnProperty.call(x, name) ? x[name] : (undefined as T[K])
+}
+
+// The constructor of the records that a reader builds, from the function that sets their
+// members: plain objects all the same, whose prototype is Object.prototype.
+function _ormel_plain_constructor<T>(init: (this: T, x: any) => void): new (x: any) => T {
+  init.prototype = Object.prototype
+  return init as unknown as new (x: any) => T
 }
 
 function _ormel_read_unit(x: any, context: any): null {

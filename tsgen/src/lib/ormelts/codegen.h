@@ -224,16 +224,22 @@ struct named_field {
   std::string member, json;
 };
 // What the writer and the reader of a definition both name, found once for both: the type name
-// escaped for a literal and, for a record, its plain fields.
+// escaped for a literal and, for a record, its plain fields and the name of the constructor
+// that its reader calls.
 struct root_names {
   std::string type;
   std::vector<named_field> fields;
+  std::string constructor;
 };
 // Refuses two fields with one JSON name. The members are only translated: make_type_def has
 // refused those that TypeScript cannot hold.
 root_names name_root(ormel::unique_name::t& translator, const std::string& ts_type_name,
                      const ast::type_expr& t);
 
+// The module-level constructor of the records that a record's reader returns; nothing for
+// other kinds.
+std::vector<indent::t> record_constructor(const env& e, std::string_view ts_type_name,
+                                          const root_names& names, const ast::type_expr& t);
 std::vector<indent::t> read_root_expr(const env& e, const root_names& names,
                                       const ast::type_expr& t);
 std::vector<indent::t> write_root_expr(const env& e, const root_names& names,
@@ -241,7 +247,8 @@ std::vector<indent::t> write_root_expr(const env& e, const root_names& names,
 std::vector<indent::t> read_case(const env& e, const ast::Variant& c);
 indent::t write_case(const env& e, const ast::Variant& c);
 
-// --- Reader and writer functions of a definition: the writer, an empty line, the reader.
+// --- Reader and writer functions of a definition: the writer, an empty line, a record's
+// constructor and an empty line, the reader.
 
 indent::t make_functions(const env& e, ormel::unique_name::t& translator, const ast::type_def& def);
 

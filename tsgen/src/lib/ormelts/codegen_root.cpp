@@ -105,58 +105,39 @@ std::vector<named_field> name_fields(ormel::unique_name::t& translator,
   return named;
 }
 
-// `check` refuses what is no object (null, an array, a string) before any member is looked up.
-template <typename Make_line>
-std::vector<indent::t> record_body(const std::vector<named_field>& fields, std::string check,
-                                   Make_line make_line) {
+// The check refuses what is no object (null, an array, a string) before any member is looked up.
+std::vector<indent::t> record_writer(const env& e, std::string_view type,
+                                     const std::vector<named_field>& fields) {
   std::vector<indent::t> lines;
   lines.reserve(fields.size());
-  for (const auto& f : fields) lines.push_back(make_line(f));
-  return nodes(Line{std::move(check)}, Line{"return {"}, Block{std::move(lines)}, Line{"};"});
+  for (const auto& f : fields) lines.push_back(write_field(e, type, f));
+  return nodes(Line{concat("_ormel_check_ts_object('", type, "', x, context)")}, Line{"return {"},
+               Block{std::move(lines)}, Line{"};"});
 }
 
-// return { ... }; where no member is optional. Where one is, the record is built in the order
-// of the members, and an absent optional one is left out, as its type `a?: T` says, rather
-// than present and undefined: the members before the first optional one in a literal, which
-// gives V8 room for them all at once, then each by name, so that the record stays a fast
-// object:
-//   const record = {
-//     x_: _ormel_read_required_field('Point', 'x', ...),
-//   } as Point
+// The members in their order, an absent optional one left out, as its type `a?: T` says,
+// rather than present and undefined:
+//   this.x_ = _ormel_read_required_field('Point', 'x', ...)
 //   {
 //     const value = _ormel_read_optional_field(_ormel_read_float, _ormel_member(x, 'y'), x)
-//     if (value !== undefined) record.y = value
+//     if (value !== undefined) this.y = value
 //   }
-//   record.z = _ormel_read_required_field('Point', 'z', ...)
-//   return record
-std::vector<indent::t> record_reader(const env& e, std::string_view type,
-                                     const std::vector<named_field>& fields) {
-  auto check = concat("_ormel_check_json_object('", type, "', x, context)");
-  // x_: _ormel_read_required_field('Point', 'x', _ormel_read_float, _ormel_member(x, 'x'), x),
-  const auto member = [&](const named_field& f) {
-    return Line{concat(f.member, ": ", read_value{e, type, f}, ",")};
-  };
-  const auto first_optional = std::ranges::find_if(
-      fields, [](const named_field& f) { return f.field.kind == ast::field_kind::Optional; });
-  if (first_optional == fields.end()) return record_body(fields, std::move(check), member);
-  std::vector<indent::t> literal;
-  literal.reserve(first_optional - fields.begin());
-  for (auto f = fields.begin(); f != first_optional; ++f) literal.push_back(member(*f));
-  auto lines = nodes(Line{std::move(check)}, Line{"const record = {"}, Block{std::move(literal)},
-                     Line{concat("} as ", type)});
-  for (auto f = first_optional; f != fields.end(); ++f) {
-    const read_value value{e, type, *f};
-    if (f->field.kind != ast::field_kind::Optional) {
-      lines.push_back(Line{concat("record.", f->member, " = ", value)});
+std::vector<indent::t> member_assignments(const env& e, std::string_view type,
+                                          const std::vector<named_field>& fields) {
+  std::vector<indent::t> lines;
+  lines.reserve(fields.size());
+  for (const auto& f : fields) {
+    const read_value value{e, type, f};
+    if (f.field.kind != ast::field_kind::Optional) {
+      lines.push_back(Line{concat("this.", f.member, " = ", value)});
       continue;
     }
-    lines.push_back(Line{"{"});
-    lines.push_back(
-        Block{nodes(Line{concat("const value = ", value)},
-                    Line{concat("if (value !== undefined) record.", f->member, " = value")})});
-    lines.push_back(Line{"}"});
+    lines.push_back(Inline{
+        nodes(Line{"{"},
+              Block{nodes(Line{concat("const value = ", value)},
+                          Line{concat("if (value !== undefined) this.", f.member, " = value")})},
+              Line{"}"})});
   }
-  lines.push_back(Line{"return record"});
   return lines;
 }
 
@@ -227,16 +208,38 @@ indent::t write_case(const env& e, const ast::Variant& c) {
 
 root_names name_root(ormel::unique_name::t& translator, const std::string& ts_type_name,
                      const ast::type_expr& t) {
-  root_names names{single_esc(ts_type_name), {}};
-  if (const auto* record = std::get_if<ast::Record>(&t))
+  root_names names{single_esc(ts_type_name), {}, {}};
+  if (const auto* record = std::get_if<ast::Record>(&t)) {
     names.fields = name_fields(translator, record->fields);
+    // The prefix is reserved, the support library's names do not start with it and type
+    // names are distinct: the name is no other's.
+    names.constructor = concat("_ormel_record_", ts_type_name);
+  }
   return names;
+}
+
+// const _ormel_record_Point = _ormel_plain_constructor(function (this: Point, x: any) {
+//   ...the member assignments
+// })
+// V8 lays out the objects of a constructor from the assignments it makes, with room for all
+// of them at once, and apart from the objects of literals and of JSON.parse, whose layouts
+// slow a reader down once they are shared with its records: the records stay fast objects
+// whatever the order of their optional members and whatever JSON the program has parsed.
+std::vector<indent::t> record_constructor(const env& e, std::string_view ts_type_name,
+                                          const root_names& names, const ast::type_expr& t) {
+  if (!std::holds_alternative<ast::Record>(t)) return {};
+  return nodes(
+      Line{concat("const ", names.constructor,
+                  " = _ormel_plain_constructor(function (this: ", ts_type_name, ", x: any) {")},
+      Block{member_assignments(e, names.type, names.fields)}, Line{"})"});
 }
 
 std::vector<indent::t> read_root_expr(const env& e, const root_names& names,
                                       const ast::type_expr& t) {
   const auto& type = names.type;
-  if (std::holds_alternative<ast::Record>(t)) return record_reader(e, type, names.fields);
+  if (std::holds_alternative<ast::Record>(t))
+    return nodes(Line{concat("_ormel_check_json_object('", type, "', x, context)")},
+                 Line{concat("return new ", names.constructor, "(x)")});
   if (const auto* sum = std::get_if<ast::Sum>(&t)) return sum_reader(e, type, *sum);
   return nodes(Line{concat("return ", reader_of{e, t}, "(x, context);")});
 }
@@ -244,9 +247,7 @@ std::vector<indent::t> read_root_expr(const env& e, const root_names& names,
 std::vector<indent::t> write_root_expr(const env& e, const root_names& names,
                                        const ast::type_expr& t) {
   const auto& type = names.type;
-  if (std::holds_alternative<ast::Record>(t))
-    return record_body(names.fields, concat("_ormel_check_ts_object('", type, "', x, context)"),
-                       [&](const named_field& f) { return write_field(e, type, f); });
+  if (std::holds_alternative<ast::Record>(t)) return record_writer(e, type, names.fields);
   if (const auto* sum = std::get_if<ast::Sum>(&t)) return sum_writer(e, type, *sum);
   return nodes(Line{concat("return ", writer_of{e, t}, "(x, context);")});
 }
