@@ -490,7 +490,9 @@ TEST_F(CommandLine, ReportsTheFailureOfTheEarliestStep) {
 }
 
 // OCaml reads `[ ]` only as a whole type definition: each mode that writes OCaml refuses an
-// empty sum anywhere else, at the sum, and accepts it as a definition that others name.
+// empty sum anywhere else, at the sum, and accepts it as a definition that others name, but
+// -bs, whose OCaml 4.06 has no empty variant type: it refuses every empty sum, the first one
+// whose codec it writes.
 TEST_F(CommandLine, EmptySumOnlyAsAWholeDefinitionInEveryMode) {
   const std::vector<std::vector<std::string>> modes = {
       {"-t"}, {"-b"}, {"-j"}, {"-v"}, {"-bs"}, {"-biniou"}, {"-json"}, {"-validate"}, {}};
@@ -527,7 +529,13 @@ TEST_F(CommandLine, EmptySumOnlyAsAWholeDefinitionInEveryMode) {
                         "type e = [ ]\ntype u = { a : e list; b : e option }\n"
                         "type w = [ ] wrap <ocaml module=\"W\">\n");
     const auto r = run(args);
-    EXPECT_EQ(r.status, 0) << context << r.err;
+    if (mode == std::vector<std::string>{"-bs"})
+      EXPECT_EQ(r.err,
+                "File \"s.ormel\", line 3, characters 9-12:\nAn empty sum cannot be read or "
+                "written in -bs mode: its OCaml type (type t = |) needs OCaml 4.07, and "
+                "BuckleScript is OCaml 4.06\n");
+    else
+      EXPECT_EQ(r.status, 0) << context << r.err;
   }
 }
 

@@ -107,7 +107,7 @@ node map(target t, const std::vector<std::string>& type_params, const ast::type_
   return std::visit(
       overloaded{
           [&](const ast::Sum& s) {
-            const auto kind = get_ocaml_sum(t, s.annot);
+            const auto kind = ocaml_sum_kind(t, s);
             std::vector<ocaml_variant_expr> variants;
             variants.reserve(s.variants.size());
             for (const auto& v : s.variants) variants.push_back(map_variant(kind, t, v, how));
