@@ -52,6 +52,9 @@ TEST(ObuckleEmit, EachHalfRefusesWhatWouldNotCompile) {
   const std::string inline_record =
       "Cannot read or write a variant whose argument is an inline record in -bs mode (not "
       "supported by OCaml); use a named record type instead";
+  const std::string empty_sum =
+      "An empty sum cannot be read or written in -bs mode: its OCaml type (type t = |) needs "
+      "OCaml 4.07, and BuckleScript is OCaml 4.06";
   const row rows[] = {
       {"wrapped key",
        R"(type t = (string wrap <ocaml module="K"> * int) list <json repr="object">)", wrapped_key},
@@ -63,10 +66,8 @@ TEST(ObuckleEmit, EachHalfRefusesWhatWouldNotCompile) {
        R"(type t = (string wrap <ocaml module="K"> * int) list <ocaml repr="array"> <json repr="object">)",
        wrapped_key},
       {"inline record", R"(type t = [ A of { x : int } ] <ocaml repr="classic">)", inline_record},
-      {"empty classic sum", R"(type t = [ ] <ocaml repr="classic">)",
-       "An empty sum with <ocaml repr=\"classic\"> cannot be read or written in -bs mode: its "
-       "OCaml type (type t = |) needs OCaml 4.07, and BuckleScript is OCaml 4.06; an empty "
-       "polymorphic variant ([ ]) can"},
+      {"empty classic sum", R"(type t = [ ] <ocaml repr="classic">)", empty_sum},
+      {"empty polymorphic sum", "type t = [ ]", empty_sum},
       {"JSON name not UTF-8", "type t = { x <json name=\"caf\xe9\"> : int }",
        "The JSON name \"caf\\233\" is not UTF-8 text, which -bs mode needs: BuckleScript "
        "strings are Unicode text"},

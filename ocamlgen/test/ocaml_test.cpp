@@ -263,6 +263,16 @@ TEST(RecordCreator, FieldTypesAsTheEnginePrintsThem) {
   }
 }
 
+// The failure of printing a schema's type definitions in the groups that the emitters sort,
+// with -rec or without; "no failure" for none.
+std::string typedefs_failure(const std::string& schema, bool is_rec) {
+  const auto m = ormel::util::load_string(schema).first;
+  const auto groups = ormelgen_emit::ox_emit::sort_body(m.body, is_rec);
+  return failure_of([&] {
+    ocaml::ocaml_of_ormel(ocaml::Deriving_conv{}, target::Validate, std::nullopt, m.head, groups);
+  });
+}
+
 }  // namespace
 
 // OCaml refuses an abbreviation that reaches itself without passing a record or a sum.
@@ -287,16 +297,14 @@ TEST(OcamlTypedefs, CyclicAbbreviationsAreRefused) {
       {"type 'a box = { v : 'a }\ntype l = l box", "Type l" + through("box")},
       {"type w = w wrap <ocaml t=\"int\" wrap=\"Fun.id\" unwrap=\"Fun.id\">", "no failure"},
       {"type 'a e <ocaml module=\"E\"> = abstract\ntype o = o e", "Type o" + through("e")},
+      // An empty sum is OCaml's empty variant type, which OCaml does not expand either, even
+      // when defined in an earlier group.
+      {"type 'a e = [ ]\ntype o = o e", "Type o" + through("e")},
   };
-  for (const auto& c : cases) {
-    const auto m = ormel::util::load_string(c.schema).first;
-    EXPECT_EQ(failure_of([&] {
-                ocaml::ocaml_of_ormel(ocaml::Deriving_conv{}, target::Validate, std::nullopt,
-                                      m.head, {{true, m.body}});
-              }),
-              c.failure)
-        << c.schema;
-  }
+  for (const auto& c : cases)
+    for (const bool is_rec : {false, true})
+      EXPECT_EQ(typedefs_failure(c.schema, is_rec), c.failure)
+          << c.schema << (is_rec ? " (-rec)" : "");
 }
 
 // OCaml requires an abbreviation (anything but a record or a classic sum) to recur at its own
@@ -335,16 +343,8 @@ TEST(OcamlTypedefs, IrregularRecursiveAbbreviationsAreRefused) {
       {"type 'a t = [ A of int w ]\ntype 'a w = 'a list", "no failure"},
       {"type t = [ A of int u ]\ntype 'a u = [ B of 'a list u | C of t ]", refused("u", "'a")},
   };
-  for (const auto& c : cases) {
-    for (const bool is_rec : {false, true}) {
-      const auto m = ormel::util::load_string(c.schema).first;
-      const auto groups = ormelgen_emit::ox_emit::sort_body(m.body, is_rec);
-      EXPECT_EQ(failure_of([&] {
-                  ocaml::ocaml_of_ormel(ocaml::Deriving_conv{}, target::Validate, std::nullopt,
-                                        m.head, groups);
-                }),
-                c.failure)
+  for (const auto& c : cases)
+    for (const bool is_rec : {false, true})
+      EXPECT_EQ(typedefs_failure(c.schema, is_rec), c.failure)
           << c.schema << (is_rec ? " (-rec)" : "");
-    }
-  }
 }

@@ -489,6 +489,56 @@ TEST_F(CommandLine, ReportsTheFailureOfTheEarliestStep) {
   }
 }
 
+// OCaml reads `[ ]` only as a whole type definition: each mode that writes OCaml refuses an
+// empty sum anywhere else, at the sum, and accepts it as a definition that others name, but
+// -bs, whose OCaml 4.06 has no empty variant type: it refuses every empty sum, the first one
+// whose codec it writes.
+TEST_F(CommandLine, EmptySumOnlyAsAWholeDefinitionInEveryMode) {
+  const std::vector<std::vector<std::string>> modes = {
+      {"-t"}, {"-b"}, {"-j"}, {"-v"}, {"-bs"}, {"-biniou"}, {"-json"}, {"-validate"}, {}};
+  struct refused_case {
+    std::string schema, at;
+  };
+  const std::vector<refused_case> refused = {
+      {"type u = [ ] list\n", "line 1, characters 9-12"},
+      {"type r = { a : int; b : [ ] option }\n", "line 1, characters 24-27"},
+      {"type s = [ A of [ ] ]\n", "line 1, characters 16-19"},
+      {"type s = [ A of [ ] ] <ocaml repr=\"classic\">\n", "line 1, characters 16-19"},
+      {"type s = [ A of { x : [ ] list } ] <ocaml repr=\"classic\">\n",
+       "line 1, characters 22-25"},
+      {"type p = (int * [ ])\n", "line 1, characters 16-19"},
+      {"type 'a id = 'a\ntype a = [ ] id\n", "line 2, characters 9-12"},
+      {"type w = [ ] wrap\n", "line 1, characters 9-12"},
+      {"type e = [ ]\ntype n = [ inherit e ] nullable\n", "line 2, characters 9-22"},
+  };
+  for (const auto& mode : modes) {
+    auto args = mode;
+    args.insert(args.end(), {"s.ormel", "-o", "-"});
+    const auto context = (mode.empty() ? "default mode" : mode[0]) + " ";
+    for (const auto& [schema, at] : refused) {
+      og_test::write_file(dir_ / "s.ormel", schema);
+      const auto r = run(args);
+      EXPECT_EQ(r.status, 1) << context << schema;
+      EXPECT_EQ(r.err, "File \"s.ormel\", " + at +
+                           ":\nEmpty sum inside a type expression (not valid in OCaml); use a "
+                           "named type instead\n")
+          << context << schema;
+      EXPECT_EQ(r.out, "") << context << schema;
+    }
+    og_test::write_file(dir_ / "s.ormel",
+                        "type e = [ ]\ntype u = { a : e list; b : e option }\n"
+                        "type w = [ ] wrap <ocaml module=\"W\">\n");
+    const auto r = run(args);
+    if (mode == std::vector<std::string>{"-bs"})
+      EXPECT_EQ(r.err,
+                "File \"s.ormel\", line 3, characters 9-12:\nAn empty sum cannot be read or "
+                "written in -bs mode: its OCaml type (type t = |) needs OCaml 4.07, and "
+                "BuckleScript is OCaml 4.06\n");
+    else
+      EXPECT_EQ(r.status, 0) << context << r.err;
+  }
+}
+
 TEST_F(CommandLine, WritesBothFilesWholeAndTruncatesOldOnes) {
   fs::create_directories(dir_ / "sub");
   og_test::write_file(dir_ / "sub" / "a b.ormel", "type t = int\n");

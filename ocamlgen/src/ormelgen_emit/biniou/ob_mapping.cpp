@@ -22,7 +22,7 @@ constexpr ocaml::target T = ocaml::target::Biniou;
 // A node's own annotations are read before its children are mapped, so that the first error
 // reported is the outermost one.
 bptr map(const ast::Sum& s) {
-  const auto kind = ocaml::get_ocaml_sum(T, s.annot);
+  const auto kind = ocaml::ocaml_sum_kind(T, s);
   std::vector<mp::variant_mapping<reprs>> variants;
   variants.reserve(s.variants.size());
   for (const auto& v : s.variants) variants.push_back(mapping_of_variant(v));

@@ -279,12 +279,11 @@ std::string json_name_literal(const ormel::ast::loc& l, std::string_view name) {
   return fmt::format("({})", fmt::join(parts, " ^ "));
 }
 
-void check_not_empty_classic(const mp::Sum<reprs>& sum) {
-  if (sum.variants.empty() && sum_tick(sum).empty())
+void check_not_empty(const mp::Sum<reprs>& sum) {
+  if (sum.variants.empty())
     error::error(sum.loc,
-                 "An empty sum with <ocaml repr=\"classic\"> cannot be read or written in -bs "
-                 "mode: its OCaml type (type t = |) needs OCaml 4.07, and BuckleScript is OCaml "
-                 "4.06; an empty polymorphic variant ([ ]) can");
+                 "An empty sum cannot be read or written in -bs mode: its OCaml type "
+                 "(type t = |) needs OCaml 4.07, and BuckleScript is OCaml 4.06");
 }
 
 void check_not_open_enum(const ormel::json::json_sum& s) {

@@ -65,8 +65,8 @@ const std::string& json_cons(const mapping::variant_mapping<reprs>& v);
 // ("Caf" ^ {js|...|js}), the two bytes of the accented letter between the bars.
 // A name that is not UTF-8 has no such text: a located error.
 std::string json_name_literal(const ormel::ast::loc& l, std::string_view name);
-// Fails for a classic sum without variants, whose type (type t = |) OCaml 4.06 lacks.
-void check_not_empty_classic(const mapping::Sum<reprs>& sum);
+// Fails for a sum without variants, whose type (type t = |) OCaml 4.06 lacks.
+void check_not_empty(const mapping::Sum<reprs>& sum);
 // Fails for a sum with <json open_enum>.
 void check_not_open_enum(const ormel::json::json_sum& s);
 

@@ -18,7 +18,7 @@ namespace {
 void write_sum_reader(code_text& out, const std::optional<std::string>& type, const bs_settings& p,
                       const mp::Sum<reprs>& s) {
   check_not_open_enum(mapping::get<json::repr::Sum>(s.target_repr).sum);
-  check_not_empty_classic(s);
+  check_not_empty(s);
   const auto tick = sum_tick(s);
   const auto single_type = type ? ": " + *type : std::string();
   const auto variant = [&](const mp::variant_mapping<reprs>& v) {

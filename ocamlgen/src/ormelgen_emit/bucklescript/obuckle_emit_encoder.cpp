@@ -137,7 +137,7 @@ void write_variant_writer(code_text& out, const bs_settings& p, std::string_view
 void write_sum_writer(code_text& out, const std::optional<std::string>& type, const bs_settings& p,
                       const mp::Sum<reprs>& sum) {
   check_not_open_enum(mapping::get<json::repr::Sum>(sum.target_repr).sum);
-  check_not_empty_classic(sum);
+  check_not_empty(sum);
   const auto tick = sum_tick(sum);
   out.emit(R"(
     $Encode$make (fun (x : $type$) -> match x with

@@ -126,7 +126,7 @@ class mapper {
   }
 
   jptr map(const ast::Sum& s) const {
-    const auto kind = ocaml::get_ocaml_sum(T, s.annot);
+    const auto kind = ocaml::ocaml_sum_kind(T, s);
     auto json_sum = json::get_json_sum(s.annot);
     std::vector<mp::variant_mapping<reprs>> variants;
     variants.reserve(s.variants.size());

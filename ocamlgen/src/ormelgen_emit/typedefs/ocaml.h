@@ -119,6 +119,10 @@ const std::vector<std::string>& get_ocaml_type_path(target t);
 ormel::annot::annot_schema annot_schema_of_target(target t);
 
 ocaml_sum get_ocaml_sum(target t, const annot& a);
+// The kind of a sum's OCaml type, which every emitter follows. An empty sum is the empty variant
+// type (type t = |) whatever its annotation: OCaml reads `[ ]` as a variant whose one
+// constructor is the list's `[]`, a value that the schema's type does not have.
+ocaml_sum ocaml_sum_kind(target t, const ormel::ast::Sum& s);
 ocaml_record get_ocaml_record(target t, const annot& a);
 std::string get_ocaml_field_prefix(target t, const annot& a);
 ocaml_list get_ocaml_list(target t, const annot& a);

@@ -156,6 +156,10 @@ ocaml_sum get_ocaml_sum(target t, const annot& a) {
   return repr_field(table, ocaml_sum::Poly, t, a);
 }
 
+ocaml_sum ocaml_sum_kind(target t, const ormel::ast::Sum& s) {
+  return s.variants.empty() ? ocaml_sum::Classic : get_ocaml_sum(t, s.annot);
+}
+
 ocaml_record get_ocaml_record(target t, const annot& a) {
   static constexpr std::array<std::pair<std::string_view, ocaml_record>, 2> table{
       {{"record", ocaml_record::Record}, {"object", ocaml_record::Object}}};

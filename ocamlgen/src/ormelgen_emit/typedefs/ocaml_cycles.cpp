@@ -34,7 +34,7 @@ kind kind_of(target t, const ast::type_def& d) {
   if (const auto* r = std::get_if<ast::Record>(d.expr.get()))
     return get_ocaml_record(t, r->annot) == ocaml_record::Object ? kind::structural : kind::nominal;
   if (const auto* s = std::get_if<ast::Sum>(d.expr.get()))
-    return get_ocaml_sum(t, s->annot) == ocaml_sum::Poly ? kind::structural : kind::nominal;
+    return ocaml_sum_kind(t, *s) == ocaml_sum::Poly ? kind::structural : kind::nominal;
   // An abstract type with a module abbreviates a type of that module, which we cannot see.
   return mapping::is_abstract(*d.expr) ? kind::nominal : kind::abbreviation;
 }

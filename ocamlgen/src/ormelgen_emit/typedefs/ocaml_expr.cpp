@@ -41,17 +41,24 @@ node apply(std::string name, node arg, names how) {
 
 // OCaml writes a record only as a type definition or a classic variant's argument, and a
 // classic sum only as a type definition: anywhere else the schema's type has no OCaml form.
+// Nor has an empty sum: `[ ] list` or `[ `A of [ ] ]` is a syntax error, and only a whole
+// definition (type e = [ ]) is valid.
 node map_inner(target t, const ast::type_expr& e, bool record_allowed, names how) {
   if (const auto* r = std::get_if<ast::Record>(&e);
       r && !record_allowed && get_ocaml_record(t, r->annot) == ocaml_record::Record)
     error::error(r->loc,
                  "Anonymous records are only allowed as type definitions or as arguments of "
                  "classic variants (not valid in OCaml); use a named record type instead");
-  if (const auto* s = std::get_if<ast::Sum>(&e);
-      s && get_ocaml_sum(t, s->annot) == ocaml_sum::Classic)
-    error::error(s->loc,
-                 "Classic variants are only allowed as type definitions (not valid in OCaml); "
-                 "use a named type or a polymorphic variant instead");
+  if (const auto* s = std::get_if<ast::Sum>(&e)) {
+    if (get_ocaml_sum(t, s->annot) == ocaml_sum::Classic)
+      error::error(s->loc,
+                   "Classic variants are only allowed as type definitions (not valid in OCaml); "
+                   "use a named type or a polymorphic variant instead");
+    if (s->variants.empty())
+      error::error(s->loc,
+                   "Empty sum inside a type expression (not valid in OCaml); use a named type "
+                   "instead");
+  }
   return map(t, {}, e, how);
 }
 
@@ -100,7 +107,7 @@ node map(target t, const std::vector<std::string>& type_params, const ast::type_
   return std::visit(
       overloaded{
           [&](const ast::Sum& s) {
-            const auto kind = get_ocaml_sum(t, s.annot);
+            const auto kind = ocaml_sum_kind(t, s);
             std::vector<ocaml_variant_expr> variants;
             variants.reserve(s.variants.size());
             for (const auto& v : s.variants) variants.push_back(map_variant(kind, t, v, how));

@@ -610,7 +610,8 @@ void add_names(const ocaml_expr& e, std::vector<std::string>& names) {
 }  // namespace
 
 phantom_abbreviations find_phantom_abbreviations(const type_table& defs) {
-  // Records and classic sums are types of their own, whose arguments OCaml always keeps.
+  // Records and classic sums, the empty sum among them, are types of their own, whose arguments
+  // OCaml always keeps.
   auto is_nominal = [](const ocaml_expr& e) {
     const auto* s = std::get_if<Sum>(&e);
     return std::holds_alternative<Record>(e) || (s && s->kind == ocaml_sum::Classic);

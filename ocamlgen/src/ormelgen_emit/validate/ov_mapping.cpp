@@ -199,7 +199,7 @@ class mapper {
   }
 
   mapped map(const ast::Sum& s) const {
-    const auto kind = ocaml::get_ocaml_sum(T, s.annot);
+    const auto kind = ocaml::ocaml_sum_kind(T, s);
     bool below = false;
     std::vector<mp::variant_mapping<reprs>> variants;
     variants.reserve(s.variants.size());
