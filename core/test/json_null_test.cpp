@@ -73,6 +73,26 @@ TEST(JsonNull, LooksThroughLongChainsOfAliases) {
   EXPECT_TRUE(nulls.element_can_be_null(*body.front().def.expr));
 }
 
+// Asked about a definition it does not hold, the rule could only guess: it refuses instead.
+TEST(JsonNull, RefusesATypeThatUsesADefinitionNotAddedYet) {
+  const auto body = ormel::util::load_string(
+                        "type q = j option\ntype j = abstract\ntype s = q\n"
+                        "type u = unit\ntype 'a o = 'a option")
+                        .first.body;
+  const auto expr = [&](std::size_t d) -> const ormel::ast::type_expr& {
+    return *body[d].def.expr;
+  };
+  ormel::json_null::nulls q_first;
+  EXPECT_THROW(q_first.add({body[0]}), std::logic_error);
+  ormel::json_null::nulls j_only;
+  j_only.add({body[1]});
+  EXPECT_TRUE(j_only.element_can_be_null(expr(0)));
+  EXPECT_THROW(j_only.can_be_null(expr(2)), std::logic_error);
+  // predefined names and type parameters are no definitions
+  EXPECT_TRUE(j_only.can_be_null(expr(3)));
+  EXPECT_EQ(j_only.resolve(expr(4)).kind, ormel::json_null::nulls::resolved::never_null);
+}
+
 // The message of the refusal, or "" when the schema passes.
 std::string refusal(const std::string& schema) {
   const auto loaded = ormel::util::load_string(schema);

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "ormel/predef.h"
+
 namespace ormel::json_null {
 
 namespace {
@@ -19,6 +21,11 @@ constexpr std::string_view can_be_null_text =
 std::size_t index_of(const type_param& params, std::string_view var) {
   return static_cast<std::size_t>(
       std::distance(params.begin(), std::find(params.begin(), params.end(), var)));
+}
+
+bool is_predefined(std::string_view name) {
+  return std::ranges::any_of(predef::predefined_types,
+                             [&](const predef::predefined_type& p) { return p.name == name; });
 }
 
 bool is_abstract(const type_def& def) {
@@ -63,6 +70,9 @@ nulls::step nulls::next(const type_expr* at, mode m) const {
   if (!name) return step::ends(resolved::never_null);
   const auto found = by_name_.find(name->inst.name.view());
   if (found == by_name_.end()) {
+    if (!is_predefined(name->inst.name.view()))
+      throw std::logic_error(fmt::format("json_null::nulls: type {} is used before it is added",
+                                         name->inst.name.view()));
     const bool null_or_any = name->inst.name == "unit" || name->inst.name == "abstract";
     return step::ends(m == value && null_or_any ? resolved::can_be_null : resolved::never_null);
   }
@@ -86,8 +96,9 @@ nulls::resolved nulls::walk(const type_expr& t, mode m) const {
   for (;;) {
     const step s = next(at, m);
     if (s.action == step::done) return s.result;
+    // Only an add that failed leaves a definition unsettled.
     if (s.action == step::enter)
-      throw std::logic_error("json_null::nulls: a type uses a definition that was not added");
+      throw std::logic_error("json_null::nulls: a definition was left unsettled");
     at = s.at;
     m = s.m;
   }

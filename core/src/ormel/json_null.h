@@ -22,7 +22,9 @@ namespace ormel::json_null {
 // Definitions are added a group at a time, each group using only its own names and those of the
 // groups added before it (the order of the sort, or a whole body at once); what each definition
 // stands for is settled as it is added, so that its tree may go afterwards. A type asked about
-// may use the names added so far.
+// may use the names added so far. A group added, or a type asked about, that names a
+// definition neither added so far nor in its own group (a predefined name or a type parameter
+// is none) is a std::logic_error: the answer would depend on a definition not known yet.
 class nulls {
  public:
   explicit nulls(std::function<bool(const ast::type_def&)> is_outside = nullptr);
