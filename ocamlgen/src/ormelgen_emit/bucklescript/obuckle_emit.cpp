@@ -427,7 +427,8 @@ void make_ocaml_files(const ox_emit::settings& s) {
     // Written group by group, each definition's codec and its body made in code texts reused
     // from one definition to the next.
     code_text code, body;
-    oj_mapping::group_mapper map(ocaml::target::Bucklescript, prep.origins);
+    oj_mapping::group_mapper map(ocaml::target::Bucklescript, prep.origins,
+                                 std::move(prep.nulls));
     ox_emit::write_groups<reprs>(
         s, ocaml::target::Bucklescript, prep, tops, ox_emit::bodies_read::tops,
         ox_emit::group_by_group([&](const ormel::ast::module_body& items) { return map(items); }),

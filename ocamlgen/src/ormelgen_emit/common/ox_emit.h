@@ -17,6 +17,7 @@
 #include "ormel/annot.h"
 #include "ormel/ast.h"
 #include "ormel/expand.h"
+#include "ormel/json_null.h"
 #include "ormel/output_file.h"
 #include "ormel/util.h"
 #include "ormelgen_emit/common/code_text.h"
@@ -294,13 +295,15 @@ class text_ahead {
 
 // What writing needs of a schema: the interface made ahead, the implementation begun (both
 // with their preamble), the origins of the expanded types and the trees of the expanded
-// definitions, which `write_groups` maps.
+// definitions, which `write_groups` maps; for the JSON outputs, the null rule that the
+// nullable check built over the schema as written, which the mapping goes on with.
 template <class R>
 struct prepared {
   text_ahead intf;
   text_out impl;
   ormel::expand::type_origins origins;
   ocaml::module_groups trees;
+  std::optional<ormel::json_null::nulls> nulls;
 };
 
 // Loads the schema and makes what writing needs, in the order of the steps whose failures it

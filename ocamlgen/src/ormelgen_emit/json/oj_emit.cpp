@@ -121,7 +121,7 @@ void interface_functions(const ox_emit::settings& s, const ocaml::module_groups&
                          ocaml::target t, ox_emit::text_ahead& text, const intf_writer& write) {
   const auto tops = std::make_shared<mapping::deref_table<reprs>>();
   const auto deref = mapping::deref_over<reprs>(tops);
-  oj_mapping::group_mapper map(t, {});
+  oj_mapping::group_mapper map(t, {}, std::nullopt);
   for (const auto& [is_rec, items] : groups) {
     std::vector<jdef_group> defs;
     defs.emplace_back(is_rec, map(items));
@@ -149,7 +149,7 @@ void make_ocaml_files(const ox_emit::settings& s, bool std_json,
                         s.force_defaults, preprocess_input};
   ox_emit::write_ocaml(files, prep.intf, prep.impl, [&] {
     code_text code, body;
-    oj_mapping::group_mapper map(ocaml::target::Json, prep.origins);
+    oj_mapping::group_mapper map(ocaml::target::Json, prep.origins, std::move(prep.nulls));
     ox_emit::write_groups<reprs>(
         s, ocaml::target::Json, prep, tops, ox_emit::bodies_read::tops,
         ox_emit::group_by_group([&](const ormel::ast::module_body& items) { return map(items); }),
