@@ -80,6 +80,11 @@ struct code_text {
   void emit(const code_template& tmpl, std::initializer_list<hole> holes = {});
 
   void line(int depth, std::string_view line) { *put(start(depth, line.size() + 1), line) = '\n'; }
+  // Appends text made elsewhere as it stands, lines whose starts are not kept.
+  void append_text(std::string_view more) {
+    grow(text.size() + more.size(), 0);
+    text.append(more);
+  }
   // Appends the piece, each of its lines `extra` columns deeper.
   void append(const code_text& piece, int extra);
   // The number of lines written so far: where a piece that is to be written again begins.

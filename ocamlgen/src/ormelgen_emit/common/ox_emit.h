@@ -228,26 +228,35 @@ bool include_intf(const mapping::def<R>& d);
 void write_file(const std::string& path, const std::string& text);
 
 // The implementation text as it is made: kept whole for standard output, else handed to its
-// file in large pieces (`ormel::output_file::staged_text`).
+// file in large pieces (`ormel::output_file::staged_text`). Code is written where it is kept
+// until it goes, never copied on its way.
 class text_out {
  public:
   // `open` gives the file once the text grows large; without it the text is kept whole.
   explicit text_out(std::function<ormel::output_file::staged_file&()> open = {})
       : text_(std::move(open)) {}
   text_out& operator+=(std::string_view text) {
-    text_ += text;
+    code_.append_text(text);
+    hand_over_if_large();
     return *this;
   }
-  // Appends what `write` writes straight into the text.
+  // Appends what `write` writes through the code writer, at no indentation.
   template <class Write>
-  void write(const Write& write) {
-    text_.print(write);
+  void write_code(const Write& write) {
+    write(code_);
+    hand_over_if_large();
   }
   // Hands what is left to the file and raises a failure to write it, or returns it all
   // without a file.
-  std::string finish() && { return std::move(text_).finish(); }
+  std::string finish() &&;
 
  private:
+  void hand_over_if_large() {
+    if (code_.text.size() >= ormel::output_file::staged_text::spill_size) hand_over();
+  }
+  void hand_over();
+
+  code_text code_;
   ormel::output_file::staged_text text_;
 };
 
