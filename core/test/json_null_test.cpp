@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "ormel/expand.h"
 #include "ormel/util.h"
 
 namespace {
@@ -71,6 +72,55 @@ TEST(JsonNull, LooksThroughLongChainsOfAliases) {
   nulls.add(body);
   EXPECT_TRUE(nulls.can_be_null(*body.front().def.expr));
   EXPECT_TRUE(nulls.element_can_be_null(*body.front().def.expr));
+}
+
+// Asked about a definition it does not hold, the rule could only guess: it refuses instead.
+TEST(JsonNull, RefusesATypeThatUsesADefinitionNotAddedYet) {
+  const auto body = ormel::util::load_string(
+                        "type q = j option\ntype j = abstract\ntype s = q\n"
+                        "type u = unit\ntype 'a o = 'a option")
+                        .first.body;
+  const auto expr = [&](std::size_t d) -> const ormel::ast::type_expr& {
+    return *body[d].def.expr;
+  };
+  ormel::json_null::nulls q_first;
+  EXPECT_THROW(q_first.add({body[0]}), std::logic_error);
+  ormel::json_null::nulls j_only;
+  j_only.add({body[1]});
+  EXPECT_TRUE(j_only.element_can_be_null(expr(0)));
+  EXPECT_THROW(j_only.can_be_null(expr(2)), std::logic_error);
+  // predefined names and type parameters are no definitions
+  EXPECT_TRUE(j_only.can_be_null(expr(3)));
+  EXPECT_EQ(j_only.resolve(expr(4)).kind, ormel::json_null::nulls::resolved::never_null);
+}
+
+// The rule that the check builds over a body as written serves the groups of its expansion,
+// which add the definitions that the expansion made: it answers as a rule built over them.
+TEST(JsonNull, TheRuleOfTheBodyAsWrittenServesItsExpansion) {
+  for (const char* schema : {
+           "type 'a n = 'a nullable\ntype j = abstract\ntype r = { ?x : j list n; ?y : int n "
+           "option; ?z : j option }",
+           "type 'a id = 'a\ntype 'a o = 'a id option\ntype r = { ?a : abstract o; ~b : unit "
+           "id; ?c : int id o }",
+           "type 'a p = { ?a : 'a option; b : 'a p list }\ntype q = unit p\ntype s = int p",
+           "type 'a e <ocaml module=\"E\"> = abstract\ntype r = { ?x : int e option; ?y : "
+           "int e }",
+       }) {
+    auto body = ormel::util::load_string(schema).first.body;
+    auto shared = ormel::json_null::refuse_ambiguous_nullables(body, annotated);
+    const auto expanded = ormel::expand::expand_module_body(body, "_", true).first;
+    ormel::json_null::nulls fresh(annotated);
+    for (const auto& group : ormel::util::tsort(expanded)) {
+      shared.add(group.items);
+      fresh.add(group.items);
+    }
+    for (const auto& item : expanded) {
+      const auto& t = *item.def.expr;
+      EXPECT_EQ(shared.can_be_null(t), fresh.can_be_null(t)) << schema << ": " << item.def.name;
+      EXPECT_EQ(shared.element_can_be_null(t), fresh.element_can_be_null(t))
+          << schema << ": " << item.def.name;
+    }
+  }
 }
 
 // The message of the refusal, or "" when the schema passes.

@@ -57,7 +57,7 @@ TEST(CodeText, LinesWrittenAgainFromTheirFirstPlace) {
 // Indentation past one block of blanks, and lines shorter than the blanks written before them:
 // the text is exactly its lines, whatever their depth.
 TEST(CodeText, DeepLinesAreIndentedExactly) {
-  for (const int depth : {0, 1, 31, 32, 33, 64, 65, 130}) {
+  for (const int depth : {0, 1, 30, 31, 32, 33, 64, 65, 130}) {
     ormelgen_emit::code_text out;
     out.line(depth, "a");
     out.line(0, "");

@@ -276,7 +276,8 @@ void write(const std::optional<std::string>& base, int intf_pieces, int pieces,
   ox::write_ocaml(files, intf, impl, [&] {
     intf.check();
     for (int i = 0; i < pieces; ++i)
-      impl.write([&](std::string& text) { text += std::string(99, 'a' + i % 26) + "\n"; });
+      impl.write_code(
+          [&](ormelgen_emit::code_text& code) { code.line(0, std::string(99, 'a' + i % 26)); });
     if (fail_at_end) throw ormel::Failure("late error");
   });
 }

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "ormel/predef.h"
+
 namespace ormel::json_null {
 
 namespace {
@@ -19,6 +21,11 @@ constexpr std::string_view can_be_null_text =
 std::size_t index_of(const type_param& params, std::string_view var) {
   return static_cast<std::size_t>(
       std::distance(params.begin(), std::find(params.begin(), params.end(), var)));
+}
+
+bool is_predefined(std::string_view name) {
+  return std::ranges::any_of(predef::predefined_types,
+                             [&](const predef::predefined_type& p) { return p.name == name; });
 }
 
 bool is_abstract(const type_def& def) {
@@ -63,6 +70,9 @@ nulls::step nulls::next(const type_expr* at, mode m) const {
   if (!name) return step::ends(resolved::never_null);
   const auto found = by_name_.find(name->inst.name.view());
   if (found == by_name_.end()) {
+    if (!is_predefined(name->inst.name.view()))
+      throw std::logic_error(fmt::format("json_null::nulls: type {} is used before it is added",
+                                         name->inst.name.view()));
     const bool null_or_any = name->inst.name == "unit" || name->inst.name == "abstract";
     return step::ends(m == value && null_or_any ? resolved::can_be_null : resolved::never_null);
   }
@@ -86,8 +96,9 @@ nulls::resolved nulls::walk(const type_expr& t, mode m) const {
   for (;;) {
     const step s = next(at, m);
     if (s.action == step::done) return s.result;
+    // Only an add that failed leaves a definition unsettled.
     if (s.action == step::enter)
-      throw std::logic_error("json_null::nulls: a type uses a definition that was not added");
+      throw std::logic_error("json_null::nulls: a definition was left unsettled");
     at = s.at;
     m = s.m;
   }
@@ -101,14 +112,15 @@ bool nulls::element_can_be_null(const type_expr& t) const {
 
 // The summaries that this needs are made on an explicit stack, so that a long chain of aliases
 // does not exhaust the call stack. Each waits at the name that needed it (none for `d`).
-void nulls::summarize(const module_body& group, std::size_t start, std::size_t d, mode m) {
+void nulls::summarize(std::span<const type_def* const> added, std::size_t start, std::size_t d,
+                      mode m) {
   struct waiting {
     std::size_t d;
     mode m;
     const type_expr* at;
   };
   std::vector<waiting> stack;
-  const auto def_of = [&](std::size_t d) -> const type_def& { return group[d - start].def; };
+  const auto def_of = [&](std::size_t d) -> const type_def& { return *added[d - start]; };
   const auto begin = [&](std::size_t d, mode m, const type_expr* at) {
     summaries_[d][m].state = summary::pending;
     stack.push_back({d, m, at});
@@ -143,16 +155,18 @@ void nulls::summarize(const module_body& group, std::size_t start, std::size_t d
 
 void nulls::add(const module_body& group) {
   const std::size_t start = summaries_.size();
-  summaries_.resize(start + group.size());
-  for (std::size_t i = 0; i < group.size(); ++i) {
-    const type_def& def = group[i].def;
-    by_name_.try_emplace(def.name, start + i);
-    if (is_outside_ && is_abstract(def) && is_outside_(def))
+  std::vector<const type_def*> added;
+  added.reserve(group.size());
+  for (const auto& item : group)
+    if (by_name_.try_emplace(item.def.name, start + added.size()).second)
+      added.push_back(&item.def);
+  summaries_.resize(start + added.size());
+  for (std::size_t i = 0; i < added.size(); ++i)
+    if (is_outside_ && is_abstract(*added[i]) && is_outside_(*added[i]))
       for (summary& s : summaries_[start + i]) s.state = summary::known;
-  }
   for (std::size_t d = start; d < summaries_.size(); ++d)
     for (const mode m : {value, element})
-      if (summaries_[d][m].state == summary::unknown) summarize(group, start, d, m);
+      if (summaries_[d][m].state == summary::unknown) summarize(added, start, d, m);
 }
 
 namespace {
@@ -173,11 +187,12 @@ class checker {
     users_.resize(slots);
   }
 
-  void run() {
+  nulls run() && {
     for (std::size_t d = 0; d < body_.size(); ++d)
       if (!body_[d].def.param.empty()) link_parameters(d);
     spread();
     for (const auto& item : body_) refuse_in(*item.def.expr);
+    return std::move(nulls_);
   }
 
  private:
@@ -258,9 +273,9 @@ class checker {
 
 }  // namespace
 
-void refuse_ambiguous_nullables(const ast::module_body& body,
-                                const std::function<bool(const ast::type_def&)>& is_outside) {
-  checker(body, is_outside).run();
+nulls refuse_ambiguous_nullables(const ast::module_body& body,
+                                 const std::function<bool(const ast::type_def&)>& is_outside) {
+  return checker(body, is_outside).run();
 }
 
 }  // namespace ormel::json_null

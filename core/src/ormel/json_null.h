@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,11 +23,16 @@ namespace ormel::json_null {
 // Definitions are added a group at a time, each group using only its own names and those of the
 // groups added before it (the order of the sort, or a whole body at once); what each definition
 // stands for is settled as it is added, so that its tree may go afterwards. A type asked about
-// may use the names added so far.
+// may use the names added so far. A group added, or a type asked about, that names a
+// definition neither added so far nor in its own group (a predefined name or a type parameter
+// is none) is a std::logic_error: the answer would depend on a definition not known yet.
 class nulls {
  public:
   explicit nulls(std::function<bool(const ast::type_def&)> is_outside = nullptr);
 
+  // A name added before keeps the definition it was added with, and is not looked at again:
+  // the expansion of a body keeps its names' meaning, so that the rule of the body as written
+  // serves its expanded groups, to which only the generated definitions are new.
   void add(const ast::module_body& group);
 
   // What a type is in JSON as far as null goes: never null; null, or possibly null; or, in a
@@ -58,9 +64,10 @@ class nulls {
 
   step next(const ast::type_expr* at, mode m) const;
   resolved walk(const ast::type_expr& t, mode m) const;
-  // Makes the summary of definition `d` as `m` looks at it; `group` is being added and its
-  // first definition has the place `start`.
-  void summarize(const ast::module_body& group, std::size_t start, std::size_t d, mode m);
+  // Makes the summary of definition `d` as `m` looks at it; `added` are the definitions being
+  // added, the first of which has the place `start`.
+  void summarize(std::span<const ast::type_def* const> added, std::size_t start, std::size_t d,
+                 mode m);
 
   std::function<bool(const ast::type_def&)> is_outside_;
   std::unordered_map<std::string, std::size_t, ast::name_hash, std::equal_to<>> by_name_;
@@ -71,8 +78,9 @@ class nulls {
 // each tree in the order written, whose element can be null in JSON (`nulls`, with
 // `is_outside`). Where the element is a parameter (`type 'a n = 'a nullable`), the error stands
 // at the application that gives it such an argument (`unit n`), which is what the schema has
-// to change. The body must have passed the loader's checks.
-void refuse_ambiguous_nullables(
+// to change. The body must have passed the loader's checks. Returns the rule it built, the
+// whole body added, for the outputs to read rather than build it again.
+nulls refuse_ambiguous_nullables(
     const ast::module_body& body,
     const std::function<bool(const ast::type_def&)>& is_outside = nullptr);
 

@@ -131,13 +131,26 @@ void replace_all(const std::vector<staged_file*>& files) {
   }
 }
 
-void staged_text::spill() {
+void staged_text::hand_over(std::string_view text) {
   // After a failure the text can no longer reach the file: it is dropped.
   if (!failure_) try {
-      open_().write(text_);
+      open_().write(text);
     } catch (const std::system_error&) {
       failure_ = std::current_exception();
     }
+}
+
+void staged_text::append_large(std::string_view text) {
+  if (!open_) {
+    text_ += text;
+    return;
+  }
+  spill();
+  hand_over(text);
+}
+
+void staged_text::spill() {
+  hand_over(text_);
   // A piece far larger than the spill size (a schema's type definitions) would keep its room
   // until the text is finished.
   if (text_.capacity() > 4 * spill_size)

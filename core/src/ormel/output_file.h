@@ -54,6 +54,9 @@ class staged_text {
     spill_if_large();
     return *this;
   }
+  // Appends a large text that its maker holds: with a file it goes there as it stands, after
+  // what is held, rather than being copied first.
+  void append_large(std::string_view text);
   // Lets `print` append to the text in place.
   template <class Print>
   void print(const Print& print) {
@@ -64,14 +67,16 @@ class staged_text {
   // held, if any; without a file, returns the whole text.
   std::string finish() &&;
 
+  // Large enough that writes are few, small beside the text of a large schema.
+  static constexpr std::size_t spill_size = 1 << 16;
+
  private:
   void spill_if_large() {
     if (open_ && text_.size() >= spill_size) spill();
   }
   void spill();
-
-  // Large enough that writes are few, small beside the text of a large schema.
-  static constexpr std::size_t spill_size = 1 << 16;
+  // Writes the text to the file, unless a failure is held: a failure is held in its turn.
+  void hand_over(std::string_view text);
 
   std::function<staged_file&()> open_;
   std::string text_;

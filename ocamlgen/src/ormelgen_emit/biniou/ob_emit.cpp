@@ -215,7 +215,6 @@ void write_impl(const ox_emit::settings& s, ox_emit::prepared<reprs>& p) {
   const auto names = std::make_shared<mp::deref_table<reprs>>();
   const deref_fn deref = mp::deref_over<reprs>(names);
   std::array<code_text, 3> code_texts;
-  code_text group_text;
   ox_emit::write_groups<reprs>(
       s, ocaml::target::Biniou, p, names, reads,
       ox_emit::group_by_group([&](const ormel::ast::module_body& items) {
@@ -224,11 +223,10 @@ void write_impl(const ox_emit::settings& s, ox_emit::prepared<reprs>& p) {
       [&](bool is_rec, const std::vector<bdef>& defs,
           const ox_emit::value_type_fn<reprs>& value_type) {
         // Written group by group, so that the text goes to its file as it is made.
-        group_text.clear();
-        write_ocaml_biniou_impl(
-            group_text, {{deref, p.origins}, s.ocaml_version, is_rec, value_type, code_texts},
-            defs);
-        p.impl.write([&](std::string& text) { text += group_text.view(); });
+        p.impl.write_code([&](code_text& out) {
+          write_ocaml_biniou_impl(
+              out, {{deref, p.origins}, s.ocaml_version, is_rec, value_type, code_texts}, defs);
+        });
       });
 }
 

@@ -368,9 +368,8 @@ std::string body_type(const ormel::expand::type_origins& origins, const jdef& d,
 // All writers of a group, then all its readers, one binding per definition that has a value:
 // the first opens it, the others join it. In a recursive group a codec is eta-expanded:
 // let rec write_t js = ( ... ) js; a polymorphic type, when given, is declared before the
-// parameters. Each definition's codec is made in `code`, its body in `body` first, then
-// written into the text.
-void write_ocaml_bs_impl(ox_emit::text_out& impl, code_text& code, code_text& body,
+// parameters. Each definition's codec is written into the text, its body made in `body` first.
+void write_ocaml_bs_impl(ox_emit::text_out& impl, code_text& body,
                          const ormel::expand::type_origins& origins,
                          const value_type_fn& value_type, const bs_settings& p, bool is_rec,
                          const std::vector<jdef>& defs) {
@@ -390,10 +389,10 @@ void write_ocaml_bs_impl(ox_emit::text_out& impl, code_text& code, code_text& bo
       body.clear();
       h.codec(body, type, p, *d.value);
       const std::string_view eta = is_rec ? " js" : "";
-      code.clear();
-      ox_emit::write_function_def(code, keyword, left_name(d.name, d.params) + std::string(eta),
-                                  std::nullopt, poly, body, eta);
-      impl += code.view();
+      impl.write_code([&](code_text& code) {
+        ox_emit::write_function_def(code, keyword, left_name(d.name, d.params) + std::string(eta),
+                                    std::nullopt, poly, body, eta);
+      });
       first = false;
     }
   };
@@ -423,15 +422,16 @@ void make_ocaml_files(const ox_emit::settings& s) {
   const auto tops = std::make_shared<mapping::deref_table<reprs>>();
   const bs_settings p{mapping::deref_over<reprs>(tops)};
   ox_emit::write_ocaml(files, prep.intf, prep.impl, [&] {
-    // Written group by group, each definition's codec and its body made in code texts reused
-    // from one definition to the next.
-    code_text code, body;
-    oj_mapping::group_mapper map(ocaml::target::Bucklescript, prep.origins);
+    // Written group by group, each definition's codec body made in a code text reused from one
+    // definition to the next.
+    code_text body;
+    oj_mapping::group_mapper map(ocaml::target::Bucklescript, prep.origins,
+                                 std::move(prep.nulls));
     ox_emit::write_groups<reprs>(
         s, ocaml::target::Bucklescript, prep, tops, ox_emit::bodies_read::tops,
         ox_emit::group_by_group([&](const ormel::ast::module_body& items) { return map(items); }),
         [&](bool is_rec, const std::vector<jdef>& defs, const value_type_fn& value_type) {
-          write_ocaml_bs_impl(prep.impl, code, body, prep.origins, value_type, p, is_rec, defs);
+          write_ocaml_bs_impl(prep.impl, body, prep.origins, value_type, p, is_rec, defs);
         });
   });
 }

@@ -83,8 +83,7 @@ void code_text::copy_lines(const char* base, std::size_t from, std::span<const s
                            std::size_t end, std::size_t blanks, std::size_t to) {
   char* out = text.data() + to;
   for (const auto next : at) {
-    std::memcpy(out, base + from, next - from);
-    out += next - from;
+    out = copy_line(out, base + from, next - from);
     starts.push_back(static_cast<std::size_t>(out - text.data()));
     fill_blanks(out, blanks);
     out += blanks;

@@ -80,6 +80,11 @@ struct code_text {
   void emit(const code_template& tmpl, std::initializer_list<hole> holes = {});
 
   void line(int depth, std::string_view line) { *put(start(depth, line.size() + 1), line) = '\n'; }
+  // Appends text made elsewhere as it stands, lines whose starts are not kept.
+  void append_text(std::string_view more) {
+    grow(text.size() + more.size(), 0);
+    text.append(more);
+  }
   // Appends the piece, each of its lines `extra` columns deeper.
   void append(const code_text& piece, int extra);
   // The number of lines written so far: where a piece that is to be written again begins.
@@ -126,6 +131,18 @@ struct code_text {
       fill_more_blanks(at, count);
   }
   static void fill_more_blanks(char* at, std::size_t count);
+  // Copies a line of this text or of a piece, which both have a block's room past their ends,
+  // to `at` and returns where it ends. Most lines are short: one block moves them whole, read
+  // before it is written, since a text may repeat its own lines. Every line of a nested piece
+  // passes here, which a call to memcpy would cost several times over.
+  static char* copy_line(char* at, const char* line, std::size_t size) {
+    if (size > blank_block) [[unlikely]]
+      return put(at, {line, size});
+    char block[blank_block];
+    std::memcpy(block, line, blank_block);
+    std::memcpy(at, block, blank_block);
+    return at + size;
+  }
   // Copies the text to `at` and returns where it ends. An empty text may have no storage, which
   // memcpy must not be given.
   static char* put(char* at, std::string_view text) {

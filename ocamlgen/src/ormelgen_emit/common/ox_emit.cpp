@@ -325,6 +325,20 @@ void ocaml_files::open() {
 
 void ocaml_files::replace_all() { ormel::output_file::replace_all({&*mli_, &*ml_}); }
 
+void text_out::hand_over() {
+  text_.append_large(code_.view());
+  // Text far larger than the pieces of code (the type definitions) would keep its room.
+  if (code_.text.capacity() > 4 * ormel::output_file::staged_text::spill_size)
+    code_ = code_text();
+  else
+    code_.clear();
+}
+
+std::string text_out::finish() && {
+  hand_over();
+  return std::move(text_).finish();
+}
+
 void text_ahead::add(const std::function<void(std::string&)>& make) {
   if (failure_) return;
   try {

@@ -17,6 +17,7 @@
 #include "ormel/annot.h"
 #include "ormel/ast.h"
 #include "ormel/expand.h"
+#include "ormel/json_null.h"
 #include "ormel/output_file.h"
 #include "ormel/util.h"
 #include "ormelgen_emit/common/code_text.h"
@@ -227,26 +228,35 @@ bool include_intf(const mapping::def<R>& d);
 void write_file(const std::string& path, const std::string& text);
 
 // The implementation text as it is made: kept whole for standard output, else handed to its
-// file in large pieces (`ormel::output_file::staged_text`).
+// file in large pieces (`ormel::output_file::staged_text`). Code is written where it is kept
+// until it goes, never copied on its way.
 class text_out {
  public:
   // `open` gives the file once the text grows large; without it the text is kept whole.
   explicit text_out(std::function<ormel::output_file::staged_file&()> open = {})
       : text_(std::move(open)) {}
   text_out& operator+=(std::string_view text) {
-    text_ += text;
+    code_.append_text(text);
+    hand_over_if_large();
     return *this;
   }
-  // Appends what `write` writes straight into the text.
+  // Appends what `write` writes through the code writer, at no indentation.
   template <class Write>
-  void write(const Write& write) {
-    text_.print(write);
+  void write_code(const Write& write) {
+    write(code_);
+    hand_over_if_large();
   }
   // Hands what is left to the file and raises a failure to write it, or returns it all
   // without a file.
-  std::string finish() && { return std::move(text_).finish(); }
+  std::string finish() &&;
 
  private:
+  void hand_over_if_large() {
+    if (code_.text.size() >= ormel::output_file::staged_text::spill_size) hand_over();
+  }
+  void hand_over();
+
+  code_text code_;
   ormel::output_file::staged_text text_;
 };
 
@@ -294,13 +304,15 @@ class text_ahead {
 
 // What writing needs of a schema: the interface made ahead, the implementation begun (both
 // with their preamble), the origins of the expanded types and the trees of the expanded
-// definitions, which `write_groups` maps.
+// definitions, which `write_groups` maps; for the JSON outputs, the null rule that the
+// nullable check built over the schema as written, which the mapping goes on with.
 template <class R>
 struct prepared {
   text_ahead intf;
   text_out impl;
   ormel::expand::type_origins origins;
   ocaml::module_groups trees;
+  std::optional<ormel::json_null::nulls> nulls;
 };
 
 // Loads the schema and makes what writing needs, in the order of the steps whose failures it

@@ -108,8 +108,9 @@ template <class R, class Interface>
 prepared<R> prepare(const settings& s, const ormel::annot::annot_schema& schema, ocaml::target t,
                     ocaml_files& files, const Interface& interface_functions) {
   auto [module, unused_origins] = load(s, schema);
+  std::optional<ormel::json_null::nulls> nulls;
   if (t == ocaml::target::Json || t == ocaml::target::Bucklescript)
-    ormel::json_null::refuse_ambiguous_nullables(module.body, names_other_module(t));
+    nulls = ormel::json_null::refuse_ambiguous_nullables(module.body, names_other_module(t));
   auto groups1 = sort_body(module.body, s.all_rec);
   // Both texts start with the type definitions: printed first, so that each text can go to its
   // file as it is made, but their failure is raised in its turn.
@@ -132,7 +133,8 @@ prepared<R> prepare(const settings& s, const ormel::annot::annot_schema& schema,
       ormel::expand::expand_module_body(std::move(module.body), "_", true, false);
   auto groups2 = sort_body(std::exchange(body2, {}), s.all_rec);
   if (typedefs_failure) std::rethrow_exception(typedefs_failure);
-  return {std::move(intf), std::move(impl), std::move(origins), std::move(groups2)};
+  return {std::move(intf), std::move(impl), std::move(origins), std::move(groups2),
+          std::move(nulls)};
 }
 
 template <class R>

@@ -94,19 +94,19 @@ void write_ocaml_json_reader(code_text& out, code_text& body, const json_setting
 }
 
 // A group's writers then its readers, each list one chain of bindings. Each definition's
-// functions are made in `code`, and their bodies in `body`, both reused from one definition to
-// the next, and written into the output as soon as they are made.
+// functions are written into the output as soon as they are made, their bodies made in `body`
+// first, reused from one definition to the next.
 void make_ocaml_json_group(const json_settings& p, const ormel::expand::type_origins& origins,
                            const std::function<std::string(const jdef&)>& value_type,
-                           code_text& code, code_text& body, ox_emit::text_out& buffer, bool is_rec,
+                           code_text& body, ox_emit::text_out& buffer, bool is_rec,
                            const std::vector<jdef>& defs) {
   for (const auto& write : {write_ocaml_json_writer, write_ocaml_json_reader}) {
     bool first = true;
     for (const auto& d : defs) {
       if (!d.value) continue;
-      code.clear();
-      write(code, body, p, origins, is_rec, ox_emit::get_let(is_rec, first), d, value_type(d));
-      buffer += code.view();
+      buffer.write_code([&](code_text& code) {
+        write(code, body, p, origins, is_rec, ox_emit::get_let(is_rec, first), d, value_type(d));
+      });
       first = false;
     }
   }
@@ -121,7 +121,7 @@ void interface_functions(const ox_emit::settings& s, const ocaml::module_groups&
                          ocaml::target t, ox_emit::text_ahead& text, const intf_writer& write) {
   const auto tops = std::make_shared<mapping::deref_table<reprs>>();
   const auto deref = mapping::deref_over<reprs>(tops);
-  oj_mapping::group_mapper map(t, {});
+  oj_mapping::group_mapper map(t, {}, std::nullopt);
   for (const auto& [is_rec, items] : groups) {
     std::vector<jdef_group> defs;
     defs.emplace_back(is_rec, map(items));
@@ -148,14 +148,14 @@ void make_ocaml_files(const ox_emit::settings& s, bool std_json,
   const json_settings p{mapping::deref_over<reprs>(tops), std_json, unknown_field_handler_expr,
                         s.force_defaults, preprocess_input};
   ox_emit::write_ocaml(files, prep.intf, prep.impl, [&] {
-    code_text code, body;
-    oj_mapping::group_mapper map(ocaml::target::Json, prep.origins);
+    code_text body;
+    oj_mapping::group_mapper map(ocaml::target::Json, prep.origins, std::move(prep.nulls));
     ox_emit::write_groups<reprs>(
         s, ocaml::target::Json, prep, tops, ox_emit::bodies_read::tops,
         ox_emit::group_by_group([&](const ormel::ast::module_body& items) { return map(items); }),
         [&](bool is_rec, const std::vector<jdef>& defs,
             const ox_emit::value_type_fn<reprs>& value_type) {
-          make_ocaml_json_group(p, prep.origins, value_type, code, body, prep.impl, is_rec, defs);
+          make_ocaml_json_group(p, prep.origins, value_type, body, prep.impl, is_rec, defs);
         });
   });
 }

@@ -71,10 +71,10 @@ void check_json_sum(const ast::loc& l, const std::vector<mp::variant_mapping<rep
 }
 
 // Maps the type expressions of one group; a field's JSON representation tells whether its
-// member's null is its value, which `nulls` says once the group is added to it.
+// member's null is its value, which `nulls` says once the group is added to it (none: never).
 class mapper {
  public:
-  explicit mapper(const ormel::json_null::nulls& nulls) : nulls_(nulls) {}
+  explicit mapper(const ormel::json_null::nulls* nulls) : nulls_(nulls) {}
 
   jptr mapping_of_expr(const ast::type_expr& e) const {
     return std::visit([this](const auto& node) { return map(node); },
@@ -106,9 +106,9 @@ class mapper {
     auto value = mapping_of_expr(*field->type);
     // A required member has no absent value to tell null from; an unwrapped option's member
     // holds its element.
-    const bool own_null =
-        field->kind != ast::field_kind::Required &&
-        (unwrapped ? nulls_.element_can_be_null(*field->type) : nulls_.can_be_null(*field->type));
+    const bool own_null = nulls_ && field->kind != ast::field_kind::Required &&
+                          (unwrapped ? nulls_->element_can_be_null(*field->type)
+                                     : nulls_->can_be_null(*field->type));
     return {field->loc,
             std::string(field->name),
             std::move(value),
@@ -224,7 +224,7 @@ class mapper {
 
   jptr map(const ast::Tvar& v) const { return mp::make<reprs>(mp::Tvar<reprs>{v.loc, v.name}); }
 
-  const ormel::json_null::nulls& nulls_;
+  const ormel::json_null::nulls* nulls_;
 };
 
 void check_target(ocaml::target t) {
@@ -236,7 +236,7 @@ void check_target(ocaml::target t) {
 template <class Groups>
 std::vector<jdef_group> map_groups(Groups& groups, ocaml::target t,
                                    const ormel::expand::type_origins& origins) {
-  group_mapper map(t, origins);
+  group_mapper map(t, origins, ormel::json_null::nulls(ox_emit::names_other_module(t)));
   std::vector<jdef_group> result;
   result.reserve(groups.size());
   for (auto& [is_cycle, items] : groups) {
@@ -248,14 +248,15 @@ std::vector<jdef_group> map_groups(Groups& groups, ocaml::target t,
 
 }  // namespace
 
-group_mapper::group_mapper(ocaml::target t, ormel::expand::type_origins origins)
-    : t_(t), origins_(std::move(origins)), nulls_(ox_emit::names_other_module(t)) {
+group_mapper::group_mapper(ocaml::target t, ormel::expand::type_origins origins,
+                           std::optional<ormel::json_null::nulls> nulls)
+    : t_(t), origins_(std::move(origins)), nulls_(std::move(nulls)) {
   check_target(t);
 }
 
 std::vector<jdef> group_mapper::operator()(const ast::module_body& items) {
-  nulls_.add(items);
-  const mapper map(nulls_);
+  if (nulls_) nulls_->add(items);
+  const mapper map(nulls_ ? &*nulls_ : nullptr);
   std::vector<jdef> defs;
   defs.reserve(items.size());
   for (const auto& item : items)

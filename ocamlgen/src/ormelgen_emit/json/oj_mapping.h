@@ -18,6 +18,7 @@
 // JSON name (one of them could never be read back). Annotation errors of the lookups pass
 // through; the first error in reading order wins.
 
+#include <optional>
 #include <vector>
 
 #include "ormel/expand.h"
@@ -44,12 +45,16 @@ using jdef_group = mapping::def_group<reprs>;
 
 // Maps a schema's definition groups one at a time, each after the groups whose types it uses
 // (the sort's order, or all definitions in one group): a field's JSON representation tells
-// whether a null member is its value, which the types of those groups decide. `origins` names
-// the definitions that expansion made (none among the definitions as written). The target must
-// be Json or Bucklescript (std::invalid_argument otherwise).
+// whether a null member is its value, which the types of those groups decide through `nulls`,
+// the groups added to it as they are mapped (the rule that the nullable check built over the
+// schema as written serves its expanded groups). Without a rule (for the interface, which
+// writes no reader) no field's null is its value. `origins` names the definitions that
+// expansion made (none among the definitions as written). The target must be Json or
+// Bucklescript (std::invalid_argument otherwise).
 class group_mapper {
  public:
-  group_mapper(ocaml::target t, ormel::expand::type_origins origins);
+  group_mapper(ocaml::target t, ormel::expand::type_origins origins,
+               std::optional<ormel::json_null::nulls> nulls);
 
   // The definitions of one group, in item order; its nodes come from the heap, so that a
   // caller can drop each group's mapping once it is used.
@@ -58,11 +63,11 @@ class group_mapper {
  private:
   ocaml::target t_;
   ormel::expand::type_origins origins_;
-  ormel::json_null::nulls nulls_;
+  std::optional<ormel::json_null::nulls> nulls_;
 };
 
 // One group per input group, in order, definitions in item order, as `group_mapper` maps them
-// (std::invalid_argument for another target, even for no groups).
+// with a rule of their own (std::invalid_argument for another target, even for no groups).
 std::vector<jdef_group> defs_of_ormel_modules(const ocaml::module_groups& groups, ocaml::target t,
                                               const ormel::expand::type_origins& origins);
 // The same, taking the groups: each group's trees go once it is mapped.

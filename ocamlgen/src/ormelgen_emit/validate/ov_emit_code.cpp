@@ -366,8 +366,8 @@ void write_ocaml_validator(code_text& out, code_text& body,
 }
 
 void make_ocaml_validate_impl(const ox_emit::settings& s, ox_emit::prepared<reprs>& p) {
-  // One definition's function at a time, in room reused from one to the next.
-  code_text code, body;
+  // One definition's function at a time, its body in room reused from one to the next.
+  code_text body;
   ox_emit::write_groups<reprs>(
       s, ocaml::target::Validate, p, std::make_shared<mapping::deref_table<reprs>>(),
       ox_emit::bodies_read::tops,
@@ -379,9 +379,9 @@ void make_ocaml_validate_impl(const ox_emit::settings& s, ox_emit::prepared<repr
         bool first = true;
         for (const auto& d : defs) {
           if (!d.value) continue;
-          code.clear();
-          write_ocaml_validator(code, body, p.origins, is_rec, first, d, value_type(d));
-          p.impl += code.view();
+          p.impl.write_code([&](code_text& code) {
+            write_ocaml_validator(code, body, p.origins, is_rec, first, d, value_type(d));
+          });
           first = false;
         }
       });

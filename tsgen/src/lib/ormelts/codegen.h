@@ -193,8 +193,9 @@ std::string json_case_name(const ast::Variant& c);
 
 // Refuses definitions whose TypeScript would merge two values or would not compile: a nullable
 // whose element can be null in JSON, a nullable option (None and null are one value), a
-// definition that is an option or nullable of itself.
-void refuse_lossy_types(const ast::module_body& items);
+// definition that is an option or nullable of itself. Returns the null rule of the definitions,
+// which the check of nullables built.
+ormel::json_null::nulls refuse_lossy_types(const ast::module_body& items);
 // Fixes every definition's TypeScript name before any other name is translated.
 void reserve_good_type_names(ormel::unique_name::t& translator, const ast::module_body& items);
 indent::t make_type_def(const env& e, ormel::unique_name::t& translator, const ast::type_def& def);

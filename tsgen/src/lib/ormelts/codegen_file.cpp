@@ -45,7 +45,7 @@ std::string output_path(const std::string& input_path) {
 void make_file(const env& e, ormel::unique_name::t& translator, const std::string& source_name,
                const ast::module_body& items, const std::function<void(const indent::t&)>& print) {
   reserve_good_type_names(translator, items);
-  refuse_lossy_types(items);
+  const auto nulls = refuse_lossy_types(items);
   // Empty nodes are dropped and one empty line goes between the others.
   bool first = true;
   const auto spaced = [&](const indent::t& node) {
@@ -57,8 +57,6 @@ void make_file(const env& e, ormel::unique_name::t& translator, const std::strin
   spaced(Line{runtime_start(source_name)});
   // All types first: they name every type and member that the functions then use.
   for (const auto& item : items) spaced(make_type_def(e, translator, item.def));
-  ormel::json_null::nulls nulls;
-  nulls.add(items);
   std::set<std::string, std::less<>> recursive;
   for (const auto& group : ormel::util::tsort(items))
     if (group.is_cycle)

@@ -53,14 +53,14 @@ void refuse_nullable_options(const definitions& defs, const ast::type_expr& t) {
 
 }  // namespace
 
-void refuse_lossy_types(const ast::module_body& items) {
+ormel::json_null::nulls refuse_lossy_types(const ast::module_body& items) {
   const definitions defs(items);
   for (const auto& item : items) {
     refuse_option_of_itself(defs, item.def);
     refuse_nullable_options(defs, *item.def.expr);
   }
   // After the definitions of themselves: type n = n nullable is first of all no type.
-  ormel::json_null::refuse_ambiguous_nullables(items);
+  return ormel::json_null::refuse_ambiguous_nullables(items);
 }
 
 }  // namespace ormelts::codegen
