@@ -42,7 +42,7 @@ node apply(std::string name, node arg, names how) {
 // OCaml writes a record only as a type definition or a classic variant's argument, and a
 // classic sum only as a type definition: anywhere else the schema's type has no OCaml form.
 // Nor has an empty sum: `[ ] list` or `[ `A of [ ] ]` is a syntax error, and only a whole
-// definition (type e = [ ]) is valid.
+// definition has a form (type e = |).
 node map_inner(target t, const ast::type_expr& e, bool record_allowed, names how) {
   if (const auto* r = std::get_if<ast::Record>(&e);
       r && !record_allowed && get_ocaml_record(t, r->annot) == ocaml_record::Record)
