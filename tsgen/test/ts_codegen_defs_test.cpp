@@ -20,9 +20,14 @@ class Defs : public ::testing::Test {
     for (const auto& d : defs) out += indent::to_string({make_type_def(e, translator, d)});
     return out;
   }
+  // As the file does: the null rule of the definition known to its functions.
   std::string functions(const ast::type_def& d) {
     types({d});
-    return indent::to_string({make_functions(e, translator, d)});
+    ormel::json_null::nulls nulls;
+    nulls.add({{d}});
+    env with_defs = e;
+    with_defs.nulls = &nulls;
+    return indent::to_string({make_functions(with_defs, translator, d)});
   }
 };
 

@@ -94,7 +94,7 @@ std::string concat(const Pieces&... pieces) {
 
 // The naming context of one input file: translation through the file's name translator, and
 // which of the file's types can be null once its definitions are known (a null member of a
-// field of such a type is its value).
+// field of such a type is its value), which the readers of records need.
 struct env {
   std::function<std::string(const std::string&)> translate_variable;
   const ormel::json_null::nulls* nulls = nullptr;

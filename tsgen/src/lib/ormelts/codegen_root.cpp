@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "ormelts/codegen.h"
 
@@ -27,12 +28,6 @@ struct default_of {
   }
 };
 
-// Names of a definition are looked through only when the file's definitions are known.
-const ormel::json_null::nulls& no_definitions() {
-  static const ormel::json_null::nulls none;
-  return none;
-}
-
 // The value of a field read from its member:
 // _ormel_read_required_field('Point', 'x', _ormel_read_float, _ormel_member(x, 'x'), x)
 // `type` is the record's type name escaped. An optional member reads as undefined when absent.
@@ -46,7 +41,8 @@ struct read_value {
     const auto value_type = unwrap_field_type(f.loc, f.name, f.kind, f.type);
     const reader_of reader{e, *value_type};
     // Where null is a value of the field's type, only an absent member is absent or defaulted.
-    const bool own_null = (e.nulls ? *e.nulls : no_definitions()).can_be_null(*value_type);
+    if (!e.nulls) throw std::logic_error("ormelts: a record is read without the null rule");
+    const bool own_null = e.nulls->can_be_null(*value_type);
     switch (f.kind) {
       case ast::field_kind::Required:
         return append(out, "_ormel_read_required_field('", type, "', '", json, "', ", reader,
