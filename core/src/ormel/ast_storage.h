@@ -224,7 +224,8 @@ class ident {
 
  private:
   static_assert(std::endian::native == std::endian::little, "the tag is the address's low byte");
-  alignas(shared_array<char>) std::array<unsigned char, sizeof(shared_array<char>)> bytes_;
+  // Zeroed, so that the bytes a short name leaves unused are never copied uninitialised.
+  alignas(shared_array<char>) std::array<unsigned char, sizeof(shared_array<char>)> bytes_{};
 
   bool small() const { return (bytes_[0] & 1) != 0; }
 

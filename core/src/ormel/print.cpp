@@ -41,7 +41,7 @@ node_ptr horizontal_sequence(std::vector<node_ptr> children) {
   return ef::list("", "", "", sequence, std::move(children));
 }
 
-node_ptr make_var(std::string_view name) { return ef::atom("'" + std::string(name)); }
+node_ptr make_var(std::string_view name) { return ef::atom(std::string("'").append(name)); }
 
 // No parameter gives nothing, one gives its node alone, more give `(a, b)`.
 void prepend(std::vector<node_ptr>& nodes, std::vector<node_ptr> params) {

@@ -30,7 +30,7 @@ std::string codec_name(const half& s, const jmapping& x, bool paren);
 
 std::string application(const half& s, std::string head, const std::vector<jptr>& args,
                         bool paren) {
-  for (const auto& a : args) head += " " + codec_name(s, *a, true);
+  for (const auto& a : args) head.append(" ").append(codec_name(s, *a, true));
   return paren && !args.empty() ? "(" + head + ")" : head;
 }
 

@@ -130,7 +130,7 @@ class unfolder {
     const auto found = defs_.find(name);
     if (found == defs_.end()) return make(ocaml::Name{name, std::move(args)});
     std::string key = name;
-    for (const auto& a : args) key += " " + ocaml::ocaml_of_expr(*a);
+    for (const auto& a : args) key.append(" ").append(ocaml::ocaml_of_expr(*a));
     if (const auto open = open_.find(key); open != open_.end()) {
       auto& u = stack_[open->second];
       u.used = true;

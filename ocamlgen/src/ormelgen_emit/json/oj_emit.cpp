@@ -24,7 +24,7 @@ template <class ParamType>
 std::string function_type(const std::vector<std::string>& params, const ParamType& param_type,
                           const std::string& own) {
   std::string text;
-  for (const auto& v : params) text += "(" + param_type("'" + v) + ") -> ";
+  for (const auto& v : params) text.append("(").append(param_type("'" + v)).append(") -> ");
   return text + own;
 }
 

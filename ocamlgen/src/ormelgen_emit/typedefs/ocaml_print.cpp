@@ -203,23 +203,19 @@ std::vector<ef::node_ptr> prepend_type_param(const std::vector<std::string>& par
 
 ef::node_ptr format_type_expr(const ocaml_expr& e);
 
-std::vector<ef::node_ptr> prepend_type_args(const std::vector<expr_ptr>& args,
-                                            std::vector<ef::node_ptr> nodes) {
-  if (args.empty()) return nodes;
-  ef::node_ptr front;
-  if (args.size() == 1) {
-    front = format_type_expr(*args[0]);
-  } else {
-    std::vector<ef::node_ptr> formatted;
-    for (const auto& a : args) formatted.push_back(format_type_expr(*a));
-    front = ef::list("(", ",", ")", type_params, std::move(formatted));
-  }
-  nodes.insert(nodes.begin(), front);
-  return nodes;
+// One argument gives its node alone, more give `(a, b)`.
+ef::node_ptr format_type_args(const std::vector<expr_ptr>& args) {
+  if (args.size() == 1) return format_type_expr(*args[0]);
+  std::vector<ef::node_ptr> formatted;
+  for (const auto& a : args) formatted.push_back(format_type_expr(*a));
+  return ef::list("(", ",", ")", type_params, std::move(formatted));
 }
 
 ef::node_ptr format_type_name(const std::string& name, const std::vector<expr_ptr>& args) {
-  return horizontal_sequence(prepend_type_args(args, {make_atom(name)}));
+  std::vector<ef::node_ptr> nodes;
+  if (!args.empty()) nodes.push_back(format_type_args(args));
+  nodes.push_back(make_atom(name));
+  return horizontal_sequence(std::move(nodes));
 }
 
 ef::node_ptr format_field(const ocaml_field_expr& f) {

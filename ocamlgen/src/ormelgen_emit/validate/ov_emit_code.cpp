@@ -231,7 +231,7 @@ void write_call(code_text& out, const check& v, const std::string& head,
 std::string call_text(const std::string& head, const std::vector<mp::ptr<reprs>>& args,
                       bool paren) {
   std::string s = head;
-  for (const auto& a : args) s += " " + get_validator_name(*a, true);
+  for (const auto& a : args) s.append(" ").append(get_validator_name(*a, true));
   return paren && !args.empty() ? "(" + s + ")" : s;
 }
 
