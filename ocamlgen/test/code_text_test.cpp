@@ -191,6 +191,47 @@ TEST(CodeText, CodeWrittenAlreadyFillsHolesAtTheirColumns) {
   EXPECT_THROW(out.emit("a $body$"_code, {{"body", body}}), std::logic_error);
 }
 
+// A piece written with a margin, at the depth where it goes, comes out as one written without
+// it and placed there; deeper, it takes the blanks past its margin; a clear keeps the margin.
+// Its holes' texts are of every length around those copied in one or two moves.
+TEST(CodeText, PiecesWrittenWithTheirMarginArePlacedAlike) {
+  for (int length = 0; length <= 40; ++length) {
+    const std::string text(static_cast<std::size_t>(length), 'x');
+    const auto write = [&](ormelgen_emit::code_text& piece) {
+      piece.clear();
+      piece.emit(R"(
+        match x with
+          | A -> "$text$"
+
+          | B -> $text$
+      )"_code,
+                 {{"text", text}});
+    };
+    ormelgen_emit::code_text plain, margin;
+    margin.margin = 2;
+    write(plain);
+    margin.line(0, "dropped");
+    write(margin);
+    for (const int column : {2, 5}) {
+      ormelgen_emit::code_text a, b;
+      a.line(0, "let f x =");
+      b.line(0, "let f x =");
+      a.append(plain, column);
+      b.append(margin, column);
+      EXPECT_EQ(a.view(), b.view()) << length << " " << column;
+      EXPECT_EQ(a.line_count(), b.line_count());
+    }
+    const auto blanks = [](int n) { return std::string(static_cast<std::size_t>(n), ' '); };
+    EXPECT_EQ(plain.view(),
+              "match x with\n  | A -> \"" + text + "\"\n\n  | B -> " + text + "\n");
+    EXPECT_EQ(margin.view().substr(0, 2 + 12 + 1), blanks(2) + "match x with\n");
+  }
+  ormelgen_emit::code_text deep, out;
+  deep.margin = 4;
+  deep.line(0, "a");
+  EXPECT_THROW(out.append(deep, 3), std::logic_error);
+}
+
 ormel::ast::loc at(int line_no, int bol, int start, int end) {
   return {{"foo.ormel", line_no, bol, start}, {"foo.ormel", line_no, bol, end}};
 }

@@ -424,7 +424,7 @@ void make_ocaml_files(const ox_emit::settings& s) {
   ox_emit::write_ocaml(files, prep.intf, prep.impl, [&] {
     // Written group by group, each definition's codec body made in a code text reused from one
     // definition to the next.
-    code_text body;
+    auto body = ox_emit::function_body();
     oj_mapping::group_mapper map(ocaml::target::Bucklescript, prep.origins,
                                  std::move(prep.nulls));
     ox_emit::write_groups<reprs>(

@@ -81,25 +81,37 @@ void code_text::fill_more_blanks(char* at, std::size_t count) {
 
 void code_text::copy_lines(const char* base, std::size_t from, std::span<const std::size_t> at,
                            std::size_t end, std::size_t blanks, std::size_t to) {
-  char* out = text.data() + to;
+  // The new starts are written in place, sized once: a start per line copied.
+  const auto first = starts.size();
+  starts.resize(first + at.size());
+  std::size_t* start = starts.data() + first;
+  char* const data = text.data();
+  char* out = data + to;
   for (const auto next : at) {
     out = copy_line(out, base + from, next - from);
-    starts.push_back(static_cast<std::size_t>(out - text.data()));
+    *start++ = static_cast<std::size_t>(out - data);
     fill_blanks(out, blanks);
     out += blanks;
     from = next;
   }
-  std::memcpy(out, base + from, end - from);
+  put(out, {base + from, end - from});
 }
 
 void code_text::append(const code_text& piece, int extra) {
-  const auto blanks = static_cast<std::size_t>(extra);
+  if (margin + extra < piece.margin)
+    throw std::logic_error("code text: a piece written deeper than where it goes");
+  const auto blanks = static_cast<std::size_t>(margin + extra - piece.margin);
   const auto base = text.size();
   if (blanks == 0) {
-    // Copied whole: only the line starts move.
+    // Copied whole, in one copy (the buffer's own append moves a byte at a time): only the
+    // line starts move.
     grow(base + piece.text.size(), piece.starts.size());
-    text.append(piece.text);
-    for (const auto at : piece.starts) starts.push_back(base + at);
+    text.resize(base + piece.text.size());
+    put(text.data() + base, piece.view());
+    const auto first = starts.size();
+    starts.resize(first + piece.starts.size());
+    std::ranges::transform(piece.starts, starts.begin() + static_cast<std::ptrdiff_t>(first),
+                           [base](std::size_t at) { return base + at; });
     return;
   }
   // Sized once: the piece and the blanks of each of its lines.

@@ -37,6 +37,9 @@ struct code_text {
   std::vector<std::size_t> starts;
   // The column at which the lines of the next template start.
   int indent = 0;
+  // The blanks before every line, past its depth: a piece written at the depth where it is
+  // placed goes there whole, not line by line (`append`). Kept by `clear`.
+  int margin = 0;
 
   // What fills a hole: text, written as it stands, a number's digits, a piece of code that the
   // function writes (through this writer) at the hole's column, or code written already into
@@ -82,10 +85,13 @@ struct code_text {
   void line(int depth, std::string_view line) { *put(start(depth, line.size() + 1), line) = '\n'; }
   // Appends text made elsewhere as it stands, lines whose starts are not kept.
   void append_text(std::string_view more) {
-    grow(text.size() + more.size(), 0);
-    text.append(more);
+    const auto at = text.size();
+    grow(at + more.size(), 0);
+    text.resize(at + more.size());
+    put(text.data() + at, more);
   }
-  // Appends the piece, each of its lines `extra` columns deeper.
+  // Appends the piece, each of its lines `extra` columns deeper than the piece's depth: its own
+  // margin is part of the depth it was written at.
   void append(const code_text& piece, int extra);
   // The number of lines written so far: where a piece that is to be written again begins.
   std::size_t line_count() const { return starts.size(); }
@@ -108,7 +114,7 @@ struct code_text {
   // Every line of every function starts here: its common path makes no call.
   char* start(int depth, std::size_t bytes) {
     const auto at = text.size();
-    const auto blanks = static_cast<std::size_t>(depth);
+    const auto blanks = static_cast<std::size_t>(margin + depth);
     const auto end = at + blanks + bytes;
     if (end + blank_block > text.capacity() || starts.size() == starts.capacity()) [[unlikely]]
       grow(end, 1);
@@ -143,11 +149,37 @@ struct code_text {
     std::memcpy(at, block, blank_block);
     return at + size;
   }
-  // Copies the text to `at` and returns where it ends. An empty text may have no storage, which
-  // memcpy must not be given.
+  // Copies the text to `at` and returns where it ends. Every piece of every line passes here,
+  // nearly all of them short: those are moved as two fixed-size copies that may overlap, which
+  // read nothing past the text (it may end its storage), where a call to memcpy would cost
+  // several times over. An empty text may have no storage, which memcpy must not be given.
   static char* put(char* at, std::string_view text) {
-    if (!text.empty()) std::memcpy(at, text.data(), text.size());
-    return at + text.size();
+    const char* from = text.data();
+    const std::size_t size = text.size();
+    if (size >= 16) {
+      if (size > blank_block) [[unlikely]]
+        std::memcpy(at, from, size);
+      else
+        copy_ends<16>(at, from, size);
+    } else if (size >= 8) {
+      copy_ends<8>(at, from, size);
+    } else if (size >= 4) {
+      copy_ends<4>(at, from, size);
+    } else if (size > 0) {
+      at[0] = from[0];
+      at[size / 2] = from[size / 2];
+      at[size - 1] = from[size - 1];
+    }
+    return at + size;
+  }
+  // Copies `size` bytes, from N to 2N of them, as their first N and their last N.
+  template <std::size_t N>
+  static void copy_ends(char* at, const char* from, std::size_t size) {
+    char head[N], tail[N];
+    std::memcpy(head, from, N);
+    std::memcpy(tail, from + size - N, N);
+    std::memcpy(at, head, N);
+    std::memcpy(at + size - N, tail, N);
   }
   static constexpr char blank_text[blank_block + 1] = "                                ";
 };

@@ -237,6 +237,10 @@ std::string opt_annot(const std::optional<std::string>& type, const std::string&
   return type ? "(" + expr + " : " + *type + ")" : expr;
 }
 
+// The column of a function's body in its definition, as the template of `write_function_def`
+// lays it out.
+constexpr int function_body_column = 2;
+
 void write_function_def(code_text& out, const std::string& keyword, const std::string& lhs,
                         const std::optional<std::string>& annot,
                         const std::optional<std::string>& poly, const code_text& body,
@@ -249,6 +253,12 @@ void write_function_def(code_text& out, const std::string& keyword, const std::s
            {{"head", def_head(keyword, lhs, annot, poly)},
             {"body", body},
             {"application", application}});
+}
+
+code_text function_body() {
+  code_text body;
+  body.margin = function_body_column;
+  return body;
 }
 
 binding bind_function(bool eta, bool annot, const std::string& arg,

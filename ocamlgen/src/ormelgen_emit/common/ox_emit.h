@@ -199,6 +199,10 @@ void write_function_def(code_text& out, const std::string& keyword, const std::s
                         const std::optional<std::string>& poly, const code_text& body,
                         std::string_view application);
 
+// A writer for the bodies of `write_function_def`, which writes them at the depth they take
+// there: a body placed in a function at no indentation is then not copied line by line.
+code_text function_body();
+
 // The parameters, application and left-hand-side annotation of a function of (arg, x). In a
 // recursive group a body that is not a syntactic function is eta-expanded (`eta`); a record or
 // classic sum (`annot`) then gets its type on x, otherwise on the whole function.

@@ -148,7 +148,7 @@ void make_ocaml_files(const ox_emit::settings& s, bool std_json,
   const json_settings p{mapping::deref_over<reprs>(tops), std_json, unknown_field_handler_expr,
                         s.force_defaults, preprocess_input};
   ox_emit::write_ocaml(files, prep.intf, prep.impl, [&] {
-    code_text body;
+    auto body = ox_emit::function_body();
     oj_mapping::group_mapper map(ocaml::target::Json, prep.origins, std::move(prep.nulls));
     ox_emit::write_groups<reprs>(
         s, ocaml::target::Json, prep, tops, ox_emit::bodies_read::tops,

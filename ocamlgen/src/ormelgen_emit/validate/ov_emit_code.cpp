@@ -367,7 +367,7 @@ void write_ocaml_validator(code_text& out, code_text& body,
 
 void make_ocaml_validate_impl(const ox_emit::settings& s, ox_emit::prepared<reprs>& p) {
   // One definition's function at a time, its body in room reused from one to the next.
-  code_text body;
+  auto body = ox_emit::function_body();
   ox_emit::write_groups<reprs>(
       s, ocaml::target::Validate, p, std::make_shared<mapping::deref_table<reprs>>(),
       ox_emit::bodies_read::tops,
