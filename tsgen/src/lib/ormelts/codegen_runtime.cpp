@@ -92,7 +92,9 @@ function _ormel_member<T, K extends keyof T>(x: T, name: K): T[K] {
   return Object.prototype.hasOwnProperty.call(x, name) ? x[name] : (undefined as T[K])
 }
 
-// A required member, looked up as _ormel_member does, for the reader of its record to read.
+// A required member, looked up as _ormel_member does, for the reader or the writer of its
+// record to convert by a call of its own: a helper that called the member's function would be
+// one more frame for each level of a record nested in itself.
 function _ormel_required_json_member(type_name: string, x: any, name: string): any {
   const value = _ormel_member(x, name)
   if (value === undefined)
