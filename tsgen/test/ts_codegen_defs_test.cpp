@@ -125,12 +125,6 @@ TEST_F(Defs, NamesTypeScriptCannotHold) {
        loc + "type name map is Map in TypeScript, a type that the support library uses"},
       {one_field(field("a'", Required, name("int"), {}, 2)),
        loc + "field name a' is not a TypeScript identifier"},
-      {one_field(field("__proto__", Optional, option(name("int")), {}, 2)),
-       loc + "field name __proto__ would set the prototype of a JavaScript object instead of "
-             "a member"},
-      {one_field(field("p", Required, name("int"), annot("json", "name", "__proto__"), 2)),
-       loc + "JSON name __proto__ would set the prototype of a JavaScript object instead of a "
-             "member"},
       {def("t", record({field("a", Required, name("int")),
                         field("b", Optional, option(name("int")), annot("json", "name", "a"), 2)})),
        loc + "fields a and b have the same JSON name a"},
@@ -141,11 +135,32 @@ TEST_F(Defs, NamesTypeScriptCannotHold) {
   }
   // Other members are kept as they are: _1 is an identifier, proto a plain name.
   translator = make_translator();
-  EXPECT_NE(functions(def("t", record({field("_1", Required, name("int")),
-                                       field("proto", Required, name("int"))})))
-                .find("this._1 = _ormel_read_required_field('T', '_1', _ormel_read_int, "
-                      "_ormel_member(x, '_1'), x)\n"),
-            std::string::npos);
+  const auto out = functions(def("t", record({field("_1", Required, name("int")),
+                                              field("proto", Required, name("int"))})));
+  for (const auto* line : {"  this._1 = m0\n", "  this.proto = m1\n",
+                           "    _ormel_read_int(_ormel_required_json_member('T', x, '_1'), x),\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
+
+// Members named as Object.prototype's properties are defined, not assigned, where that
+// prototype may be frozen or the assignment would set the prototype (__proto__); a literal
+// defines the members it writes, but for __proto__, unless its key is computed.
+TEST_F(Defs, MembersNamedAsInheritedOnes) {
+  const auto out = functions(def(
+      "t", record({field("__proto__", Required, name("int"), annot("json", "name", "p")),
+                   field("toString", Optional, option(name("int"))),
+                   field("q", Required, name("int"), annot("json", "name", "__proto__")),
+                   field("valueOf_", Required, name("int"))})));
+  for (const auto* line : {
+           "    'p': _ormel_write_int(_ormel_required_ts_member('T', '__proto__', x, '__proto__'), x),\n",
+           "    ['__proto__']: _ormel_write_int(_ormel_required_ts_member('T', 'q', x, 'q'), x),\n",
+           "  _ormel_define_member(this, '__proto__', m0)\n",
+           "  if (m1 !== undefined) _ormel_define_member(this, 'toString', m1)\n",
+           "  this.q = m2\n",
+           "  this.valueOf_ = m3\n",
+           "    _ormel_read_int(_ormel_required_json_member('T', x, '__proto__'), x),\n",
+       })
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }
 
 // Schemas whose TypeScript would merge two JSON values or would not compile, and their
@@ -241,23 +256,26 @@ TEST_F(Defs, RecordFunctions) {
             "export function writePoint(x: Point, context: any = x): any {\n"
             "  _ormel_check_ts_object('Point', x, context)\n"
             "  return {\n"
-            "    'x': _ormel_write_required_field('Point', 'x', _ormel_write_float, "
-            "_ormel_member(x, 'x_'), x),\n"
-            "    'y': _ormel_write_required_field('Point', 'y', _ormel_write_float, "
-            "_ormel_member(x, 'y'), x),\n"
+            "    'x': _ormel_write_float(_ormel_required_ts_member('Point', 'x', x, 'x_'), x),\n"
+            "    'y': _ormel_write_float(_ormel_required_ts_member('Point', 'y', x, 'y'), x),\n"
             "  };\n"
             "}\n"
             "\n"
-            "const _ormel_record_Point = _ormel_plain_constructor(function (this: Point, x: any) {\n"
-            "  this.x_ = _ormel_read_required_field('Point', 'x', _ormel_read_float, "
-            "_ormel_member(x, 'x'), x)\n"
-            "  this.y = _ormel_read_required_field('Point', 'y', _ormel_read_float, "
-            "_ormel_member(x, 'y'), x)\n"
+            "const _ormel_record_Point = /*#__PURE__*/ _ormel_plain_constructor(function (\n"
+            "  this: Point,\n"
+            "  m0: Point['x_'],\n"
+            "  m1: Point['y'],\n"
+            ") {\n"
+            "  this.x_ = m0\n"
+            "  this.y = m1\n"
             "})\n"
             "\n"
             "export function readPoint(x: any, context: any = x): Point {\n"
             "  _ormel_check_json_object('Point', x, context)\n"
-            "  return new _ormel_record_Point(x)\n"
+            "  return new _ormel_record_Point(\n"
+            "    _ormel_read_float(_ormel_required_json_member('Point', x, 'x'), x),\n"
+            "    _ormel_read_float(_ormel_required_json_member('Point', x, 'y'), x),\n"
+            "  )\n"
             "}\n");
 }
 
@@ -272,14 +290,15 @@ TEST_F(Defs, FieldKindsAndJsonNames) {
            "'p': _ormel_write_field_with_default(_ormel_write_int, 42, _ormel_member(x, 'p'), x),",
            // An absent optional member is left out of the record read, the others are set in
            // their order.
-           "const _ormel_record_R = _ormel_plain_constructor(function (this: R, x: any) {\n"
-           "  {\n"
-           "    const value = _ormel_read_optional_field(_ormel_read_int, _ormel_member(x, 'it\\'s'), x)\n"
-           "    if (value !== undefined) this.o = value\n"
-           "  }\n"
-           "  this.d = _ormel_read_field_with_default(_ormel_read_string, \"\", _ormel_member(x, 'd'), x)\n"
-           "  this.p = _ormel_read_field_with_default(_ormel_read_int, 42, _ormel_member(x, 'p'), x)\n"
+           "  if (m0 !== undefined) this.o = m0\n"
+           "  this.d = m1\n"
+           "  this.p = m2\n"
            "})\n",
+           "  return new _ormel_record_R(\n"
+           "    _ormel_read_optional_field(_ormel_read_int, _ormel_member(x, 'it\\'s'), x),\n"
+           "    _ormel_read_field_with_default(_ormel_read_string, \"\", _ormel_member(x, 'd'), x),\n"
+           "    _ormel_read_field_with_default(_ormel_read_int, 42, _ormel_member(x, 'p'), x),\n"
+           "  )\n",
        })
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }

@@ -33,6 +33,19 @@ function show(v: any): string {
   return v instanceof Map ? `Map ${JSON.stringify([...v])}` : String(JSON.stringify(v))
 }
 
+const inheritedText = '{"toString": "s", "valueOf": 1, "hasOwnProperty": 2, "isPrototypeOf": true,'
+  + ' "propertyIsEnumerable": 3, "toLocaleString": "l", "constructor": 4, "__proto__": "p",'
+  + ' "__defineGetter__": 5, "__defineSetter__": 6, "__lookupGetter__": 7, "__lookupSetter__": 8,'
+  + ' "n": 9}'
+const inherited = { toString: 's', valueOf: 1, hasOwnProperty: 2, isPrototypeOf: true,
+                    propertyIsEnumerable: 3, toLocaleString: 'l', constructor_: 4,
+                    ['__proto__']: 'p', __defineGetter__: 5, __defineSetter__: 6,
+                    __lookupGetter__: 7, __lookupSetter__: 8, n: 9 }
+const inheritedRequiredText = '{"toString": "s", "hasOwnProperty": 2, "propertyIsEnumerable": 3,'
+  + ' "constructor": 4, "__defineGetter__": 5, "__lookupGetter__": 7, "n": 9}'
+const inheritedRequired = { toString: 's', hasOwnProperty: 2, propertyIsEnumerable: 3,
+                            constructor_: 4, __defineGetter__: 5, __lookupGetter__: 7, n: 9 }
+
 // (reader, JSON text, expected value, writer, JSON written back; the same text when absent)
 type RoundTrip = [(x: any) => any, string, any, (x: any) => any, string?]
 
@@ -83,6 +96,12 @@ const roundTrips: RoundTrip[] = [
   [s.readBuilderNames, '{"prototype": 1, "value": null}', { prototype: 1 }, s.writeBuilderNames,
    '{"prototype":1}'],
   [s.readOrmelRecordPoint, '{"x": 1, "y": 2}', { x_: 1, y: 2 }, s.writeOrmelRecordPoint],
+  // Members named as Object.prototype's own properties are own members like any other, also
+  // where that prototype is frozen (frozen_test) and __proto__: a literal with a computed key
+  // defines one, where `__proto__: v` would set the prototype.
+  [s.readInherited, inheritedText, inherited, s.writeInherited],
+  [s.readInherited, inheritedRequiredText, inheritedRequired, s.writeInherited],
+  [s.readProtoNames, '{"proto": 1, "__proto__": 2}', { ['__proto__']: 1, p: 2 }, s.writeProtoNames],
   // Sums.
   [s.readShape, '"Dot"', { kind: 'Dot' }, s.writeShape],
   [s.readShape, '["circle", 1.5]', { kind: 'Circle', value: 1.5 }, s.writeShape],
@@ -169,12 +188,23 @@ const manyKeys = 'm0,m2,m3,m4,m5,m6,m8,m9,m10,m11,m12,m14,m15,m16,m17,m18,m20,m2
 check('order of many members', Object.keys(many).join() === manyKeys, Object.keys(many).join())
 check('many members, fast object', hasFastProperties(many), 'a dictionary')
 
+// Members named as Object.prototype's are the record's own, in their order, the absent optional
+// ones left out.
+const inheritedCases: [string, object][] = [[inheritedText, inherited],
+                                            [inheritedRequiredText, inheritedRequired]]
+for (const [text, expected] of inheritedCases) {
+  const names = Object.getOwnPropertyNames(s.readInherited(JSON.parse(text))).join()
+  check(`own members of ${text}`, names === Object.keys(expected).join(), names)
+}
+
 // Records read are plain objects, whatever their members' names, as an object literal would be.
 const records: [string, object][] = [
   ['point', s.readPoint({ x: 1, y: 2 })], ['many', many],
   ['fields', s.readFields({ req: 1, opt: 2, "it's": 'c', ormel_id: true })],
   ['protos', s.readProtos({ constructor: 1, isPrototypeOf: true })],
   ['builder names', s.readBuilderNames({ prototype: 1, value: 'v', toString: 2 })],
+  ['inherited', s.readInherited(JSON.parse(inheritedText))],
+  ['proto names', s.readProtoNames(JSON.parse('{"proto": 1, "__proto__": 2}'))],
 ]
 for (const [what, record] of records) {
   check(`${what}: prototype`, Object.getPrototypeOf(record) === Object.prototype,
@@ -278,6 +308,10 @@ const failures: [string, () => any, string][] = [
    badTs('integer', 'null', '{"valueOf":null,"hasOwnProperty":1,"isPrototypeOf":true}')],
   ['missing inherited member', () => s.readProtos({}),
    "missing field 'isPrototypeOf' in JSON object of type 'Protos'"],
+  ['missing member named as an inherited one', () => s.writeInherited({} as any),
+   "missing field 'toString' in TypeScript object of type 'Inherited'"],
+  ['missing member __proto__', () => s.readProtoNames(JSON.parse('{"__proto__": 2}')),
+   "missing field 'proto' in JSON object of type 'ProtoNames'"],
   ['object from an array', () => s.readObjectMap([5, 6]), badJson('object', '[5,6]', '[5,6]')],
   ['missing TypeScript field', () => s.writePoint({ y: 1 } as any),
    "missing field 'x' in TypeScript object of type 'Point'"],

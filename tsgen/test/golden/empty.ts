@@ -49,14 +49,15 @@ function _ormel_bad_ts(expected_type: string, ts_value: any, context: any) {
 }
 
 // Thrown for a JSON value nested deeper than the readers' stack reaches; each reader of a
-// recursive type that it passes on its way out counts one more level.
+// recursive type that it passes on its way out counts one more level. Made with a message, its
+// own member, which is then rewritten where hardened JavaScript has frozen Error.prototype.
 class _ormel_too_deep_error extends Error {
   levels = 0
 }
 
 function _ormel_too_deep(e: any): any {
   if (e instanceof RangeError)
-    e = new _ormel_too_deep_error()
+    e = new _ormel_too_deep_error('')
   if (e instanceof _ormel_too_deep_error) {
     e.levels++
     e.message = `JSON value nested too deeply to read: the stack ran out`
@@ -96,11 +97,36 @@ function _ormel_member<T, K extends keyof T>(x: T, name: K): T[K] {
   return Object.prototype.hasOwnProperty.call(x, name) ? x[name] : (undefined as T[K])
 }
 
+// A required member, looked up as _ormel_member does, for the reader or the writer of its
+// record to convert by a call of its own: a helper that called the member's function would be
+// one more frame for each level of a record nested in itself.
+function _ormel_required_json_member(type_name: string, x: any, name: string): any {
+  const value = _ormel_member(x, name)
+  if (value === undefined)
+    _ormel_missing_json_field(type_name, name)
+  return value
+}
+
+function _ormel_required_ts_member<T, K extends keyof T>(type_name: string, field_name: string,
+                                                        x: T, name: K): T[K] {
+  const value = _ormel_member(x, name)
+  if (value === undefined)
+    _ormel_missing_ts_field(type_name, field_name)
+  return value
+}
+
 // The constructor of the records that a reader builds, from the function that sets their
 // members: plain objects all the same, whose prototype is Object.prototype.
-function _ormel_plain_constructor<T>(init: (this: T, x: any) => void): new (x: any) => T {
+function _ormel_plain_constructor<T, A extends any[]>(init: (this: T, ...members: A) => void):
+  new (...members: A) => T {
   init.prototype = Object.prototype
-  return init as unknown as new (x: any) => T
+  return init as unknown as new (...members: A) => T
+}
+
+// A member named as one of Object.prototype's, which assigning would not set where that is
+// frozen, nor for __proto__.
+function _ormel_define_member(x: object, name: string, value: any) {
+  Object.defineProperty(x, name, { value, enumerable: true, writable: true, configurable: true })
 }
 
 function _ormel_read_unit(x: any, context: any): null {
@@ -183,19 +209,6 @@ function _ormel_check_abstract(check_float: (x: any, context: any) => number,
 
 function _ormel_read_abstract(x: any, context: any): any {
   return _ormel_check_abstract(_ormel_read_float, _ormel_read_string, x, context)
-}
-
-function _ormel_read_required_field<T>(type_name: string,
-                                       field_name: string,
-                                       read_elt: (x: any, context: any) => T,
-                                       x: any,
-                                       context: any): T {
-  if (x === undefined) {
-    _ormel_missing_json_field(type_name, field_name)
-    throw new Error('impossible')
-  }
-  else
-    return read_elt(x, context)
 }
 
 // A member holding null is absent, as the OCaml readers read it: the value stays of its type.
@@ -460,19 +473,6 @@ function _ormel_write_assoc_array_to_object<T = any>(
     return res
   }
   return write_assoc
-}
-
-function _ormel_write_required_field<T>(type_name: string,
-                                        field_name: string,
-                                        write_elt: (x: T, context: any) => any,
-                                        x: T,
-                                        context: any): any {
-  if (x === undefined) {
-    _ormel_missing_ts_field(type_name, field_name)
-    throw new Error('impossible')
-  }
-  else
-    return write_elt(x, context)
 }
 
 // Only an undefined member is absent: null is a value of an option or nullable type (None),

@@ -31,19 +31,26 @@ export type Any = string
 export function writeX(x: X, context: any = x): any {
   _ormel_check_ts_object('X', x, context)
   return {
-    'x': _ormel_write_required_field('X', 'x', _ormel_write_int, _ormel_member(x, 'x_'), x),
-    'x_': _ormel_write_required_field('X', 'x_', _ormel_write_int, _ormel_member(x, 'x__'), x),
+    'x': _ormel_write_int(_ormel_required_ts_member('X', 'x', x, 'x_'), x),
+    'x_': _ormel_write_int(_ormel_required_ts_member('X', 'x_', x, 'x__'), x),
   };
 }
 
-const _ormel_record_X = _ormel_plain_constructor(function (this: X, x: any) {
-  this.x_ = _ormel_read_required_field('X', 'x', _ormel_read_int, _ormel_member(x, 'x'), x)
-  this.x__ = _ormel_read_required_field('X', 'x_', _ormel_read_int, _ormel_member(x, 'x_'), x)
+const _ormel_record_X = /*#__PURE__*/ _ormel_plain_constructor(function (
+  this: X,
+  m0: X['x_'],
+  m1: X['x__'],
+) {
+  this.x_ = m0
+  this.x__ = m1
 })
 
 export function readX(x: any, context: any = x): X {
   _ormel_check_json_object('X', x, context)
-  return new _ormel_record_X(x)
+  return new _ormel_record_X(
+    _ormel_read_int(_ormel_required_json_member('X', x, 'x'), x),
+    _ormel_read_int(_ormel_required_json_member('X', x, 'x_'), x),
+  )
 }
 
 export function writeType(x: Type, context: any = x): any {
@@ -73,24 +80,35 @@ export function readLeadingUnderscores(x: any, context: any = x): LeadingUndersc
 export function writeA1bC2(x: A1bC2, context: any = x): any {
   _ormel_check_ts_object('A1bC2', x, context)
   return {
-    'default': _ormel_write_required_field('A1bC2', 'default', _ormel_write_array(writeA1bC2), _ormel_member(x, 'default_'), x),
-    'ormel_': _ormel_write_required_field('A1bC2', 'ormel_', _ormel_write_int, _ormel_member(x, 'x_ormel_'), x),
-    '_ormel_f': _ormel_write_required_field('A1bC2', '_ormel_f', _ormel_write_int, _ormel_member(x, 'x__ormel_f'), x),
-    'class': _ormel_write_required_field('A1bC2', 'class', writeX, _ormel_member(x, 'class_'), x),
+    'default': _ormel_write_array(writeA1bC2)(_ormel_required_ts_member('A1bC2', 'default', x, 'default_'), x),
+    'ormel_': _ormel_write_int(_ormel_required_ts_member('A1bC2', 'ormel_', x, 'x_ormel_'), x),
+    '_ormel_f': _ormel_write_int(_ormel_required_ts_member('A1bC2', '_ormel_f', x, 'x__ormel_f'), x),
+    'class': writeX(_ormel_required_ts_member('A1bC2', 'class', x, 'class_'), x),
   };
 }
 
-const _ormel_record_A1bC2 = _ormel_plain_constructor(function (this: A1bC2, x: any) {
-  this.default_ = _ormel_read_required_field('A1bC2', 'default', _ormel_read_array(readA1bC2), _ormel_member(x, 'default'), x)
-  this.x_ormel_ = _ormel_read_required_field('A1bC2', 'ormel_', _ormel_read_int, _ormel_member(x, 'ormel_'), x)
-  this.x__ormel_f = _ormel_read_required_field('A1bC2', '_ormel_f', _ormel_read_int, _ormel_member(x, '_ormel_f'), x)
-  this.class_ = _ormel_read_required_field('A1bC2', 'class', readX, _ormel_member(x, 'class'), x)
+const _ormel_record_A1bC2 = /*#__PURE__*/ _ormel_plain_constructor(function (
+  this: A1bC2,
+  m0: A1bC2['default_'],
+  m1: A1bC2['x_ormel_'],
+  m2: A1bC2['x__ormel_f'],
+  m3: A1bC2['class_'],
+) {
+  this.default_ = m0
+  this.x_ormel_ = m1
+  this.x__ormel_f = m2
+  this.class_ = m3
 })
 
 export function readA1bC2(x: any, context: any = x): A1bC2 {
   try {
     _ormel_check_json_object('A1bC2', x, context)
-    return new _ormel_record_A1bC2(x)
+    return new _ormel_record_A1bC2(
+      _ormel_read_array(readA1bC2)(_ormel_required_json_member('A1bC2', x, 'default'), x),
+      _ormel_read_int(_ormel_required_json_member('A1bC2', x, 'ormel_'), x),
+      _ormel_read_int(_ormel_required_json_member('A1bC2', x, '_ormel_f'), x),
+      readX(_ormel_required_json_member('A1bC2', x, 'class'), x),
+    )
   }
   catch (e) {
     throw _ormel_too_deep(e)
@@ -146,14 +164,15 @@ function _ormel_bad_ts(expected_type: string, ts_value: any, context: any) {
 }
 
 // Thrown for a JSON value nested deeper than the readers' stack reaches; each reader of a
-// recursive type that it passes on its way out counts one more level.
+// recursive type that it passes on its way out counts one more level. Made with a message, its
+// own member, which is then rewritten where hardened JavaScript has frozen Error.prototype.
 class _ormel_too_deep_error extends Error {
   levels = 0
 }
 
 function _ormel_too_deep(e: any): any {
   if (e instanceof RangeError)
-    e = new _ormel_too_deep_error()
+    e = new _ormel_too_deep_error('')
   if (e instanceof _ormel_too_deep_error) {
     e.levels++
     e.message = `JSON value nested too deeply to read: the stack ran out`
@@ -193,11 +212,36 @@ function _ormel_member<T, K extends keyof T>(x: T, name: K): T[K] {
   return Object.prototype.hasOwnProperty.call(x, name) ? x[name] : (undefined as T[K])
 }
 
+// A required member, looked up as _ormel_member does, for the reader or the writer of its
+// record to convert by a call of its own: a helper that called the member's function would be
+// one more frame for each level of a record nested in itself.
+function _ormel_required_json_member(type_name: string, x: any, name: string): any {
+  const value = _ormel_member(x, name)
+  if (value === undefined)
+    _ormel_missing_json_field(type_name, name)
+  return value
+}
+
+function _ormel_required_ts_member<T, K extends keyof T>(type_name: string, field_name: string,
+                                                        x: T, name: K): T[K] {
+  const value = _ormel_member(x, name)
+  if (value === undefined)
+    _ormel_missing_ts_field(type_name, field_name)
+  return value
+}
+
 // The constructor of the records that a reader builds, from the function that sets their
 // members: plain objects all the same, whose prototype is Object.prototype.
-function _ormel_plain_constructor<T>(init: (this: T, x: any) => void): new (x: any) => T {
+function _ormel_plain_constructor<T, A extends any[]>(init: (this: T, ...members: A) => void):
+  new (...members: A) => T {
   init.prototype = Object.prototype
-  return init as unknown as new (x: any) => T
+  return init as unknown as new (...members: A) => T
+}
+
+// A member named as one of Object.prototype's, which assigning would not set where that is
+// frozen, nor for __proto__.
+function _ormel_define_member(x: object, name: string, value: any) {
+  Object.defineProperty(x, name, { value, enumerable: true, writable: true, configurable: true })
 }
 
 function _ormel_read_unit(x: any, context: any): null {
@@ -280,19 +324,6 @@ function _ormel_check_abstract(check_float: (x: any, context: any) => number,
 
 function _ormel_read_abstract(x: any, context: any): any {
   return _ormel_check_abstract(_ormel_read_float, _ormel_read_string, x, context)
-}
-
-function _ormel_read_required_field<T>(type_name: string,
-                                       field_name: string,
-                                       read_elt: (x: any, context: any) => T,
-                                       x: any,
-                                       context: any): T {
-  if (x === undefined) {
-    _ormel_missing_json_field(type_name, field_name)
-    throw new Error('impossible')
-  }
-  else
-    return read_elt(x, context)
 }
 
 // A member holding null is absent, as the OCaml readers read it: the value stays of its type.
@@ -557,19 +588,6 @@ function _ormel_write_assoc_array_to_object<T = any>(
     return res
   }
   return write_assoc
-}
-
-function _ormel_write_required_field<T>(type_name: string,
-                                        field_name: string,
-                                        write_elt: (x: T, context: any) => any,
-                                        x: T,
-                                        context: any): any {
-  if (x === undefined) {
-    _ormel_missing_ts_field(type_name, field_name)
-    throw new Error('impossible')
-  }
-  else
-    return write_elt(x, context)
 }
 
 // Only an undefined member is absent: null is a value of an option or nullable type (None),

@@ -38,25 +38,32 @@ export type Empty = {
 export function writePoint(x: Point, context: any = x): any {
   _ormel_check_ts_object('Point', x, context)
   return {
-    'x': _ormel_write_required_field('Point', 'x', _ormel_write_float, _ormel_member(x, 'x_'), x),
-    'y': _ormel_write_required_field('Point', 'y', _ormel_write_float, _ormel_member(x, 'y'), x),
+    'x': _ormel_write_float(_ormel_required_ts_member('Point', 'x', x, 'x_'), x),
+    'y': _ormel_write_float(_ormel_required_ts_member('Point', 'y', x, 'y'), x),
   };
 }
 
-const _ormel_record_Point = _ormel_plain_constructor(function (this: Point, x: any) {
-  this.x_ = _ormel_read_required_field('Point', 'x', _ormel_read_float, _ormel_member(x, 'x'), x)
-  this.y = _ormel_read_required_field('Point', 'y', _ormel_read_float, _ormel_member(x, 'y'), x)
+const _ormel_record_Point = /*#__PURE__*/ _ormel_plain_constructor(function (
+  this: Point,
+  m0: Point['x_'],
+  m1: Point['y'],
+) {
+  this.x_ = m0
+  this.y = m1
 })
 
 export function readPoint(x: any, context: any = x): Point {
   _ormel_check_json_object('Point', x, context)
-  return new _ormel_record_Point(x)
+  return new _ormel_record_Point(
+    _ormel_read_float(_ormel_required_json_member('Point', x, 'x'), x),
+    _ormel_read_float(_ormel_required_json_member('Point', x, 'y'), x),
+  )
 }
 
 export function writeProfile(x: Profile, context: any = x): any {
   _ormel_check_ts_object('Profile', x, context)
   return {
-    'full name': _ormel_write_required_field('Profile', 'name', _ormel_write_string, _ormel_member(x, 'name'), x),
+    'full name': _ormel_write_string(_ormel_required_ts_member('Profile', 'name', x, 'name'), x),
     'nickname': _ormel_write_optional_field(_ormel_write_string, _ormel_member(x, 'nickname'), x),
     'age': _ormel_write_optional_field(_ormel_write_option(_ormel_write_int), _ormel_member(x, 'age'), x),
     'tags': _ormel_write_field_with_default(_ormel_write_array(_ormel_write_string), [], _ormel_member(x, 'tags'), x),
@@ -68,41 +75,70 @@ export function writeProfile(x: Profile, context: any = x): any {
     'maybe': _ormel_write_field_with_default(_ormel_write_option(_ormel_write_int), null, _ormel_member(x, 'maybe'), x),
     'nothing': _ormel_write_field_with_default(_ormel_write_unit, null, _ormel_member(x, 'nothing'), x),
     'origin': _ormel_write_field_with_default(writePoint, { x_: 0, y: 0 }, _ormel_member(x, 'origin'), x),
-    'function': _ormel_write_required_field('Profile', 'function', _ormel_write_string, _ormel_member(x, 'function_'), x),
-    'it\'s': _ormel_write_required_field('Profile', 'class', _ormel_write_int, _ormel_member(x, 'class_'), x),
-    'ormel_id': _ormel_write_required_field('Profile', 'ormel_id', _ormel_write_int, _ormel_member(x, 'x_ormel_id'), x),
-    'nullable_int': _ormel_write_required_field('Profile', 'nullable_int', _ormel_write_nullable(_ormel_write_int), _ormel_member(x, 'nullable_int'), x),
+    'function': _ormel_write_string(_ormel_required_ts_member('Profile', 'function', x, 'function_'), x),
+    'it\'s': _ormel_write_int(_ormel_required_ts_member('Profile', 'class', x, 'class_'), x),
+    'ormel_id': _ormel_write_int(_ormel_required_ts_member('Profile', 'ormel_id', x, 'x_ormel_id'), x),
+    'nullable_int': _ormel_write_nullable(_ormel_write_int)(_ormel_required_ts_member('Profile', 'nullable_int', x, 'nullable_int'), x),
   };
 }
 
-const _ormel_record_Profile = _ormel_plain_constructor(function (this: Profile, x: any) {
-  this.name = _ormel_read_required_field('Profile', 'full name', _ormel_read_string, _ormel_member(x, 'full name'), x)
-  {
-    const value = _ormel_read_optional_field(_ormel_read_string, _ormel_member(x, 'nickname'), x)
-    if (value !== undefined) this.nickname = value
-  }
-  {
-    const value = _ormel_read_optional_field(_ormel_read_option(_ormel_read_int), _ormel_member(x, 'age'), x)
-    if (value !== undefined) this.age = value
-  }
-  this.tags = _ormel_read_field_with_default(_ormel_read_array(_ormel_read_string), [], _ormel_member(x, 'tags'), x)
-  this.score = _ormel_read_field_with_default(_ormel_read_float, 0.5, _ormel_member(x, 'score'), x)
-  this.active = _ormel_read_field_with_default(_ormel_read_bool, false, _ormel_member(x, 'active'), x)
-  this.note = _ormel_read_field_with_default(_ormel_read_string, "", _ormel_member(x, 'note'), x)
-  this.count = _ormel_read_field_with_default(_ormel_read_int, 0, _ormel_member(x, 'count'), x)
-  this.extra = _ormel_read_field_admitting_null(_ormel_read_abstract, null, _ormel_member(x, 'extra'), x)
-  this.maybe = _ormel_read_field_with_default(_ormel_read_option(_ormel_read_int), null, _ormel_member(x, 'maybe'), x)
-  this.nothing = _ormel_read_field_admitting_null(_ormel_read_unit, null, _ormel_member(x, 'nothing'), x)
-  this.origin = _ormel_read_field_with_default(readPoint, { x_: 0, y: 0 }, _ormel_member(x, 'origin'), x)
-  this.function_ = _ormel_read_required_field('Profile', 'function', _ormel_read_string, _ormel_member(x, 'function'), x)
-  this.class_ = _ormel_read_required_field('Profile', 'it\'s', _ormel_read_int, _ormel_member(x, 'it\'s'), x)
-  this.x_ormel_id = _ormel_read_required_field('Profile', 'ormel_id', _ormel_read_int, _ormel_member(x, 'ormel_id'), x)
-  this.nullable_int = _ormel_read_required_field('Profile', 'nullable_int', _ormel_read_nullable(_ormel_read_int), _ormel_member(x, 'nullable_int'), x)
+const _ormel_record_Profile = /*#__PURE__*/ _ormel_plain_constructor(function (
+  this: Profile,
+  m0: Profile['name'],
+  m1: Profile['nickname'],
+  m2: Profile['age'],
+  m3: Profile['tags'],
+  m4: Profile['score'],
+  m5: Profile['active'],
+  m6: Profile['note'],
+  m7: Profile['count'],
+  m8: Profile['extra'],
+  m9: Profile['maybe'],
+  m10: Profile['nothing'],
+  m11: Profile['origin'],
+  m12: Profile['function_'],
+  m13: Profile['class_'],
+  m14: Profile['x_ormel_id'],
+  m15: Profile['nullable_int'],
+) {
+  this.name = m0
+  if (m1 !== undefined) this.nickname = m1
+  if (m2 !== undefined) this.age = m2
+  this.tags = m3
+  this.score = m4
+  this.active = m5
+  this.note = m6
+  this.count = m7
+  this.extra = m8
+  this.maybe = m9
+  this.nothing = m10
+  this.origin = m11
+  this.function_ = m12
+  this.class_ = m13
+  this.x_ormel_id = m14
+  this.nullable_int = m15
 })
 
 export function readProfile(x: any, context: any = x): Profile {
   _ormel_check_json_object('Profile', x, context)
-  return new _ormel_record_Profile(x)
+  return new _ormel_record_Profile(
+    _ormel_read_string(_ormel_required_json_member('Profile', x, 'full name'), x),
+    _ormel_read_optional_field(_ormel_read_string, _ormel_member(x, 'nickname'), x),
+    _ormel_read_optional_field(_ormel_read_option(_ormel_read_int), _ormel_member(x, 'age'), x),
+    _ormel_read_field_with_default(_ormel_read_array(_ormel_read_string), [], _ormel_member(x, 'tags'), x),
+    _ormel_read_field_with_default(_ormel_read_float, 0.5, _ormel_member(x, 'score'), x),
+    _ormel_read_field_with_default(_ormel_read_bool, false, _ormel_member(x, 'active'), x),
+    _ormel_read_field_with_default(_ormel_read_string, "", _ormel_member(x, 'note'), x),
+    _ormel_read_field_with_default(_ormel_read_int, 0, _ormel_member(x, 'count'), x),
+    _ormel_read_field_admitting_null(_ormel_read_abstract, null, _ormel_member(x, 'extra'), x),
+    _ormel_read_field_with_default(_ormel_read_option(_ormel_read_int), null, _ormel_member(x, 'maybe'), x),
+    _ormel_read_field_admitting_null(_ormel_read_unit, null, _ormel_member(x, 'nothing'), x),
+    _ormel_read_field_with_default(readPoint, { x_: 0, y: 0 }, _ormel_member(x, 'origin'), x),
+    _ormel_read_string(_ormel_required_json_member('Profile', x, 'function'), x),
+    _ormel_read_int(_ormel_required_json_member('Profile', x, 'it\'s'), x),
+    _ormel_read_int(_ormel_required_json_member('Profile', x, 'ormel_id'), x),
+    _ormel_read_nullable(_ormel_read_int)(_ormel_required_json_member('Profile', x, 'nullable_int'), x),
+  )
 }
 
 export function writeEmpty(x: Empty, context: any = x): any {
@@ -111,12 +147,15 @@ export function writeEmpty(x: Empty, context: any = x): any {
   };
 }
 
-const _ormel_record_Empty = _ormel_plain_constructor(function (this: Empty, x: any) {
+const _ormel_record_Empty = /*#__PURE__*/ _ormel_plain_constructor(function (
+  this: Empty,
+) {
 })
 
 export function readEmpty(x: any, context: any = x): Empty {
   _ormel_check_json_object('Empty', x, context)
-  return new _ormel_record_Empty(x)
+  return new _ormel_record_Empty(
+  )
 }
 
 
@@ -160,14 +199,15 @@ function _ormel_bad_ts(expected_type: string, ts_value: any, context: any) {
 }
 
 // Thrown for a JSON value nested deeper than the readers' stack reaches; each reader of a
-// recursive type that it passes on its way out counts one more level.
+// recursive type that it passes on its way out counts one more level. Made with a message, its
+// own member, which is then rewritten where hardened JavaScript has frozen Error.prototype.
 class _ormel_too_deep_error extends Error {
   levels = 0
 }
 
 function _ormel_too_deep(e: any): any {
   if (e instanceof RangeError)
-    e = new _ormel_too_deep_error()
+    e = new _ormel_too_deep_error('')
   if (e instanceof _ormel_too_deep_error) {
     e.levels++
     e.message = `JSON value nested too deeply to read: the stack ran out`
@@ -207,11 +247,36 @@ function _ormel_member<T, K extends keyof T>(x: T, name: K): T[K] {
   return Object.prototype.hasOwnProperty.call(x, name) ? x[name] : (undefined as T[K])
 }
 
+// A required member, looked up as _ormel_member does, for the reader or the writer of its
+// record to convert by a call of its own: a helper that called the member's function would be
+// one more frame for each level of a record nested in itself.
+function _ormel_required_json_member(type_name: string, x: any, name: string): any {
+  const value = _ormel_member(x, name)
+  if (value === undefined)
+    _ormel_missing_json_field(type_name, name)
+  return value
+}
+
+function _ormel_required_ts_member<T, K extends keyof T>(type_name: string, field_name: string,
+                                                        x: T, name: K): T[K] {
+  const value = _ormel_member(x, name)
+  if (value === undefined)
+    _ormel_missing_ts_field(type_name, field_name)
+  return value
+}
+
 // The constructor of the records that a reader builds, from the function that sets their
 // members: plain objects all the same, whose prototype is Object.prototype.
-function _ormel_plain_constructor<T>(init: (this: T, x: any) => void): new (x: any) => T {
+function _ormel_plain_constructor<T, A extends any[]>(init: (this: T, ...members: A) => void):
+  new (...members: A) => T {
   init.prototype = Object.prototype
-  return init as unknown as new (x: any) => T
+  return init as unknown as new (...members: A) => T
+}
+
+// A member named as one of Object.prototype's, which assigning would not set where that is
+// frozen, nor for __proto__.
+function _ormel_define_member(x: object, name: string, value: any) {
+  Object.defineProperty(x, name, { value, enumerable: true, writable: true, configurable: true })
 }
 
 function _ormel_read_unit(x: any, context: any): null {
@@ -294,19 +359,6 @@ function _ormel_check_abstract(check_float: (x: any, context: any) => number,
 
 function _ormel_read_abstract(x: any, context: any): any {
   return _ormel_check_abstract(_ormel_read_float, _ormel_read_string, x, context)
-}
-
-function _ormel_read_required_field<T>(type_name: string,
-                                       field_name: string,
-                                       read_elt: (x: any, context: any) => T,
-                                       x: any,
-                                       context: any): T {
-  if (x === undefined) {
-    _ormel_missing_json_field(type_name, field_name)
-    throw new Error('impossible')
-  }
-  else
-    return read_elt(x, context)
 }
 
 // A member holding null is absent, as the OCaml readers read it: the value stays of its type.
@@ -571,19 +623,6 @@ function _ormel_write_assoc_array_to_object<T = any>(
     return res
   }
   return write_assoc
-}
-
-function _ormel_write_required_field<T>(type_name: string,
-                                        field_name: string,
-                                        write_elt: (x: T, context: any) => any,
-                                        x: T,
-                                        context: any): any {
-  if (x === undefined) {
-    _ormel_missing_ts_field(type_name, field_name)
-    throw new Error('impossible')
-  }
-  else
-    return write_elt(x, context)
 }
 
 // Only an undefined member is absent: null is a value of an option or nullable type (None),

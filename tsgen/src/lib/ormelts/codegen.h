@@ -184,10 +184,10 @@ std::vector<std::reference_wrapper<const ast::Variant>> flatten_variants(
 std::vector<std::reference_wrapper<const ast::Field>> record_fields(
     const ast::shared_array<ast::field>& fields);
 // The TypeScript property of a record field: its name through the translator. Refused when
-// TypeScript cannot declare it or when an object literal would not keep it (__proto__).
+// TypeScript cannot declare it.
 std::string member_name(ormel::unique_name::t& translator, const ast::Field& f);
-// The JSON member of a record field, refused when an object literal would not keep it. JSON
-// names, of fields and of cases, are refused too when they are not UTF-8.
+// The JSON member of a record field. JSON names, of fields and of cases, are refused when they
+// are not UTF-8.
 std::string json_member_name(const ast::Field& f);
 std::string json_case_name(const ast::Variant& c);
 
@@ -237,9 +237,9 @@ struct root_names {
 root_names name_root(ormel::unique_name::t& translator, const std::string& ts_type_name,
                      const ast::type_expr& t);
 
-// The module-level constructor of the records that a record's reader returns; nothing for
-// other kinds.
-std::vector<indent::t> record_constructor(const env& e, std::string_view ts_type_name,
+// The module-level constructor of the records that a record's reader returns, from the
+// members' values; nothing for other kinds.
+std::vector<indent::t> record_constructor(std::string_view ts_type_name,
                                           const root_names& names, const ast::type_expr& t);
 std::vector<indent::t> read_root_expr(const env& e, const root_names& names,
                                       const ast::type_expr& t);

@@ -36,7 +36,7 @@ indent::t make_functions(const env& e, ormel::unique_name::t& translator,
   auto reader = function_nodes(concat("export function ", reader_name(e, def.name),
                                       "(x: any, context: any = x): ", type, " {"),
                                std::move(read_body));
-  auto constructor = record_constructor(e, type, names, *body);
+  auto constructor = record_constructor(type, names, *body);
   if (constructor.empty()) return Inline{nodes(std::move(writer), Line{""}, std::move(reader))};
   return Inline{nodes(std::move(writer), Line{""}, Inline{std::move(constructor)}, Line{""},
                       std::move(reader))};

@@ -150,14 +150,6 @@ bool is_ts_identifier(std::string_view name) {
 
 namespace {
 
-// An object literal's member named __proto__ sets the prototype instead: the value is lost.
-void refuse_prototype_member(const ast::Field& f, std::string_view what, std::string_view member) {
-  if (member == "__proto__")
-    ast::error_at(f.loc, concat(what,
-                                " __proto__ would set the prototype of a JavaScript object "
-                                "instead of a member"));
-}
-
 // tsc reads a module as UTF-8: other bytes in a literal become U+FFFD, so two such names
 // would be one and the value would be written and read under a name that is not its own.
 void refuse_non_utf8_json_name(const ast::loc& l, std::string_view json) {
@@ -173,14 +165,12 @@ std::string member_name(ormel::unique_name::t& translator, const ast::Field& f) 
   auto member = trans(translator, std::string(f.name));
   if (!is_ts_identifier(member))
     ast::error_at(f.loc, "field name " + f.name + " is not a TypeScript identifier");
-  refuse_prototype_member(f, "field name", member);
   return member;
 }
 
 std::string json_member_name(const ast::Field& f) {
   auto json = ormel::json::get_json_fname(f.name, f.annot);
   refuse_non_utf8_json_name(f.loc, json);
-  refuse_prototype_member(f, "JSON name", json);
   return json;
 }
 

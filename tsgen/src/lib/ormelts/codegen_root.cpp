@@ -28,8 +28,23 @@ struct default_of {
   }
 };
 
-// The value of a field read from its member:
-// _ormel_read_required_field('Point', 'x', _ormel_read_float, _ormel_member(x, 'x'), x)
+// Object.prototype's own properties, which a hardened environment freezes: assigning a member
+// of one of these names would throw ("Cannot assign to read only property"), and assigning
+// __proto__ would set the prototype. These members are defined instead, as a literal defines
+// its members. (A field constructor is the member constructor_, but the list is the
+// prototype's.)
+bool inherits_member(std::string_view name) {
+  static constexpr std::string_view names[] = {
+      "constructor",      "hasOwnProperty",   "isPrototypeOf",    "propertyIsEnumerable",
+      "toLocaleString",   "toString",         "valueOf",          "__proto__",
+      "__defineGetter__", "__defineSetter__", "__lookupGetter__", "__lookupSetter__"};
+  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// The value of a field read from its member. A required member is read by the reader's own
+// call, so that a record nested in it costs the stack no frame of a helper
+// (_ormel_required_json_member only looks it up):
+// _ormel_read_float(_ormel_required_json_member('Point', x, 'x'), x)
 // `type` is the record's type name escaped. An optional member reads as undefined when absent.
 struct read_value {
   const env& e;
@@ -45,8 +60,8 @@ struct read_value {
     const bool own_null = e.nulls->can_be_null(*value_type);
     switch (f.kind) {
       case ast::field_kind::Required:
-        return append(out, "_ormel_read_required_field('", type, "', '", json, "', ", reader,
-                      ", _ormel_member(x, '", json, "'), x)");
+        return append(out, reader, "(_ormel_required_json_member('", type, "', x, '", json,
+                      "'), x)");
       case ast::field_kind::Optional:
         if (own_null)
           return append(out, "_ormel_read_field_admitting_null(", reader,
@@ -61,25 +76,27 @@ struct read_value {
   }
 };
 
-// 'x': _ormel_write_required_field('Point', 'x', _ormel_write_float, _ormel_member(x, 'x_'), x),
+// 'x': _ormel_write_float(_ormel_required_ts_member('Point', 'x', x, 'x_'), x),
+// A member __proto__ has a computed key, which a literal defines as a member like any other.
 Line write_field(const env& e, std::string_view type, const named_field& named) {
   const auto& [f, ts_name, json_name] = named;
   const single_escaped json{json_name};
+  const std::string_view open = json_name == "__proto__" ? "['" : "'";
+  const std::string_view close = json_name == "__proto__" ? "']: " : "': ";
   const auto value_type = unwrap_field_type(f.loc, f.name, f.kind, f.type);
   const writer_of writer{e, *value_type};
   switch (f.kind) {
     case ast::field_kind::Required:
-      return {concat("'", json, "': _ormel_write_required_field('", type, "', '",
-                     single_escaped{f.name}, "', ", writer, ", _ormel_member(x, '", ts_name,
-                     "'), x),")};
+      return {concat(open, json, close, writer, "(_ormel_required_ts_member('", type, "', '",
+                     single_escaped{f.name}, "', x, '", ts_name, "'), x),")};
     case ast::field_kind::Optional:
-      return {concat("'", json, "': _ormel_write_optional_field(", writer, ", _ormel_member(x, '",
-                     ts_name, "'), x),")};
+      return {concat(open, json, close, "_ormel_write_optional_field(", writer,
+                     ", _ormel_member(x, '", ts_name, "'), x),")};
     case ast::field_kind::With_default:
       break;
   }
-  return {concat("'", json, "': _ormel_write_field_with_default(", writer, ", ", default_of{f},
-                 ", _ormel_member(x, '", ts_name, "'), x),")};
+  return {concat(open, json, close, "_ormel_write_field_with_default(", writer, ", ",
+                 default_of{f}, ", _ormel_member(x, '", ts_name, "'), x),")};
 }
 
 // The JSON names first, as the writer's object literal would name one member twice, which
@@ -111,29 +128,46 @@ std::vector<indent::t> record_writer(const env& e, std::string_view type,
                Block{std::move(lines)}, Line{"};"});
 }
 
+// The constructor's parameters, one per member in their order, typed as the members are:
+//   m0: Point['x_'],
+std::vector<indent::t> constructor_parameters(std::string_view ts_type_name,
+                                              const std::vector<named_field>& fields) {
+  std::vector<indent::t> lines;
+  lines.reserve(fields.size() + 1);
+  lines.push_back(Line{concat("this: ", ts_type_name, ",")});
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    lines.push_back(Line{concat("m", i, ": ", ts_type_name, "['", fields[i].member, "'],")});
+  return lines;
+}
+
 // The members in their order, an absent optional one left out, as its type `a?: T` says,
 // rather than present and undefined:
-//   this.x_ = _ormel_read_required_field('Point', 'x', ...)
-//   {
-//     const value = _ormel_read_optional_field(_ormel_read_float, _ormel_member(x, 'y'), x)
-//     if (value !== undefined) this.y = value
-//   }
-std::vector<indent::t> member_assignments(const env& e, std::string_view type,
-                                          const std::vector<named_field>& fields) {
+//   this.x_ = m0
+//   if (m1 !== undefined) this.y = m1
+//   _ormel_define_member(this, 'toString', m2)
+std::vector<indent::t> member_assignments(const std::vector<named_field>& fields) {
   std::vector<indent::t> lines;
   lines.reserve(fields.size());
-  for (const auto& f : fields) {
-    const read_value value{e, type, f};
-    if (f.field.kind != ast::field_kind::Optional) {
-      lines.push_back(Line{concat("this.", f.member, " = ", value)});
-      continue;
-    }
-    lines.push_back(Inline{
-        nodes(Line{"{"},
-              Block{nodes(Line{concat("const value = ", value)},
-                          Line{concat("if (value !== undefined) this.", f.member, " = value")})},
-              Line{"}"})});
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const auto& f = fields[i];
+    const auto guard = f.field.kind == ast::field_kind::Optional
+                           ? concat("if (m", i, " !== undefined) ")
+                           : std::string();
+    if (inherits_member(f.member))
+      lines.push_back(
+          Line{concat(guard, "_ormel_define_member(this, '", f.member, "', m", i, ")")});
+    else
+      lines.push_back(Line{concat(guard, "this.", f.member, " = m", i)});
   }
+  return lines;
+}
+
+// The members' values, read in their order, as the arguments of the constructor.
+std::vector<indent::t> member_values(const env& e, std::string_view type,
+                                     const std::vector<named_field>& fields) {
+  std::vector<indent::t> lines;
+  lines.reserve(fields.size());
+  for (const auto& f : fields) lines.push_back(Line{concat(read_value{e, type, f}, ",")});
   return lines;
 }
 
@@ -214,20 +248,27 @@ root_names name_root(ormel::unique_name::t& translator, const std::string& ts_ty
   return names;
 }
 
-// const _ormel_record_Point = _ormel_plain_constructor(function (this: Point, x: any) {
+// const _ormel_record_Point = /*#__PURE__*/ _ormel_plain_constructor(function (
+//   this: Point,
+//   m0: Point['x_'],
+//   ...
+// ) {
 //   ...the member assignments
 // })
 // V8 lays out the objects of a constructor from the assignments it makes, with room for all
 // of them at once, and apart from the objects of literals and of JSON.parse, whose layouts
 // slow a reader down once they are shared with its records: the records stay fast objects
 // whatever the order of their optional members and whatever JSON the program has parsed.
-std::vector<indent::t> record_constructor(const env& e, std::string_view ts_type_name,
+// The reader reads the members before it calls the constructor, so that a level of a nested
+// record costs the stack no frame of the constructor. The call is marked pure, as it is:
+// bundlers then drop the constructor with a reader that nothing uses.
+std::vector<indent::t> record_constructor(std::string_view ts_type_name,
                                           const root_names& names, const ast::type_expr& t) {
   if (!std::holds_alternative<ast::Record>(t)) return {};
-  return nodes(
-      Line{concat("const ", names.constructor,
-                  " = _ormel_plain_constructor(function (this: ", ts_type_name, ", x: any) {")},
-      Block{member_assignments(e, names.type, names.fields)}, Line{"})"});
+  return nodes(Line{concat("const ", names.constructor,
+                           " = /*#__PURE__*/ _ormel_plain_constructor(function (")},
+               Block{constructor_parameters(ts_type_name, names.fields)}, Line{") {"},
+               Block{member_assignments(names.fields)}, Line{"})"});
 }
 
 std::vector<indent::t> read_root_expr(const env& e, const root_names& names,
@@ -235,7 +276,8 @@ std::vector<indent::t> read_root_expr(const env& e, const root_names& names,
   const auto& type = names.type;
   if (std::holds_alternative<ast::Record>(t))
     return nodes(Line{concat("_ormel_check_json_object('", type, "', x, context)")},
-                 Line{concat("return new ", names.constructor, "(x)")});
+                 Line{concat("return new ", names.constructor, "(")},
+                 Block{member_values(e, type, names.fields)}, Line{")"});
   if (const auto* sum = std::get_if<ast::Sum>(&t)) return sum_reader(e, type, *sum);
   return nodes(Line{concat("return ", reader_of{e, t}, "(x, context);")});
 }
