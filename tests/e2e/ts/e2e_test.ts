@@ -228,6 +228,13 @@ for (const [read, text, expected, write, back] of roundTrips) {
   }
 }
 
+// A value that holds inner nested levels deep.
+function deepest(levels: number, inner: any): any {
+  let value = inner
+  for (let i = 0; i < levels; i++) value = [value]
+  return value
+}
+
 function badJson(expected: string, value: string, context: string): string {
   return `incompatible JSON value where type '${expected}' was expected: '${value}'.`
          + ` Occurs in '${context}'.`
@@ -360,6 +367,13 @@ const failures: [string, () => any, string][] = [
    badTs('number', '-Infinity', '[null]')],
   ['write untyped infinity in a record member', () => s.writeOwnNull({ j: Infinity }),
    badTs('number', 'Infinity', '{"j":null}')],
+  // Past the depth that the walk takes by recursion, the same checks, messages and order:
+  // the number 3,000 levels down comes before the string after it.
+  ['untyped 1e400 deep down', () => s.readAnyJson(JSON.parse(
+     '[' + '['.repeat(3000) + '1e400' + ']'.repeat(3000) + ', "\\ud800"]')),
+   badJson('number', 'Infinity', '[null]')],
+  ['write untyped NaN deep down', () => s.writeAnyJson([deepest(3000, [NaN]), 'x']),
+   badTs('number', 'NaN', '[null]')],
   ['lone surrogate in a map key', () => s.readObjectMap({ '\udc00': 1 }),
    badJson('string', '"\\udc00"', '{"\\udc00":1}')],
   ['lone surrogate in an object list key', () => s.readObjectList({ a: 1, 'b\ud800': 2 }),
@@ -410,7 +424,7 @@ for (const [what, read] of [['lists', () => s.readNest(nested(200000))],
     check(`deep ${what}`, tooDeep.test(text), `threw ${text}`)
   }
 }
-// An untyped value is checked without recursion: no depth runs out of stack.
+// An untyped value is checked by recursion only down to some depth: no depth runs out of stack.
 check('deep untyped value', (() => {
   const value = nested(200000)
   try { return s.readAnyJson(value) === value } catch (e) { return false }
@@ -419,10 +433,17 @@ check('deep untyped value written', (() => {
   const value = nested(200000)
   try { return s.writeAnyJson(value) === value } catch (e) { return false }
 })(), 'not written')
-// A value that holds itself is walked once, and left to JSON.stringify to refuse.
+// A value that holds itself is walked once, and left to JSON.stringify to refuse; also one
+// that holds itself twice at each level, whose paths double with each level walked.
 check('untyped value that holds itself', (() => {
   const value: any[] = [1]
   value.push(value)
+  return s.writeAnyJson(value) === value
+})(), 'not returned')
+check('untyped value that holds itself twice', (() => {
+  const value: any = { a: [], b: [] }
+  value.a.push(value, 2)
+  value.b.push(value)
   return s.writeAnyJson(value) === value
 })(), 'not returned')
 check('nested a thousand deep', JSON.stringify(s.writeNest(s.readNest(nested(1000))))

@@ -1,7 +1,8 @@
 // The readers and writers that a person would write for the types of codec.ormel, making the
 // checks that the generated ones make: a record is an object, its members are own members,
 // required members are present, integers are integers, numbers are finite, strings read have
-// no lone surrogate, optional members holding null are absent, tuples have their length.
+// no lone surrogate, optional members holding null are absent, tuples have their length; an
+// untyped value has finite numbers and, read, strings and member names without lone surrogate.
 import { Narrow, Shape } from './codec'
 
 const hasOwn = Object.prototype.hasOwnProperty
@@ -154,4 +155,41 @@ export function writeShapes(x: Shape[]): any {
   if (!Array.isArray(x))
     fail('an array', x)
   return x.map(writeShape)
+}
+
+// An untyped value is walked by recursion, as a person would walk it.
+export function readUntyped(x: any): any {
+  if (typeof x === 'number')
+    float(x)
+  else if (typeof x === 'string')
+    readString(x)
+  else if (typeof x === 'object' && x !== null) {
+    if (Array.isArray(x)) {
+      for (const value of x)
+        readUntyped(value)
+    }
+    else {
+      for (const key of Object.keys(x)) {
+        readString(key)
+        readUntyped(x[key])
+      }
+    }
+  }
+  return x
+}
+
+export function writeUntyped(x: any): any {
+  if (typeof x === 'number')
+    float(x)
+  else if (typeof x === 'object' && x !== null) {
+    if (Array.isArray(x)) {
+      for (const value of x)
+        writeUntyped(value)
+    }
+    else {
+      for (const key of Object.keys(x))
+        writeUntyped(x[key])
+    }
+  }
+  return x
 }

@@ -2,7 +2,7 @@
 // and prints the best time of a pass of each in milliseconds: generated, then hand-written.
 // Each pass also reads every member of what it returns, so that a slow form of the objects
 // built shows.
-// Usage: node passes.js narrow|wide|interleaved|shapes read|write SECONDS
+// Usage: node passes.js narrow|wide|interleaved|shapes|untyped read|write SECONDS
 import * as generated from './codec'
 import * as hand from './hand'
 import * as many from './many'
@@ -88,6 +88,13 @@ function shapeJson(i: number): any {
   }
 }
 
+// A small object of the kinds that an untyped member holds: numbers, strings, a boolean, null,
+// an array and an object.
+function untypedJson(i: number): any {
+  return { id: i, name: `item ${i}`, tags: ['a', `t${i % 7}`], score: i / 8, ok: i % 2 === 0,
+           at: { x: i, y: null } }
+}
+
 // What a side reads, writes and reads back, one item at a time: a record or a whole list.
 type Side = { read: (x: any) => any, write: (v: any) => any }
 
@@ -110,6 +117,13 @@ function sides(): { items: any[], touch: (v: any) => number, touchJson: (x: any)
                touch: many.touchInterleaved, touchJson: many.touchInterleaved,
                generated: { read: generated.readInterleaved, write: generated.writeInterleaved },
                hand: { read: many.readInterleaved, write: many.writeInterleaved } }
+    case 'untyped': {
+      // The value read is the value given: its id is all there is to read back.
+      const touchId = (x: any) => x.id
+      return { items: each(200000, untypedJson), touch: touchId, touchJson: touchId,
+               generated: { read: generated.readUntyped, write: generated.writeUntyped },
+               hand: { read: hand.readUntyped, write: hand.writeUntyped } }
+    }
     default:
       return { items: each(100, () => each(1000, shapeJson)), touch: touchShapes,
                touchJson: touchShapesJson,

@@ -165,12 +165,63 @@ function _ormel_read_string(x: any, context: any): string {
 
 // An untyped value is returned as it is, once each number in it has passed the test of a float
 // (JSON.parse reads 1e400 as Infinity, which JSON.stringify writes as null) and each string and
-// member name that of a string, in the order of the text. Walked with stacks of its own (values
-// and their contexts) rather than by recursion, so that no depth of nesting runs out of stack; a
-// container already seen is not walked again, so that a written value that holds itself ends.
+// member name that of a string, in the order of the text. It is walked by recursion, which is
+// fast, down to _ormel_abstract_depth levels of containers. Past them, or where the stack runs
+// out first (a value read deep inside others), it is walked again from the start with stacks of
+// its own, so that no depth of nesting runs out of stack; that walk does not enter a container
+// twice, so that a written value that holds itself, which is deeper than any depth, ends.
+const _ormel_abstract_depth = 1000
+
 function _ormel_check_abstract(check_float: (x: any, context: any) => number,
                                check_string: (x: any, context: any) => string,
                                x: any, context: any): any {
+  let walked = false
+  try {
+    walked = _ormel_walk_abstract(check_float, check_string, x, context, _ormel_abstract_depth)
+  }
+  catch (e) {
+    if (!(e instanceof RangeError))
+      throw e
+  }
+  if (!walked)
+    _ormel_walk_abstract_with_stacks(check_float, check_string, x, context)
+  return x
+}
+
+// False where the walk stopped at the depth it was given.
+function _ormel_walk_abstract(check_float: (x: any, context: any) => number,
+                              check_string: (x: any, context: any) => string,
+                              value: any, context: any, depth: number): boolean {
+  if (typeof value === 'number')
+    check_float(value, context)
+  else if (typeof value === 'string')
+    check_string(value, context)
+  else if (typeof value === 'object' && value !== null) {
+    if (depth === 0)
+      return false
+    if (Array.isArray(value)) {
+      for (let i = 0; i < value.length; i++) {
+        if (!_ormel_walk_abstract(check_float, check_string, value[i], value, depth - 1))
+          return false
+      }
+    }
+    else {
+      const keys = Object.keys(value)
+      for (let i = 0; i < keys.length; i++) {
+        const key = keys[i] as string
+        check_string(key, value)
+        if (!_ormel_walk_abstract(check_float, check_string, value[key], value, depth - 1))
+          return false
+      }
+    }
+  }
+  return true
+}
+
+// The stacks hold the values to check and, beside them, the containers that they are in.
+function _ormel_walk_abstract_with_stacks(check_float: (x: any, context: any) => number,
+                                          check_string: (x: any, context: any) => string,
+                                          x: any, context: any) {
   const values: any[] = [x]
   const contexts: any[] = [context]
   const seen = new Set<any>()
@@ -199,7 +250,6 @@ function _ormel_check_abstract(check_float: (x: any, context: any) => number,
       }
     }
   }
-  return x
 }
 
 function _ormel_read_abstract(x: any, context: any): any {
