@@ -400,11 +400,18 @@ let missing_fields p bits names =
     (Printf.sprintf "Missing record field%s %s" (plural !missing)
        (String.concat ", " !missing))
 
-let write_with_adapter restore write ob x =
+let write_restored write_json restore write ob x =
   let buf = Buffer.create 1024 in
   write buf x;
   let tree = Yojson.Safe.from_string (Buffer.contents buf) in
-  Yojson.Safe.write_json ob (restore tree)
+  write_json ob (restore tree)
+
+let write_with_adapter restore write ob x = write_restored Yojson.Safe.write_json restore write ob x
+
+(* restore may build any tree, tuples, variants and NaN included: standard JSON needs yojson's
+   standard writer, which converts the first two and refuses the third. *)
+let write_std_with_adapter restore write ob x =
+  write_restored Yojson.Safe.write_std_json restore write ob x
 
 let read_with_adapter normalize read p lb =
   let tree = Yojson.Safe.read_json p lb in

@@ -97,6 +97,13 @@ val write_with_adapter :
   Buffer.t -> 'a -> unit
 (** Writes through the adapter's restore function. *)
 
+val write_std_with_adapter :
+  (Yojson.Safe.t -> Yojson.Safe.t) ->
+  (Buffer.t -> 'a -> unit) ->
+  Buffer.t -> 'a -> unit
+(** The same, writing the restored tree as standard JSON ([Yojson.Safe.write_std_json]): tuples
+    and variants as arrays; raises [Yojson.Json_error] for NaN and infinities. *)
+
 val read_with_adapter :
   (Yojson.Safe.t -> Yojson.Safe.t) ->
   (Yojson.Safe.lexer_state -> Lexing.lexbuf -> 'a) ->

@@ -334,6 +334,25 @@ let () =
         Check.json_error (write (Oj_run.write_with_adapter unwrap (fun ob () -> Buffer.add_string ob "[1,")) ()),
         "Json_error" );
     ];
+  (* restore may return what only the extended syntax writes: the standard writer converts it
+     or refuses it. *)
+  let restored (name, tree, plain, std) =
+    let through wrapper = Check.json_error (write (wrapper (fun _ -> tree) int) 0) in
+    [
+      (name, through Oj_run.write_with_adapter, plain);
+      (name ^ ", standard", through Oj_run.write_std_with_adapter, std);
+    ]
+  in
+  Check.table "adapters whose restore leaves standard JSON"
+    (List.concat_map restored
+       [
+         ("tuple", `Tuple [ `Int 1; `Int 2 ], "(1,2)", "[1,2]");
+         ("variant", `Variant ("A", Some (`Int 1)), {|<"A":1>|}, {|["A",1]|});
+         ("variant without argument", `List [ `Variant ("B", None) ], {|[<"B">]|}, {|["B"]|});
+         ("NaN", `List [ `Float Float.nan ], "[NaN]", "Json_error");
+         ("infinity", `Assoc [ ("x", `Float Float.neg_infinity) ], {|{"x":-Infinity}|}, "Json_error");
+         ("standard already", `List [ `Int 1; `Null ], "[1,null]", "[1,null]");
+       ]);
   let ob = Buffer.create 16 in
   Buffer.add_string ob "kept";
   (try Oj_run.write_with_adapter unwrap (fun ob () -> Buffer.add_string ob "{") ob () with Yojson.Json_error _ -> ());

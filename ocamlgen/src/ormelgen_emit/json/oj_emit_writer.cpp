@@ -22,6 +22,12 @@ const std::string* adapter_of(const json::json_adapter& a) {
   return a.ocaml_adapter ? &a.ocaml_adapter->second : nullptr;
 }
 
+// The runtime's function that writes what the adapter's restore returns. Under -j-std it is the
+// standard one: restore may return tuples, variants or NaN, which only the extended syntax holds.
+std::string_view adapter_wrapper(const json_settings& p) {
+  return p.std_json ? "write_std_with_adapter" : "write_with_adapter";
+}
+
 void write_variant_writer(code_text& out, const json_settings& p, const std::string& tick,
                           bool open_enum, const mp::variant_mapping<reprs>& v) {
   const auto& cons = repr_of<repr::Variant>(v.ocaml_repr, "a variant").variant.cons;
@@ -73,7 +79,7 @@ bool write_sum_writer(code_text& out, const json_settings& p, const mp::Sum<repr
   const auto tick = ocaml::tick(repr_of<repr::Sum>(s.ocaml_repr, "a sum").kind);
   const auto& sum = repr_of<json::repr::Sum>(s.target_repr, "a sum").sum;
   const auto* adapter = adapter_of(sum.json_sum_adapter);
-  return with_adapter(out, "write_with_adapter", adapter, [&] {
+  return with_adapter(out, adapter_wrapper(p), adapter, [&] {
     // A sum without variants has no value to write; the catch-all keeps the match
     // well-formed, and its type keeps string_of_ from sequencing a statement that never
     // returns (warning 21).
@@ -163,7 +169,7 @@ bool write_record_writer(code_text& out, const json_settings& p, const mp::Recor
   // first.
   const auto fields = ox_emit::get_fields(p.deref, r.fields);
   const std::string_view x = kind == ocaml::ocaml_record::Record ? "x." : "x#";
-  return with_adapter(out, "write_with_adapter", adapter_of(record.json_record_adapter), [&] {
+  return with_adapter(out, adapter_wrapper(p), adapter_of(record.json_record_adapter), [&] {
     static constexpr auto record_writer = R"(
       fun ob $x$ ->
         Buffer.add_char ob '{';

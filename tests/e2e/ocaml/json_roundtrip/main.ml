@@ -91,16 +91,16 @@ let () =
     (fun s -> Printf.printf "read %S: %s\n" s (Rt_j.string_of_kind (Rt_j.kind_of_string s)))
     [ {|"zzz"|}; {|<zzz>|}; {| <"zzz" > |} ]
 
+(* The text that a writer gives, or the JSON library's refusal. *)
+let written write x =
+  match write x with text -> text | exception Yojson.Json_error m -> "Json_error " ^ m
+
 (* abstract read from the extended syntax and written back by both writers: the standard one
    turns variants and tuples into arrays and refuses NaN and infinities. *)
 let () =
   let write_both name write_plain write_std read s =
-    let show write =
-      match write (read s) with
-      | text -> text
-      | exception Yojson.Json_error m -> "Json_error " ^ m
-    in
-    Printf.printf "abstract %s %s: %s | %s\n" name s (show write_plain) (show write_std)
+    let x = read s in
+    Printf.printf "abstract %s %s: %s | %s\n" name s (written write_plain x) (written write_std x)
   in
   List.iter
     (write_both "js" Rt_j.string_of_js Rt_std_j.string_of_js Rt_j.js_of_string)
@@ -108,6 +108,23 @@ let () =
   List.iter
     (write_both "jid" Rt_j.string_of_jid Rt_std_j.string_of_jid Rt_j.jid_of_string)
     [ {|[<"A">,(1,2)]|}; {|{"x":[-1e400]}|}; {|NaN|} ]
+
+(* An adapter's restore that returns a tuple, a variant or NaN: the standard writer writes the
+   first two as arrays too and refuses the third. *)
+let () =
+  check "odds" Rt_j.string_of_odds Rt_std_j.string_of_odds Rt_j.odds_of_string
+    Rt_std_j.odds_of_string
+    [ []; [ `Pair; `Tagged ] ];
+  check "point" Rt_j.string_of_point Rt_std_j.string_of_point Rt_j.point_of_string
+    Rt_std_j.point_of_string
+    [ { Rt_t.x = 1; y = 1.5 } ];
+  List.iter
+    (fun x ->
+      let plain = Rt_j.string_of_odds x in
+      Printf.printf "odds: %s%s | %s\n" plain
+        (if Rt_j.odds_of_string plain = x then "" else "  (NOT READ BACK)")
+        (written Rt_std_j.string_of_odds x))
+    [ [ `Nan ]; [ `Pair; `Nan ] ]
 
 let fails name read s =
   let shown = if String.length s > 40 then String.sub s 0 40 ^ "..." else s in
