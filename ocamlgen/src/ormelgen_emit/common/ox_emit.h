@@ -227,6 +227,7 @@ std::string nth(const std::string& name, int i, int n);
 // with a payload turns the warning off, on that match alone.
 template <class R>
 std::string_view variant_match_attr(const std::vector<mapping::variant_mapping<R>>& variants);
+
 std::pair<std::string, std::string> get_let(bool is_rec, bool is_first);
 
 template <class R>

@@ -12,7 +12,8 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 echo "(lang dune 2.0)" >dune-project
-# library MODE_ARGUMENTS...: a library of the modules that each line of arguments writes.
+# library NAME ARGS...: the library NAME of the modules that ormelgen writes with each ARGS, a
+# list of options split at blanks (empty for the default mode).
 library() {
   name=$1
   shift
