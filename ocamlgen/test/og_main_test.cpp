@@ -504,6 +504,7 @@ TEST_F(CommandLine, EmptySumOnlyAsAWholeDefinitionInEveryMode) {
       {"type r = { a : int; b : [ ] option }\n", "line 1, characters 24-27"},
       {"type s = [ A of [ ] ]\n", "line 1, characters 16-19"},
       {"type s = [ A of [ ] ] <ocaml repr=\"classic\">\n", "line 1, characters 16-19"},
+      {"type t = [ ] <ocaml repr=\"classic\"> list\n", "line 1, characters 9-35"},
       {"type s = [ A of { x : [ ] list } ] <ocaml repr=\"classic\">\n",
        "line 1, characters 22-25"},
       {"type p = (int * [ ])\n", "line 1, characters 16-19"},

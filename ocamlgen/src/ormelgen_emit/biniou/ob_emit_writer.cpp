@@ -93,11 +93,12 @@ void write_sum_writer(code_text& out, const context& c, const mp::Sum<reprs>& s)
   // No value has an empty sum's type; the writer still returns unit, so that the statements
   // that call it do not look as if they never return.
   out.emit(R"(
-    match x with
+    match$attr$ x with
       $variants$
       $empty$
   )"_code,
-           {{"variants",
+           {{"attr", ox_emit::variant_match_attr(s.variants)},
+            {"variants",
              [&] {
                for (const auto& v : s.variants) write_variant_writer(out, c, prefix, v);
              }},
@@ -147,10 +148,11 @@ void write_record_writer(code_text& out, const context& c,
       const auto value = "x." + f.ocaml_fname;
       write_field(out, c, f, *f.field->value, value);
     } else if (f.unwrapped) {
+      // Some first, as the JSON writer does: OCaml does not check the first case.
       out.emit(R"(
-        (match x_$name$ with None -> () | Some x ->
+        (match x_$name$ with Some x ->
           $field$
-        );
+        | None -> ());
       )"_code,
                {{"name", f.ocaml_fname},
                 {"field", [&] {

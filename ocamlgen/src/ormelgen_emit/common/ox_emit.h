@@ -222,6 +222,16 @@ std::string name_of_var(const std::string& var);
 std::string left_name(std::string_view prefix, const std::string& name,
                       const std::vector<std::string>& params);
 std::string nth(const std::string& name, int i, int n);
+
+// What follows `match` in a match on a sum's value. OCaml proves a case unreachable when its
+// payload's type has no value (an empty sum, or a tuple, record or classic sum holding one),
+// and dune's development profile makes that warning an error; the emitters still write one case
+// per constructor, as the type's definition does not say whether its payload has values. OCaml
+// never checks the first case and a case without payload is reachable, so only a later case
+// with a payload turns the warning off, on that match alone.
+template <class R>
+std::string_view variant_match_attr(const std::vector<mapping::variant_mapping<R>>& variants);
+
 std::pair<std::string, std::string> get_let(bool is_rec, bool is_first);
 
 template <class R>

@@ -4,6 +4,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "ormel/doc.h"
 #include "ormel/json.h"
 #include "ormel/json_null.h"
@@ -94,6 +97,14 @@ std::string get_full_type_name(const mapping::def<R>& d) {
   std::string text;
   append_full_type_name(text, d.params, d.name);
   return text;
+}
+
+template <class R>
+std::string_view variant_match_attr(const std::vector<mapping::variant_mapping<R>>& variants) {
+  const bool later_payload =
+      variants.size() > 1 && std::any_of(std::next(variants.begin()), variants.end(),
+                                         [](const auto& v) { return v.arg != nullptr; });
+  return later_payload ? "[@warning \"-56\"]" : "";
 }
 
 template <class R, class Origins>

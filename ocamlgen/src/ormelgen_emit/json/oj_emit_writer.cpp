@@ -85,11 +85,12 @@ bool write_sum_writer(code_text& out, const json_settings& p, const mp::Sum<repr
     // returns (warning 21).
     out.emit(R"(
       fun ob $x$ ->
-        match x with
+        match$attr$ x with
           $variants$
           $no_variant$
     )"_code,
              {{"x", fun_param(adapter ? type_constraint : std::nullopt)},
+              {"attr", ox_emit::variant_match_attr(s.variants)},
               {"variants",
                [&] {
                  for (const auto& v : s.variants)
@@ -135,15 +136,16 @@ void write_member_writer(code_text& out, const json_settings& p,
 
 // One field: an unwrapped option's member is written for Some only, an optional field's
 // (unless defaults are forced) where it differs from its default. `x` is how the record's
-// fields are reached ("x." or "x#").
+// fields are reached ("x." or "x#"). Some is the first case, which OCaml does not check: a
+// later one would be unreachable where the option's element has no value (an empty sum).
 void write_field_writer(code_text& out, const json_settings& p,
                         const ox_emit::json_field_info<reprs>& f, std::string_view x) {
   if (f.optional) x = "x.";
   if (f.unwrapped)
     return out.emit(R"(
-      (match $x$$field$ with None -> () | Some x ->
+      (match $x$$field$ with Some x ->
         $member$
-      );
+      | None -> ());
     )"_code,
                     {{"x", x}, {"field", f.ocaml_fname}, {"member", [&] {
                                                             write_member_writer(out, p, f, "x", "");

@@ -1,4 +1,6 @@
 // Schema type expressions turned into OCaml type expressions for one target.
+#include <algorithm>
+
 #include "ormel/doc.h"
 #include "ormel/failure.h"
 #include "ormelgen_emit/typedefs/ocaml.h"
@@ -50,14 +52,22 @@ node map_inner(target t, const ast::type_expr& e, bool record_allowed, names how
                  "Anonymous records are only allowed as type definitions or as arguments of "
                  "classic variants (not valid in OCaml); use a named record type instead");
   if (const auto* s = std::get_if<ast::Sum>(&e)) {
-    if (get_ocaml_sum(t, s->annot) == ocaml_sum::Classic)
-      error::error(s->loc,
-                   "Classic variants are only allowed as type definitions (not valid in OCaml); "
-                   "use a named type or a polymorphic variant instead");
+    // Whichever its kind, an empty sum's only form is a named one.
     if (s->variants.empty())
       error::error(s->loc,
                    "Empty sum inside a type expression (not valid in OCaml); use a named type "
                    "instead");
+    if (get_ocaml_sum(t, s->annot) == ocaml_sum::Classic) {
+      // A polymorphic variant cannot take an inline record.
+      const bool poly_fits = std::ranges::none_of(s->variants, [](const ast::variant& v) {
+        const auto* variant = std::get_if<ast::Variant>(&v);
+        return variant && variant->payload &&
+               std::holds_alternative<ast::Record>(*variant->payload);
+      });
+      error::error(s->loc, std::string("Classic variants are only allowed as type definitions "
+                                       "(not valid in OCaml); use a named type") +
+                               (poly_fits ? " or a polymorphic variant instead" : " instead"));
+    }
   }
   return map(t, {}, e, how);
 }

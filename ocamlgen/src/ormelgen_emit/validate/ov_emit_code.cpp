@@ -123,10 +123,11 @@ void write_sum_validator(code_text& out, const mp::Sum<reprs>& s) {
   const auto tick = ocaml::tick(mapping::get<repr::Sum>(s.ocaml_repr).kind);
   write_function(out, s.target_repr.validator, [&] {
     out.emit(R"(
-      match x with
+      match$attr$ x with
         $cases$
     )"_code,
-             {{"cases", [&] {
+             {{"attr", ox_emit::variant_match_attr(s.variants)},
+              {"cases", [&] {
                  for (const auto& variant : s.variants) write_variant_case(out, tick, variant);
                }}});
   });
